@@ -1,0 +1,35 @@
+#include "stage/base/MainQueue.h"
+
+namespace stage {
+
+MainQueue& MainQueue::instance() {
+    static MainQueue queue;
+    return queue;
+}
+
+void MainQueue::post(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back(std::move(task));
+}
+
+size_t MainQueue::runPending() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(tasks_);
+    }
+    for (auto& task : batch) task();
+    return batch.size();
+}
+
+size_t MainQueue::pendingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return tasks_.size();
+}
+
+void MainQueue::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.clear();
+}
+
+}  // namespace stage
