@@ -2,6 +2,7 @@
 // Reference counting for engine objects. A new object starts with one reference owned by its
 // creator; create() functions hand that reference to the release pool (autorelease), so an object
 // that nothing retains is released when the pool drains at the end of the frame.
+#include <cstddef>
 #include <vector>
 
 namespace stage {
