@@ -1,0 +1,42 @@
+#pragma once
+// The platform view the app draws into. Its frame size in pixels is the director's window size.
+#include <string>
+
+#include "stage/base/Ref.h"
+#include "stage/base/Types.h"
+
+namespace stage {
+
+struct GLContextAttrs {
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+    int alphaBits = 8;
+    int depthBits = 24;
+    int stencilBits = 8;
+    int multisamplingCount = 0;
+    bool operator==(const GLContextAttrs&) const = default;
+};
+
+class GLView : public Ref {
+public:
+    // A view of the host's window size (setDefaultFrameSize; 800 x 480 unless the host says).
+    static GLView* create(const std::string& viewName);
+    static GLView* createWithFrameSize(const std::string& viewName, const Size& frameSize);
+    static void setDefaultFrameSize(const Size& size);
+    static Size getDefaultFrameSize();
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+    static int createdCount();  // how many views were made in this process (tests)
+
+    const std::string& getViewName() const { return name_; }
+    const Size& getFrameSize() const { return frameSize_; }
+    void setFrameSize(const Size& size) { frameSize_ = size; }
+
+private:
+    GLView(const std::string& name, const Size& size) : name_(name), frameSize_(size) {}
+    std::string name_;
+    Size frameSize_;
+};
+
+}  // namespace stage

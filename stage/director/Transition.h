@@ -1,0 +1,63 @@
+#pragma once
+// Transitions between two scenes. While one runs, no input reaches either scene; when it ends the
+// outgoing scene exits, is cleaned up and released, and the incoming scene takes input.
+// The incoming scene is entered when the transition starts, so its actions run from then on.
+#include "stage/node/Scene.h"
+
+namespace stage {
+
+class TransitionScene : public Scene {
+public:
+    bool isTransition() const override { return true; }
+    const char* kind() const override { return "scene"; }
+    Scene* getInScene() const { return in_; }
+    Scene* getOutScene() const { return out_; }
+    float getDuration() const { return duration_; }
+    float getElapsed() const { return elapsed_; }
+    // 0..1 progress.
+    float getProgress() const { return duration_ > 0.f ? elapsed_ / duration_ : 1.f; }
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+
+protected:
+    TransitionScene() = default;
+    ~TransitionScene() override;
+    bool initWithDuration(float duration, Scene* in);
+    // Draws the two scenes for the current progress.
+    virtual void drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) = 0;
+
+    Scene* in_ = nullptr;   // retained
+    Scene* out_ = nullptr;  // retained
+    float duration_ = 0.f;
+    float elapsed_ = 0.f;
+    bool finished_ = false;
+};
+
+// Fade through black: the old scene fades to black in the first half, the new one comes out of
+// black in the second half.
+class TransitionFade : public TransitionScene {
+public:
+    static TransitionFade* create(float duration, Scene* scene);
+    // Opacity of the black cover at the current progress (0 at the ends, 255 in the middle).
+    uint8_t coverOpacity() const;
+
+protected:
+    void drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+};
+
+// Horizontal flip: the old scene turns edge-on in the first half, the new one turns from edge-on to
+// flat in the second half; drawn as a horizontal squash about the window's vertical centre line.
+class TransitionFlipX : public TransitionScene {
+public:
+    static TransitionFlipX* create(float duration, Scene* scene);
+    // Horizontal squash factor at the current progress (1 at the ends, 0 in the middle).
+    float squash() const;
+
+protected:
+    void drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+};
+
+}  // namespace stage

@@ -1,0 +1,42 @@
+#pragma once
+// Delivers touches and keys to the listeners of the running scene.
+#include <map>
+#include <vector>
+
+#include "stage/base/Types.h"
+#include "stage/input/EventListener.h"
+
+namespace stage {
+
+class Node;
+
+class EventDispatcher {
+public:
+    // Retains the listener; it is removed with the node (Node::cleanup / destruction).
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+    size_t listenerCountForTarget(const Node* node) const;
+
+    // Touch input in view coordinates (window pixels, origin top left).
+    void touchBegan(int id, const Vec2& viewPoint);
+    void touchMoved(int id, const Vec2& viewPoint);
+    void touchEnded(int id, const Vec2& viewPoint);
+    void touchCancelled(int id, const Vec2& viewPoint);
+    void keyPressed(KeyCode code);
+    void keyReleased(KeyCode code);
+    // Cancels every touch in progress (used when a transition starts) and forgets it.
+    void cancelAllTouches();
+    void setInputBlocked(bool blocked) { blocked_ = blocked; }
+    bool isInputBlocked() const { return blocked_; }
+    void clear();
+
+private:
+    // Listeners of running nodes, in the order they are asked: topmost drawn node first.
+    std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
+    std::vector<EventListener*> listeners_;
+    std::map<int, Touch*> touches_;
+    bool blocked_ = false;
+};
+
+}  // namespace stage

@@ -1,0 +1,32 @@
+#pragma once
+// The keyboard / input method: text typed by the user goes to the one receiver that is being
+// edited (an edit box attaches itself when a tap starts editing).
+#include <string>
+
+namespace stage {
+
+class TextInputReceiver {
+public:
+    virtual ~TextInputReceiver() = default;
+    virtual void insertText(const std::string& utf8) = 0;  // may contain "\n"
+    virtual void deleteBackward() = 0;                     // erases one character (code point)
+    virtual void insertReturn() = 0;                        // the return key
+    virtual void detachedFromInput() {}                     // another receiver took over, or detach()
+};
+
+class TextInput {
+public:
+    static TextInput& instance();
+    void attach(TextInputReceiver* receiver);  // detaches the previous one
+    void detach(TextInputReceiver* receiver);  // only if it is the current one
+    TextInputReceiver* current() const { return current_; }
+    // Host side: what the keyboard produced. Ignored when nothing is attached.
+    void insertText(const std::string& utf8);
+    void deleteBackward();
+    void insertReturn();
+
+private:
+    TextInputReceiver* current_ = nullptr;
+};
+
+}  // namespace stage

@@ -1,0 +1,29 @@
+#pragma once
+// What nodes draw with. Nodes and widgets describe their content here during Node::visit; a
+// backend (the SDL renderer, or a phone's GL one) turns it into pixels. Only the backend knows SDL.
+// Every method has an empty default so that a recorder in a test overrides only what it needs.
+//
+// `world` maps the node's local space (content rectangle from (0,0) to its content size) to
+// scene coordinates (origin bottom left, y up, in window pixels); the backend flips to the screen.
+#include "stage/base/Types.h"
+
+namespace stage {
+
+class Texture2D;
+
+class RenderQueue {
+public:
+    virtual ~RenderQueue() = default;
+
+    // A filled rectangle given in local space.
+    virtual void fillRect(const AffineTransform& /*world*/, const Rect& /*rect*/, const Color4B& /*color*/) {}
+    // A picture: the part `src` of the texture (texture pixels, origin top left) stretched over
+    // `dst` in local space, tinted by colour and opacity.
+    virtual void drawTexture(const Texture2D* /*texture*/, const Rect& /*src*/, const AffineTransform& /*world*/,
+                             const Rect& /*dst*/, const Color4B& /*tint*/) {}
+    // Clips what follows to a local-space rectangle (intersected with the current clip).
+    virtual void pushClip(const AffineTransform& /*world*/, const Rect& /*rect*/) {}
+    virtual void popClip() {}
+};
+
+}  // namespace stage
