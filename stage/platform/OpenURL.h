@@ -1,0 +1,28 @@
+#pragma once
+// Opens an address in the system's browser or file viewer. Only http, https and file addresses
+// are handed on. On the desktop the launcher program ("xdg-open" unless set otherwise) is started
+// with the address as its one argument, through fork and exec: no shell ever reads the address.
+// A host may replace the whole launcher. Every call is reported as "url" (address).
+// Main thread only.
+#include <functional>
+#include <string>
+
+namespace stage {
+
+// Returns whether the address was handed on to the launcher (and the launcher accepted it).
+bool openURL(const std::string& address);
+
+// Whether openURL hands this address on: its scheme is http, https or file (any letter case).
+bool isOpenableURL(const std::string& address);
+
+// Replaces the launcher; an empty function restores the program launcher.
+void setURLLauncher(std::function<bool(const std::string&)> launcher);
+// The program the default launcher starts (a name looked up on PATH, or a path).
+void setURLLauncherProgram(const std::string& program);
+const std::string& getURLLauncherProgram();
+
+// The default launcher: starts program with address as its only argument, detached (the
+// program is not waited for). True when the program could be started.
+bool launchProgram(const std::string& program, const std::string& address);
+
+}  // namespace stage

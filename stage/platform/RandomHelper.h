@@ -1,0 +1,16 @@
+#pragma once
+// One process-wide pseudo-random engine for the engine layer and the app. Main thread only.
+#include <cstdint>
+#include <random>
+
+namespace stage {
+
+class RandomHelper {
+public:
+    static std::mt19937& engine();
+    static void seed(uint32_t value);
+    // Uniform over [lo, hi], both ends included; lo > hi are swapped.
+    static int randomInt(int lo, int hi);
+};
+
+}  // namespace stage
