@@ -1,0 +1,4 @@
+#include "util/GameUtil.h"
+
+bool GameUtil::isSoundOpen = true;
+bool GameUtil::isNative = false;
