@@ -1,0 +1,252 @@
+#include "texts/SqliteManager.h"
+
+#include <sqlite3.h>
+
+#include "stage/platform/FileUtils.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+const char* const kDatabaseFile = "user_record.db3";
+
+// Closes a connection; if SQLite refuses because something is still pending, the handle is handed
+// to the deferred close so that it is released once that finishes instead of leaking.
+int closeHandle(sqlite3* db) {
+    const int rc = sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+    }
+    return rc;
+}
+
+}  // namespace
+
+// One statement parameter: an integer, or a text that is bound by copy.
+struct SqliteManager::Binding {
+    bool isText;
+    int number;
+    const std::string* text;
+    static Binding of(int v) { return {false, v, nullptr}; }
+    static Binding of(const std::string& v) { return {true, 0, &v}; }
+};
+
+SqliteManager::SqliteManager() = default;
+
+SqliteManager::~SqliteManager() {
+    freeTable();
+    if (db_ != nullptr) {
+        closeHandle(db_);
+        db_ = nullptr;
+    }
+}
+
+bool SqliteManager::openOrCreateSqliteDatebase() {
+    // A connection left open by an earlier open is released rather than forgotten.
+    if (db_ != nullptr) {
+        closeHandle(db_);
+    }
+    db_ = nullptr;
+    // The writable path is reported with its trailing separator, so the name is appended directly.
+    const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    sqlite3* db = nullptr;
+    result_ = sqlite3_open(path.c_str(), &db);
+    if (result_ == SQLITE_OK) {
+        // SQLite reads the file lazily; reading the schema now makes a file that is not a
+        // database fail here, where every caller checks, instead of in the next statement.
+        result_ = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (result_ != SQLITE_OK) {
+        // sqlite3_open hands out a handle even when it fails; it still has to be released.
+        closeHandle(db);
+        return false;
+    }
+    db_ = db;
+    return true;
+}
+
+bool SqliteManager::createTable_topic_game610() {
+    return execute("create table  t_topic_game610(id integer primary key autoincrement,d_content text)");
+}
+
+bool SqliteManager::insertTable_topic_game610(std::string text) {
+    return runBound("insert into t_topic_game610(id,d_content) values(NULL,?)", {Binding::of(text)});
+}
+
+bool SqliteManager::updateTable_topic_game610(int id, std::string text) {
+    return runBound("update t_topic_game610 set d_content=? where id=?", {Binding::of(text), Binding::of(id)});
+}
+
+bool SqliteManager::deleteTable_topic_game610(int id) {
+    const std::string sql = "delete from t_topic_game610 where id=" + changeIntToString(id);
+    return execute(sql.c_str());
+}
+
+RowList SqliteManager::searchData(std::string sql) {
+    RowList rows;
+    if (db_ == nullptr) {
+        return rows;
+    }
+    if (sqlite3_exec(db_, sql.c_str(), &SqliteManager::searchDataCallback1, &rows, nullptr) != SQLITE_OK) {
+        // A statement that fails part-way gives nothing rather than a partial list.
+        rows.clear();
+    }
+    return rows;
+}
+
+int SqliteManager::closeDataBase() {
+    if (db_ == nullptr) {
+        return SQLITE_OK;
+    }
+    const int rc = closeHandle(db_);
+    // The handle is dropped either way so that it is never used again.
+    db_ = nullptr;
+    return rc;
+}
+
+int SqliteManager::searchDataCallback1(void* context, int columnCount, char** values, char** names) {
+    auto* rows = static_cast<RowList*>(context);
+    Row row;
+    for (int i = 0; i < columnCount; ++i) {
+        const char* name = (names != nullptr && names[i] != nullptr) ? names[i] : "";
+        const char* value = (values != nullptr && values[i] != nullptr) ? values[i] : "";
+        row.emplace(name, value);  // a repeated column name keeps its first value
+    }
+    rows->push_back(row);
+    return 0;
+}
+
+int SqliteManager::getTable_topic_game610LastId() {
+    const int rows = tableQuery("SELECT id FROM t_topic_game610 ORDER BY id desc LIMIT 1");
+    if (rows < 0) {
+        return -1;
+    }
+    return firstTableValue();
+}
+
+bool SqliteManager::createTable_record() {
+    return execute("create table t_record(id integer primary key autoincrement,record_name text)");
+}
+
+bool SqliteManager::insertRecord(std::string record_name) {
+    return runBound("insert into t_record(id,record_name) values(NULL,?)", {Binding::of(record_name)});
+}
+
+int SqliteManager::getRecordLastId() {
+    if (tableQuery("select last_insert_rowid() from t_record") < 0) {
+        return -1;
+    }
+    return firstTableValue();
+}
+
+bool SqliteManager::createTable_font() {
+    return execute(
+        "create table t_font(id integer primary key autoincrement,record_id integer,font_index integer,file_path text)");
+}
+
+bool SqliteManager::insertFont(int record_id, int font_index, std::string file_path) {
+    return runBound("insert into t_font(id,record_id,font_index,file_path) values(NULL,?,?,?)",
+                    {Binding::of(record_id), Binding::of(font_index), Binding::of(file_path)});
+}
+
+bool SqliteManager::createTable_font_game301() {
+    return execute(
+        "create table t_font_game301(id integer primary key autoincrement,font_index integer,font_title text,file_path text)");
+}
+
+bool SqliteManager::insertTable_font_game301(int font_index, std::string font_title, std::string file_path) {
+    return runBound("insert into t_font_game301(id,font_index,font_title,file_path) values(NULL,?,?,?)",
+                    {Binding::of(font_index), Binding::of(font_title), Binding::of(file_path)});
+}
+
+bool SqliteManager::createTable_font_game404() {
+    return execute(
+        "create table t_font_game404(id integer primary key autoincrement,font_type integer,font_index integer,"
+        "font_title text,file_path text)");
+}
+
+bool SqliteManager::insertTable_font_game404(int font_type, int font_index, std::string font_title,
+                                             std::string file_path) {
+    return runBound("insert into t_font_game404(id,font_type,font_index,font_title,file_path) values(NULL,?,?,?,?)",
+                    {Binding::of(font_type), Binding::of(font_index), Binding::of(font_title), Binding::of(file_path)});
+}
+
+bool SqliteManager::createTable_font_game501() {
+    return execute(
+        "create table t_font_game501(id integer primary key autoincrement,font_index integer,font_title text,file_path text)");
+}
+
+bool SqliteManager::insertTable_font_game501(int font_index, std::string font_title, std::string file_path) {
+    return runBound("insert into t_font_game501(id,font_index,font_title,file_path) values(NULL,?,?,?)",
+                    {Binding::of(font_index), Binding::of(font_title), Binding::of(file_path)});
+}
+
+bool SqliteManager::execute(const char* sql) {
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return false;
+    }
+    result_ = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return result_ == SQLITE_OK;
+}
+
+bool SqliteManager::runBound(const char* sql, const std::vector<Binding>& bindings) {
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < bindings.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        const Binding& b = bindings[i];
+        if (b.isText) {
+            rc = sqlite3_bind_text(statement, index, b.text->data(), static_cast<int>(b.text->size()),
+                                   SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_int(statement, index, b.number);
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+            rc = SQLITE_OK;
+        }
+    }
+    const int finalized = sqlite3_finalize(statement);  // harmless on a null statement
+    if (rc == SQLITE_OK) {
+        rc = finalized;
+    }
+    result_ = rc;
+    return result_ == SQLITE_OK;
+}
+
+int SqliteManager::tableQuery(const char* sql) {
+    freeTable();
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return -1;
+    }
+    result_ = sqlite3_get_table(db_, sql, &table_, &tableRows_, &tableColumns_, nullptr);
+    if (result_ != SQLITE_OK) {
+        freeTable();
+        return -1;
+    }
+    return tableRows_;
+}
+
+int SqliteManager::firstTableValue() const {
+    // The result table starts with one row of column names; the first value follows it.
+    if (table_ == nullptr || tableRows_ < 1 || tableColumns_ < 1 || table_[tableColumns_] == nullptr) {
+        return 0;
+    }
+    return str2int(table_[tableColumns_]);
+}
+
+void SqliteManager::freeTable() {
+    if (table_ != nullptr) {
+        sqlite3_free_table(table_);
+    }
+    table_ = nullptr;
+    tableRows_ = 0;
+    tableColumns_ = 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The one gateway to the SQLite file "user_record.db3" in the writable directory, which keeps the
+// texts saved from the display scenes (table t_topic_game610). Users open, run one operation and
+// close again within one event; the manager holds no policy of its own.
+//
+// Every operation stores the SQLite result code in the last result code (searchData excepted) and
+// reports success as SQLITE_OK. An operation on a manager that is not open fails without touching
+// the library (result code SQLITE_MISUSE). Text values are always bound as statement parameters.
+#include <map>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+// One result row: column name -> value text, keys in byte order. A NULL value reads as "".
+using Row = std::map<std::string, std::string>;
+// The rows of one query, in the order SQLite delivered them.
+using RowList = std::vector<Row>;
+
+class SqliteManager {
+public:
+    SqliteManager();
+    // Closes a connection that was left open (users are expected to close after each use).
+    ~SqliteManager();
+    SqliteManager(const SqliteManager&) = delete;
+    SqliteManager& operator=(const SqliteManager&) = delete;
+
+    // Opens (creating when missing) writable directory + "user_record.db3". A file that cannot be
+    // opened or is not a database fails here, and the half-opened handle is released.
+    bool openOrCreateSqliteDatebase();
+    // Creates t_topic_game610; fails harmlessly when the table already exists.
+    bool createTable_topic_game610();
+    bool insertTable_topic_game610(std::string text);
+    // Succeeds also when no row has the id (nothing changes then).
+    bool updateTable_topic_game610(int id, std::string text);
+    bool deleteTable_topic_game610(int id);
+    // Runs one complete statement and returns its rows; empty when the statement fails or the
+    // manager is not open. Leaves the last result code as it was.
+    RowList searchData(std::string sql);
+    // Closes the connection and returns the close's result code; closing when not open is a
+    // harmless SQLITE_OK.
+    int closeDataBase();
+
+    // The id of the newest saved text: 0 when the table is empty, -1 when the query fails.
+    int getTable_topic_game610LastId();
+
+    // Tables of other modules, kept so that the class covers the whole file format.
+    bool createTable_record();
+    bool insertRecord(std::string record_name);
+    // last_insert_rowid() of this connection as seen through t_record: -1 when the query fails,
+    // 0 when t_record has no row.
+    int getRecordLastId();
+    bool createTable_font();
+    bool insertFont(int record_id, int font_index, std::string file_path);
+    bool createTable_font_game301();
+    bool insertTable_font_game301(int font_index, std::string font_title, std::string file_path);
+    bool createTable_font_game404();
+    bool insertTable_font_game404(int font_type, int font_index, std::string font_title, std::string file_path);
+    bool createTable_font_game501();
+    bool insertTable_font_game501(int font_index, std::string font_title, std::string file_path);
+
+    bool isOpen() const { return db_ != nullptr; }
+    // The SQLite result code of the last open, create, insert, update, delete or table query.
+    int getLastResultCode() const { return result_; }
+
+    // Row callback for sqlite3_exec; `context` is the RowList being filled. Always returns 0.
+    static int searchDataCallback1(void* context, int columnCount, char** values, char** names);
+
+private:
+    struct Binding;
+    bool execute(const char* sql);
+    bool runBound(const char* sql, const std::vector<Binding>& bindings);
+    // Runs a table query into the result table; returns the number of result rows or -1.
+    int tableQuery(const char* sql);
+    // The first value of the result table as an integer; 0 when there is none.
+    int firstTableValue() const;
+    void freeTable();
+
+    sqlite3* db_ = nullptr;
+    int result_ = 0;
+    char** table_ = nullptr;
+    int tableRows_ = 0;
+    int tableColumns_ = 0;
+};

@@ -1,0 +1,380 @@
+#include "texts/SqliteManager.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "stage/platform/FileUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kAll = "select * from t_topic_game610 order by id desc";
+
+std::string byId(int id) {
+    return "select * from t_topic_game610 where id =" + std::to_string(id);
+}
+
+Row savedText(int id, const std::string& text) {
+    return Row{{"d_content", text}, {"id", std::to_string(id)}};
+}
+
+// Every test gets its own empty writable directory, so "user_record.db3" starts absent.
+class SqliteManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = stage::FileUtils::getInstance().getWritablePath();
+        std::string pattern = (fs::temp_directory_path() / "tavrel-db-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        stage::FileUtils::getInstance().setWritablePath(dir_);
+    }
+    void TearDown() override {
+        db_.closeDataBase();
+        stage::FileUtils::getInstance().setWritablePath(saved_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dbFile() const { return fs::path(dir_) / "user_record.db3"; }
+
+    // Opens and creates the table, as a display scene does at start-up.
+    void openWithTable() {
+        ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+        ASSERT_TRUE(db_.createTable_topic_game610());
+    }
+
+    SqliteManager db_;
+    std::string dir_;
+
+private:
+    std::string saved_;
+};
+
+TEST_F(SqliteManagerTest, FreshDeviceCreatesFileAndEmptyTable) {
+    ASSERT_FALSE(fs::exists(dbFile()));
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    EXPECT_TRUE(db_.isOpen());
+    EXPECT_TRUE(fs::is_regular_file(dbFile()));
+    EXPECT_TRUE(db_.createTable_topic_game610());
+    EXPECT_EQ(db_.getLastResultCode(), SQLITE_OK);
+    EXPECT_TRUE(db_.searchData(kAll).empty());
+    // SQLite keeps the create text with its leading words normalised; the columns are as written.
+    const RowList schema = db_.searchData("select sql from sqlite_master where name='t_topic_game610'");
+    ASSERT_EQ(schema.size(), 1u);
+    EXPECT_EQ(schema[0].at("sql"),
+              "CREATE TABLE t_topic_game610(id integer primary key autoincrement,d_content text)");
+    EXPECT_EQ(db_.closeDataBase(), SQLITE_OK);
+    EXPECT_FALSE(db_.isOpen());
+}
+
+TEST_F(SqliteManagerTest, SecondCreateFailsAndKeepsTheData) {
+    openWithTable();
+    ASSERT_TRUE(db_.insertTable_topic_game610("A"));
+    db_.closeDataBase();
+
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    EXPECT_FALSE(db_.createTable_topic_game610());
+    EXPECT_EQ(db_.getLastResultCode(), SQLITE_ERROR);
+    EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "A")}));
+}
+
+TEST_F(SqliteManagerTest, IdsCountUpAndQueryGivesNewestFirst) {
+    openWithTable();
+    ASSERT_TRUE(db_.insertTable_topic_game610("A"));
+    ASSERT_TRUE(db_.insertTable_topic_game610("B"));
+    const RowList rows = db_.searchData(kAll);
+    ASSERT_EQ(rows, (RowList{savedText(2, "B"), savedText(1, "A")}));
+    std::vector<std::string> keys;
+    for (const auto& kv : rows[0]) keys.push_back(kv.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"d_content", "id"}));
+    EXPECT_EQ(db_.searchData(byId(1)), (RowList{savedText(1, "A")}));
+    EXPECT_TRUE(db_.searchData(byId(3)).empty());
+}
+
+TEST_F(SqliteManagerTest, DeletedHighestIdIsNotReused) {
+    openWithTable();
+    for (const char* t : {"A", "B", "C"}) ASSERT_TRUE(db_.insertTable_topic_game610(t));
+    ASSERT_TRUE(db_.deleteTable_topic_game610(3));
+    db_.closeDataBase();
+    // Also across a reopen, as the list and the editor each open their own connection.
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    ASSERT_TRUE(db_.insertTable_topic_game610("D"));
+    EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(4, "D"), savedText(2, "B"), savedText(1, "A")}));
+    EXPECT_EQ(db_.getTable_topic_game610LastId(), 4);
+}
+
+TEST_F(SqliteManagerTest, UpdateAndDeleteOfExistingAndMissingIds) {
+    openWithTable();
+    ASSERT_TRUE(db_.insertTable_topic_game610("A"));
+    ASSERT_TRUE(db_.insertTable_topic_game610("B"));
+    const RowList before = db_.searchData(kAll);
+
+    EXPECT_TRUE(db_.updateTable_topic_game610(99, "X"));
+    EXPECT_TRUE(db_.deleteTable_topic_game610(99));
+    EXPECT_TRUE(db_.deleteTable_topic_game610(-5));
+    EXPECT_EQ(db_.getLastResultCode(), SQLITE_OK);
+    EXPECT_EQ(db_.searchData(kAll), before);
+
+    EXPECT_TRUE(db_.updateTable_topic_game610(1, "A2"));
+    EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(2, "B"), savedText(1, "A2")}));
+    EXPECT_TRUE(db_.deleteTable_topic_game610(2));
+    EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "A2")}));
+}
+
+TEST_F(SqliteManagerTest, AnyTextRoundTripsThroughInsertAndUpdate) {
+    std::string fifty;
+    for (int i = 0; i < 50; ++i) fifty += "汉";
+    ASSERT_EQ(fifty.size(), 150u);  // 50 characters of three UTF-8 bytes each
+    const std::string texts[] = {
+        "it's",
+        "''",
+        "100%",
+        "%s %d %%",
+        "\"quoted\" \\ back",
+        "欢迎使用",
+        fifty,
+        "'); drop table t_topic_game610; --",
+        "line\nbreak\ttab",
+        "emoji 🙂",
+        "",
+    };
+    openWithTable();
+    int id = 0;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(db_.insertTable_topic_game610(text));
+        ++id;
+        EXPECT_EQ(db_.searchData(byId(id)), (RowList{savedText(id, text)}));
+    }
+    // Updates bind their text the same way: write each text over its neighbour's row.
+    for (int i = 0; i < id; ++i) {
+        const std::string& text = texts[(i + 1) % id];
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(db_.updateTable_topic_game610(i + 1, text));
+        EXPECT_EQ(db_.searchData(byId(i + 1)), (RowList{savedText(i + 1, text)}));
+    }
+    EXPECT_EQ(db_.searchData(kAll).size(), static_cast<size_t>(id));
+}
+
+TEST_F(SqliteManagerTest, FailingSearchGivesNoRowsAndKeepsTheResultCode) {
+    openWithTable();
+    ASSERT_TRUE(db_.insertTable_topic_game610("A"));
+    ASSERT_EQ(db_.getLastResultCode(), SQLITE_OK);
+    const char* failing[] = {
+        "select * from no_such_table",
+        "this is not sql",
+        "",
+        // The first statement yields a row before the second fails: nothing partial comes back.
+        "select * from t_topic_game610; select * from no_such_table",
+    };
+    for (const char* sql : failing) {
+        EXPECT_TRUE(db_.searchData(sql).empty()) << sql;
+        EXPECT_EQ(db_.getLastResultCode(), SQLITE_OK) << sql;
+    }
+    EXPECT_FALSE(db_.createTable_topic_game610());
+    ASSERT_EQ(db_.getLastResultCode(), SQLITE_ERROR);
+    EXPECT_TRUE(db_.searchData(failing[0]).empty());
+    EXPECT_EQ(db_.getLastResultCode(), SQLITE_ERROR);
+    // A successful search does not store a code either.
+    EXPECT_EQ(db_.searchData(kAll).size(), 1u);
+    EXPECT_EQ(db_.getLastResultCode(), SQLITE_ERROR);
+}
+
+TEST_F(SqliteManagerTest, RowsKeepFirstOfRepeatedNamesSortKeysByBytesAndReadNullAsEmpty) {
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    const RowList rows = db_.searchData("select 1 as b, 2 as B, 3 as a, 4 as a, NULL as n, 'é' as 'é'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (Row{{"B", "2"}, {"a", "3"}, {"b", "1"}, {"n", ""}, {"é", "é"}}));
+    std::vector<std::string> keys;
+    for (const auto& kv : rows[0]) keys.push_back(kv.first);
+    EXPECT_EQ(keys, (std::vector<std::string>{"B", "a", "b", "n", "é"}));  // 'é' starts with byte 0xC3
+    EXPECT_EQ(db_.searchData("select 1 as x union all select 2 union all select 3"),
+              (RowList{{{"x", "1"}}, {{"x", "2"}}, {{"x", "3"}}}));
+}
+
+TEST(SqliteManagerCallback, AppendsOneRowPerCallAndAsksForMore) {
+    RowList rows;
+    char a[] = "a", b[] = "b", one[] = "1", two[] = "2";
+    char* names[] = {a, b, a};
+    char* values[] = {one, nullptr, two};
+    EXPECT_EQ(SqliteManager::searchDataCallback1(&rows, 3, values, names), 0);
+    EXPECT_EQ(SqliteManager::searchDataCallback1(&rows, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(rows, (RowList{Row{{"a", "1"}, {"b", ""}}, Row{}}));
+}
+
+// Every operation, with what it gives when the manager has no usable connection.
+struct Operation {
+    const char* name;
+    std::function<bool(SqliteManager&)> failsCleanly;
+};
+
+const std::vector<Operation>& allOperations() {
+    static const std::vector<Operation> ops = {
+        {"create", [](SqliteManager& m) { return !m.createTable_topic_game610(); }},
+        {"insert", [](SqliteManager& m) { return !m.insertTable_topic_game610("A"); }},
+        {"update", [](SqliteManager& m) { return !m.updateTable_topic_game610(1, "A"); }},
+        {"delete", [](SqliteManager& m) { return !m.deleteTable_topic_game610(1); }},
+        {"search", [](SqliteManager& m) { return m.searchData("select 1 as x").empty(); }},
+        {"lastId", [](SqliteManager& m) { return m.getTable_topic_game610LastId() == -1; }},
+        {"createRecord", [](SqliteManager& m) { return !m.createTable_record(); }},
+        {"insertRecord", [](SqliteManager& m) { return !m.insertRecord("r"); }},
+        {"recordLastId", [](SqliteManager& m) { return m.getRecordLastId() == -1; }},
+        {"createFont", [](SqliteManager& m) { return !m.createTable_font(); }},
+        {"insertFont", [](SqliteManager& m) { return !m.insertFont(1, 2, "p"); }},
+        {"create301", [](SqliteManager& m) { return !m.createTable_font_game301(); }},
+        {"insert301", [](SqliteManager& m) { return !m.insertTable_font_game301(1, "t", "p"); }},
+        {"create404", [](SqliteManager& m) { return !m.createTable_font_game404(); }},
+        {"insert404", [](SqliteManager& m) { return !m.insertTable_font_game404(1, 2, "t", "p"); }},
+        {"create501", [](SqliteManager& m) { return !m.createTable_font_game501(); }},
+        {"insert501", [](SqliteManager& m) { return !m.insertTable_font_game501(1, "t", "p"); }},
+    };
+    return ops;
+}
+
+void expectEveryOperationFails(SqliteManager& m) {
+    for (const Operation& op : allOperations()) {
+        EXPECT_TRUE(op.failsCleanly(m)) << op.name;
+        if (std::string(op.name) != "search") {
+            EXPECT_NE(m.getLastResultCode(), SQLITE_OK) << op.name;
+        }
+    }
+    EXPECT_FALSE(m.isOpen());
+    // Closing what is not open is harmless, any number of times.
+    EXPECT_EQ(m.closeDataBase(), SQLITE_OK);
+    EXPECT_EQ(m.closeDataBase(), SQLITE_OK);
+}
+
+TEST_F(SqliteManagerTest, NeverOpenedManagerFailsEveryOperation) {
+    expectEveryOperationFails(db_);
+}
+
+TEST_F(SqliteManagerTest, ClosedManagerFailsEveryOperation) {
+    openWithTable();
+    ASSERT_TRUE(db_.insertTable_topic_game610("A"));
+    EXPECT_EQ(db_.closeDataBase(), SQLITE_OK);
+    EXPECT_EQ(db_.closeDataBase(), SQLITE_OK);  // double close
+    expectEveryOperationFails(db_);
+    // The file itself is fine and opens again.
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "A")}));
+}
+
+TEST_F(SqliteManagerTest, GarbageFileUnderTheNameFailsTheOpenAndIsLeftAlone) {
+    std::string garbage(4096, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 251);
+    {
+        std::ofstream out(dbFile(), std::ios::binary);
+        out << garbage;
+    }
+    EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
+    EXPECT_EQ(db_.getLastResultCode(), SQLITE_NOTADB);
+    expectEveryOperationFails(db_);
+    EXPECT_FALSE(db_.openOrCreateSqliteDatebase());  // and again, without leaking the first try
+
+    std::ifstream in(dbFile(), std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, garbage);
+}
+
+TEST_F(SqliteManagerTest, TextFileUnderTheNameFailsTheOpen) {
+    {
+        std::ofstream out(dbFile());
+        out << "this file is not a database but something else that happens to share its name\n";
+    }
+    EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
+    expectEveryOperationFails(db_);
+}
+
+TEST_F(SqliteManagerTest, DirectoryUnderTheNameFailsTheOpen) {
+    fs::create_directory(dbFile());
+    EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
+    EXPECT_NE(db_.getLastResultCode(), SQLITE_OK);
+    expectEveryOperationFails(db_);
+    EXPECT_TRUE(fs::is_directory(dbFile()));
+}
+
+TEST_F(SqliteManagerTest, ReopenWhileOpenReleasesTheEarlierConnection) {
+    openWithTable();
+    ASSERT_TRUE(db_.insertTable_topic_game610("A"));
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());  // no close in between
+    EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "A")}));
+    // The file is swapped for a directory behind the open connection: the next open fails and
+    // leaves no connection at all, neither the old one nor the half-opened new one.
+    fs::remove(dbFile());
+    fs::create_directory(dbFile());
+    EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
+    expectEveryOperationFails(db_);
+}
+
+TEST_F(SqliteManagerTest, DestroyingAnOpenManagerReleasesItsConnection) {
+    {
+        SqliteManager scoped;
+        ASSERT_TRUE(scoped.openOrCreateSqliteDatebase());
+        ASSERT_TRUE(scoped.createTable_topic_game610());
+        ASSERT_TRUE(scoped.insertTable_topic_game610("kept"));
+        EXPECT_EQ(scoped.getTable_topic_game610LastId(), 1);  // leaves a result table to free too
+    }  // no close: the leak checker of the sanitizer build watches this
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "kept")}));
+}
+
+TEST_F(SqliteManagerTest, LastIdOfTheSavedTexts) {
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    EXPECT_EQ(db_.getTable_topic_game610LastId(), -1);  // no table yet
+    ASSERT_TRUE(db_.createTable_topic_game610());
+    EXPECT_EQ(db_.getTable_topic_game610LastId(), 0);
+    ASSERT_TRUE(db_.insertTable_topic_game610("A"));
+    ASSERT_TRUE(db_.insertTable_topic_game610("B"));
+    EXPECT_EQ(db_.getTable_topic_game610LastId(), 2);
+}
+
+TEST_F(SqliteManagerTest, OtherModuleTablesCreateOnceAndBindTheirColumns) {
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    struct Table {
+        const char* name;
+        std::function<bool()> create;
+        std::function<bool()> insert;
+        Row row;
+    };
+    const Table tables[] = {
+        {"t_record", [&] { return db_.createTable_record(); }, [&] { return db_.insertRecord("it's rec"); },
+         Row{{"id", "1"}, {"record_name", "it's rec"}}},
+        {"t_font", [&] { return db_.createTable_font(); }, [&] { return db_.insertFont(7, 8, "/a'b"); },
+         Row{{"id", "1"}, {"record_id", "7"}, {"font_index", "8"}, {"file_path", "/a'b"}}},
+        {"t_font_game301", [&] { return db_.createTable_font_game301(); },
+         [&] { return db_.insertTable_font_game301(3, "标题", "p3"); },
+         Row{{"id", "1"}, {"font_index", "3"}, {"font_title", "标题"}, {"file_path", "p3"}}},
+        {"t_font_game404", [&] { return db_.createTable_font_game404(); },
+         [&] { return db_.insertTable_font_game404(2, 4, "t4", "p4"); },
+         Row{{"id", "1"}, {"font_type", "2"}, {"font_index", "4"}, {"font_title", "t4"}, {"file_path", "p4"}}},
+        {"t_font_game501", [&] { return db_.createTable_font_game501(); },
+         [&] { return db_.insertTable_font_game501(5, "t5", "100%"); },
+         Row{{"id", "1"}, {"font_index", "5"}, {"font_title", "t5"}, {"file_path", "100%"}}},
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.name);
+        EXPECT_TRUE(t.create());
+        EXPECT_FALSE(t.create());
+        EXPECT_TRUE(t.insert());
+        EXPECT_EQ(db_.searchData(std::string("select * from ") + t.name), (RowList{t.row}));
+    }
+}
+
+TEST_F(SqliteManagerTest, RecordLastIdFollowsTheConnectionsLastInsert) {
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    EXPECT_EQ(db_.getRecordLastId(), -1);  // no table
+    ASSERT_TRUE(db_.createTable_record());
+    EXPECT_EQ(db_.getRecordLastId(), 0);  // no row, so the query yields no value
+    ASSERT_TRUE(db_.insertRecord("a"));
+    ASSERT_TRUE(db_.insertRecord("b"));
+    EXPECT_EQ(db_.getRecordLastId(), 2);
+}
+
+}  // namespace
