@@ -1,0 +1,249 @@
+#include "stage/platform/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "stage/base/MainQueue.h"
+#include "stage/platform/Observer.h"
+
+namespace stage {
+
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+const char* methodName(HttpRequest::Type type) { return type == HttpRequest::Type::POST ? "POST" : "GET"; }
+
+}  // namespace
+
+// One request as the worker sees it: a copy of what it needs, nothing of the caller's callback.
+struct HttpClient::Transfer {
+    uint64_t id = 0;
+    HttpRequest::Type type = HttpRequest::Type::GET;
+    std::string url;
+    std::string body;
+    std::string caBundle;
+    long connectTimeoutMs = 0;
+    long timeoutMs = 0;
+    size_t maxBytes = 0;
+    CURL* easy = nullptr;
+    std::vector<char> data;
+    bool tooLarge = false;
+    char error[CURL_ERROR_SIZE] = {};
+
+    static size_t onData(char* ptr, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        if (t->data.size() + n > t->maxBytes) {
+            t->tooLarge = true;
+            return 0;  // aborts the transfer with a write error
+        }
+        t->data.insert(t->data.end(), ptr, ptr + n);
+        return n;
+    }
+
+    bool setUp() {
+        easy = curl_easy_init();
+        if (!easy) return false;
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caBundle.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caBundle.c_str());
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        if (type == HttpRequest::Type::POST) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        }
+        return true;
+    }
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+    }
+};
+
+HttpClient& HttpClient::getInstance() {
+    static HttpClient instance;
+    return instance;
+}
+
+HttpClient::HttpClient() {
+    // The worker posts into the main queue; make sure it outlives this client at exit.
+    MainQueue::instance();
+    globalInit();
+}
+
+HttpClient::~HttpClient() {
+    shutdown();
+    curl_global_cleanup();
+}
+
+std::string HttpClient::urlEncode(const std::string& value) {
+    globalInit();
+    char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+    if (!escaped) return {};
+    std::string out(escaped);
+    curl_free(escaped);
+    return out;
+}
+
+void HttpClient::send(HttpRequest request) {
+    ServiceObserver::report("http", {{"method", Value(methodName(request.getRequestType()))},
+                                     {"address", Value(request.getUrl())},
+                                     {"body", Value(request.getRequestData())}});
+    auto t = std::make_unique<Transfer>();
+    t->id = nextId_++;
+    t->type = request.getRequestType();
+    t->url = request.getUrl();
+    t->body = request.getRequestData();
+    t->caBundle = caBundle_;
+    t->connectTimeoutMs = connectTimeoutMs_;
+    t->timeoutMs = timeoutMs_;
+    t->maxBytes = maxResponseBytes_;
+    callbacks_[t->id] = Pending{request.getOwner(), request.getResponseCallback()};
+    startWorker();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        incoming_.push_back(std::move(t));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::cancelFor(const void* owner) {
+    if (!owner) return;
+    std::vector<uint64_t> ids;
+    for (auto it = callbacks_.begin(); it != callbacks_.end();) {
+        if (it->second.owner == owner) {
+            ids.push_back(it->first);
+            it = callbacks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (ids.empty() || !worker_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_.insert(cancelled_.end(), ids.begin(), ids.end());
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::startWorker() {
+    if (worker_.joinable()) return;
+    multi_ = curl_multi_init();
+    stop_ = false;
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+void HttpClient::shutdown() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        worker_.join();
+    }
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    multi_ = nullptr;
+    incoming_.clear();
+    cancelled_.clear();
+    callbacks_.clear();  // answers already queued find no callback and are dropped
+}
+
+void HttpClient::workerLoop() {
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    std::map<uint64_t, std::unique_ptr<Transfer>> active;
+    auto finish = [&](Transfer* t, CURLcode result) {
+        HttpResponse response;
+        response.url_ = t->url;
+        response.type_ = t->type;
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        response.status_ = status;
+        if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            response.error_ = "response larger than " + std::to_string(t->maxBytes) + " bytes";
+        } else if (result != CURLE_OK) {
+            response.error_ = t->error[0] ? t->error : curl_easy_strerror(result);
+        } else if (status < 200 || status > 299) {
+            response.error_ = "HTTP status " + std::to_string(status);
+        } else {
+            response.succeeded_ = true;
+        }
+        // A body that did not arrive whole is not passed on; an error page is.
+        if (result == CURLE_OK) response.data_ = std::move(t->data);
+        uint64_t id = t->id;
+        MainQueue::instance().post(
+            [id, r = std::move(response)]() mutable { HttpClient::getInstance().deliver(id, std::move(r)); });
+    };
+
+    for (;;) {
+        std::deque<std::unique_ptr<Transfer>> fresh;
+        std::vector<uint64_t> cancelled;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stop_) break;
+            fresh.swap(incoming_);
+            cancelled.swap(cancelled_);
+        }
+        for (auto& t : fresh) {
+            Transfer* raw = t.get();
+            if (!raw->setUp() || curl_multi_add_handle(multi, raw->easy) != CURLM_OK) {
+                std::snprintf(raw->error, sizeof raw->error, "could not start the transfer");
+                finish(raw, CURLE_FAILED_INIT);
+                continue;
+            }
+            active[raw->id] = std::move(t);
+        }
+        for (uint64_t id : cancelled) {
+            auto it = active.find(id);
+            if (it == active.end()) continue;
+            curl_multi_remove_handle(multi, it->second->easy);
+            active.erase(it);
+        }
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            CURLcode result = msg->data.result;
+            curl_multi_remove_handle(multi, msg->easy_handle);
+            if (!t) continue;
+            finish(t, result);
+            active.erase(t->id);
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [id, t] : active) curl_multi_remove_handle(multi, t->easy);
+}
+
+void HttpClient::deliver(uint64_t id, HttpResponse response) {
+    auto it = callbacks_.find(id);
+    if (it == callbacks_.end()) return;  // cancelled, or the client was shut down
+    HttpRequest::Callback callback = std::move(it->second.callback);
+    callbacks_.erase(it);
+    ServiceObserver::report("http_done", {{"address", Value(response.getUrl())},
+                                          {"ok", Value(response.succeeded())},
+                                          {"status", Value(static_cast<int>(response.getResponseCode()))}});
+    if (callback) callback(response);
+}
+
+}  // namespace stage

@@ -1,0 +1,139 @@
+#pragma once
+// Asynchronous HTTP(S) requests. The client sends on its own worker thread with libcurl and hands
+// every answer to the main thread through the MainQueue, where the request's callback runs.
+// HTTPS certificates and host names are always verified. Transfers are bounded by a connect
+// time-out, a total time-out and a maximum response size; going past any of them is a failure.
+// Each send is reported as "http" (method, address, body) and each delivered answer as
+// "http_done" (address, ok, status). send, cancelFor and the setters: main thread only.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace stage {
+
+class HttpResponse;
+
+class HttpRequest {
+public:
+    enum class Type { GET, POST };
+    using Callback = std::function<void(const HttpResponse&)>;
+
+    void setRequestType(Type type) { type_ = type; }
+    Type getRequestType() const { return type_; }
+    void setUrl(const std::string& url) { url_ = url; }
+    const std::string& getUrl() const { return url_; }
+    // The body of a POST, sent byte for byte with its exact length.
+    void setRequestData(std::string body) { body_ = std::move(body); }
+    void setRequestData(const char* data, size_t length) { body_.assign(data ? data : "", data ? length : 0); }
+    const std::string& getRequestData() const { return body_; }
+    void setResponseCallback(Callback callback) { callback_ = std::move(callback); }
+    const Callback& getResponseCallback() const { return callback_; }
+    // Who the answer is for; HttpClient::cancelFor(owner) drops every pending answer of that owner.
+    void setOwner(const void* owner) { owner_ = owner; }
+    const void* getOwner() const { return owner_; }
+
+private:
+    Type type_ = Type::GET;
+    std::string url_;
+    std::string body_;
+    Callback callback_;
+    const void* owner_ = nullptr;
+};
+
+class HttpResponse {
+public:
+    // The transfer completed and the HTTP status is 200..299.
+    bool succeeded() const { return succeeded_; }
+    long getResponseCode() const { return status_; }  // 0 when no answer came
+    const std::vector<char>& getResponseData() const { return data_; }
+    const std::string& getErrorBuffer() const { return error_; }  // empty on success
+    const std::string& getUrl() const { return url_; }
+    HttpRequest::Type getRequestType() const { return type_; }
+
+private:
+    friend class HttpClient;
+    bool succeeded_ = false;
+    long status_ = 0;
+    std::vector<char> data_;
+    std::string error_;
+    std::string url_;
+    HttpRequest::Type type_ = HttpRequest::Type::GET;
+};
+
+class HttpClient {
+public:
+    static HttpClient& getInstance();
+
+    static constexpr long kDefaultConnectTimeoutMs = 10000;
+    static constexpr long kDefaultTimeoutMs = 30000;
+    static constexpr size_t kDefaultMaxResponseBytes = 1024 * 1024;
+
+    // Queues the request and returns at once; the callback runs later on the main thread.
+    void send(HttpRequest request);
+    // Drops every answer still to come for owner: its callbacks never run and its transfers are
+    // aborted. A null owner cancels nothing.
+    void cancelFor(const void* owner);
+    // How many requests wait for their answer to be delivered.
+    size_t pendingCount() const { return callbacks_.size(); }
+
+    // The file of trusted CA certificates; empty means the system's bundle.
+    void setCABundle(const std::string& path) { caBundle_ = path; }
+    const std::string& getCABundle() const { return caBundle_; }
+    void setConnectTimeoutMs(long ms) { connectTimeoutMs_ = ms; }
+    long getConnectTimeoutMs() const { return connectTimeoutMs_; }
+    void setTimeoutMs(long ms) { timeoutMs_ = ms; }
+    long getTimeoutMs() const { return timeoutMs_; }
+    void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
+    size_t getMaxResponseBytes() const { return maxResponseBytes_; }
+
+    // Percent-encodes a form value (every byte but A-Z a-z 0-9 - . _ ~).
+    static std::string urlEncode(const std::string& value);
+
+    // Stops the worker: transfers in flight are aborted and no pending answer is delivered.
+    // The next send starts it again. Also run at exit.
+    void shutdown();
+
+    ~HttpClient();
+
+    struct Transfer;
+
+private:
+    HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void startWorker();
+    void workerLoop();
+    void deliver(uint64_t id, HttpResponse response);
+
+    // Main thread only.
+    struct Pending {
+        const void* owner;
+        HttpRequest::Callback callback;
+    };
+    std::map<uint64_t, Pending> callbacks_;
+    uint64_t nextId_ = 1;
+    std::string caBundle_;
+    long connectTimeoutMs_ = kDefaultConnectTimeoutMs;
+    long timeoutMs_ = kDefaultTimeoutMs;
+    size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
+
+    // Shared with the worker, under mutex_.
+    std::mutex mutex_;
+    std::deque<std::unique_ptr<Transfer>> incoming_;
+    std::vector<uint64_t> cancelled_;
+    bool stop_ = false;
+    void* multi_ = nullptr;  // the worker's CURLM, created before and freed after the thread
+    std::thread worker_;
+};
+
+}  // namespace stage

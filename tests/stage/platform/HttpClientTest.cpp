@@ -1,0 +1,409 @@
+// The HTTP client against a real HTTPS server on 127.0.0.1, with a CA and a server certificate
+// made for the test run.
+// httplib's own build flags (OpenSSL support among them) come from its pkg-config file.
+#include <httplib.h>
+
+#include "stage/platform/HttpClient.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "stage/base/MainQueue.h"
+#include "stage/platform/Observer.h"
+
+namespace fs = std::filesystem;
+using stage::HttpClient;
+using stage::HttpRequest;
+using stage::HttpResponse;
+using stage::MainQueue;
+
+namespace {
+
+bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A test CA and a server certificate for 127.0.0.1 signed by it, plus a second CA that signed
+// nothing the server shows.
+struct Certificates {
+    std::string dir, ca, otherCa, cert, key;
+    bool ok = false;
+    Certificates() {
+        char tmpl[] = "/tmp/stage-http-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir = tmpl;
+        ca = dir + "/ca.pem";
+        otherCa = dir + "/other-ca.pem";
+        cert = dir + "/server.pem";
+        key = dir + "/server.key";
+        const std::string d = "'" + dir + "'";
+        std::ofstream(dir + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                                           "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n";
+        ok = run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=stage-test-ca -keyout " + d +
+                 "/ca.key -out " + d + "/ca.pem") &&
+             run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=stage-other-ca -keyout " + d +
+                 "/other-ca.key -out " + d + "/other-ca.pem") &&
+             run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d + "/server.key -out " + d +
+                 "/server.csr") &&
+             run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
+                 "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ext.cnf -out " + d + "/server.pem");
+    }
+    ~Certificates() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+std::string binaryBody() {
+    std::string s;
+    for (int i = 0; i < 4096; ++i) s.push_back(static_cast<char>((i * 37) & 0xff));
+    s[0] = '\0';
+    s[100] = '\0';
+    return s;
+}
+
+class HttpClientThreaded : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { certs_ = new Certificates(); }
+    static void TearDownTestSuite() {
+        delete certs_;
+        certs_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(certs_->ok) << "could not make test certificates with openssl";
+        server_ = std::make_unique<httplib::SSLServer>(certs_->cert.c_str(), certs_->key.c_str());
+        ASSERT_TRUE(server_->is_valid());
+        server_->Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(binaryBody(), "application/octet-stream");
+        });
+        server_->Get("/pvset.txt", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("2", "text/plain");
+        });
+        server_->Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(seenMutex_);
+                seenBody_ = req.body;
+                seenType_ = req.get_header_value("Content-Type");
+            }
+            res.set_content(req.body, "text/plain");
+        });
+        server_->Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        server_->Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(HttpClient::kDefaultMaxResponseBytes, 'x'), "text/plain");
+        });
+        server_->Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(HttpClient::kDefaultMaxResponseBytes + 1, 'x'), "text/plain");
+        });
+        server_->Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
+            // No length announced: the cap must hold while the body streams in.
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 3 * 1024 * 1024) {
+                    sink.done();
+                    return true;
+                }
+                std::string chunk(64 * 1024, 'y');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+        server_->Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            res.set_content("slow", "text/plain");
+        });
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        serverThread_ = std::thread([this] { server_->listen_after_bind(); });
+        for (int i = 0; i < 200 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        auto& client = HttpClient::getInstance();
+        client.setCABundle(certs_->ca);
+        client.setConnectTimeoutMs(HttpClient::kDefaultConnectTimeoutMs);
+        client.setTimeoutMs(5000);
+        client.setMaxResponseBytes(HttpClient::kDefaultMaxResponseBytes);
+        stage::ServiceObserver::set([this](const std::string& event, const stage::ValueFields& fields) {
+            std::string line = event;
+            for (auto& [k, v] : fields) line += " " + k + "=" + v.asString();
+            reports_.push_back(line);
+        });
+    }
+
+    void TearDown() override {
+        stage::ServiceObserver::set(nullptr);
+        HttpClient::getInstance().shutdown();
+        HttpClient::getInstance().setCABundle("");
+        HttpClient::getInstance().setTimeoutMs(HttpClient::kDefaultTimeoutMs);
+        MainQueue::instance().clear();
+        if (server_) server_->stop();
+        if (serverThread_.joinable()) serverThread_.join();
+    }
+
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+
+    // Sends and runs the main queue, as the director does each frame, until the answer arrives.
+    std::optional<HttpResponse> fetch(HttpRequest req, int maxMs = 10000) {
+        std::optional<HttpResponse> got;
+        bool onMainThread = true;
+        const auto mainId = std::this_thread::get_id();
+        req.setResponseCallback([&](const HttpResponse& r) {
+            onMainThread = std::this_thread::get_id() == mainId;
+            got = r;
+        });
+        HttpClient::getInstance().send(std::move(req));
+        pumpUntil([&] { return got.has_value(); }, maxMs);
+        EXPECT_TRUE(onMainThread);
+        return got;
+    }
+    std::optional<HttpResponse> get(const std::string& address) {
+        HttpRequest req;
+        req.setUrl(address);
+        return fetch(std::move(req));
+    }
+    template <class Pred>
+    static void pumpUntil(Pred done, int maxMs) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            MainQueue::instance().runPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    static Certificates* certs_;
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread serverThread_;
+    int port_ = 0;
+    std::mutex seenMutex_;
+    std::string seenBody_, seenType_;
+    std::vector<std::string> reports_;
+};
+
+Certificates* HttpClientThreaded::certs_ = nullptr;
+
+TEST_F(HttpClientThreaded, GetDeliversBinaryBodyByteForByteOnTheMainThread) {
+    auto r = get(url("/bytes"));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->succeeded()) << r->getErrorBuffer();
+    EXPECT_EQ(r->getResponseCode(), 200);
+    EXPECT_EQ(r->getErrorBuffer(), "");
+    const std::string expected = binaryBody();
+    ASSERT_EQ(r->getResponseData().size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), r->getResponseData().begin()));
+    EXPECT_EQ(HttpClient::getInstance().pendingCount(), 0u);
+
+    auto one = get(url("/pvset.txt"));
+    ASSERT_TRUE(one && one->succeeded());
+    EXPECT_EQ(std::string(one->getResponseData().begin(), one->getResponseData().end()), "2");
+
+    ASSERT_EQ(reports_.size(), 4u);
+    EXPECT_EQ(reports_[0], "http method=GET address=" + url("/bytes") + " body=");
+    EXPECT_EQ(reports_[1], "http_done address=" + url("/bytes") + " ok=true status=200");
+}
+
+TEST_F(HttpClientThreaded, PostBodyArrivesAsSent) {
+    const std::string comment = "a&b=c\nline two 你好 100%";
+    const std::string body = "packge=" + HttpClient::urlEncode("com.quen.tavrel") +
+                             "&comment=" + HttpClient::urlEncode(comment) + "&userid=" + HttpClient::urlEncode("42");
+    HttpRequest req;
+    req.setRequestType(HttpRequest::Type::POST);
+    req.setUrl(url("/echo"));
+    req.setRequestData(body);
+    auto r = fetch(req);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->succeeded()) << r->getErrorBuffer();
+    {
+        std::lock_guard<std::mutex> lock(seenMutex_);
+        EXPECT_EQ(seenBody_, body);
+        EXPECT_EQ(seenType_, "application/x-www-form-urlencoded");
+    }
+    EXPECT_EQ(std::string(r->getResponseData().begin(), r->getResponseData().end()), body);
+    // The encoded comment decodes back to one field holding the text.
+    httplib::Params params;
+    httplib::detail::parse_query_text(body, params);
+    EXPECT_EQ(params.size(), 3u);
+    EXPECT_EQ(params.find("comment")->second, comment);
+    EXPECT_EQ(reports_.front(), "http method=POST address=" + url("/echo") + " body=" + body);
+
+    // A body with NUL bytes goes out whole.
+    const std::string binary = binaryBody();
+    req.setRequestData(binary.data(), binary.size());
+    r = fetch(req);
+    ASSERT_TRUE(r && r->succeeded());
+    std::lock_guard<std::mutex> lock(seenMutex_);
+    EXPECT_EQ(seenBody_, binary);
+}
+
+TEST_F(HttpClientThreaded, UrlEncodeEscapesEverythingButUnreserved) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b&c=d", "a%20b%26c%3Dd"},
+        {"\n\r+/?#%", "%0A%0D%2B%2F%3F%23%25"},
+        {"\xe4\xbd\xa0", "%E4%BD%A0"},
+        {std::string("x\0y", 3), "x%00y"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HttpClient::urlEncode(c.in), c.out) << c.in;
+}
+
+TEST_F(HttpClientThreaded, ErrorStatusRefusedAndOversizeAreFailures) {
+    // A port nothing listens on: bind one, learn its number, close it.
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int closedPort = ntohs(addr.sin_port);
+    close(s);
+
+    struct Case { std::string address; long status; };
+    const Case cases[] = {
+        {url("/missing"), 404},
+        {"https://127.0.0.1:" + std::to_string(closedPort) + "/", 0},
+        {url("/big"), 200},
+        {url("/big-chunked"), 200},
+        {"gopher://127.0.0.1:" + std::to_string(port_) + "/", 0},
+        {"not a url", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        auto r = get(c.address);
+        ASSERT_TRUE(r) << "no answer delivered";
+        EXPECT_FALSE(r->succeeded());
+        EXPECT_NE(r->getErrorBuffer(), "");
+        if (c.status) {
+            EXPECT_EQ(r->getResponseCode(), c.status);
+        }
+    }
+    auto exact = get(url("/exact"));  // exactly at the cap is fine
+    ASSERT_TRUE(exact);
+    EXPECT_TRUE(exact->succeeded()) << exact->getErrorBuffer();
+    EXPECT_EQ(exact->getResponseData().size(), HttpClient::kDefaultMaxResponseBytes);
+    EXPECT_NE(std::find(reports_.begin(), reports_.end(),
+                        "http_done address=" + url("/missing") + " ok=false status=404"),
+              reports_.end());
+}
+
+TEST_F(HttpClientThreaded, UnknownCAAndWrongHostNameAreRefused) {
+    auto& client = HttpClient::getInstance();
+    client.setCABundle(certs_->otherCa);
+    auto r = get(url("/bytes"));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->succeeded());
+    EXPECT_EQ(r->getResponseCode(), 0);
+    EXPECT_TRUE(r->getResponseData().empty());
+
+    client.setCABundle("");  // the system's CAs do not know the test CA either
+    r = get(url("/bytes"));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->succeeded());
+
+    // The right CA, but the certificate names 127.0.0.1 and not "localhost".
+    client.setCABundle(certs_->ca);
+    r = get("https://localhost:" + std::to_string(port_) + "/bytes");
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->succeeded());
+    EXPECT_TRUE(r->getResponseData().empty());
+}
+
+TEST_F(HttpClientThreaded, ServerThatNeverAnswersEndsInTimeout) {
+    // Accepts connections (the kernel completes them) and never says a word.
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(s, 4), 0);
+    socklen_t len = sizeof addr;
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    HttpClient::getInstance().setTimeoutMs(400);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = get("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+    const auto took = std::chrono::steady_clock::now() - start;
+    close(s);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->succeeded());
+    EXPECT_GE(took, std::chrono::milliseconds(350));
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
+
+    // The time-out also ends a server that answers too slowly.
+    HttpClient::getInstance().setTimeoutMs(100);
+    r = get(url("/slow"));
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->succeeded());
+}
+
+TEST_F(HttpClientThreaded, CancelForDropsOnlyThatOwnersAnswers) {
+    auto& client = HttpClient::getInstance();
+    int ownerA = 0, ownerB = 0;
+    int ranA = 0, ranB = 0;
+    for (int i = 0; i < 3; ++i) {
+        HttpRequest a;
+        a.setUrl(url("/slow"));
+        a.setOwner(&ownerA);
+        a.setResponseCallback([&](const HttpResponse&) { ++ranA; });
+        client.send(a);
+    }
+    HttpRequest b;
+    b.setUrl(url("/slow"));
+    b.setOwner(&ownerB);
+    b.setResponseCallback([&](const HttpResponse& r) { ranB += r.succeeded() ? 1 : 100; });
+    client.send(b);
+    EXPECT_EQ(client.pendingCount(), 4u);
+    client.cancelFor(&ownerA);
+    client.cancelFor(nullptr);  // cancels nothing
+    EXPECT_EQ(client.pendingCount(), 1u);
+    pumpUntil([&] { return ranB > 0; }, 5000);
+    pumpUntil([] { return false; }, 400);  // anything else that might still come
+    EXPECT_EQ(ranA, 0);
+    EXPECT_EQ(ranB, 1);
+
+    // An answer already queued for the main thread is dropped as well.
+    HttpRequest c;
+    c.setUrl(url("/pvset.txt"));
+    c.setOwner(&ownerA);
+    c.setResponseCallback([&](const HttpResponse&) { ++ranA; });
+    client.send(c);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (MainQueue::instance().pendingCount() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(MainQueue::instance().pendingCount(), 1u);
+    client.cancelFor(&ownerA);
+    MainQueue::instance().runPending();
+    EXPECT_EQ(ranA, 0);
+    for (const auto& line : reports_) EXPECT_EQ(line.find("http_done address=" + url("/pvset.txt")), std::string::npos);
+}
+
+TEST_F(HttpClientThreaded, ShutdownWithTransfersInFlightDropsThemAndRestarts) {
+    auto& client = HttpClient::getInstance();
+    int ran = 0;
+    for (int i = 0; i < 3; ++i) {
+        HttpRequest req;
+        req.setUrl(url("/slow"));
+        req.setResponseCallback([&](const HttpResponse&) { ++ran; });
+        client.send(req);
+    }
+    client.shutdown();
+    EXPECT_EQ(client.pendingCount(), 0u);
+    MainQueue::instance().runPending();
+    EXPECT_EQ(ran, 0);
+    auto r = get(url("/pvset.txt"));  // the next send starts the worker again
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->succeeded());
+}
+
+}  // namespace
