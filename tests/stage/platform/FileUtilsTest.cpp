@@ -22,6 +22,7 @@ protected:
     }
     void TearDown() override {
         FileUtils::getInstance().setAssetsPath(savedAssets_);
+        FileUtils::getInstance().setWritablePath("/tmp");  // exists: nothing is left behind
         std::error_code ec;
         fs::remove_all(root_, ec);
     }

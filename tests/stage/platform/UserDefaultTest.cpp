@@ -26,13 +26,12 @@ protected:
         char tmpl[] = "/tmp/stage-settings-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = std::string(tmpl) + "/";
-        savedWritable_ = FileUtils::getInstance().getWritablePath();
         FileUtils::getInstance().setWritablePath(dir_);
         UserDefault::getInstance().reopen();
     }
     void TearDown() override {
         UserDefault::getInstance().close();
-        FileUtils::getInstance().setWritablePath(savedWritable_);
+        FileUtils::getInstance().setWritablePath("/tmp");  // exists: nothing is left behind
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -45,7 +44,6 @@ protected:
         return out;
     }
     std::string dir_;
-    std::string savedWritable_;
 };
 
 TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
