@@ -5,11 +5,33 @@
 //
 // `world` maps the node's local space (content rectangle from (0,0) to its content size) to
 // scene coordinates (origin bottom left, y up, in window pixels); the backend flips to the screen.
+#include <cstddef>
+#include <cstdint>
+
 #include "stage/base/Types.h"
 
 namespace stage {
 
 class Texture2D;
+
+// One glyph of laid-out text: its code point and pen position on the baseline, in local space.
+struct PlacedGlyph {
+    uint32_t codepoint = 0;
+    float x = 0.f;
+    float baseline = 0.f;
+    float advance = 0.f;  // at the design size, for culling
+};
+
+// Laid-out text in local space: the backend rasterises each glyph at the on-screen pixel size
+// (font size times the world scale) and skips glyphs outside the clip.
+struct TextRun {
+    int fontId = -1;           // FontLibrary id
+    float fontSize = 0.f;      // design units
+    float ascent = 0.f;        // at the design size
+    float descent = 0.f;       // at the design size
+    const PlacedGlyph* glyphs = nullptr;
+    size_t count = 0;
+};
 
 class RenderQueue {
 public:
@@ -24,6 +46,8 @@ public:
     // Clips what follows to a local-space rectangle (intersected with the current clip).
     virtual void pushClip(const AffineTransform& /*world*/, const Rect& /*rect*/) {}
     virtual void popClip() {}
+    // Text drawn in one colour (alpha includes the displayed opacity).
+    virtual void drawText(const TextRun& /*run*/, const AffineTransform& /*world*/, const Color4B& /*color*/) {}
 };
 
 }  // namespace stage

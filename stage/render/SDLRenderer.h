@@ -1,0 +1,112 @@
+#pragma once
+// The SDL drawing backend: the one place that knows SDL drawing. It turns what nodes put into
+// the RenderQueue into pixels.
+//
+// Headless (createHeadless): an SDL software renderer drawing into a window-sized surface, no
+// display needed; the frame's pixels can be read and saved as PNG. The hot paths of a software
+// frame bypass the generic renderer: an opaque axis-aligned picture is copied row by row from a
+// copy scaled once to its on-screen size, text is blended glyph by glyph from coverage bitmaps
+// rasterised at the on-screen pixel size, and a frame that starts with an opaque full-window
+// picture skips the clear.
+//
+// Window (createForWindow): an accelerated SDL renderer where available. Pictures and glyphs are
+// uploaded lazily and cached per texture id / glyph key; copies not used for a while are freed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "stage/render/RenderQueue.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace stage {
+
+class Scene;
+
+class SDLRenderer : public RenderQueue {
+public:
+    static std::unique_ptr<SDLRenderer> createHeadless(const Size& windowPixels);
+    static std::unique_ptr<SDLRenderer> createForWindow(SDL_Window* window);
+    ~SDLRenderer() override;
+
+    // clear, scene->visit(*this, identity, 1), present. A null scene draws the clear colour.
+    void render(Scene* scene);
+    // Same frame steps around an arbitrary drawing function (tests, tools).
+    void beginFrame();
+    void endFrame();
+
+    void setClearColor(const Color4B& c) { clear_ = c; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isHeadless() const { return surface_ != nullptr; }
+
+    // The current frame as RGBA, rows top to bottom (headless: the surface; window: read back).
+    std::vector<uint8_t> readPixels() const;
+    Color4B pixelAt(int x, int y) const;  // view coordinates: origin top left
+    bool saveScreenshot(const std::string& pngPath) const;
+
+    // Bytes held in uploaded and scaled copies (textures, glyphs).
+    size_t cachedBytes() const;
+
+    // RenderQueue
+    void fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) override;
+    void drawTexture(const Texture2D* texture, const Rect& src, const AffineTransform& world,
+                     const Rect& dst, const Color4B& tint) override;
+    void pushClip(const AffineTransform& world, const Rect& rect) override;
+    void popClip() override;
+    void drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) override;
+
+private:
+    SDLRenderer() = default;
+    struct IRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, view pixels
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    struct Uploaded {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastFrame = 0;
+        size_t bytes = 0;
+    };
+    struct Scaled {
+        SDL_Surface* surface = nullptr;
+        uint64_t lastFrame = 0;
+    };
+    struct ScreenQuad {
+        float x[4], y[4];  // view pixels: bottom-left, bottom-right, top-right, top-left of local rect
+    };
+
+    ScreenQuad toScreen(const AffineTransform& world, const Rect& r) const;
+    bool axisAligned(const AffineTransform& world) const;
+    IRect snap(const ScreenQuad& q) const;
+    void ensureCleared(const IRect* opaqueCover);
+    void flushRenderer();
+    void applyClip();
+    SDL_Texture* uploaded(const Texture2D* texture);
+    SDL_Texture* glyphTexture(uint64_t key, const struct GlyphBitmap& g);
+    SDL_Surface* scaledCopy(const Texture2D* texture, const Rect& src, int w, int h);
+    void drawQuadTexture(SDL_Texture* tex, int texW, int texH, const Rect& src, const ScreenQuad& q,
+                         const Color4B& tint);
+    void blendGlyph(const struct GlyphBitmap& g, int x, int y, const Color4B& color);
+    void trimCaches();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // headless target
+    int width_ = 0;
+    int height_ = 0;
+    Color4B clear_ = Color4B(0, 0, 0, 255);
+    bool needsClear_ = false;
+    bool rendererDirty_ = false;  // generic renderer calls not yet flushed into the surface
+    std::vector<IRect> clips_;
+    uint64_t frame_ = 0;
+    std::unordered_map<unsigned, Uploaded> textures_;
+    std::unordered_map<uint64_t, Uploaded> glyphs_;
+    std::unordered_map<std::string, Scaled> scaled_;
+};
+
+}  // namespace stage

@@ -1,0 +1,58 @@
+#pragma once
+// A decoded picture: RGBA pixels (8 bits per channel, rows top to bottom) kept in memory. The
+// drawing backend uploads it lazily and keeps its own copy per texture id. A missing or broken
+// file gives an empty 0 x 0 texture, which draws nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stage/base/Ref.h"
+#include "stage/base/Types.h"
+
+namespace stage {
+
+class Texture2D : public Ref {
+public:
+    // Takes width * height * 4 bytes of RGBA; a size that does not match gives an empty texture.
+    static Texture2D* createWithRGBA(int width, int height, std::vector<uint8_t> rgba,
+                                     const std::string& path = "");
+    static Texture2D* createEmpty(const std::string& path = "");
+    // Decodes a file (a bare name is looked up in the assets). Never null: empty when unreadable.
+    static Texture2D* createWithFile(const std::string& file);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    // Every pixel has alpha 255: the backend may copy it without blending.
+    bool isOpaque() const { return opaque_; }
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Process-unique, never reused; the backend keys its uploaded copies by it.
+    unsigned getName() const { return id_; }
+    // The file this texture was decoded from ("" for generated ones).
+    const std::string& getPath() const { return path_; }
+
+    // A grey (luminance) copy, made once on first use and kept with this texture: the look of a
+    // disabled widget.
+    Texture2D* getGrayscale() const;
+
+    size_t byteSize() const { return pixels_.size(); }
+
+protected:
+    Texture2D() = default;
+    ~Texture2D() override;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool opaque_ = false;
+    unsigned id_ = 0;
+    std::string path_;
+    std::vector<uint8_t> pixels_;
+    mutable Texture2D* gray_ = nullptr;
+};
+
+// Decodes a picture file into RGBA (SDL2_image). Safe on any thread. False when unreadable.
+bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::vector<uint8_t>& rgba);
+
+}  // namespace stage

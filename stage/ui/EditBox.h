@@ -1,0 +1,105 @@
+#pragma once
+// A one-box text field. A tap on an enabled box starts editing: it attaches to stage::TextInput,
+// so typed text goes into it. Backspace erases one code point; the return key ends a single-line
+// edit; a line break typed in ANY mode is text; a tap outside ends editing. The length limit is
+// counted in code points. Draws its background picture stretched to its size and the text (or
+// the placeholder when empty) inside.
+#include <string>
+
+#include "stage/input/TextInput.h"
+#include "stage/ui/Widget.h"
+
+namespace stage {
+
+class Label;
+class Texture2D;
+
+namespace ui {
+
+class EditBox;
+
+class EditBoxDelegate {
+public:
+    virtual ~EditBoxDelegate() = default;
+    virtual void editBoxEditingDidBegin(EditBox* /*box*/) {}
+    virtual void editBoxTextChanged(EditBox* /*box*/, const std::string& /*text*/) {}
+    // The return key ended a single-line edit (after editBoxEditingDidEnd).
+    virtual void editBoxReturn(EditBox* box) = 0;
+    virtual void editBoxEditingDidEnd(EditBox* /*box*/) {}
+};
+
+class EditBox : public Widget, public TextInputReceiver {
+public:
+    enum class InputMode { ANY, SINGLE_LINE };
+
+    static EditBox* create(const Size& size, const std::string& backgroundFile,
+                           TextureResType type = TextureResType::LOCAL);
+    bool initWithSizeAndBackgroundSprite(const Size& size, const std::string& backgroundFile);
+    const char* kind() const override { return "edit_box"; }
+    // "text", "placeholder", "enabled".
+    void describe(ValueFields& out) const override;
+
+    void setText(const std::string& text);  // cut to the length limit
+    std::string getText() const { return text_; }
+    void setFontName(const std::string& name);
+    void setFontSize(int size);
+    int getFontSize() const { return fontSize_; }
+    void setFontColor(const Color3B& color);
+    void setFont(const std::string& name, int size) {
+        setFontName(name);
+        setFontSize(size);
+    }
+    void setPlaceHolder(const std::string& text);
+    const std::string& getPlaceHolder() const { return placeholder_; }
+    void setPlaceholderFontColor(const Color3B& color);
+    void setPlaceholderFontSize(int size);
+    void setPlaceholderFontName(const std::string& name);
+    // 0 or less: no limit. Counted in code points.
+    void setMaxLength(int length);
+    int getMaxLength() const { return maxLength_; }
+    void setInputMode(InputMode mode) { mode_ = mode; }
+    InputMode getInputMode() const { return mode_; }
+    void setDelegate(EditBoxDelegate* d) { delegate_ = d; }
+    EditBoxDelegate* getDelegate() const { return delegate_; }
+    void setEnabled(bool enabled) override;
+
+    bool isEditing() const { return editing_; }
+    void openKeyboard();   // starts editing, as a tap does
+    void closeKeyboard();  // ends editing
+
+    // TextInputReceiver
+    void insertText(const std::string& utf8) override;
+    void deleteBackward() override;
+    void insertReturn() override;
+    void detachedFromInput() override;
+
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onExit() override;
+    void draw(RenderQueue& queue, const AffineTransform& world, float opacity) override;
+
+protected:
+    EditBox() = default;
+    ~EditBox() override;
+    void refreshLabel();
+    void endEditing(bool returned);
+
+    Texture2D* background_ = nullptr;  // retained
+    std::string backgroundFile_;
+    Label* label_ = nullptr;  // child: shows the text or the placeholder
+    std::string text_;
+    std::string placeholder_;
+    std::string fontName_ = "Arial";
+    std::string placeholderFontName_ = "Arial";
+    int fontSize_ = 20;
+    int placeholderFontSize_ = 20;
+    Color3B fontColor_ = Color3B::WHITE;
+    Color3B placeholderColor_ = Color3B::GRAY;
+    int maxLength_ = 0;
+    InputMode mode_ = InputMode::ANY;
+    EditBoxDelegate* delegate_ = nullptr;
+    bool editing_ = false;
+};
+
+}  // namespace ui
+}  // namespace stage

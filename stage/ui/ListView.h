@@ -1,0 +1,136 @@
+#pragma once
+// A scrolling list of widgets, clipped to its rectangle. Vertical lists put the first item at
+// the top, horizontal ones at the left. Dragging scrolls with inertia and bounces back at the ends
+// (time-based, advanced by update(dt) every frame).
+//
+// Item events: ON_SELECTED_ITEM_START when a touch on an item begins, ON_SELECTED_ITEM_END when it
+// ends without having scrolled. A touch that begins on a button inside an item presses the
+// button too; once the finger moves beyond the drag threshold the list scrolls and the button's
+// press is cancelled.
+#include <functional>
+#include <vector>
+
+#include "stage/ui/Layout.h"
+
+namespace stage {
+namespace ui {
+
+class ListView : public Widget {
+public:
+    enum class Direction { VERTICAL, HORIZONTAL };
+    enum class EventType { ON_SELECTED_ITEM_START = 0, ON_SELECTED_ITEM_END = 1 };
+    enum class ScrollEventType {
+        SCROLL_TO_TOP = 0,
+        SCROLL_TO_BOTTOM,
+        SCROLL_TO_LEFT,
+        SCROLL_TO_RIGHT,
+        SCROLLING,
+        BOUNCE_TOP,
+        BOUNCE_BOTTOM,
+        BOUNCE_LEFT,
+        BOUNCE_RIGHT,
+        CONTAINER_MOVED,
+        SCROLLING_BEGAN,
+        SCROLLING_ENDED,
+        AUTOSCROLL_ENDED,
+    };
+    using ccListViewCallback = std::function<void(Ref*, EventType)>;
+    using ccScrollViewCallback = std::function<void(Ref*, int scrollEvent)>;
+
+    // How far a touch may move before it counts as a drag, in scene units.
+    static constexpr float DRAG_THRESHOLD = 10.f;
+
+    static ListView* create();
+    bool init() override;
+    const char* kind() const override { return "list_view"; }
+
+    void setDirection(Direction d);
+    Direction getDirection() const { return direction_; }
+    void setBounceEnabled(bool enabled) { bounce_ = enabled; }
+    bool isBounceEnabled() const { return bounce_; }
+    void setItemsMargin(float margin);
+    float getItemsMargin() const { return margin_; }
+    void setScrollBarPositionFromCorner(const Vec2& p) { scrollBarCorner_ = p; }
+    Vec2 getScrollBarPositionFromCorner() const { return scrollBarCorner_; }
+    void setScrollBarEnabled(bool enabled) { scrollBar_ = enabled; }
+    bool isScrollBarEnabled() const { return scrollBar_; }
+
+    void pushBackCustomItem(Widget* item);
+    void removeAllItems();
+    const std::vector<Widget*>& getItems() const { return items_; }
+    Widget* getItem(int index) const;
+    // Index of the item last touched (ON_SELECTED_ITEM_*), -1 before any.
+    int getCurSelectedIndex() const { return selected_; }
+
+    void addEventListener(ccListViewCallback cb) { itemCallback_ = std::move(cb); }
+    void addScrollViewEventListener(ccScrollViewCallback cb) { scrollCallback_ = std::move(cb); }
+
+    // Puts the point itemAnchorPoint (fractions of the item's box) of item `index` at the point
+    // positionRatioInView (fractions of the view), as far as the scroll range allows.
+    void jumpToItem(int index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint);
+    void jumpToTop();
+    void jumpToBottom();
+    void jumpToLeft();
+    void jumpToRight();
+    // The inner container's position (its bottom-left corner in the list's space).
+    Vec2 getInnerContainerPosition() const;
+    void setInnerContainerPosition(const Vec2& p);
+    Size getInnerContainerSize() const;
+    Layout* getInnerContainer() const { return inner_; }
+    bool isScrolling() const { return dragging_ || autoScrolling_; }
+
+    bool clipsChildren() const override { return true; }
+    void setContentSize(const Size& size) override;
+    void doLayout();
+
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+    void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
+
+    void update(float dt) override;
+    void onEnter() override;
+    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+
+protected:
+    ListView() = default;
+    ~ListView() override;
+    void handleBegan(const Vec2& world, Widget* sender);
+    void handleMoved(const Vec2& world, const Vec2& previous);
+    void handleEnded(const Vec2& world);
+    int itemIndexFor(Widget* w) const;
+    int itemIndexAt(const Vec2& world) const;
+    float axis(const Vec2& v) const { return direction_ == Direction::VERTICAL ? v.y : v.x; }
+    float minOffset() const;  // inner container position range along the scroll axis
+    float maxOffset() const;
+    float offset() const;
+    void setOffset(float o);
+    void scrollEvent(ScrollEventType e);
+
+    Direction direction_ = Direction::VERTICAL;
+    bool bounce_ = false;
+    bool scrollBar_ = true;
+    float margin_ = 0.f;
+    Vec2 scrollBarCorner_;
+    Layout* inner_ = nullptr;  // child
+    std::vector<Widget*> items_;  // retained (also children of inner_)
+    int selected_ = -1;
+    ccListViewCallback itemCallback_;
+    ccScrollViewCallback scrollCallback_;
+
+    // Touch and motion state.
+    bool touching_ = false;
+    bool dragging_ = false;
+    bool autoScrolling_ = false;
+    Widget* pressedChild_ = nullptr;  // a child widget that claimed the current touch
+    int touchItem_ = -1;
+    Vec2 touchStart_;
+    float velocity_ = 0.f;  // units per second along the axis
+    float lastMoveDelta_ = 0.f;
+    double lastMoveTime_ = 0.0;
+    double clock_ = 0.0;
+};
+
+}  // namespace ui
+}  // namespace stage
