@@ -161,6 +161,7 @@ public:
     static DelayTime* create(float duration);
     void update(float) override {}
     DelayTime* clone() const override;
+    DelayTime* reverse() const override;
 
 protected:
     explicit DelayTime(float d) : FiniteTimeAction(d) {}
@@ -170,8 +171,10 @@ protected:
 class CallFunc : public FiniteTimeAction {
 public:
     static CallFunc* create(std::function<void()> fn);
+    void startWithTarget(Node* target) override;
     void update(float t) override;
     CallFunc* clone() const override;
+    CallFunc* reverse() const override;  // calling once is its own reverse
 
 protected:
     explicit CallFunc(std::function<void()> fn) : FiniteTimeAction(0.f), fn_(std::move(fn)) {}
@@ -182,8 +185,10 @@ protected:
 class CallFuncN : public FiniteTimeAction {
 public:
     static CallFuncN* create(std::function<void(Node*)> fn);
+    void startWithTarget(Node* target) override;
     void update(float t) override;
     CallFuncN* clone() const override;
+    CallFuncN* reverse() const override;
 
 protected:
     explicit CallFuncN(std::function<void(Node*)> fn) : FiniteTimeAction(0.f), fn_(std::move(fn)) {}
@@ -261,6 +266,7 @@ protected:
     explicit Animate(Animation* a);
     Animation* animation_;  // retained
     int currentFrame_ = -1;
+    std::string originalFrame_;  // what the target showed before the start
 };
 
 }  // namespace stage

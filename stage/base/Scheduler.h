@@ -32,10 +32,14 @@ private:
         std::string key;
         std::function<void(float)> cb;
         float interval;
-        float elapsed;
+        double clock;      // time this timer has run (while its node was running)
+        double due;        // clock value at which it fires next
+        double lastFired;  // clock value when it last fired
         bool update;  // per-frame update() rather than a keyed callback
         bool removed;
     };
+    Timer* find(const Node* target, const std::string& key, bool update);
+    void sweep();
     std::vector<Timer> timers_;
     bool updating_ = false;
 };
@@ -57,6 +61,8 @@ private:
         Action* action;
         bool removed;
     };
+    void drop(size_t index);  // stops the action and marks or erases its entry
+    void sweep();
     std::vector<Entry> entries_;
     bool updating_ = false;
 };

@@ -18,8 +18,13 @@ public:
     float getProgress() const { return duration_ > 0.f ? elapsed_ / duration_ : 1.f; }
 
     void onEnter() override;
+    // Dropped before it ended (a newer scene change, or the director's reset), a transition also
+    // exits and cleans up both of its scenes, except an incoming scene marked as kept.
     void onExit() override;
+    void cleanup() override;
     void update(float dt) override;
+    // The director marks the incoming scene as kept when a newer transition takes it over.
+    void setKeepInScene(bool keep) { keepIn_ = keep; }
     void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
 
 protected:
@@ -34,6 +39,10 @@ protected:
     float duration_ = 0.f;
     float elapsed_ = 0.f;
     bool finished_ = false;
+    bool keepIn_ = false;
+
+private:
+    void finish();
 };
 
 // Fade through black: the old scene fades to black in the first half, the new one comes out of

@@ -34,6 +34,9 @@ public:
 private:
     // Listeners of running nodes, in the order they are asked: topmost drawn node first.
     std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
+    enum class Phase { MOVED, ENDED, CANCELLED };
+    void deliver(int id, const Vec2& viewPoint, Phase phase);
+    static bool usable(const EventListener* listener);
     std::vector<EventListener*> listeners_;
     std::map<int, Touch*> touches_;
     bool blocked_ = false;

@@ -24,6 +24,8 @@ public:
     void insertText(const std::string& utf8);
     void deleteBackward();
     void insertReturn();
+    // Forgets the receiver without telling it (the director's reset, when it may be gone).
+    void reset() { current_ = nullptr; }
 
 private:
     TextInputReceiver* current_ = nullptr;

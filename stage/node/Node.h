@@ -133,7 +133,9 @@ public:
     virtual std::string getDisplayFrameName() const { return {}; }
 
     // Drawing: visit() walks the subtree in drawing order, computing world transforms and the
-    // displayed opacity (own opacity times the parent's); draw() describes this node's own content.
+    // displayed opacity (own opacity times the parent's, as a fraction 0..1: 1 = opaque);
+    // draw() describes this node's own content. Children with a negative z-order are drawn before
+    // their parent's own content, the others after it. An invisible node draws nothing of its subtree.
     virtual void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity);
     virtual void draw(RenderQueue& queue, const AffineTransform& world, float opacity);
 

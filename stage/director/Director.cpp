@@ -1,0 +1,153 @@
+#include "stage/director/Director.h"
+
+#include "stage/base/MainQueue.h"
+#include "stage/base/Ref.h"
+#include "stage/director/GLView.h"
+#include "stage/director/Transition.h"
+#include "stage/input/TextInput.h"
+#include "stage/node/Scene.h"
+
+namespace stage {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes released late in the process still reach their managers.
+    static Director* director = new Director();
+    return director;
+}
+
+Size Director::getWinSize() const { return view_ ? view_->getFrameSize() : Size(); }
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == view_) return;
+    if (view) view->retain();
+    if (view_) view_->release();
+    view_ = view;
+}
+
+void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene || scene == next_) return;
+    scene->retain();
+    if (next_) next_->release();  // a change asked for earlier in this frame is superseded
+    next_ = scene;
+}
+
+Scene* Director::getVisibleScene() const {
+    if (running_ && running_->isTransition()) {
+        if (Scene* in = static_cast<TransitionScene*>(running_)->getInScene()) return in;
+    }
+    return running_;
+}
+
+void Director::setNextScene() {
+    if (!next_) return;
+    Scene* next = next_;
+    next_ = nullptr;
+    Scene* old = running_;
+    const bool toTransition = next->isTransition();
+    Scene* handedOver = toTransition ? static_cast<TransitionScene*>(next)->getOutScene() : nullptr;
+    running_ = next;
+    if (old) {
+        if (old->isTransition()) {
+            // A transition cut short: its incoming scene lives on if the new transition took it.
+            auto* cut = static_cast<TransitionScene*>(old);
+            cut->setKeepInScene(handedOver && handedOver == cut->getInScene());
+            if (cut->isRunning()) cut->onExit();
+            cut->cleanup();
+        } else if (old != handedOver) {
+            // A transition takes the old scene over and exits it when it ends.
+            if (old->isRunning()) old->onExit();
+            old->cleanup();
+        }
+        old->release();
+    }
+    if (toTransition) {
+        dispatcher_.cancelAllTouches();
+        dispatcher_.setInputBlocked(true);
+        next->onEnter();
+    } else {
+        dispatcher_.setInputBlocked(false);
+        next->onEnter();
+        if (sceneHook_) sceneHook_(next);
+    }
+}
+
+void Director::finishTransition(Scene* transition, Scene* incoming) {
+    if (!transition || transition != running_) return;
+    if (incoming) incoming->retain();
+    running_ = incoming;
+    transition->onExit();
+    transition->cleanup();
+    transition->release();
+    dispatcher_.setInputBlocked(false);
+    if (incoming) {
+        if (!incoming->isRunning()) incoming->onEnter();
+        if (sceneHook_) sceneHook_(incoming);
+    }
+}
+
+void Director::stopAnimation() { animating_ = false; }
+
+void Director::startAnimation() { animating_ = true; }
+
+void Director::mainLoop(float dt) {
+    if (!animating_) return;
+    if (dt < 0.f) dt = 0.f;
+    setNextScene();
+    MainQueue::instance().runPending();
+    totalTime_ += dt;
+    scheduler_.update(dt);
+    actions_.update(dt);
+    ++frames_;
+    if (drawHook_) drawHook_(running_);
+    ReleasePool::instance().drain();
+}
+
+void Director::end() {
+    ended_ = true;
+    if (endHook_) endHook_();
+}
+
+Vec2 Director::convertToGL(const Vec2& viewPoint) const {
+    return {viewPoint.x, getWinSize().height - viewPoint.y};
+}
+
+Vec2 Director::convertToUI(const Vec2& scenePoint) const {
+    return {scenePoint.x, getWinSize().height - scenePoint.y};
+}
+
+void Director::reset() {
+    if (next_) {
+        Scene* pending = next_;
+        next_ = nullptr;
+        pending->release();
+    }
+    if (running_) {
+        Scene* scene = running_;
+        running_ = nullptr;
+        if (scene->isRunning()) scene->onExit();
+        scene->cleanup();
+        scene->release();
+    }
+    drawHook_ = nullptr;
+    endHook_ = nullptr;
+    sceneHook_ = nullptr;
+    scheduler_.clear();
+    actions_.clear();
+    dispatcher_.clear();
+    MainQueue::instance().clear();
+    TextInput::instance().reset();
+    // Orphans (never adopted) go now; their destructors only unregister from the managers above.
+    ReleasePool::instance().drain();
+    setOpenGLView(nullptr);
+    ReleasePool::instance().drain();
+    interval_ = 1.0 / 60.0;
+    stats_ = false;
+    animating_ = true;
+    ended_ = false;
+    frames_ = 0;
+    totalTime_ = 0.0;
+}
+
+}  // namespace stage

@@ -1,0 +1,220 @@
+#include "stage/input/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "stage/director/Director.h"
+#include "stage/node/Scene.h"
+
+namespace stage {
+
+namespace {
+// Nodes in the order they are drawn: children with a negative z-order before their parent, the
+// parent, then the other children. Invisible nodes are included: widgets decide for themselves.
+void collectDrawOrder(Node* node, std::vector<Node*>& out) {
+    const std::vector<Node*> sorted = node->getSortedChildren();
+    size_t i = 0;
+    for (; i < sorted.size() && sorted[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(sorted[i], out);
+    out.push_back(node);
+    for (; i < sorted.size(); ++i) collectDrawOrder(sorted[i], out);
+}
+
+// Keeps the listeners of one dispatch alive while their callbacks may remove them.
+struct Hold {
+    explicit Hold(std::vector<EventListener*> l) : list(std::move(l)) {
+        for (EventListener* e : list) e->retain();
+    }
+    ~Hold() {
+        for (EventListener* e : list) e->release();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    std::vector<EventListener*> list;
+};
+}  // namespace
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node || listener->registered_) return;
+    listener->retain();
+    listener->node_ = node;
+    listener->registered_ = true;
+    listeners_.push_back(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (it == listeners_.end()) return;
+    listeners_.erase(it);
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    listener->release();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node) {
+    std::vector<EventListener*> gone;
+    for (EventListener* l : listeners_) {
+        if (l->node_ == node) gone.push_back(l);
+    }
+    for (EventListener* l : gone) removeEventListener(l);
+}
+
+size_t EventDispatcher::listenerCountForTarget(const Node* node) const {
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(), [&](const EventListener* l) { return l->node_ == node; }));
+}
+
+bool EventDispatcher::usable(const EventListener* l) {
+    return l->registered_ && l->enabled_ && l->node_ && l->node_->isRunning();
+}
+
+std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
+    std::vector<EventListener*> out;
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || listeners_.empty()) return out;
+    std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
+    for (EventListener* l : listeners_) {
+        if (l->type_ == type) byNode[l->node_].push_back(l);
+    }
+    if (byNode.empty()) return out;
+    std::vector<Node*> order;
+    collectDrawOrder(scene, order);
+    // Topmost first; listeners of one node in the order they were added.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        auto found = byNode.find(*it);
+        if (found != byNode.end()) out.insert(out.end(), found->second.begin(), found->second.end());
+    }
+    return out;
+}
+
+void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
+    if (blocked_) return;
+    // A finger that starts again without having ended: the old touch is cancelled first.
+    if (touches_.count(id)) deliver(id, viewPoint, Phase::CANCELLED);
+    Touch* touch = new Touch(id, viewPoint);
+    touches_[id] = touch;
+    touch->retain();  // held for this call, whatever the callbacks do to the map
+    bool claimed = false;
+    {
+        Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
+        Event event(Event::Type::TOUCH);
+        for (EventListener* base : hold.list) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            if (!usable(l) || !l->onTouchBegan) continue;
+            if (l->onTouchBegan(touch, &event)) {
+                l->claimed_.insert(id);
+                claimed = true;
+                if (l->swallow_) break;
+            }
+            if (event.isStopped()) break;
+        }
+    }
+    if (!claimed) {
+        auto it = touches_.find(id);
+        if (it != touches_.end() && it->second == touch) {
+            touches_.erase(it);
+            touch->release();
+        }
+    }
+    touch->release();
+}
+
+void EventDispatcher::deliver(int id, const Vec2& viewPoint, Phase phase) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    Touch* touch = it->second;
+    touch->retain();
+    if (phase == Phase::MOVED || !(touch->getLocationInView() == viewPoint)) touch->moveTo(viewPoint);
+    const bool last = phase != Phase::MOVED;
+    if (last) {
+        touches_.erase(it);
+        touch->release();  // the map's reference; ours keeps it for the callbacks
+    }
+    {
+        Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
+        Event event(Event::Type::TOUCH);
+        for (EventListener* base : hold.list) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            if (!l->claimed_.count(id)) continue;
+            if (last) l->claimed_.erase(id);
+            if (!usable(l)) continue;
+            const auto& fn = phase == Phase::MOVED   ? l->onTouchMoved
+                             : phase == Phase::ENDED ? l->onTouchEnded
+                                                     : l->onTouchCancelled;
+            if (fn) {
+                auto call = fn;  // the callback may replace the listener's handlers
+                call(touch, &event);
+            }
+            if (event.isStopped()) break;
+        }
+    }
+    if (last) {
+        // Listeners that were not asked (paused, or off the running scene) forget it too.
+        for (EventListener* base : listeners_) {
+            if (base->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
+                static_cast<EventListenerTouchOneByOne*>(base)->claimed_.erase(id);
+        }
+    }
+    touch->release();
+}
+
+void EventDispatcher::touchMoved(int id, const Vec2& viewPoint) {
+    if (!blocked_) deliver(id, viewPoint, Phase::MOVED);
+}
+
+void EventDispatcher::touchEnded(int id, const Vec2& viewPoint) {
+    if (!blocked_) deliver(id, viewPoint, Phase::ENDED);
+}
+
+void EventDispatcher::touchCancelled(int id, const Vec2& viewPoint) {
+    if (!blocked_) deliver(id, viewPoint, Phase::CANCELLED);
+}
+
+void EventDispatcher::cancelAllTouches() {
+    while (!touches_.empty()) {
+        auto it = touches_.begin();
+        deliver(it->first, it->second->getLocationInView(), Phase::CANCELLED);
+    }
+}
+
+void EventDispatcher::keyPressed(KeyCode code) {
+    if (blocked_) return;
+    Hold hold(orderedListeners(EventListener::Type::KEYBOARD));
+    Event event(Event::Type::KEYBOARD);
+    for (EventListener* base : hold.list) {
+        auto* l = static_cast<EventListenerKeyboard*>(base);
+        if (!usable(l) || !l->onKeyPressed) continue;
+        auto call = l->onKeyPressed;
+        call(code, &event);
+        if (event.isStopped()) break;
+    }
+}
+
+void EventDispatcher::keyReleased(KeyCode code) {
+    if (blocked_) return;
+    Hold hold(orderedListeners(EventListener::Type::KEYBOARD));
+    Event event(Event::Type::KEYBOARD);
+    for (EventListener* base : hold.list) {
+        auto* l = static_cast<EventListenerKeyboard*>(base);
+        if (!usable(l) || !l->onKeyReleased) continue;
+        auto call = l->onKeyReleased;
+        call(code, &event);
+        if (event.isStopped()) break;
+    }
+}
+
+void EventDispatcher::clear() {
+    std::vector<EventListener*> all;
+    all.swap(listeners_);
+    for (EventListener* l : all) {
+        l->registered_ = false;
+        l->node_ = nullptr;
+        if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE) static_cast<EventListenerTouchOneByOne*>(l)->claimed_.clear();
+        l->release();
+    }
+    std::map<int, Touch*> touches;
+    touches.swap(touches_);
+    for (auto& [id, t] : touches) t->release();
+    blocked_ = false;
+}
+
+}  // namespace stage

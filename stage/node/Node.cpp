@@ -1,0 +1,282 @@
+#include "stage/node/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "stage/action/Action.h"
+#include "stage/base/Scheduler.h"
+#include "stage/director/Director.h"
+#include "stage/input/EventDispatcher.h"
+
+namespace stage {
+
+namespace {
+// Order of arrival across the whole tree: equal z-orders are drawn in the order children were added.
+unsigned g_nextArrival = 0;
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (Node* child : children_) {
+        child->parent_ = nullptr;
+        child->release();
+    }
+    children_.clear();
+    // A node that goes away without cleanup() still must not leave anything pointing at it.
+    Director* director = Director::getInstance();
+    director->getActionManager()->removeAllActionsFromTarget(this);
+    director->getScheduler()->unscheduleAll(this);
+    director->getEventDispatcher()->removeEventListenersForTarget(this);
+}
+
+Node* Node::create() {
+    Node* node = new (std::nothrow) Node();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+bool Node::init() { return true; }
+
+void Node::setPosition(const Vec2& p) { position_ = p; }
+void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
+Vec2 Node::getAnchorPointInPoints() const {
+    return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+}
+void Node::setContentSize(const Size& size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    onContentSizeChanged();
+}
+void Node::setScale(float s) {
+    setScaleX(s);
+    setScaleY(s);
+}
+void Node::setScale(float sx, float sy) {
+    setScaleX(sx);
+    setScaleY(sy);
+}
+void Node::setScaleX(float sx) { scaleX_ = sx; }
+void Node::setScaleY(float sy) { scaleY_ = sy; }
+void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+void Node::setVisible(bool visible) { visible_ = visible; }
+void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
+void Node::setColor(const Color3B& color) { color_ = color; }
+
+// ---- children ----
+
+void Node::addChild(Node* child) {
+    if (child) addChild(child, child->localZOrder_, child->tag_);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (child) addChild(child, localZOrder, child->tag_);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child || child == this || child->parent_) return;
+    for (Node* p = this; p; p = p->parent_) {
+        if (p == child) return;  // would make a cycle
+    }
+    child->retain();
+    children_.push_back(child);
+    child->parent_ = this;
+    child->localZOrder_ = localZOrder;
+    child->orderOfArrival_ = ++g_nextArrival;
+    child->tag_ = tag;
+    if (running_) child->onEnter();
+}
+
+void Node::removeChild(Node* child, bool cleanupChild) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    if (child->running_) child->onExit();
+    if (cleanupChild) child->cleanup();
+    // onExit/cleanup callbacks may have changed the list: look the child up again.
+    it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    child->parent_ = nullptr;
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanupChild) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanupChild);
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanupNode) {
+    if (parent_) parent_->removeChild(this, cleanupNode);
+}
+
+void Node::removeAllChildren() {
+    while (!children_.empty()) removeChild(children_.back(), true);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : children_) {
+        if (child->tag_ == tag) return child;
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* child : children_) {
+        if (child->name_ == name) return child;
+    }
+    return nullptr;
+}
+
+std::vector<Node*> Node::getSortedChildren() const {
+    std::vector<Node*> sorted = children_;
+    std::sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) {
+        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+        return a->orderOfArrival_ < b->orderOfArrival_;
+    });
+    return sorted;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == localZOrder_) return;
+    localZOrder_ = z;
+    // A node moved to another z-order goes after the nodes already there.
+    if (parent_) orderOfArrival_ = ++g_nextArrival;
+}
+
+// ---- transforms ----
+
+AffineTransform Node::getNodeToParentTransform() const {
+    const Vec2 anchor = getAnchorPointInPoints();
+    const float rad = rotation_ * kDegToRad;
+    const float cs = std::cos(rad);
+    const float sn = std::sin(rad);
+    // Clockwise rotation in a y-up frame: (1, 0) turns towards (0, -1).
+    AffineTransform t;
+    t.a = cs * scaleX_;
+    t.b = -sn * scaleX_;
+    t.c = sn * scaleY_;
+    t.d = cs * scaleY_;
+    // The anchor sits at the position (or, ignoring it, the bottom-left corner does); rotation and
+    // scale turn about the anchor either way.
+    Vec2 at = position_;
+    if (ignoreAnchor_) at = at + anchor;
+    t.tx = at.x - (t.a * anchor.x + t.c * anchor.y);
+    t.ty = at.y - (t.b * anchor.x + t.d * anchor.y);
+    return t;
+}
+
+AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform().concat(t);
+    return t;
+}
+
+AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().applyRect(Rect(0.f, 0.f, contentSize_.width, contentSize_.height));
+}
+
+// ---- life in the running scene ----
+
+void Node::onEnter() {
+    running_ = true;
+    const std::vector<Node*> kids = children_;
+    for (Node* child : kids) {
+        if (child->parent_ == this && !child->running_) child->onEnter();
+    }
+}
+
+void Node::onExit() {
+    const std::vector<Node*> kids = children_;
+    for (Node* child : kids) {
+        if (child->parent_ == this && child->running_) child->onExit();
+    }
+    running_ = false;
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    const std::vector<Node*> kids = children_;
+    for (Node* child : kids) {
+        if (child->parent_ == this) child->cleanup();
+    }
+}
+
+// ---- actions ----
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    Director::getInstance()->getActionManager()->addAction(action, this);
+    return action;
+}
+
+void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+
+void Node::stopAction(Action* action) {
+    if (action) Director::getInstance()->getActionManager()->removeAction(action);
+}
+
+size_t Node::getNumberOfRunningActions() const {
+    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
+
+// ---- scheduled callbacks ----
+
+void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    Director::getInstance()->getScheduler()->schedule(this, std::move(callback), interval, key);
+}
+
+void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
+
+bool Node::isScheduled(const std::string& key) const {
+    return Director::getInstance()->getScheduler()->isScheduled(this, key);
+}
+
+void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleUpdate(this); }
+
+void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+
+void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAll(this); }
+
+void Node::update(float /*dt*/) {}
+
+// ---- drawing ----
+
+void Node::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+    if (!visible_) return;
+    const AffineTransform world = parentWorld.concat(getNodeToParentTransform());
+    const float opacity = parentOpacity * (static_cast<float>(opacity_) / 255.f);
+    const std::vector<Node*> sorted = getSortedChildren();
+    size_t i = 0;
+    // Children with a negative z-order are drawn behind their parent.
+    for (; i < sorted.size() && sorted[i]->localZOrder_ < 0; ++i) sorted[i]->visit(queue, world, opacity);
+    draw(queue, world, opacity);
+    for (; i < sorted.size(); ++i) sorted[i]->visit(queue, world, opacity);
+}
+
+void Node::draw(RenderQueue& /*queue*/, const AffineTransform& /*world*/, float /*opacity*/) {}
+
+void Node::walk(const std::function<bool(Node*)>& fn) {
+    if (!fn(this)) return;
+    for (Node* child : getSortedChildren()) child->walk(fn);
+}
+
+}  // namespace stage
