@@ -1,0 +1,219 @@
+#include "host/common/AppHost.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "host/common/NodeTree.h"
+#include "stage/base/MainQueue.h"
+#include "stage/director/Application.h"
+#include "stage/director/Director.h"
+#include "stage/director/SceneRegistry.h"
+#include "stage/input/TextInput.h"
+#include "stage/node/Scene.h"
+#include "stage/platform/AppSettings.h"
+#include "stage/platform/FileUtils.h"
+#include "stage/platform/HttpClient.h"
+#include "stage/platform/Observer.h"
+#include "stage/platform/OpenURL.h"
+#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/platform/UserDefault.h"
+#include "stage/render/TextureCache.h"
+
+namespace host {
+
+namespace {
+
+std::string makeTempDir() {
+    std::string base = "/tmp";
+    if (const char* t = std::getenv("TMPDIR"); t && *t == '/') base = t;
+    std::string pattern = base + "/tavrel-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern + "/";
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.string();
+}
+
+}  // namespace
+
+AppHost::~AppHost() { shutdown(); }
+
+bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDir, std::string& error) {
+    options_ = options;
+
+    stage::FileUtils& files = stage::FileUtils::getInstance();
+    files.setAssetsPath(options.assetsDir.empty() ? std::string(TAVREL_DEFAULT_ASSETS) : absolutePath(options.assetsDir));
+
+    if (options.dataDirGiven && !options.dataDir.empty()) {
+        writableDir_ = absolutePath(options.dataDir);
+    } else if (!defaultDataDir.empty()) {
+        writableDir_ = defaultDataDir;
+    } else {
+        tempDir_ = makeTempDir();
+        if (tempDir_.empty()) {
+            error = "cannot make a temporary data directory";
+            return false;
+        }
+        writableDir_ = tempDir_;
+    }
+    files.setWritablePath(writableDir_);
+    writableDir_ = files.getWritablePath();
+    // The store opens again from the new directory on its next use.
+    stage::UserDefault::getInstance().close();
+
+    stage::AppSettings& settings = stage::AppSettings::getInstance();
+    settings.clear();
+    for (const auto& [key, value] : options.settings) settings.set(key, value);
+    settings.load(options.configFile.empty() ? std::string(stage::AppSettings::kFileName)
+                                             : absolutePath(options.configFile));
+    stage::HttpClient::getInstance().setCABundle(settings.get("ca_bundle"));
+
+    stage::GLView::setDefaultFrameSize(options.effectiveSize());
+
+    if (!options.logFile.empty() && !log_.open(options.logFile)) {
+        error = "cannot write the event log " + options.logFile;
+        return false;
+    }
+    return true;
+}
+
+int AppHost::launch(const AppEntry& entry, std::string& error) {
+    int status = start(entry, error);
+    return status != 0 ? status : finishLaunching(error);
+}
+
+int AppHost::start(const AppEntry& entry, std::string& error) {
+    stage::Director* director = stage::Director::getInstance();
+    director->reset();
+    running_ = true;
+    ended_ = false;
+    background_ = false;
+    sceneChanges_ = 0;
+
+    stage::ServiceObserver::set(
+        [this](const std::string& event, const stage::ValueFields& fields) { log_.write(event, fields); });
+
+    app_ = entry ? entry() : nullptr;
+    if (!app_) {
+        error = "the entry made no application object";
+        return 1;
+    }
+    if (!options_.sceneName.empty() && !stage::SceneRegistry::has(options_.sceneName)) {
+        error = "unknown scene '" + options_.sceneName + "'";
+        std::string known;
+        for (const auto& n : stage::SceneRegistry::names()) known += (known.empty() ? "" : ", ") + n;
+        if (!known.empty()) error += " (known: " + known + ")";
+        return 2;
+    }
+
+    // The hooks go in after the entry, which may reset the director itself.
+    director->setDrawHook([this](stage::Scene* running) {
+        if (draw_) draw_(running);
+    });
+    director->setEndHook([this] {
+        if (ended_) return;
+        ended_ = true;
+        log_.write("exit", {});
+    });
+    director->setSceneChangedHook([this](stage::Scene* scene) { onSceneChanged(scene); });
+
+    app_->initGLContextAttrs();
+    attrs_ = stage::GLView::getGLContextAttrs();
+    return 0;
+}
+
+int AppHost::finishLaunching(std::string& error) {
+    if (!app_) {
+        error = "no application object to launch";
+        return 1;
+    }
+    if (!app_->applicationDidFinishLaunching()) {
+        error = "the app did not finish launching";
+        return 1;
+    }
+    return 0;
+}
+
+void AppHost::onSceneChanged(stage::Scene* scene) {
+    ++sceneChanges_;
+    log_.write("scene", {{"class", stage::Value(sceneClassName(scene))}});
+    // The first change away from the first scene is the loading scene handing over: that is
+    // when --scene takes the place of whatever came next. Posted, because the director is in
+    // the middle of a scene change.
+    if (sceneChanges_ == 2 && !options_.sceneName.empty()) {
+        std::string name = options_.sceneName;
+        stage::MainQueue::instance().post([name] {
+            if (stage::Scene* s = stage::SceneRegistry::create(name)) stage::Director::getInstance()->replaceScene(s);
+        });
+    }
+}
+
+void AppHost::frame(float dt) {
+    if (!running_) return;
+    stage::Director::getInstance()->mainLoop(dt);
+}
+
+void AppHost::enterBackground() {
+    if (!app_ || background_) return;
+    background_ = true;
+    app_->applicationDidEnterBackground();
+}
+
+void AppHost::enterForeground() {
+    if (!app_ || !background_) return;
+    background_ = false;
+    app_->applicationWillEnterForeground();
+}
+
+bool AppHost::settleBackgroundWork(double maxSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    stage::TextureCache& textures = stage::TextureCache::getInstance();
+    stage::HttpClient& http = stage::HttpClient::getInstance();
+    // Decoded pictures are posted to the main queue; the director runs them in the frame.
+    textures.waitForPendingLoads();
+    // Answers to requests are delivered as they come in, before the frame; their callbacks may
+    // ask for more pictures, which are waited for as well.
+    while (http.pendingCount() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (stage::MainQueue::instance().pendingCount() > 0) {
+            stage::MainQueue::instance().runPending();
+            textures.waitForPendingLoads();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
+}
+
+void AppHost::shutdown() {
+    if (!running_ && tempDir_.empty() && !log_.isOpen()) return;
+    running_ = false;
+    stage::Director::getInstance()->reset();
+    stage::HttpClient::getInstance().shutdown();
+    stage::TextureCache::getInstance().shutdown();
+    stage::MainQueue::instance().clear();
+    stage::ServiceObserver::set({});
+    // The receiver went with its scene.
+    stage::TextInput::instance().reset();
+    stage::SimpleAudioEngine::end();
+    stage::UserDefault::getInstance().close();
+    stage::setURLLauncher({});
+    app_ = nullptr;
+    draw_ = nullptr;
+    log_.close();
+    if (!tempDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir_, ec);
+        tempDir_.clear();
+    }
+}
+
+}  // namespace host

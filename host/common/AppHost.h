@@ -1,0 +1,97 @@
+#pragma once
+// Drives the application object the way the engine's platform layer does, for every host (desktop
+// window, headless runner, tests): sets up the platform services from the command line, creates the
+// application object through an entry function, asks it for its GL context attributes, reports the
+// end of launching, and passes on background / foreground. It also wires the director's hooks
+// (drawing, end of the app, scene changes) and the service reports into the event log.
+//
+// Main thread only. One AppHost runs at a time (the engine's services are process-wide).
+#include <functional>
+#include <string>
+
+#include "host/common/EventLog.h"
+#include "host/common/HostOptions.h"
+#include "stage/director/GLView.h"
+
+namespace stage {
+class Application;
+class Scene;
+}  // namespace stage
+
+namespace host {
+
+// Creates the application object and returns it (null when it could not). The object stays owned
+// by whoever made it (the app's own owner, or a test) and must outlive the host's run.
+using AppEntry = std::function<stage::Application*()>;
+
+class AppHost {
+public:
+    AppHost() = default;
+    ~AppHost();  // shuts down when still running
+    AppHost(const AppHost&) = delete;
+    AppHost& operator=(const AppHost&) = delete;
+
+    // Services: assets and writable directories, settings ("app.conf" or --config, then the
+    // per-setting overrides), the HTTP client's CA bundle, the GL view's default frame size, the
+    // event log. defaultDataDir is used when --data is absent; an empty one makes a new temporary
+    // directory that is removed at shutdown. Returns false with a reason when the event log
+    // cannot be written.
+    bool setUp(const HostOptions& options, const std::string& defaultDataDir, std::string& error);
+
+    // The launch order, in two steps so that a host can open its window in between:
+    // start() runs the entry and asks for the GL context attributes; finishLaunching() reports the
+    // end of launching. Both return a process exit status: 0 fine; 1 the entry made no
+    // application object or launching failed; 2 --scene names an unknown scene (checked after the
+    // entry, which registers the app's scenes).
+    int start(const AppEntry& entry, std::string& error);
+    int finishLaunching(std::string& error);
+    // Both steps.
+    int launch(const AppEntry& entry, std::string& error);
+
+    // What the window is drawn with, called by the director once per frame.
+    void setDrawTarget(std::function<void(stage::Scene*)> draw) { draw_ = std::move(draw); }
+    // Where event times come from (seconds since the start of the run).
+    void setClock(std::function<double()> clock) { log_.setClock(std::move(clock)); }
+
+    // One frame of the director.
+    void frame(float dt);
+    // The app ended itself (Director::end).
+    bool hasEnded() const { return ended_; }
+
+    // The application object's callbacks; each acts only on a change of state.
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const { return background_; }
+
+    stage::Application* application() const { return app_; }
+    // The attributes the app asked for (read after initGLContextAttrs).
+    const stage::GLContextAttrs& contextAttrs() const { return attrs_; }
+    const std::string& writableDir() const { return writableDir_; }
+    EventLog& eventLog() { return log_; }
+
+    // Lets background work catch up with the frames (the headless runner calls it before each
+    // frame): every picture requested so far is decoded and its completion queued for the frame,
+    // and every HTTP request sent so far has been answered (its callback has run). Waits at most
+    // maxSeconds of real time; false when that was not enough.
+    static bool settleBackgroundWork(double maxSeconds);
+
+    // Drops the scenes and hooks, joins the service threads, closes the stores and the log.
+    void shutdown();
+
+private:
+    void onSceneChanged(stage::Scene* scene);
+
+    HostOptions options_;
+    std::string writableDir_;
+    std::string tempDir_;  // made here, removed at shutdown
+    EventLog log_;
+    stage::Application* app_ = nullptr;
+    stage::GLContextAttrs attrs_;
+    std::function<void(stage::Scene*)> draw_;
+    bool running_ = false;
+    bool background_ = false;
+    bool ended_ = false;
+    int sceneChanges_ = 0;
+};
+
+}  // namespace host

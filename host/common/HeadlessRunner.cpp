@@ -1,0 +1,381 @@
+#include "host/common/HeadlessRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host/common/Json.h"
+#include "host/common/NodeTree.h"
+#include "host/common/Utf8.h"
+#include "stage/director/Director.h"
+#include "stage/input/TextInput.h"
+#include "stage/input/Touch.h"
+#include "stage/node/Scene.h"
+#include "stage/platform/OpenURL.h"
+#include "stage/platform/UserDefault.h"
+#include "stage/render/SDLRenderer.h"
+
+namespace host {
+
+namespace {
+
+// Longest a frame waits for background work to answer (an unreachable host takes up to the
+// HTTP client's time-outs).
+constexpr double kSettleSeconds = 45.0;
+constexpr int kTouchId = 0;
+
+std::vector<std::string> splitWords(const std::string& s) {
+    std::vector<std::string> words;
+    std::istringstream in(s);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+bool toNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool toCount(const std::string& s, int& out) {
+    double v = 0;
+    if (!toNumber(s, v) || v < 0 || v != std::floor(v) || v > 1e7) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '\\')) {
+            out += s[i + 1] == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+struct Spec {
+    const char* name;
+    ScriptCommand::Op op;
+};
+
+}  // namespace
+
+int keyCodeFromName(const std::string& name) {
+    static const std::pair<const char*, stage::KeyCode> names[] = {
+        {"back", stage::KeyCode::BACK},           {"escape", stage::KeyCode::ESCAPE},
+        {"backspace", stage::KeyCode::BACKSPACE}, {"enter", stage::KeyCode::ENTER},
+        {"space", stage::KeyCode::SPACE},
+    };
+    for (const auto& [n, code] : names)
+        if (name == n) return static_cast<int>(code);
+    int code = 0;
+    if (toCount(name, code) && code < 100000) return code;
+    return -1;
+}
+
+bool parseScriptLine(const std::string& rawLine, const stage::Size& window, ScriptCommand& out, std::string& reason) {
+    using Op = ScriptCommand::Op;
+    out = ScriptCommand();
+    std::string line = rawLine;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+
+    // `type` takes the rest of the line as it is, '#' included.
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return true;
+    if (line.compare(first, 4, "type") == 0 && (line.size() == first + 4 || line[first + 4] == ' ' || line[first + 4] == '\t')) {
+        if (line.size() <= first + 5) {
+            reason = "type needs the text to type";
+            return false;
+        }
+        out.op = Op::TYPE;
+        out.text = unescape(line.substr(first + 5));
+        return true;
+    }
+
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::vector<std::string> w = splitWords(line);
+    if (w.empty()) return true;
+    const std::string& cmd = w[0];
+    size_t args = w.size() - 1;
+
+    auto wantArgs = [&](size_t n, const char* usage) {
+        if (args == n) return true;
+        reason = std::string("usage: ") + usage;
+        return false;
+    };
+    auto point = [&](size_t i, stage::Vec2& p) {
+        double x = 0, y = 0;
+        if (!toNumber(w[i], x) || !toNumber(w[i + 1], y)) {
+            reason = "'" + w[i] + " " + w[i + 1] + "' is not a point";
+            return false;
+        }
+        if (x < 0 || y < 0 || x > window.width || y > window.height) {
+            reason = "point (" + w[i] + ", " + w[i + 1] + ") lies outside the " + JsonWriter::number(window.width) +
+                     "x" + JsonWriter::number(window.height) + " window";
+            return false;
+        }
+        p = stage::Vec2(static_cast<float>(x), static_cast<float>(y));
+        return true;
+    };
+    // The rest of the line after the command word, trimmed: a file name may hold spaces.
+    auto restOfLine = [&]() {
+        size_t at = line.find(cmd) + cmd.size();
+        size_t b = line.find_first_not_of(" \t", at);
+        size_t e = line.find_last_not_of(" \t");
+        return b == std::string::npos ? std::string() : line.substr(b, e - b + 1);
+    };
+
+    if (cmd == "wait") {
+        if (!wantArgs(1, "wait SECONDS")) return false;
+        if (!toNumber(w[1], out.seconds) || out.seconds < 0) {
+            reason = "'" + w[1] + "' is not a number of seconds";
+            return false;
+        }
+        out.op = Op::WAIT;
+    } else if (cmd == "frames") {
+        if (!wantArgs(1, "frames N")) return false;
+        if (!toCount(w[1], out.count)) {
+            reason = "'" + w[1] + "' is not a number of frames";
+            return false;
+        }
+        out.op = Op::FRAMES;
+    } else if (cmd == "tap" || cmd == "down" || cmd == "move" || cmd == "up") {
+        if (!wantArgs(2, (cmd + " X Y").c_str())) return false;
+        if (!point(1, out.from)) return false;
+        out.op = cmd == "tap" ? Op::TAP : cmd == "down" ? Op::DOWN : cmd == "move" ? Op::MOVE : Op::UP;
+    } else if (cmd == "swipe") {
+        if (!wantArgs(5, "swipe X1 Y1 X2 Y2 SECONDS")) return false;
+        if (!point(1, out.from) || !point(3, out.to)) return false;
+        if (!toNumber(w[5], out.seconds) || out.seconds < 0) {
+            reason = "'" + w[5] + "' is not a number of seconds";
+            return false;
+        }
+        out.op = Op::SWIPE;
+    } else if (cmd == "erase") {
+        if (!wantArgs(1, "erase N")) return false;
+        if (!toCount(w[1], out.count)) {
+            reason = "'" + w[1] + "' is not a number of characters";
+            return false;
+        }
+        out.op = Op::ERASE;
+    } else if (cmd == "return") {
+        if (!wantArgs(0, "return")) return false;
+        out.op = Op::RETURN;
+    } else if (cmd == "key") {
+        if (!wantArgs(1, "key back | key NAME | key CODE")) return false;
+        out.count = keyCodeFromName(w[1]);
+        if (out.count < 0) {
+            reason = "unknown key '" + w[1] + "'";
+            return false;
+        }
+        out.op = Op::KEY;
+    } else if (cmd == "background" || cmd == "foreground") {
+        if (!wantArgs(0, cmd.c_str())) return false;
+        out.op = cmd == "background" ? Op::BACKGROUND : Op::FOREGROUND;
+    } else if (cmd == "shot" || cmd == "tree" || cmd == "settings") {
+        out.text = restOfLine();
+        if (out.text.empty()) {
+            reason = "usage: " + cmd + " FILE";
+            return false;
+        }
+        out.op = cmd == "shot" ? Op::SHOT : cmd == "tree" ? Op::TREE : Op::SETTINGS;
+    } else {
+        reason = "unknown command '" + cmd + "'";
+        return false;
+    }
+    return true;
+}
+
+HeadlessRunner::HeadlessRunner(HostOptions options) : options_(std::move(options)) { options_.headless = true; }
+
+HeadlessRunner::~HeadlessRunner() { host_.shutdown(); }
+
+int HeadlessRunner::run(const AppEntry& entry, std::ostream& err) {
+    if (options_.scriptFile.empty()) {
+        std::istringstream none;
+        return run(entry, none, err);
+    }
+    if (options_.scriptFile == "-") return run(entry, std::cin, err);
+    std::ifstream file(options_.scriptFile);
+    if (!file) {
+        err << "tavrel: cannot read the script " << options_.scriptFile << "\n";
+        return 2;
+    }
+    return run(entry, file, err);
+}
+
+int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostream& err) {
+    // No sound device in a scripted run: sounds are only reported.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    size_ = options_.effectiveSize();
+    now_ = 0;
+    frames_ = 0;
+    drawn_ = false;
+
+    std::string error;
+    if (!host_.setUp(options_, "", error)) {
+        err << "tavrel: " << error << "\n";
+        host_.shutdown();
+        return 1;
+    }
+    // Addresses are reported (by openURL itself) but nothing is started.
+    stage::setURLLauncher([](const std::string&) { return true; });
+    renderer_ = stage::SDLRenderer::createHeadless(size_);
+    if (!renderer_) {
+        err << "tavrel: cannot make the " << size_.width << "x" << size_.height << " picture to draw into\n";
+        host_.shutdown();
+        return 1;
+    }
+    host_.setDrawTarget([this](stage::Scene* scene) {
+        renderer_->render(scene);
+        drawn_ = true;
+    });
+    host_.setClock([this] { return now_; });
+
+    int status = host_.launch(entry, error);
+    if (status != 0) {
+        err << "tavrel: " << error << "\n";
+        host_.shutdown();
+        renderer_.reset();
+        return status;
+    }
+
+    status = 0;
+    std::string line;
+    int lineNo = 0;
+    while (!host_.hasEnded() && std::getline(script, line)) {
+        ++lineNo;
+        ScriptCommand cmd;
+        std::string reason;
+        if (!parseScriptLine(line, size_, cmd, reason)) {
+            err << "line " << lineNo << ": " << reason << "\n";
+            status = 2;
+            break;
+        }
+        if (!execute(cmd, lineNo, err)) {
+            status = 2;
+            break;
+        }
+    }
+    host_.shutdown();
+    renderer_.reset();
+    return status;
+}
+
+void HeadlessRunner::runFrame() {
+    double dt = stage::Director::getInstance()->getAnimationInterval();
+    if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 60.0;
+    // While the loop is stopped queued answers wait anyway.
+    if (!host_.isInBackground()) AppHost::settleBackgroundWork(kSettleSeconds);
+    now_ += dt;
+    ++frames_;
+    host_.frame(static_cast<float>(dt));
+}
+
+void HeadlessRunner::touch(ScriptCommand::Op op, const stage::Vec2& at) {
+    stage::EventDispatcher* d = stage::Director::getInstance()->getEventDispatcher();
+    switch (op) {
+        case ScriptCommand::Op::DOWN: d->touchBegan(kTouchId, at); break;
+        case ScriptCommand::Op::MOVE: d->touchMoved(kTouchId, at); break;
+        case ScriptCommand::Op::UP: d->touchEnded(kTouchId, at); break;
+        default: break;
+    }
+}
+
+bool HeadlessRunner::writeFile(const std::string& path, const std::string& content, int lineNo, std::ostream& err) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    if (!out) {
+        err << "line " << lineNo << ": cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& err) {
+    using Op = ScriptCommand::Op;
+    stage::Director* director = stage::Director::getInstance();
+    switch (cmd.op) {
+        case Op::NONE: break;
+        case Op::WAIT: {
+            double until = now_ + cmd.seconds;
+            while (now_ + 1e-9 < until && !host_.hasEnded()) runFrame();
+            break;
+        }
+        case Op::FRAMES:
+            for (int i = 0; i < cmd.count && !host_.hasEnded(); ++i) runFrame();
+            break;
+        case Op::TAP:
+            touch(Op::DOWN, cmd.from);
+            runFrame();
+            touch(Op::UP, cmd.from);
+            break;
+        case Op::DOWN:
+        case Op::MOVE:
+        case Op::UP: touch(cmd.op, cmd.from); break;
+        case Op::SWIPE: {
+            double dt = director->getAnimationInterval();
+            if (!(dt > 0)) dt = 1.0 / 60.0;
+            int moves = std::max(1, static_cast<int>(std::lround(cmd.seconds / dt)));
+            touch(Op::DOWN, cmd.from);
+            for (int i = 1; i <= moves; ++i) {
+                runFrame();
+                float f = static_cast<float>(i) / static_cast<float>(moves);
+                touch(Op::MOVE, cmd.from + (cmd.to - cmd.from) * f);
+            }
+            touch(Op::UP, cmd.to);
+            break;
+        }
+        case Op::TYPE:
+            for (const std::string& cp : splitCodePoints(cmd.text)) stage::TextInput::instance().insertText(cp);
+            break;
+        case Op::ERASE:
+            for (int i = 0; i < cmd.count; ++i) stage::TextInput::instance().deleteBackward();
+            break;
+        case Op::RETURN: stage::TextInput::instance().insertReturn(); break;
+        case Op::KEY: {
+            auto code = static_cast<stage::KeyCode>(cmd.count);
+            director->getEventDispatcher()->keyPressed(code);
+            director->getEventDispatcher()->keyReleased(code);
+            break;
+        }
+        case Op::BACKGROUND: host_.enterBackground(); break;
+        case Op::FOREGROUND: host_.enterForeground(); break;
+        case Op::SHOT:
+            if (!drawn_) {
+                renderer_->render(director->getRunningScene());
+                drawn_ = true;
+            }
+            if (!renderer_->saveScreenshot(cmd.text)) {
+                err << "line " << lineNo << ": cannot write " << cmd.text << "\n";
+                return false;
+            }
+            break;
+        case Op::TREE: {
+            float height = director->getWinSize().height > 0 ? director->getWinSize().height : size_.height;
+            return writeFile(cmd.text, nodeTreeJson(director->getVisibleScene(), height) + "\n", lineNo, err);
+        }
+        case Op::SETTINGS: {
+            JsonWriter w;
+            w.beginObject();
+            for (const auto& [key, value] : stage::UserDefault::getInstance().allValues()) w.key(key).value(value);
+            w.endObject();
+            return writeFile(cmd.text, w.str() + "\n", lineNo, err);
+        }
+    }
+    return true;
+}
+
+}  // namespace host

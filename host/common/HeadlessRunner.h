@@ -1,0 +1,108 @@
+#pragma once
+// The scripted runner: runs the app without a window, in virtual time, driven by a script of one
+// command a line. Every frame advances virtual time by the director's frame interval and is drawn
+// into a window-sized picture, exactly as the desktop window draws it, so a run is repeatable to
+// the frame. Background work (texture loads, HTTP) is waited for before each frame, so that its
+// answers arrive in the same frame on every run.
+//
+// Script (one command a line; '#' starts a comment except in `type` lines; blank lines are fine):
+//   wait S             run frames until S seconds of virtual time have passed
+//   frames N           run N frames
+//   tap X Y            touch down at window pixel (X, Y) (origin top left), one frame, touch up
+//   down X Y / move X Y / up X Y
+//   swipe X1 Y1 X2 Y2 S  down, one move per frame spread over S seconds, up
+//   type TEXT          the rest of the line, one code point at a time; "\n" is a line break,
+//                      "\\" a backslash
+//   erase N            N backspaces
+//   return             the return key
+//   key back | key NAME | key CODE   press and release (names: back, escape, backspace, enter,
+//                      space)
+//   background / foreground   the application object's callbacks
+//   shot FILE          the current frame as PNG
+//   tree FILE          the visible scene's node tree as JSON
+//   settings FILE      every stored setting as a JSON object
+// A bad line stops the run with "line N: reason" on the error stream and status 2.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/common/AppHost.h"
+#include "host/common/HostOptions.h"
+#include "stage/base/Types.h"
+
+namespace stage {
+class SDLRenderer;
+}
+
+namespace host {
+
+struct ScriptCommand {
+    enum class Op {
+        NONE,  // blank or comment
+        WAIT,
+        FRAMES,
+        TAP,
+        DOWN,
+        MOVE,
+        UP,
+        SWIPE,
+        TYPE,
+        ERASE,
+        RETURN,
+        KEY,
+        BACKGROUND,
+        FOREGROUND,
+        SHOT,
+        TREE,
+        SETTINGS,
+    };
+    Op op = Op::NONE;
+    double seconds = 0;  // wait, swipe
+    int count = 0;       // frames, erase, key code
+    stage::Vec2 from;    // tap, down, move, up, swipe start
+    stage::Vec2 to;      // swipe end
+    std::string text;    // type (escapes resolved), file of shot / tree / settings
+};
+
+// Parses one script line. Points must lie in the window (0..width, 0..height). On a bad line
+// returns false with the reason.
+bool parseScriptLine(const std::string& line, const stage::Size& window, ScriptCommand& out, std::string& reason);
+
+// The key code a `key` argument names, or -1.
+int keyCodeFromName(const std::string& name);
+
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(HostOptions options);
+    ~HeadlessRunner();
+
+    // The whole run: set-up, launch, the script of --script (if any), shut-down.
+    // Returns the exit status: 0 done (or the app ended itself), 1 set-up failed, 2 bad option,
+    // unknown scene or bad script line. Problems go to err.
+    int run(const AppEntry& entry, std::ostream& err);
+    // The same with the script given as a stream (read line by line as the run goes).
+    int run(const AppEntry& entry, std::istream& script, std::ostream& err);
+
+    // Virtual seconds since launch.
+    double now() const { return now_; }
+    unsigned framesRun() const { return frames_; }
+
+private:
+    // Runs one command; false stops the run (status in status_).
+    bool execute(const ScriptCommand& cmd, int lineNo, std::ostream& err);
+    void runFrame();
+    void touch(ScriptCommand::Op op, const stage::Vec2& at);
+    bool writeFile(const std::string& path, const std::string& content, int lineNo, std::ostream& err);
+
+    HostOptions options_;
+    AppHost host_;
+    std::unique_ptr<stage::SDLRenderer> renderer_;
+    stage::Size size_;
+    double now_ = 0;
+    unsigned frames_ = 0;
+    bool drawn_ = false;
+};
+
+}  // namespace host

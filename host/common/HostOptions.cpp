@@ -1,0 +1,162 @@
+#include "host/common/HostOptions.h"
+
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+constexpr stage::Size kWindowSize{1280, 768};
+constexpr stage::Size kHeadlessSize{800, 480};
+
+bool positiveInt(const std::string& s, int& out) {
+    if (s.empty() || s.size() > 6) return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v <= 0) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+stage::Size HostOptions::effectiveSize() const {
+    if (size.width > 0 && size.height > 0) return size;
+    return headless ? kHeadlessSize : kWindowSize;
+}
+
+const std::vector<SettingOption>& settingOptions() {
+    static const std::vector<SettingOption> table = {
+        {"--backend-host", "backend_host", "host of the back-end form requests"},
+        {"--static-host", "static_host", "host of the static content (switch file, remote pages)"},
+        {"--beian-host", "beian_host", "public filing lookup site"},
+        {"--ca-bundle", "ca_bundle", "CA certificates file for HTTPS"},
+        {"--unlock-sum", "unlock_sum", "sum of the parental verification code"},
+        {"--activity-class", "activity_class", "class path of the host activity"},
+    };
+    return table;
+}
+
+bool parseSize(const std::string& text, stage::Size& out) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!positiveInt(text.substr(0, x), w) || !positiveInt(text.substr(x + 1), h)) return false;
+    out = stage::Size(static_cast<float>(w), static_cast<float>(h));
+    return true;
+}
+
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        // Both "--opt VALUE" and "--opt=VALUE".
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto needValue = [&](std::string& into) {
+            if (inlineValue) {
+                into = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        auto noValue = [&]() {
+            if (inlineValue) {
+                error = arg + " takes no value";
+                return false;
+            }
+            return true;
+        };
+
+        if (arg == "--headless") {
+            if (!noValue()) return false;
+            out.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            if (!noValue()) return false;
+            out.help = true;
+        } else if (arg == "--size") {
+            std::string s;
+            if (!needValue(s)) return false;
+            if (!parseSize(s, out.size)) {
+                error = "--size wants WxH (e.g. 800x480), not '" + s + "'";
+                return false;
+            }
+        } else if (arg == "--data") {
+            if (!needValue(out.dataDir)) return false;
+            out.dataDirGiven = true;
+        } else if (arg == "--assets") {
+            if (!needValue(out.assetsDir)) return false;
+        } else if (arg == "--config") {
+            if (!needValue(out.configFile)) return false;
+        } else if (arg == "--log") {
+            if (!needValue(out.logFile)) return false;
+        } else if (arg == "--script") {
+            if (!needValue(out.scriptFile)) return false;
+        } else if (arg == "--scene") {
+            if (!needValue(out.sceneName)) return false;
+        } else {
+            const SettingOption* setting = nullptr;
+            for (const auto& s : settingOptions())
+                if (arg == s.option) setting = &s;
+            if (!setting) {
+                error = "unknown option '" + arg + "' (see --help)";
+                return false;
+            }
+            std::string v;
+            if (!needValue(v)) return false;
+            out.settings.emplace_back(setting->key, v);
+        }
+    }
+    if (!out.headless && !out.scriptFile.empty()) {
+        error = "--script needs --headless";
+        return false;
+    }
+    return true;
+}
+
+std::string usageText(const char* program) {
+    std::string p = program ? program : "tavrel";
+    std::string u;
+    u += "usage: " + p + " [options]            the app in a desktop window\n";
+    u += "       " + p + " --headless [options]  the scripted runner (virtual time)\n";
+    u += "options:\n";
+    u += "  --size WxH          window size in pixels (window 1280x768, headless 800x480)\n";
+    u += "  --data DIR          writable directory (window: $XDG_DATA_HOME/tavrel or\n";
+    u += "                      ~/.local/share/tavrel; headless: a new temporary directory)\n";
+    u += "  --assets DIR        assets directory (default " TAVREL_DEFAULT_ASSETS ")\n";
+    u += "  --config FILE       settings file instead of app.conf in the assets\n";
+    for (const auto& s : settingOptions()) {
+        std::string left = std::string("  ") + s.option + " VALUE";
+        if (left.size() < 22) left.resize(22, ' ');
+        u += left + s.meaning + " (setting " + s.key + ")\n";
+    }
+    u += "  --log FILE          event log, one JSON object a line\n";
+    u += "  --scene NAME        open this scene once the loading scene hands over\n";
+    u += "  --script FILE       headless: the commands to run ('-' reads standard input)\n";
+    return u;
+}
+
+std::string defaultDesktopDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/tavrel/";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/tavrel/";
+    return "./tavrel-data/";
+}
+
+}  // namespace host

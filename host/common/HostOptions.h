@@ -1,0 +1,49 @@
+#pragma once
+// The command line shared by the desktop window and the headless runner.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "stage/base/Types.h"
+
+namespace host {
+
+struct HostOptions {
+    bool headless = false;
+    bool help = false;
+    stage::Size size;       // zero: the mode's default (window 1280 x 768, headless 800 x 480)
+    std::string dataDir;    // writable directory; empty: the mode's default
+    bool dataDirGiven = false;
+    std::string assetsDir;  // empty: the compiled-in assets directory
+    std::string configFile; // empty: "app.conf" in the assets
+    // Settings given on the command line, as (settings key, value), in the order given.
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string logFile;    // event log; empty: none
+    std::string scriptFile; // headless script; "-" is standard input; empty: no commands
+    std::string sceneName;  // scene to open once the loading scene hands over; empty: none
+
+    // The size the mode uses.
+    stage::Size effectiveSize() const;
+};
+
+// One per-setting option: "--backend-host" sets the settings key "backend_host".
+struct SettingOption {
+    const char* option;
+    const char* key;
+    const char* meaning;
+};
+const std::vector<SettingOption>& settingOptions();
+
+// Parses argv[1..]. On a bad option, returns false with the reason in error.
+bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);
+
+// "WxH" with two positive whole numbers.
+bool parseSize(const std::string& text, stage::Size& out);
+
+// The usage text printed by --help.
+std::string usageText(const char* program);
+
+// The writable directory of the desktop app: $XDG_DATA_HOME/tavrel/, else ~/.local/share/tavrel/.
+std::string defaultDesktopDataDir();
+
+}  // namespace host

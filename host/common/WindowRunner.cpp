@@ -1,0 +1,196 @@
+#include "host/common/WindowRunner.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "host/common/Utf8.h"
+#include "stage/director/Director.h"
+#include "stage/input/TextInput.h"
+#include "stage/input/Touch.h"
+#include "stage/render/SDLRenderer.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kTouchId = 0;
+
+stage::EventDispatcher* dispatcher() { return stage::Director::getInstance()->getEventDispatcher(); }
+
+}  // namespace
+
+WindowRunner::WindowRunner(HostOptions options) : options_(std::move(options)) { options_.headless = false; }
+
+WindowRunner::~WindowRunner() {
+    host_.shutdown();
+    closeWindow();
+}
+
+void WindowRunner::closeWindow() {
+    renderer_.reset();
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdlStarted_ = false;
+    }
+}
+
+int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
+    stage::Size size = options_.effectiveSize();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        err << "tavrel: no display to open a window on (" << SDL_GetError()
+            << "); run with --headless for the scripted runner\n";
+        return 1;
+    }
+    sdlStarted_ = true;
+
+    std::string error;
+    if (!host_.setUp(options_, defaultDesktopDataDir(), error)) {
+        err << "tavrel: " << error << "\n";
+        closeWindow();
+        return 1;
+    }
+
+    host_.setClock([this] { return clock_; });
+    int status = host_.start(entry, error);
+    if (status != 0) {
+        err << "tavrel: " << error << "\n";
+        host_.shutdown();
+        closeWindow();
+        return status;
+    }
+
+    const stage::GLContextAttrs& attrs = host_.contextAttrs();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
+
+    window_ = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(size.width), static_cast<int>(size.height), SDL_WINDOW_SHOWN);
+    if (!window_) {
+        err << "tavrel: no display to open a window on (" << SDL_GetError()
+            << "); run with --headless for the scripted runner\n";
+        host_.shutdown();
+        closeWindow();
+        return 1;
+    }
+    renderer_ = stage::SDLRenderer::createForWindow(window_);
+    if (!renderer_) {
+        err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
+        host_.shutdown();
+        closeWindow();
+        return 1;
+    }
+    host_.setDrawTarget([this](stage::Scene* scene) { renderer_->render(scene); });
+    status = host_.finishLaunching(error);
+    if (status != 0) {
+        err << "tavrel: " << error << "\n";
+        host_.shutdown();
+        closeWindow();
+        return status;
+    }
+    // Text typed through the system (an input method included) arrives as text events.
+    SDL_StartTextInput();
+
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double next = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+    unsigned frames = 0;
+    while (!quit_ && !host_.hasEnded()) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handleEvent(event);
+        if (quit_) break;
+
+        double dt = stage::Director::getInstance()->getAnimationInterval();
+        if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 60.0;
+        double now = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+        if (now < next) {
+            SDL_Delay(static_cast<Uint32>(std::min(0.1, next - now) * 1000.0));
+            continue;
+        }
+        // Fell behind by more than a few frames (a stall): start counting again from now rather
+        // than running the missed frames all at once.
+        next = (now - next > 4 * dt) ? now + dt : next + dt;
+        clock_ += dt;
+        host_.frame(static_cast<float>(dt));
+        if (frameLimit_ && ++frames >= frameLimit_) break;
+    }
+
+    host_.shutdown();
+    closeWindow();
+    return 0;
+}
+
+void WindowRunner::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: host_.enterBackground(); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED: host_.enterForeground(); break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: host_.enterBackground(); break;
+        case SDL_APP_DIDENTERFOREGROUND: host_.enterForeground(); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+            mouseDown_ = true;
+            dispatcher()->touchBegan(kTouchId, stage::Vec2(float(event.button.x), float(event.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (!mouseDown_) break;
+            dispatcher()->touchMoved(kTouchId, stage::Vec2(float(event.motion.x), float(event.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            dispatcher()->touchEnded(kTouchId, stage::Vec2(float(event.button.x), float(event.button.y)));
+            break;
+        case SDL_TEXTINPUT:
+            for (const std::string& cp : splitCodePoints(event.text.text)) stage::TextInput::instance().insertText(cp);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = event.type == SDL_KEYDOWN;
+            SDL_Keycode sym = event.key.keysym.sym;
+            stage::TextInput& input = stage::TextInput::instance();
+            if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+                if (event.key.repeat) break;
+                if (down) dispatcher()->keyPressed(stage::KeyCode::BACK);
+                else dispatcher()->keyReleased(stage::KeyCode::BACK);
+            } else if (sym == SDLK_BACKSPACE || sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+                bool erase = sym == SDLK_BACKSPACE;
+                if (input.current()) {
+                    // Held backspace repeats, as a keyboard does; the return key acts once.
+                    if (down && (erase || !event.key.repeat)) {
+                        if (erase) input.deleteBackward();
+                        else input.insertReturn();
+                    }
+                } else if (!event.key.repeat) {
+                    stage::KeyCode code = erase ? stage::KeyCode::BACKSPACE : stage::KeyCode::ENTER;
+                    if (down) dispatcher()->keyPressed(code);
+                    else dispatcher()->keyReleased(code);
+                }
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace host
