@@ -1,0 +1,3 @@
+#include "account/CommentSence.h"
+
+std::string CommentSence::packge = "com.quen.tavrel";
