@@ -1,0 +1,42 @@
+#include "shell/AppDelegate.h"
+
+#include "shell/LoadingSence.h"
+#include "stage/director/Director.h"
+#include "stage/director/GLView.h"
+#include "stage/platform/Configuration.h"
+
+namespace {
+constexpr const char* kTextTable = "strings.plist";
+constexpr const char* kViewName = "stagekit-pro";
+constexpr double kFrameInterval = 0.025;  // 40 frames a second
+}  // namespace
+
+void AppDelegate::initGLContextAttrs() {
+    stage::GLContextAttrs attrs{
+        .redBits = 8,
+        .greenBits = 8,
+        .blueBits = 8,
+        .alphaBits = 8,
+        .depthBits = 24,
+        .stencilBits = 8,
+        .multisamplingCount = 0,
+    };
+    stage::GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    stage::Configuration::getInstance().loadConfigFile(kTextTable);
+
+    stage::Director* director = stage::Director::getInstance();
+    if (director->getOpenGLView() == nullptr) {
+        director->setOpenGLView(stage::GLView::create(kViewName));
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+    director->runWithScene(LoadingSence::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { stage::Director::getInstance()->stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { stage::Director::getInstance()->startAnimation(); }

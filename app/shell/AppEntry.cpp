@@ -1,0 +1,24 @@
+#include "shell/AppEntry.h"
+
+#include <memory>
+
+#include "shell/AppDelegate.h"
+#include "shell/AppScenes.h"
+#include "stage/platform/JniHelper.h"
+#include "stage/platform/Log.h"
+
+namespace {
+// The one application object of the process.
+std::unique_ptr<AppDelegate>& appOwner() {
+    static std::unique_ptr<AppDelegate> owner;
+    return owner;
+}
+}  // namespace
+
+void tavrelEntry(JNIEnv* env) {
+    stage::logDebug("main", "tavrelEntry: creating the application");
+    stage::JniHelper::setEnv(env);
+    // The new object becomes the engine's application before the one held so far is destroyed.
+    appOwner() = std::make_unique<AppDelegate>();
+    registerAppScenes();
+}

@@ -1,0 +1,126 @@
+#include "shell/SceneFrame.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "stage/director/Transition.h"
+#include "stage/node/Sprite.h"
+#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/ui/Layout.h"
+#include "util/GameUtil.h"
+
+namespace {
+
+constexpr const char* kClickSound = "ef_btn.mp3";
+constexpr const char* kWrongSound = "ef_wrong.mp3";
+
+void playOnce(const char* file) {
+    stage::SimpleAudioEngine::getInstance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+bool SceneFrame::beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts) {
+    if (layer == nullptr || !layer->stage::Layer::init()) return false;
+    winSize = stage::Director::getInstance()->getWinSize();
+    texts = &stage::Configuration::getInstance();
+    return true;
+}
+
+bool SceneFrame::beginInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts) {
+    if (layer == nullptr || !layer->stage::Layer::init()) return false;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    auto& audio = stage::SimpleAudioEngine::getInstance();
+    if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic();
+    winSize = stage::Director::getInstance()->getWinSize();
+    texts = &stage::Configuration::getInstance();
+    return true;
+}
+
+bool SceneFrame::touchBegan(stage::Touch* /*touch*/, stage::Event* /*event*/) { return true; }
+
+stage::Vec2 SceneFrame::touchPoint(const stage::Touch* touch) {
+    if (touch == nullptr) return {};
+    return stage::Director::getInstance()->convertToGL(touch->getLocationInView());
+}
+
+void SceneFrame::place(stage::Node* node, const stage::Size& winSize, float fx, float fy, float factor) {
+    place(node, winSize, fx, fy, factor, factor);
+}
+
+void SceneFrame::place(stage::Node* node, const stage::Size& winSize, float fx, float fy, float factorX,
+                       float factorY) {
+    if (node == nullptr) return;
+    node->setPosition(fx * winSize.width, fy * winSize.height);
+    node->setScale(factorX * scaleX(winSize), factorY * scaleY(winSize));
+}
+
+void SceneFrame::scaleToWindow(stage::Node* node, const stage::Size& winSize, float factor) {
+    if (node == nullptr) return;
+    node->setScale(factor * scaleX(winSize), factor * scaleY(winSize));
+}
+
+stage::Sprite* SceneFrame::addBackground(stage::Node* parent, const stage::Size& winSize, const std::string& file) {
+    stage::Sprite* background = stage::Sprite::create(file);
+    if (background == nullptr) return nullptr;
+    place(background, winSize, 0.5f, 0.5f);
+    if (parent != nullptr) parent->addChild(background, -1);
+    return background;
+}
+
+stage::ui::Layout* SceneFrame::addPanel(stage::Node* parent, const stage::Size& winSize) {
+    stage::ui::Layout* panel = stage::ui::Layout::create();
+    if (panel == nullptr) return nullptr;
+    panel->setContentSize(stage::Size(kDesignWidth, kDesignHeight));
+    panel->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    place(panel, winSize, 0.5f, 0.5f);
+    if (parent != nullptr) parent->addChild(panel);
+    return panel;
+}
+
+void SceneFrame::placeInPanel(stage::Node* child, float fx, float fy, float factor) {
+    placeInPanel(child, fx, fy, factor, factor);
+}
+
+void SceneFrame::placeInPanel(stage::Node* child, float fx, float fy, float factorX, float factorY) {
+    if (child == nullptr) return;
+    child->setPosition(fx * kDesignWidth, fy * kDesignHeight);
+    child->setScale(factorX, factorY);
+}
+
+std::string SceneFrame::getText(const char* key) {
+    if (key == nullptr) return {};
+    return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
+}
+
+void SceneFrame::playClick() { playOnce(kClickSound); }
+
+void SceneFrame::playWrong() { playOnce(kWrongSound); }
+
+void SceneFrame::playClickIfSoundOn() {
+    if (GameUtil::isSoundOpen) playClick();
+}
+
+void SceneFrame::playWrongIfSoundOn() {
+    if (GameUtil::isSoundOpen) playWrong();
+}
+
+void SceneFrame::replaceScene(stage::Scene* next, Transition transition) {
+    if (next == nullptr) return;
+    stage::Scene* shown = next;
+    switch (transition) {
+        case Transition::Fade:
+            shown = stage::TransitionFade::create(1.0f, next);
+            break;
+        case Transition::FadeShort:
+            shown = stage::TransitionFade::create(0.5f, next);
+            break;
+        case Transition::FlipX:
+            shown = stage::TransitionFlipX::create(1.0f, next);
+            break;
+        case Transition::None:
+            break;
+    }
+    if (shown == nullptr) shown = next;
+    stage::Director::getInstance()->replaceScene(shown);
+}
