@@ -47,6 +47,8 @@ void Director::setNextScene() {
     Scene* old = running_;
     const bool toTransition = next->isTransition();
     Scene* handedOver = toTransition ? static_cast<TransitionScene*>(next)->getOutScene() : nullptr;
+    // Touches in progress end as cancelled while the scene that took them still gets input.
+    if (toTransition) dispatcher_.cancelAllTouches();
     running_ = next;
     if (old) {
         if (old->isTransition()) {
@@ -63,7 +65,6 @@ void Director::setNextScene() {
         old->release();
     }
     if (toTransition) {
-        dispatcher_.cancelAllTouches();
         dispatcher_.setInputBlocked(true);
         next->onEnter();
     } else {
