@@ -1,10 +1,21 @@
 #include "shell/AppScenes.h"
 
+#include "display/Game610GameSence.h"
+#include "display/GateSence.h"
 #include "menu/MenuSence.h"
 #include "shell/LoadingSence.h"
 #include "stage/director/SceneRegistry.h"
+#include "texts/Game610TopicListSence.h"
+#include "texts/Game610TopicUpdateSence.h"
 
 void registerAppScenes() {
     stage::SceneRegistry::add("LoadingSence", &LoadingSence::createScene);
     stage::SceneRegistry::add("MenuSence", &MenuSence::createScene);
+    stage::SceneRegistry::add("GateSence", [] { return GateSence::createScene(GateSence::itemNo, GateSence::changeBgMusic); });
+    stage::SceneRegistry::add("Game610GameSence", &Game610GameSence::createScene);
+    stage::SceneRegistry::add("Game610TopicListSence",
+                              [] { return Game610TopicListSence::createScene(Game610TopicListSence::from); });
+    stage::SceneRegistry::add("Game610TopicUpdateSence", [] {
+        return Game610TopicUpdateSence::createScene(Game610TopicUpdateSence::from, Game610TopicUpdateSence::updateDbId);
+    });
 }

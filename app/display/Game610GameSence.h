@@ -1,0 +1,144 @@
+#pragma once
+// The scrolling text screen: one line of text moves across a full-screen coloured background,
+// pass after pass, like an LED banner. An option panel over it chooses the direction, font size,
+// speed, font colour and background colour, edits the text, saves it to the saved-text list or
+// opens that list. Every choice is stored at once and read back on the next visit. Submitting a
+// text hides the panel; a long horizontal swipe or the back key brings it back.
+#include <map>
+#include <string>
+
+#include "shell/SceneFrame.h"
+#include "stage/base/Types.h"
+#include "stage/ui/EditBox.h"
+#include "stage/ui/Widget.h"
+
+class SqliteManager;
+
+namespace stage {
+class Label;
+class Sprite;
+namespace ui {
+class Button;
+class Layout;
+}  // namespace ui
+}  // namespace stage
+
+class Game610GameSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+public:
+    using TouchEventType = stage::ui::Widget::TouchEventType;
+
+    static stage::Scene* createScene();
+    static Game610GameSence* create();
+
+    ~Game610GameSence() override;
+    bool init() override;
+    void update(float dt) override;  // the periodic callback: nothing to do
+
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event);
+    void onTouchMoved(stage::Touch* touch, stage::Event* event);
+    void onTouchEnded(stage::Touch* touch, stage::Event* event);
+    void onTouchCancelled(stage::Touch* touch, stage::Event* event);
+
+    // Back key and back button: with the panel shown, back to the mode list at the stored item;
+    // with the panel hidden, shows the panel.
+    void keyback();
+
+    // One pass of the banner: where it starts and ends (x of its centre, scene coordinates), its
+    // speed (scene units per second) and how long it lasts.
+    struct Pass {
+        float startX = 0.f;
+        float endX = 0.f;
+        float speed = 0.f;
+        float duration = 0.f;
+    };
+    // The pass for a window of width winWidth and a banner of width bannerWidth (scene units).
+    // Way 2 moves to the right, every other way to the left. A speed index of the speed table
+    // gives its speed times winWidth / 800; any other index moves 4 units a second.
+    static Pass computePass(float winWidth, float bannerWidth, int way, float speedIndex);
+    // Design-space speed of each speed index (units per second at a width of 800).
+    static const std::map<int, float>& speedTable();
+
+    // (Re)starts the banner from the beginning of a pass with this text, way, font size index and
+    // speed index. Stops whatever runs on the banner first, so it may be called from the
+    // end-of-pass callback and from any handler in mid-pass.
+    void startMove(std::string text, int way, int fontSizeIndex, float speedIndex);
+    // End of a pass: starts the next one with the current text and choices.
+    void startMoveCallback(stage::Node* sender);
+
+    // Option button handlers (they act on the ended event, and only while the panel is shown).
+    void onButtonWayClicked(stage::Ref* sender, TouchEventType type);
+    void onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type);
+    void onButtonSpeedClicked(stage::Ref* sender, TouchEventType type);
+    void onButtonFontColorClicked(stage::Ref* sender, TouchEventType type);
+    void onButtonBgColorClicked(stage::Ref* sender, TouchEventType type);
+    void onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type);
+    // Submit (tag 1) and back (tag 2).
+    void onButtonClicked(stage::Ref* sender, TouchEventType type);
+
+    // Selection state of the rows: the chosen button of the way, font size and speed rows is
+    // disabled, the others enabled; the colour rows show the chosen colour's "_select" picture.
+    void setButtonWayState();
+    void setButtonFontSizeState();
+    void setButtonSpeedState();
+    void setButtonFontColorState();
+    void setButtonBgColorState();
+
+    // EditBoxDelegate
+    void editBoxEditingDidBegin(stage::ui::EditBox* box) override;
+    void editBoxTextChanged(stage::ui::EditBox* box, const std::string& text) override;
+    void editBoxReturn(stage::ui::EditBox* box) override;
+
+    // Tags.
+    static constexpr int kWayLeft = 1;
+    static constexpr int kWayRight = 2;
+    static constexpr int kSaveTag = 1;
+    static constexpr int kListTag = 2;
+    static constexpr int kSubmitTag = 1;
+    static constexpr int kBackTag = 2;
+
+    // Edit box settings.
+    static constexpr int kEditBoxFontSize = 41;
+    static constexpr int kEditBoxMaxLength = 50;
+
+private:
+    // The panel's children in their drawing order, each row followed by its refresher.
+    void buildOptionPanel();
+    stage::ui::Button* makeTextButton(const std::string& title, int tag, float fx, float fy,
+                                      void (Game610GameSence::*handler)(stage::Ref*, TouchEventType));
+    stage::ui::Button* makeColorButton(int index, float fy,
+                                       void (Game610GameSence::*handler)(stage::Ref*, TouchEventType));
+    void loadBackgroundPicture();
+    void applyBannerColor();
+    // The font size of an index; an index the table lacks gets the default index's size.
+    float fontSizeFor(int index) const;
+    // Whether the panel takes presses now.
+    bool panelShown() const;
+
+    stage::Size winSize;
+    stage::Configuration* texts = nullptr;
+    stage::Sprite* background = nullptr;
+    stage::Label* banner = nullptr;
+    stage::ui::Layout* optionPanel = nullptr;
+    int wayIndex = 1;
+    int fontSizeIndex = 2;
+    int speedIndex = 2;
+    int fontColorIndex = 1;
+    int bgColorIndex = 9;
+    std::string contentText;
+    stage::ui::Button* wayButtons[2] = {nullptr, nullptr};
+    std::map<int, int> fontSizeTable;
+    stage::ui::Button* fontSizeButtons[3] = {nullptr, nullptr, nullptr};
+    stage::ui::Button* speedButtons[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::map<int, stage::Color3B> colorTable;
+    std::map<int, stage::ui::Button*> fontColorButtons;
+    std::map<int, stage::ui::Button*> bgColorButtons;
+    stage::ui::EditBox* editBox = nullptr;
+    int editBoxFontSize = kEditBoxFontSize;
+    int editBoxMaxLength = kEditBoxMaxLength;
+    stage::ui::Button* saveButton = nullptr;
+    stage::ui::Button* listButton = nullptr;
+    stage::ui::Button* submitButton = nullptr;
+    SqliteManager* database = nullptr;
+    float touchStartX = 0.f;
+    float touchEndX = 0.f;
+};

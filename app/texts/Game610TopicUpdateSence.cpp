@@ -1,0 +1,129 @@
+#include "texts/Game610TopicUpdateSence.h"
+
+#include "stage/ui/Button.h"
+#include "texts/Game610TopicListSence.h"
+#include "util/StringUtil.h"
+
+int Game610TopicUpdateSence::from = 1;
+int Game610TopicUpdateSence::updateDbId = 0;
+
+namespace {
+
+constexpr const char* kSelectById = "select * from t_topic_game610 where id =";
+constexpr float kScale = 0.75f;
+
+}  // namespace
+
+stage::Scene* Game610TopicUpdateSence::createScene(int fromScene, int id) {
+    from = fromScene;
+    updateDbId = id;
+    return SceneFrame::createScene<Game610TopicUpdateSence>();
+}
+
+Game610TopicUpdateSence* Game610TopicUpdateSence::create() { return SceneFrame::create<Game610TopicUpdateSence>(); }
+
+Game610TopicUpdateSence::~Game610TopicUpdateSence() { delete database; }
+
+bool Game610TopicUpdateSence::init() {
+    if (!SceneFrame::beginInit(this, winSize, texts)) return false;
+
+    // The stored row of the text being edited.
+    database = new (std::nothrow) SqliteManager();
+    if (updateDbId > 0 && database != nullptr && database->openOrCreateSqliteDatebase()) {
+        RowList found = database->searchData(kSelectById + int2str(updateDbId));
+        if (!found.empty()) loadedRow = found.front();
+        database->closeDataBase();
+    }
+
+    SceneFrame::addBackground(this, winSize, "game610_topicupdate_bg.png");
+
+    editBox = stage::ui::EditBox::create(stage::Size(516.f, 216.f), "game610_topicupdate_editbox_contentbg.png");
+    if (editBox != nullptr) {
+        editBox->setFont("Marker Felt", fontSize);
+        editBox->setFontColor(stage::Color3B::BLACK);
+        editBox->setPlaceHolder(SceneFrame::getText("game610_hit_content"));
+        editBox->setPlaceholderFontColor(stage::Color3B::GRAY);
+        editBox->setPlaceholderFontSize(30);
+        editBox->setMaxLength(kMaxLength);
+        editBox->setInputMode(stage::ui::EditBox::InputMode::ANY);
+        editBox->setDelegate(this);
+        SceneFrame::place(editBox, winSize, 0.5f, 0.5f, kScale);
+        addChild(editBox);
+        if (updateDbId > 0) {
+            auto content = loadedRow.find("d_content");
+            editBox->setText(content != loadedRow.end() ? content->second : std::string());
+        }
+    }
+
+    stage::ui::Button* cancel = stage::ui::Button::create("game610_topicupdate_btn_cancel.png");
+    if (cancel != nullptr) {
+        cancel->setTag(kCancelTag);
+        SceneFrame::place(cancel, winSize, 0.30f, 0.12f, kScale);
+        cancel->addTouchEventListener([this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); });
+        addChild(cancel);
+    }
+    // OK stays disabled until the text changes.
+    okButton = stage::ui::Button::create("game610_topicupdate_btn_ok.png");
+    if (okButton != nullptr) {
+        okButton->setTag(kOkTag);
+        SceneFrame::place(okButton, winSize, 0.70f, 0.12f, kScale);
+        okButton->addTouchEventListener([this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); });
+        okButton->setEnabled(false);
+        addChild(okButton);
+    }
+
+    return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);
+}
+
+void Game610TopicUpdateSence::update(float /*dt*/) {}
+
+void Game610TopicUpdateSence::backToList() {
+    SceneFrame::replaceScene(Game610TopicListSence::createScene(from), SceneFrame::Transition::FadeShort);
+}
+
+void Game610TopicUpdateSence::writeText(const std::string& text) {
+    if (database == nullptr || !database->openOrCreateSqliteDatebase()) return;
+    if (updateDbId < 1) {
+        database->insertTable_topic_game610(text);
+    } else if (database->searchData(kSelectById + int2str(updateDbId)).empty()) {
+        database->insertTable_topic_game610(text);
+    } else {
+        database->updateTable_topic_game610(updateDbId, text);
+    }
+    database->closeDataBase();
+}
+
+void Game610TopicUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
+    if (!SceneFrame::isButtonEnded(type)) return;
+    auto* node = dynamic_cast<stage::Node*>(sender);
+    if (node == nullptr) return;
+    if (node->getTag() == kCancelTag) {
+        SceneFrame::playClickIfSoundOn();
+        backToList();
+    } else if (node->getTag() == kOkTag) {
+        SceneFrame::playClickIfSoundOn();
+        if (okButton != nullptr) okButton->setEnabled(false);
+        std::string text;
+        if (editBox != nullptr) {
+            editBox->setEnabled(false);
+            text = editBox->getText();
+        }
+        writeText(text);
+        backToList();
+    }
+}
+
+void Game610TopicUpdateSence::keyback() {
+    SceneFrame::playClickIfSoundOn();
+    backToList();
+}
+
+void Game610TopicUpdateSence::editBoxEditingDidBegin(stage::ui::EditBox* box) {
+    if (box != nullptr) box->setFontSize(fontSize);
+}
+
+void Game610TopicUpdateSence::editBoxTextChanged(stage::ui::EditBox* /*box*/, const std::string& text) {
+    if (okButton != nullptr) okButton->setEnabled(!text.empty());
+}
+
+void Game610TopicUpdateSence::editBoxReturn(stage::ui::EditBox* /*box*/) {}

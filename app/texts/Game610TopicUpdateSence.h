@@ -1,0 +1,60 @@
+#pragma once
+// The editor of one saved text: an edit box with OK and cancel. Opened from the saved-text list
+// for an existing text (its id) or a new one (id 0); it always returns to the list, handing back
+// the list's origin.
+#include <string>
+
+#include "shell/SceneFrame.h"
+#include "stage/ui/EditBox.h"
+#include "stage/ui/Widget.h"
+#include "texts/SqliteManager.h"
+
+namespace stage::ui {
+class Button;
+}
+
+class Game610TopicUpdateSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+public:
+    using TouchEventType = stage::ui::Widget::TouchEventType;
+
+    // The list's origin (1 = scrolling text, 2 = animated text), handed back on leaving.
+    static int from;
+    // Id of the text being edited; below 1 means a new text.
+    static int updateDbId;
+
+    static stage::Scene* createScene(int fromScene, int id);
+    static Game610TopicUpdateSence* create();
+
+    ~Game610TopicUpdateSence() override;
+    bool init() override;
+    void update(float dt) override;  // the periodic callback: nothing to do
+
+    // Back key: click sound, then back to the list (as cancel).
+    void keyback();
+    // OK (tag 1) and cancel (tag 2).
+    void onButtonClicked(stage::Ref* sender, TouchEventType type);
+
+    // EditBoxDelegate
+    void editBoxEditingDidBegin(stage::ui::EditBox* box) override;
+    void editBoxTextChanged(stage::ui::EditBox* box, const std::string& text) override;
+    void editBoxReturn(stage::ui::EditBox* box) override;
+
+    static constexpr int kOkTag = 1;
+    static constexpr int kCancelTag = 2;
+    static constexpr int kFontSize = 40;
+    static constexpr int kMaxLength = 50;
+
+private:
+    void backToList();
+    // Writes the text: a new row for a new text, else the edited row; when the edited row is
+    // gone (deleted meanwhile), the text is kept as a new row rather than dropped.
+    void writeText(const std::string& text);
+
+    stage::Size winSize;
+    stage::Configuration* texts = nullptr;
+    SqliteManager* database = nullptr;
+    Row loadedRow;
+    int fontSize = kFontSize;
+    stage::ui::EditBox* editBox = nullptr;
+    stage::ui::Button* okButton = nullptr;
+};
