@@ -204,6 +204,7 @@ TEST_F(CoreTest, ResetFreesScenesPendingScenesAndEverythingElse) {
 }
 
 TEST(GLViewTest, ViewsTakeTheDefaultSizeAndAreCounted) {
+    Director::getInstance()->reset();
     const int before = GLView::createdCount();
     const Size savedDefault = GLView::getDefaultFrameSize();
     GLView::setDefaultFrameSize(Size(1280.f, 720.f));
@@ -220,7 +221,6 @@ TEST(GLViewTest, ViewsTakeTheDefaultSizeAndAreCounted) {
     EXPECT_EQ(GLView::getGLContextAttrs(), attrs);
     GLView::setGLContextAttrs(GLContextAttrs{});
 
-    Director::getInstance()->reset();
     Director::getInstance()->setOpenGLView(view);
     EXPECT_EQ(Director::getInstance()->getWinSize(), Size(1280.f, 720.f));
     Director::getInstance()->reset();
