@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   libcpp-httplib-dev openssl
-  xvfb xdotool
+  xvfb xdotool lame
 )
 missing=()
 for p in "${packages[@]}"; do
