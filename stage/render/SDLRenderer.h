@@ -9,8 +9,11 @@
 // rasterised at the on-screen pixel size, and a frame that starts with an opaque full-window
 // picture skips the clear.
 //
-// Window (createForWindow): an accelerated SDL renderer where available. Pictures and glyphs are
-// uploaded lazily and cached per texture id / glyph key; copies not used for a while are freed.
+// Window (createForWindow): the same software frame, handed each frame to the window through a
+// streaming texture of an accelerated SDL renderer where available.
+//
+// Pictures and glyphs are uploaded lazily and cached per texture id / glyph key; copies not used
+// for a while are freed. No texture is wider or taller than 4096 pixels.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +30,7 @@ struct SDL_Window;
 namespace stage {
 
 class Scene;
+struct GlyphBitmap;
 
 class SDLRenderer : public RenderQueue {
 public:
@@ -43,7 +47,7 @@ public:
     void setClearColor(const Color4B& c) { clear_ = c; }
     int width() const { return width_; }
     int height() const { return height_; }
-    bool isHeadless() const { return surface_ != nullptr; }
+    bool isHeadless() const { return window_ == nullptr; }
 
     // The current frame as RGBA, rows top to bottom (headless: the surface; window: read back).
     std::vector<uint8_t> readPixels() const;
@@ -71,6 +75,7 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t lastFrame = 0;
         size_t bytes = 0;
+        float scale = 1.f;  // uploaded size / picture size (pictures above 4096 px are reduced)
     };
     struct Scaled {
         SDL_Surface* surface = nullptr;
@@ -80,6 +85,10 @@ private:
         float x[4], y[4];  // view pixels: bottom-left, bottom-right, top-right, top-left of local rect
     };
 
+    bool makeTarget(int w, int h);
+    void dropTarget();
+    void present();
+    SDL_Surface* source(const Texture2D* texture);
     ScreenQuad toScreen(const AffineTransform& world, const Rect& r) const;
     bool axisAligned(const AffineTransform& world) const;
     IRect snap(const ScreenQuad& q) const;
@@ -87,16 +96,18 @@ private:
     void flushRenderer();
     void applyClip();
     SDL_Texture* uploaded(const Texture2D* texture);
-    SDL_Texture* glyphTexture(uint64_t key, const struct GlyphBitmap& g);
+    SDL_Texture* glyphTexture(uint64_t key, const GlyphBitmap& g);
     SDL_Surface* scaledCopy(const Texture2D* texture, const Rect& src, int w, int h);
     void drawQuadTexture(SDL_Texture* tex, int texW, int texH, const Rect& src, const ScreenQuad& q,
                          const Color4B& tint);
-    void blendGlyph(const struct GlyphBitmap& g, int x, int y, const Color4B& color);
+    void blendGlyph(const GlyphBitmap& g, int x, int y, const Color4B& color);
     void trimCaches();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // headless target
+    SDL_Renderer* presenter_ = nullptr;   // the window's renderer
+    SDL_Texture* streamTexture_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;    // software renderer drawing into surface_
+    SDL_Surface* surface_ = nullptr;      // the frame, ARGB8888
     int width_ = 0;
     int height_ = 0;
     Color4B clear_ = Color4B(0, 0, 0, 255);
@@ -106,7 +117,8 @@ private:
     uint64_t frame_ = 0;
     std::unordered_map<unsigned, Uploaded> textures_;
     std::unordered_map<uint64_t, Uploaded> glyphs_;
-    std::unordered_map<std::string, Scaled> scaled_;
+    std::unordered_map<unsigned, Scaled> sources_;  // pictures as ARGB surfaces
+    std::unordered_map<std::string, Scaled> scaled_;  // pictures at their on-screen size
 };
 
 }  // namespace stage

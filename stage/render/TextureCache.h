@@ -40,19 +40,21 @@ public:
 
 private:
     TextureCache() = default;
-    struct Decoded;
+    struct Job {
+        std::string file;  // cache key
+        std::string fullPath;
+        std::function<void(Texture2D*)> callback;
+    };
     void workerLoop();
-    void finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok);
+    Texture2D* finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok);
 
     std::map<std::string, Texture2D*> textures_;  // retained; main thread only
-    // Main thread only: callbacks waiting for a file that is being decoded.
-    std::map<std::string, std::vector<std::function<void(Texture2D*)>>> waiting_;
 
     // Shared with the loader thread.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<std::string> queue_;
+    std::deque<Job> queue_;
     size_t busy_ = 0;  // requests taken by the worker and not yet posted
     bool stop_ = false;
     std::thread worker_;

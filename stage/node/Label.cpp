@@ -1,0 +1,230 @@
+#include "stage/node/Label.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "stage/render/Font.h"
+
+namespace stage {
+
+namespace {
+
+bool isSpace(uint32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000; }
+
+// Scripts written without spaces: a line may break between any two of their characters.
+bool breaksAnywhere(uint32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+struct Line {
+    size_t begin, end;  // code point range, without the trailing spaces
+    float width;
+};
+
+}  // namespace
+
+Label::Label() { anchor_ = Vec2(0.5f, 0.5f); }
+
+Label* Label::create() {
+    auto* l = new Label();
+    if (!l->init()) {
+        delete l;
+        return nullptr;
+    }
+    l->autorelease();
+    return l;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size,
+                                   const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+    auto* l = new Label();
+    if (!l->init()) {
+        delete l;
+        return nullptr;
+    }
+    l->text_ = text;
+    l->fontName_ = font;
+    l->fontSize_ = size;
+    l->dimensions_ = dimensions;
+    l->hAlign_ = h;
+    l->vAlign_ = v;
+    l->markDirty();
+    l->autorelease();
+    return l;
+}
+
+bool Label::init() {
+    if (!Node::init()) return false;
+    markDirty();
+    return true;
+}
+
+void Label::describe(ValueFields& out) const { out.emplace_back("text", Value(text_)); }
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    markDirty();
+}
+
+void Label::setSystemFontSize(float size) {
+    if (size == fontSize_) return;
+    fontSize_ = size;
+    markDirty();
+}
+
+void Label::setSystemFontName(const std::string& font) {
+    if (font == fontName_) return;
+    fontName_ = font;
+    fontId_ = -1;
+    markDirty();
+}
+
+void Label::setDimensions(const Size& dimensions) {
+    dimensions_ = dimensions;
+    markDirty();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment h) {
+    hAlign_ = h;
+    markDirty();
+}
+
+void Label::setVerticalAlignment(TextVAlignment v) {
+    vAlign_ = v;
+    markDirty();
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    hAlign_ = h;
+    vAlign_ = v;
+    markDirty();
+}
+
+void Label::setTextColor(const Color4B& color) { textColor_ = color; }
+
+const std::vector<PlacedGlyph>& Label::getGlyphs() const {
+    if (dirty_) relayout();
+    return glyphs_;
+}
+
+size_t Label::getStringNumLines() const {
+    if (dirty_) relayout();
+    return lines_;
+}
+
+size_t Label::stateBytes() const {
+    return sizeof(*this) + text_.capacity() + fontName_.capacity() + glyphs_.capacity() * sizeof(PlacedGlyph);
+}
+
+// The content size is part of the node's geometry, so the layout runs at once.
+void Label::markDirty() {
+    dirty_ = true;
+    relayout();
+}
+
+void Label::relayout() const {
+    dirty_ = false;
+    glyphs_.clear();
+    auto& fonts = FontLibrary::instance();
+    if (fontId_ < 0) fontId_ = fonts.resolve(fontName_);
+    const float size = std::max(0.f, fontSize_);
+    FontMetrics m = (fontId_ >= 0 && size > 0.f) ? fonts.metrics(fontId_, size) : FontMetrics{};
+    ascent_ = m.ascent;
+    descent_ = m.descent;
+
+    std::vector<uint32_t> cps = utf8Decode(text_);
+    std::vector<float> adv(cps.size(), 0.f);
+    for (size_t i = 0; i < cps.size(); ++i)
+        if (cps[i] != '\n' && cps[i] != '\r' && fontId_ >= 0 && size > 0.f) adv[i] = fonts.advance(fontId_, size, cps[i]);
+
+    // Break into lines: at every line break, and when wrapping, before a word that would pass the
+    // width (at spaces for Latin text, between any two characters of Chinese text).
+    const float maxW = dimensions_.width;
+    std::vector<Line> lines;
+    size_t start = 0;
+    auto pushLine = [&](size_t b, size_t e) {
+        size_t trimmed = e;
+        while (trimmed > b && isSpace(cps[trimmed - 1])) --trimmed;
+        float w = 0.f;
+        for (size_t k = b; k < trimmed; ++k) w += adv[k];
+        lines.push_back({b, trimmed, w});
+    };
+    if (!cps.empty()) {
+        float width = 0.f;
+        size_t lastBreak = SIZE_MAX;  // a line may end before this index
+        for (size_t i = 0; i <= cps.size(); ++i) {
+            if (i == cps.size()) {
+                pushLine(start, i);
+                break;
+            }
+            uint32_t cp = cps[i];
+            if (cp == '\n') {
+                pushLine(start, i);
+                start = i + 1;
+                width = 0.f;
+                lastBreak = SIZE_MAX;
+                continue;
+            }
+            if (cp == '\r') continue;
+            if (i > start && (isSpace(cps[i - 1]) || breaksAnywhere(cp) || breaksAnywhere(cps[i - 1])) && !isSpace(cp))
+                lastBreak = i;
+            if (maxW > 0.f && !isSpace(cp) && i > start && width + adv[i] > maxW + 0.01f) {
+                size_t at = (lastBreak != SIZE_MAX && lastBreak > start) ? lastBreak : i;
+                pushLine(start, at);
+                start = at;
+                while (start < i && isSpace(cps[start])) ++start;
+                width = 0.f;
+                for (size_t k = start; k < i; ++k) width += adv[k];
+                lastBreak = SIZE_MAX;
+            }
+            width += adv[i];
+        }
+    }
+    lines_ = lines.size();
+
+    float textW = 0.f;
+    for (auto& l : lines) textW = std::max(textW, l.width);
+    const float textH = float(lines.size()) * m.lineSkip;
+    Size content(dimensions_.width > 0.f ? dimensions_.width : textW,
+                 dimensions_.height > 0.f ? dimensions_.height : textH);
+    const_cast<Label*>(this)->Node::setContentSize(content);
+
+    float top = content.height;  // y of the text block's top edge (y up)
+    if (vAlign_ == TextVAlignment::CENTER) top = (content.height + textH) * 0.5f;
+    else if (vAlign_ == TextVAlignment::BOTTOM) top = textH;
+
+    glyphs_.reserve(cps.size());
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& l = lines[li];
+        float x = 0.f;
+        if (hAlign_ == TextHAlignment::CENTER) x = (content.width - l.width) * 0.5f;
+        else if (hAlign_ == TextHAlignment::RIGHT) x = content.width - l.width;
+        float baseline = top - m.ascent - float(li) * m.lineSkip;
+        for (size_t k = l.begin; k < l.end; ++k) {
+            if (!isSpace(cps[k]) && cps[k] != '\r') glyphs_.push_back({cps[k], x, baseline, adv[k]});
+            x += adv[k];
+        }
+    }
+    glyphs_.shrink_to_fit();
+}
+
+void Label::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+    if (dirty_) relayout();
+    if (glyphs_.empty() || fontId_ < 0) return;
+    float a = std::clamp(opacity, 0.f, 1.f) * float(textColor_.a);
+    if (a < 0.5f) return;
+    Color4B c(uint8_t((unsigned(textColor_.r) * color_.r + 127) / 255), uint8_t((unsigned(textColor_.g) * color_.g + 127) / 255),
+              uint8_t((unsigned(textColor_.b) * color_.b + 127) / 255), uint8_t(std::lround(a)));
+    TextRun run;
+    run.fontId = fontId_;
+    run.fontSize = fontSize_;
+    run.ascent = ascent_;
+    run.descent = descent_;
+    run.glyphs = glyphs_.data();
+    run.count = glyphs_.size();
+    queue.drawText(run, world, c);
+}
+
+}  // namespace stage

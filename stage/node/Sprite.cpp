@@ -1,0 +1,90 @@
+#include "stage/node/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "stage/render/RenderQueue.h"
+#include "stage/render/Texture2D.h"
+#include "stage/render/TextureCache.h"
+
+namespace stage {
+
+Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
+
+Sprite::~Sprite() {
+    if (texture_) texture_->release();
+}
+
+Sprite* Sprite::create() {
+    auto* s = new Sprite();
+    if (!s->init()) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::create(const std::string& file) {
+    auto* s = new Sprite();
+    if (!s->initWithFile(file)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    auto* s = new Sprite();
+    if (!s->initWithTexture(texture)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+bool Sprite::init() { return Node::init(); }
+
+bool Sprite::initWithFile(const std::string& file) {
+    if (!Node::init()) return false;
+    setTexture(file);
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    if (!Node::init()) return false;
+    setTexture(texture);
+    return true;
+}
+
+void Sprite::describe(ValueFields& out) const { out.emplace_back("picture", Value(file_)); }
+
+void Sprite::setTexture(const std::string& file) {
+    if (file.empty()) {
+        setTexture(static_cast<Texture2D*>(nullptr));
+        return;
+    }
+    setTexture(TextureCache::getInstance().addImage(file));
+    file_ = file;
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (texture) texture->retain();
+    if (texture_) texture_->release();
+    texture_ = texture;
+    file_ = texture ? texture->getPath() : std::string();
+    setContentSize(texture ? texture->getContentSize() : Size());
+}
+
+void Sprite::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+    if (!texture_ || texture_->isEmpty()) return;
+    const Size& cs = getContentSize();
+    uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));
+    if (a == 0) return;
+    queue.drawTexture(texture_, Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh())), world,
+                      Rect(0, 0, cs.width, cs.height), Color4B(color_, a));
+}
+
+}  // namespace stage

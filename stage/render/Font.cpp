@@ -1,0 +1,341 @@
+#include "stage/render/Font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace stage {
+
+namespace {
+
+constexpr size_t kMaxOpenFonts = 12;
+constexpr uint32_t kCjkProbe = 0x4E2D;  // 中
+
+bool ensureTtf() {
+    static bool ok = (TTF_WasInit() || TTF_Init() == 0);
+    return ok;
+}
+
+bool fileLike(const std::string& name) {
+    auto ends = [&](const char* suf) {
+        size_t n = std::char_traits<char>::length(suf);
+        if (name.size() < n) return false;
+        std::string tail = name.substr(name.size() - n);
+        std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return tail == suf;
+    };
+    return ends(".ttf") || ends(".ttc") || ends(".otf");
+}
+
+struct Match {
+    std::string file;
+    int index = 0;
+    bool cjk = false;
+    bool found = false;
+};
+
+Match fcMatch(const std::string& family, const char* lang) {
+    Match m;
+    FcConfig* cfg = FcConfigGetCurrent();
+    if (!cfg) return m;
+    FcPattern* pat = FcPatternCreate();
+    if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+    FcConfigSubstitute(cfg, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(cfg, pat, &res);
+    if (found) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
+            m.file = reinterpret_cast<const char*>(file);
+            m.found = true;
+            FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
+            FcCharSet* cs = nullptr;
+            if (FcPatternGetCharSet(found, FC_CHARSET, 0, &cs) == FcResultMatch && cs)
+                m.cjk = FcCharSetHasChar(cs, kCjkProbe) && FcCharSetHasChar(cs, 'A');
+        }
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pat);
+    return m;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// FontLibrary
+
+FontLibrary& FontLibrary::instance() {
+    static FontLibrary lib;
+    return lib;
+}
+
+FontLibrary::~FontLibrary() { clear(); }
+
+int FontLibrary::resolve(const std::string& name) {
+    auto it = byName_.find(name);
+    if (it != byName_.end()) return it->second;
+    static bool fcReady = FcInit();
+    Face face;
+    if (fileLike(name)) {
+        face.path = name;
+    } else if (fcReady) {
+        Match m = fcMatch(name, nullptr);
+        if (!m.found || !m.cjk) {
+            // Prefer a font that shows Chinese as well as Latin text.
+            Match cjk = fcMatch("WenQuanYi Micro Hei", "zh-cn");
+            if (!cjk.found || !cjk.cjk) cjk = fcMatch("", "zh-cn");
+            if (cjk.found && cjk.cjk) m = cjk;
+        }
+        if (m.found) {
+            face.path = m.file;
+            face.index = m.index;
+        }
+    }
+    int id = -1;
+    if (!face.path.empty()) {
+        for (size_t i = 0; i < faces_.size(); ++i)
+            if (faces_[i].path == face.path && faces_[i].index == face.index) id = int(i);
+        if (id < 0) {
+            faces_.push_back(face);
+            id = int(faces_.size() - 1);
+        }
+    }
+    byName_[name] = id;
+    return id;
+}
+
+const std::string& FontLibrary::pathOf(int fontId) const {
+    static const std::string none;
+    return (fontId >= 0 && size_t(fontId) < faces_.size()) ? faces_[size_t(fontId)].path : none;
+}
+
+void* FontLibrary::rasterFont(int fontId, int pixelSize, int hdpi) {
+    if (fontId < 0 || size_t(fontId) >= faces_.size() || pixelSize <= 0 || !ensureTtf()) return nullptr;
+    hdpi = std::clamp(hdpi, 8, 1024);
+    uint64_t key = (uint64_t(fontId) << 40) | (uint64_t(hdpi) << 24) | uint64_t(pixelSize);
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+        if (it->key == key) {
+            open_.splice(open_.begin(), open_, it);
+            return it->font;
+        }
+    }
+    const Face& f = faces_[size_t(fontId)];
+    TTF_Font* font = TTF_OpenFontIndexDPI(f.path.c_str(), pixelSize, f.index, unsigned(hdpi), 72u);
+    if (!font) return nullptr;
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    open_.push_front({key, font});
+    while (open_.size() > kMaxOpenFonts) {
+        TTF_CloseFont(static_cast<TTF_Font*>(open_.back().font));
+        open_.pop_back();
+    }
+    return font;
+}
+
+FontMetrics FontLibrary::metrics(int fontId, float size) {
+    int isz = std::max(1, int(std::lround(size)));
+    float scale = size > 0.f ? size / float(isz) : 0.f;
+    uint64_t key = (uint64_t(uint32_t(fontId)) << 32) | uint32_t(isz);
+    auto it = measures_.find(key);
+    if (it == measures_.end()) {
+        Measure m;
+        if (auto* font = static_cast<TTF_Font*>(rasterFont(fontId, isz))) {
+            m.m.ascent = float(TTF_FontAscent(font));
+            m.m.descent = float(-TTF_FontDescent(font));
+            m.m.lineSkip = float(TTF_FontLineSkip(font));
+        }
+        it = measures_.emplace(key, std::move(m)).first;
+    }
+    FontMetrics r = it->second.m;
+    r.ascent *= scale;
+    r.descent *= scale;
+    r.lineSkip *= scale;
+    return r;
+}
+
+float FontLibrary::advance(int fontId, float size, uint32_t codepoint) {
+    int isz = std::max(1, int(std::lround(size)));
+    float scale = size > 0.f ? size / float(isz) : 0.f;
+    metrics(fontId, size);  // makes the entry
+    auto& m = measures_[(uint64_t(uint32_t(fontId)) << 32) | uint32_t(isz)];
+    auto it = m.advances.find(codepoint);
+    if (it == m.advances.end()) {
+        float adv = 0.f;
+        if (auto* font = static_cast<TTF_Font*>(rasterFont(fontId, isz))) {
+            int minx, maxx, miny, maxy, a = 0;
+            if (TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &a) == 0) adv = float(a);
+        }
+        it = m.advances.emplace(codepoint, adv).first;
+    }
+    return it->second * scale;
+}
+
+void FontLibrary::clear() {
+    for (auto& o : open_) TTF_CloseFont(static_cast<TTF_Font*>(o.font));
+    open_.clear();
+    measures_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// GlyphCache
+
+GlyphCache& GlyphCache::instance() {
+    static GlyphCache cache;
+    return cache;
+}
+
+uint64_t GlyphCache::key(int fontId, int pixelSize, int hdpi, uint32_t codepoint) {
+    return (uint64_t(uint32_t(fontId) & 0xFF) << 56) | (uint64_t(uint32_t(hdpi) & 0x3FF) << 46) |
+           (uint64_t(uint32_t(pixelSize) & 0x1FFFFF) << 25) | (uint64_t(codepoint) & 0x1FFFFFF);
+}
+
+const GlyphBitmap* GlyphCache::glyph(int fontId, int pixelSize, int hdpi, uint32_t codepoint) {
+    uint64_t k = key(fontId, pixelSize, hdpi, codepoint);
+    auto it = glyphs_.find(k);
+    if (it != glyphs_.end()) {
+        it->second.lastFrame = frame_;
+        return &it->second;
+    }
+    auto* font = static_cast<TTF_Font*>(FontLibrary::instance().rasterFont(fontId, pixelSize, hdpi));
+    if (!font) return nullptr;
+    GlyphBitmap g;
+    g.lastFrame = frame_;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+    bool hasMetrics = TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &adv) == 0;
+    SDL_Surface* s = (hasMetrics && maxx > minx && maxy > miny)
+                         ? TTF_RenderGlyph32_Shaded(font, codepoint, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255})
+                         : nullptr;
+    if (s && s->format->BytesPerPixel == 1 && s->format->palette) {
+        SDL_LockSurface(s);
+        const SDL_Color* pal = s->format->palette->colors;
+        int npal = s->format->palette->ncolors;
+        auto cov = [&](int x, int y) -> uint8_t {
+            uint8_t idx = static_cast<const uint8_t*>(s->pixels)[size_t(y) * s->pitch + x];
+            return idx < npal ? pal[idx].r : 0;
+        };
+        int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                if (cov(x, y)) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        if (x1 >= x0 && y1 >= y0) {
+            g.width = x1 - x0 + 1;
+            g.height = y1 - y0 + 1;
+            g.coverage.resize(size_t(g.width) * g.height);
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x) g.coverage[size_t(y) * g.width + x] = cov(x0 + x, y0 + y);
+            // The single-glyph surface puts the pen at x = max(0, -minx) and the baseline at the
+            // font's ascent (lower when the glyph rises above it).
+            int penX = minx < 0 ? -minx : 0;
+            int baseY = std::max(TTF_FontAscent(font), maxy);
+            g.left = x0 - penX;
+            g.top = y0 - baseY;
+        }
+        SDL_UnlockSurface(s);
+    }
+    if (s) SDL_FreeSurface(s);
+    bytes_ += g.coverage.size() + sizeof(GlyphBitmap);
+    return &(glyphs_[k] = std::move(g));
+}
+
+void GlyphCache::endFrame() {
+    evicted_.clear();
+    if (bytes_ > budget_) {
+        std::vector<std::pair<uint64_t, uint64_t>> old;  // (last frame, key)
+        for (auto& kv : glyphs_)
+            if (kv.second.lastFrame < frame_) old.emplace_back(kv.second.lastFrame, kv.first);
+        std::sort(old.begin(), old.end());
+        for (auto& o : old) {
+            if (bytes_ <= budget_) break;
+            auto it = glyphs_.find(o.second);
+            bytes_ -= it->second.coverage.size() + sizeof(GlyphBitmap);
+            glyphs_.erase(it);
+            evicted_.push_back(o.second);
+        }
+    }
+    ++frame_;
+}
+
+void GlyphCache::clear() {
+    for (auto& kv : glyphs_) evicted_.push_back(kv.first);
+    glyphs_.clear();
+    bytes_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8
+
+namespace {
+// Decodes one code point at s[i]; advances i. Broken sequences give U+FFFD and skip one byte.
+uint32_t decodeOne(const std::string& s, size_t& i) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 1) {
+        ++i;
+        return c;
+    }
+    if (len == 0 || i + size_t(len) > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = c & (0xFF >> (len + 1));
+    for (int k = 1; k < len; ++k) {
+        unsigned char cc = b(i + size_t(k));
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += size_t(len);
+    return cp;
+}
+}  // namespace
+
+std::vector<uint32_t> utf8Decode(const std::string& s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) out.push_back(decodeOne(s, i));
+    return out;
+}
+
+size_t utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++n) decodeOne(s, i);
+    return n;
+}
+
+size_t utf8PrefixBytes(const std::string& s, size_t codepoints) {
+    size_t i = 0;
+    for (size_t n = 0; n < codepoints && i < s.size(); ++n) decodeOne(s, i);
+    return i;
+}
+
+void utf8Append(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace stage

@@ -1,0 +1,586 @@
+#include "stage/render/SDLRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "stage/node/Scene.h"
+#include "stage/render/Font.h"
+#include "stage/render/Texture2D.h"
+
+namespace stage {
+
+namespace {
+
+constexpr int kMaxTextureSide = 4096;
+constexpr int kMaxGlyphPixels = 2400;      // larger text is drawn from glyphs of this size, stretched
+constexpr uint64_t kSourceKeepFrames = 600;  // an unused picture copy lives this long
+constexpr uint64_t kScaledKeepFrames = 3;    // an unused on-screen-size copy lives this long
+constexpr uint64_t kTextureKeepFrames = 600;
+
+inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+inline uint32_t blendPixel(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    uint32_t ia = 255 - a;
+    uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+    dr = div255(r * a + dr * ia);
+    dg = div255(g * a + dg * ia);
+    db = div255(b * a + db * ia);
+    return 0xFF000000u | (dr << 16) | (dg << 8) | db;
+}
+
+}  // namespace
+
+std::unique_ptr<SDLRenderer> SDLRenderer::createHeadless(const Size& windowPixels) {
+    int w = int(std::lround(windowPixels.width)), h = int(std::lround(windowPixels.height));
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    std::unique_ptr<SDLRenderer> r(new SDLRenderer());
+    if (!r->makeTarget(w, h)) return nullptr;
+    return r;
+}
+
+std::unique_ptr<SDLRenderer> SDLRenderer::createForWindow(SDL_Window* window) {
+    if (!window) return nullptr;
+    SDL_Renderer* presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!presenter) presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!presenter) return nullptr;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(presenter, &w, &h);
+    std::unique_ptr<SDLRenderer> r(new SDLRenderer());
+    r->window_ = window;
+    r->presenter_ = presenter;
+    if (!r->makeTarget(std::max(1, w), std::max(1, h))) return nullptr;
+    return r;
+}
+
+SDLRenderer::~SDLRenderer() {
+    dropTarget();
+    if (presenter_) SDL_DestroyRenderer(presenter_);
+}
+
+bool SDLRenderer::makeTarget(int w, int h) {
+    dropTarget();
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) return false;
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+        return false;
+    }
+    width_ = w;
+    height_ = h;
+    SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, clear_.r, clear_.g, clear_.b, 255));
+    if (presenter_) {
+        streamTexture_ = SDL_CreateTexture(presenter_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    }
+    return true;
+}
+
+void SDLRenderer::dropTarget() {
+    for (auto& kv : textures_) SDL_DestroyTexture(kv.second.texture);
+    textures_.clear();
+    for (auto& kv : glyphs_) SDL_DestroyTexture(kv.second.texture);
+    glyphs_.clear();
+    for (auto& kv : sources_) SDL_FreeSurface(kv.second.surface);
+    sources_.clear();
+    for (auto& kv : scaled_) SDL_FreeSurface(kv.second.surface);
+    scaled_.clear();
+    if (streamTexture_) SDL_DestroyTexture(streamTexture_);
+    streamTexture_ = nullptr;
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void SDLRenderer::render(Scene* scene) {
+    beginFrame();
+    if (scene) scene->visit(*this, AffineTransform::identity(), 1.f);
+    endFrame();
+}
+
+void SDLRenderer::beginFrame() {
+    if (presenter_) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(presenter_, &w, &h);
+        if (w > 0 && h > 0 && (w != width_ || h != height_)) makeTarget(w, h);
+    }
+    ++frame_;
+    needsClear_ = true;
+    clips_.clear();
+    if (renderer_) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SDLRenderer::endFrame() {
+    ensureCleared(nullptr);
+    flushRenderer();
+    present();
+    trimCaches();
+}
+
+void SDLRenderer::present() {
+    if (!presenter_ || !streamTexture_ || !surface_) return;
+    SDL_UpdateTexture(streamTexture_, nullptr, surface_->pixels, surface_->pitch);
+    SDL_RenderClear(presenter_);
+    SDL_RenderCopy(presenter_, streamTexture_, nullptr, nullptr);
+    SDL_RenderPresent(presenter_);
+}
+
+void SDLRenderer::ensureCleared(const IRect* opaqueCover) {
+    if (!needsClear_) return;
+    needsClear_ = false;
+    // The first thing drawn hides the whole window: no need to clear under it.
+    if (opaqueCover && clips_.empty() && opaqueCover->x0 <= 0 && opaqueCover->y0 <= 0 && opaqueCover->x1 >= width_ &&
+        opaqueCover->y1 >= height_)
+        return;
+    flushRenderer();
+    SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, clear_.r, clear_.g, clear_.b, 255));
+}
+
+void SDLRenderer::flushRenderer() {
+    if (rendererDirty_ && renderer_) SDL_RenderFlush(renderer_);
+    rendererDirty_ = false;
+}
+
+void SDLRenderer::trimCaches() {
+    GlyphCache& gc = GlyphCache::instance();
+    gc.endFrame();
+    for (uint64_t k : gc.evictedLastFrame()) {
+        auto it = glyphs_.find(k);
+        if (it != glyphs_.end()) {
+            SDL_DestroyTexture(it->second.texture);
+            glyphs_.erase(it);
+        }
+    }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastFrame >= kScaledKeepFrames) {
+            SDL_FreeSurface(it->second.surface);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (frame_ % 60 == 0) {
+        for (auto it = sources_.begin(); it != sources_.end();) {
+            if (frame_ - it->second.lastFrame >= kSourceKeepFrames) {
+                SDL_FreeSurface(it->second.surface);
+                it = sources_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (frame_ - it->second.lastFrame >= kTextureKeepFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+size_t SDLRenderer::cachedBytes() const {
+    size_t n = 0;
+    for (auto& kv : textures_) n += kv.second.bytes;
+    for (auto& kv : glyphs_) n += kv.second.bytes;
+    for (auto& kv : sources_) n += size_t(kv.second.surface->pitch) * kv.second.surface->h;
+    for (auto& kv : scaled_) n += size_t(kv.second.surface->pitch) * kv.second.surface->h;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the frame
+
+std::vector<uint8_t> SDLRenderer::readPixels() const {
+    const_cast<SDLRenderer*>(this)->flushRenderer();
+    std::vector<uint8_t> out(size_t(width_) * height_ * 4);
+    if (!surface_) return out;
+    for (int y = 0; y < height_; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch);
+        uint8_t* o = out.data() + size_t(y) * width_ * 4;
+        for (int x = 0; x < width_; ++x) {
+            uint32_t p = row[x];
+            o[x * 4 + 0] = uint8_t(p >> 16);
+            o[x * 4 + 1] = uint8_t(p >> 8);
+            o[x * 4 + 2] = uint8_t(p);
+            o[x * 4 + 3] = uint8_t(p >> 24);
+        }
+    }
+    return out;
+}
+
+Color4B SDLRenderer::pixelAt(int x, int y) const {
+    const_cast<SDLRenderer*>(this)->flushRenderer();
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B(0, 0, 0, 0);
+    uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch)[x];
+    return Color4B(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24));
+}
+
+bool SDLRenderer::saveScreenshot(const std::string& pngPath) const {
+    const_cast<SDLRenderer*>(this)->flushRenderer();
+    if (!surface_ || pngPath.empty()) return false;
+    return IMG_SavePNG(surface_, pngPath.c_str()) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+SDLRenderer::ScreenQuad SDLRenderer::toScreen(const AffineTransform& w, const Rect& r) const {
+    ScreenQuad q;
+    const Vec2 pts[4] = {{r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()}, {r.getMaxX(), r.getMaxY()}, {r.getMinX(), r.getMaxY()}};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = w.apply(pts[i]);
+        q.x[i] = p.x;
+        q.y[i] = float(height_) - p.y;
+    }
+    return q;
+}
+
+bool SDLRenderer::axisAligned(const AffineTransform& w) const {
+    return std::fabs(w.b) < 1e-5f && std::fabs(w.c) < 1e-5f && w.a > 0.f && w.d > 0.f;
+}
+
+SDLRenderer::IRect SDLRenderer::snap(const ScreenQuad& q) const {
+    float x0 = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), x1 = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+    float y0 = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), y1 = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+    auto clampi = [](float v) { return int(std::lround(std::clamp(v, -1e8f, 1e8f))); };
+    return IRect{clampi(x0), clampi(y0), clampi(x1), clampi(y1)};
+}
+
+void SDLRenderer::pushClip(const AffineTransform& world, const Rect& rect) {
+    IRect r = snap(toScreen(world, rect));
+    IRect cur = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
+    r.x0 = std::max(r.x0, cur.x0);
+    r.y0 = std::max(r.y0, cur.y0);
+    r.x1 = std::min(r.x1, cur.x1);
+    r.y1 = std::min(r.y1, cur.y1);
+    if (r.empty()) r = IRect{0, 0, 0, 0};
+    clips_.push_back(r);
+    applyClip();
+}
+
+void SDLRenderer::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void SDLRenderer::applyClip() {
+    if (!renderer_) return;
+    rendererDirty_ = true;
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const IRect& c = clips_.back();
+    // An empty SDL clip rectangle means "no clipping": use a 1-pixel strip outside instead.
+    SDL_Rect r = c.empty() ? SDL_Rect{-2, -2, 1, 1} : SDL_Rect{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+SDL_Surface* SDLRenderer::source(const Texture2D* texture) {
+    auto it = sources_.find(texture->getName());
+    if (it != sources_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.surface;
+    }
+    int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->getPixels().data()), w, h, 32,
+                                                           w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!rgba) return nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rgba);
+    if (!argb) return nullptr;
+    SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
+    sources_[texture->getName()] = Scaled{argb, frame_};
+    return argb;
+}
+
+SDL_Surface* SDLRenderer::scaledCopy(const Texture2D* texture, const Rect& src, int w, int h) {
+    SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
+               int(std::lround(src.size.height))};
+    s.x = std::clamp(s.x, 0, texture->getPixelsWide());
+    s.y = std::clamp(s.y, 0, texture->getPixelsHigh());
+    s.w = std::clamp(s.w, 0, texture->getPixelsWide() - s.x);
+    s.h = std::clamp(s.h, 0, texture->getPixelsHigh() - s.y);
+    if (s.w <= 0 || s.h <= 0) return nullptr;
+    SDL_Surface* base = source(texture);
+    if (!base) return nullptr;
+    if (s.x == 0 && s.y == 0 && s.w == base->w && s.h == base->h && w == base->w && h == base->h) return base;
+    char key[96];
+    std::snprintf(key, sizeof key, "%u:%d,%d,%d,%d:%dx%d", texture->getName(), s.x, s.y, s.w, s.h, w, h);
+    auto it = scaled_.find(key);
+    if (it != scaled_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.surface;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_Rect d{0, 0, w, h};
+    if (SDL_SoftStretchLinear(base, &s, out, &d) != 0) SDL_SoftStretch(base, &s, out, &d);
+    scaled_[key] = Scaled{out, frame_};
+    return out;
+}
+
+SDL_Texture* SDLRenderer::uploaded(const Texture2D* texture) {
+    auto it = textures_.find(texture->getName());
+    if (it != textures_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.texture;
+    }
+    int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    float scale = 1.f;
+    SDL_Surface* base = source(texture);
+    if (!base) return nullptr;
+    SDL_Surface* up = base;
+    if (w > kMaxTextureSide || h > kMaxTextureSide) {
+        scale = float(kMaxTextureSide) / float(std::max(w, h));
+        int sw = std::max(1, int(w * scale)), sh = std::max(1, int(h * scale));
+        up = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!up) return nullptr;
+        SDL_Rect d{0, 0, sw, sh};
+        SDL_SoftStretchLinear(base, nullptr, up, &d);
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, up);
+    size_t bytes = size_t(up->w) * up->h * 4;
+    if (up != base) SDL_FreeSurface(up);
+    if (!t) return nullptr;
+    textures_[texture->getName()] = Uploaded{t, frame_, bytes, scale};
+    return t;
+}
+
+void SDLRenderer::drawQuadTexture(SDL_Texture* tex, int texW, int texH, const Rect& src, const ScreenQuad& q,
+                                  const Color4B& tint) {
+    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(tex, tint.a);
+    float u0 = src.getMinX() / float(texW), u1 = src.getMaxX() / float(texW);
+    float v0 = src.getMinY() / float(texH), v1 = src.getMaxY() / float(texH);
+    // Local bottom-left, bottom-right, top-right, top-left; the source rectangle's origin is its
+    // top left, so the local bottom edge takes the source's bottom row (v1).
+    SDL_Vertex v[4];
+    const float us[4] = {u0, u1, u1, u0};
+    const float vs[4] = {v1, v1, v0, v0};
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = SDL_FPoint{q.x[i], q.y[i]};
+        v[i].color = SDL_Color{255, 255, 255, 255};
+        v[i].tex_coord = SDL_FPoint{us[i], vs[i]};
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, v, 4, idx, 6);
+    rendererDirty_ = true;
+}
+
+void SDLRenderer::drawTexture(const Texture2D* texture, const Rect& src, const AffineTransform& world, const Rect& dst,
+                              const Color4B& tint) {
+    if (!texture || texture->isEmpty() || tint.a == 0 || !surface_) return;
+    if (dst.size.width <= 0.f || dst.size.height <= 0.f) return;
+    ScreenQuad q = toScreen(world, dst);
+    IRect box = snap(q);
+    IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
+    IRect vis{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1), std::min(box.y1, clip.y1)};
+    if (vis.empty()) return;  // nothing of it is on screen
+
+    const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (axisAligned(world) && w <= kMaxTextureSide && h <= kMaxTextureSide) {
+        // Fast path: a copy at the on-screen size, then a straight copy or one blending pass.
+        if (SDL_Surface* s = scaledCopy(texture, src, w, h)) {
+            const bool opaque = texture->isOpaque() && plain && tint.a == 255;
+            ensureCleared(opaque ? &box : nullptr);
+            flushRenderer();
+            const int ox = vis.x0 - box.x0, oy = vis.y0 - box.y0, n = vis.x1 - vis.x0;
+            for (int y = vis.y0; y < vis.y1; ++y) {
+                auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) + vis.x0;
+                const auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                                  size_t(oy + y - vis.y0) * s->pitch) + ox;
+                if (opaque) {
+                    std::memcpy(d, p, size_t(n) * 4);
+                    continue;
+                }
+                for (int x = 0; x < n; ++x) {
+                    uint32_t sp = p[x];
+                    uint32_t a = sp >> 24;
+                    if (tint.a != 255) a = div255(a * tint.a);
+                    if (a == 0) continue;
+                    uint32_t r = (sp >> 16) & 0xFF, g = (sp >> 8) & 0xFF, b = sp & 0xFF;
+                    if (!plain) {
+                        r = div255(r * tint.r);
+                        g = div255(g * tint.g);
+                        b = div255(b * tint.b);
+                    }
+                    d[x] = a == 255 ? (0xFF000000u | (r << 16) | (g << 8) | b) : blendPixel(d[x], r, g, b, a);
+                }
+            }
+            return;
+        }
+    }
+    // Generic path: rotated, mirrored or huge pictures through the software renderer.
+    ensureCleared(nullptr);
+    SDL_Texture* t = uploaded(texture);
+    if (!t) return;
+    const Uploaded& u = textures_[texture->getName()];
+    Rect s(src.origin.x * u.scale, src.origin.y * u.scale, src.size.width * u.scale, src.size.height * u.scale);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    SDL_SetTextureBlendMode(t, (texture->isOpaque() && tint.a == 255) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    drawQuadTexture(t, tw, th, s, q, tint);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rectangles
+
+void SDLRenderer::fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) {
+    if (color.a == 0 || !surface_ || rect.size.width <= 0.f || rect.size.height <= 0.f) return;
+    ScreenQuad q = toScreen(world, rect);
+    IRect box = snap(q);
+    IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
+    IRect vis{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1), std::min(box.y1, clip.y1)};
+    if (vis.empty()) return;
+    if (axisAligned(world)) {
+        ensureCleared(color.a == 255 ? &box : nullptr);
+        flushRenderer();
+        if (color.a == 255) {
+            SDL_Rect r{vis.x0, vis.y0, vis.x1 - vis.x0, vis.y1 - vis.y0};
+            SDL_FillRect(surface_, &r, SDL_MapRGBA(surface_->format, color.r, color.g, color.b, 255));
+            return;
+        }
+        for (int y = vis.y0; y < vis.y1; ++y) {
+            auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch);
+            for (int x = vis.x0; x < vis.x1; ++x) d[x] = blendPixel(d[x], color.r, color.g, color.b, color.a);
+        }
+        return;
+    }
+    ensureCleared(nullptr);
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = SDL_FPoint{q.x[i], q.y[i]};
+        v[i].color = SDL_Color{color.r, color.g, color.b, color.a};
+        v[i].tex_coord = SDL_FPoint{0, 0};
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+    rendererDirty_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+SDL_Texture* SDLRenderer::glyphTexture(uint64_t key, const GlyphBitmap& g) {
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.texture;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, g.width, g.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < g.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+        for (int x = 0; x < g.width; ++x) row[x] = (uint32_t(g.coverage[size_t(y) * g.width + x]) << 24) | 0xFFFFFFu;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    glyphs_[key] = Uploaded{t, frame_, size_t(g.width) * g.height * 4, 1.f};
+    return t;
+}
+
+void SDLRenderer::blendGlyph(const GlyphBitmap& g, int gx, int gy, const Color4B& color) {
+    IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
+    int x0 = std::max(gx, clip.x0), y0 = std::max(gy, clip.y0);
+    int x1 = std::min(gx + g.width, clip.x1), y1 = std::min(gy + g.height, clip.y1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const uint32_t r = color.r, gg = color.g, b = color.b, ca = color.a;
+    const uint32_t solid = 0xFF000000u | (r << 16) | (gg << 8) | b;
+    const int n = x1 - x0;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* c = g.coverage.data() + size_t(y - gy) * g.width + (x0 - gx);
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) + x0;
+        int x = 0;
+        for (; x + 8 <= n; x += 8) {
+            uint64_t word;
+            std::memcpy(&word, c + x, 8);
+            if (word == 0) continue;  // most of a large glyph is empty or fully inked
+            if (word == ~uint64_t(0) && ca == 255) {
+                for (int k = 0; k < 8; ++k) d[x + k] = solid;
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) {
+                uint32_t a = c[x + k];
+                if (ca != 255) a = div255(a * ca);
+                if (a == 0) continue;
+                d[x + k] = a == 255 ? solid : blendPixel(d[x + k], r, gg, b, a);
+            }
+        }
+        for (; x < n; ++x) {
+            uint32_t a = c[x];
+            if (ca != 255) a = div255(a * ca);
+            if (a == 0) continue;
+            d[x] = a == 255 ? solid : blendPixel(d[x], r, gg, b, a);
+        }
+    }
+}
+
+void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) {
+    if (!surface_ || run.count == 0 || run.fontId < 0 || run.fontSize <= 0.f || color.a == 0) return;
+    const float scaleX = std::hypot(world.a, world.b);  // screen pixels per local unit along x
+    const float scaleY = std::hypot(world.c, world.d);
+    if (scaleX <= 0.f || scaleY <= 0.f) return;
+    // Glyphs are rasterised at the on-screen pixel size; a horizontal stretch goes into the
+    // font's horizontal resolution so that it, too, is rasterised rather than magnified.
+    const float wantPx = run.fontSize * scaleY;
+    int px = std::max(1, int(std::lround(wantPx)));
+    bool capped = false;
+    if (px > kMaxGlyphPixels) {
+        px = kMaxGlyphPixels;
+        capped = true;
+    }
+    int hdpi = std::clamp(int(std::lround(72.f * scaleX / scaleY)), 8, 1024);
+    const float ppuY = float(px) / run.fontSize;  // glyph pixels per local unit
+    const float ppuX = ppuY * float(hdpi) / 72.f;
+    const bool fast = axisAligned(world) && !capped;
+
+    IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
+    if (clip.empty()) return;
+    ensureCleared(nullptr);
+    if (fast) flushRenderer();
+    GlyphCache& cache = GlyphCache::instance();
+    const float slack = run.fontSize * 0.5f;
+    for (size_t i = 0; i < run.count; ++i) {
+        const PlacedGlyph& pg = run.glyphs[i];
+        // Cull by the glyph's cell before rasterising anything.
+        Rect cell(pg.x - slack, pg.baseline - run.descent - slack, pg.advance + 2 * slack,
+                  run.ascent + run.descent + 2 * slack);
+        IRect box = snap(toScreen(world, cell));
+        if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) continue;
+        const GlyphBitmap* g = cache.glyph(run.fontId, px, hdpi, pg.codepoint);
+        if (!g || g->width == 0) continue;
+        if (fast) {
+            Vec2 pen = world.apply(Vec2(pg.x, pg.baseline));
+            int gx = int(std::lround(pen.x)) + g->left;
+            int gy = int(std::lround(float(height_) - pen.y)) + g->top;
+            blendGlyph(*g, gx, gy, color);
+            continue;
+        }
+        SDL_Texture* t = glyphTexture(GlyphCache::key(run.fontId, px, hdpi, pg.codepoint), *g);
+        if (!t) continue;
+        float lx0 = pg.x + float(g->left) / ppuX, lx1 = lx0 + float(g->width) / ppuX;
+        float ly1 = pg.baseline - float(g->top) / ppuY, ly0 = ly1 - float(g->height) / ppuY;
+        ScreenQuad q = toScreen(world, Rect(lx0, ly0, lx1 - lx0, ly1 - ly0));
+        drawQuadTexture(t, g->width, g->height, Rect(0, 0, float(g->width), float(g->height)), q, color);
+    }
+}
+
+}  // namespace stage

@@ -1,0 +1,98 @@
+#include "stage/render/Texture2D.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "stage/platform/FileUtils.h"
+
+namespace stage {
+
+namespace {
+std::atomic<unsigned> g_nextTextureId{1};
+
+void initImageLoaders() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+}  // namespace
+
+bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::vector<uint8_t>& rgba) {
+    width = height = 0;
+    rgba.clear();
+    if (fullPath.empty()) return false;
+    initImageLoaders();
+    SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+    if (!loaded) return false;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!conv) return false;
+    bool ok = conv->w > 0 && conv->h > 0;
+    if (ok) {
+        width = conv->w;
+        height = conv->h;
+        rgba.resize(size_t(width) * height * 4);
+        SDL_LockSurface(conv);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = static_cast<const uint8_t*>(conv->pixels) + size_t(y) * conv->pitch;
+            std::copy(row, row + size_t(width) * 4, rgba.begin() + ptrdiff_t(size_t(y) * width * 4));
+        }
+        SDL_UnlockSurface(conv);
+    }
+    SDL_FreeSurface(conv);
+    return ok;
+}
+
+Texture2D* Texture2D::createWithRGBA(int width, int height, std::vector<uint8_t> rgba, const std::string& path) {
+    auto* t = new Texture2D();
+    t->id_ = g_nextTextureId++;
+    t->path_ = path;
+    if (width > 0 && height > 0 && rgba.size() == size_t(width) * height * 4) {
+        t->width_ = width;
+        t->height_ = height;
+        t->pixels_ = std::move(rgba);
+        bool opaque = true;
+        for (size_t i = 3; i < t->pixels_.size(); i += 4) {
+            if (t->pixels_[i] != 255) {
+                opaque = false;
+                break;
+            }
+        }
+        t->opaque_ = opaque;
+    }
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createEmpty(const std::string& path) { return createWithRGBA(0, 0, {}, path); }
+
+Texture2D* Texture2D::createWithFile(const std::string& file) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string full = file.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(file);
+    if (!decodeImageFile(full, w, h, rgba)) return createEmpty(file);
+    return createWithRGBA(w, h, std::move(rgba), file);
+}
+
+Texture2D::~Texture2D() {
+    if (gray_) gray_->release();
+}
+
+Texture2D* Texture2D::getGrayscale() const {
+    if (!gray_) {
+        std::vector<uint8_t> px(pixels_.size());
+        for (size_t i = 0; i + 3 < pixels_.size(); i += 4) {
+            // Rec. 601 luminance, integer weights summing to 256.
+            unsigned l = (77u * pixels_[i] + 150u * pixels_[i + 1] + 29u * pixels_[i + 2]) >> 8;
+            px[i] = px[i + 1] = px[i + 2] = uint8_t(l);
+            px[i + 3] = pixels_[i + 3];
+        }
+        gray_ = createWithRGBA(width_, height_, std::move(px), path_);
+        gray_->retain();
+    }
+    return gray_;
+}
+
+}  // namespace stage

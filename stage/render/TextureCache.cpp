@@ -1,0 +1,119 @@
+#include "stage/render/TextureCache.h"
+
+#include "stage/base/MainQueue.h"
+#include "stage/platform/FileUtils.h"
+
+namespace stage {
+
+TextureCache& TextureCache::getInstance() {
+    static TextureCache cache;
+    return cache;
+}
+
+TextureCache::~TextureCache() {
+    shutdown();
+    // Textures are not released here: at process exit other singletons may already be gone.
+}
+
+Texture2D* TextureCache::addImage(const std::string& file) {
+    auto it = textures_.find(file);
+    if (it != textures_.end()) return it->second;
+    Texture2D* t = Texture2D::createWithFile(file);
+    t->retain();
+    textures_[file] = t;
+    return t;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
+    auto it = textures_.find(file);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& file) {
+    auto it = textures_.find(file);
+    if (it == textures_.end()) return;
+    it->second->release();
+    textures_.erase(it);
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& kv : textures_) kv.second->release();
+    textures_.clear();
+}
+
+void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback) {
+    if (Texture2D* t = getTextureForKey(file)) {
+        t->retain();
+        MainQueue::instance().post([t, cb = std::move(callback)] {
+            if (cb) cb(t);
+            t->release();
+        });
+        return;
+    }
+    // Each request is its own job (the callback travels with it), so every request completes
+    // exactly once even when the same file is asked for twice while it is being decoded.
+    Job job{file, file.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(file),
+            std::move(callback)};
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!worker_.joinable()) {
+        stop_ = false;
+        worker_ = std::thread([this] { workerLoop(); });
+    }
+    queue_.push_back(std::move(job));
+    wake_.notify_one();
+}
+
+void TextureCache::workerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping with nothing left
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            ++busy_;
+        }
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        bool ok = decodeImageFile(job.fullPath, w, h, rgba);
+        MainQueue::instance().post([this, file = std::move(job.file), cb = std::move(job.callback), w, h, ok,
+                                    px = std::move(rgba)]() mutable {
+            Texture2D* t = finishAsync(file, w, h, std::move(px), ok);
+            t->retain();  // the callback may empty the cache
+            if (cb) cb(t);
+            t->release();
+        });
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --busy_;
+            if (busy_ == 0 && queue_.empty()) idle_.notify_all();
+        }
+    }
+}
+
+Texture2D* TextureCache::finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok) {
+    if (Texture2D* t = getTextureForKey(file)) return t;  // loaded meanwhile: keep the first
+    Texture2D* t = ok ? Texture2D::createWithRGBA(w, h, std::move(rgba), file) : Texture2D::createEmpty(file);
+    t->retain();
+    textures_[file] = t;
+    return t;
+}
+
+void TextureCache::waitForPendingLoads() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return busy_ == 0 && queue_.empty(); });
+}
+
+void TextureCache::shutdown() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        wake_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = false;
+}
+
+}  // namespace stage

@@ -1,0 +1,221 @@
+#include "stage/ui/EditBox.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "stage/input/Touch.h"
+#include "stage/node/Label.h"
+#include "stage/render/Font.h"
+#include "stage/render/RenderQueue.h"
+#include "stage/render/Texture2D.h"
+#include "stage/render/TextureCache.h"
+
+namespace stage {
+namespace ui {
+
+namespace {
+constexpr float kPadding = 8.f;  // text inset from the box's left and right edges
+}
+
+EditBox* EditBox::create(const Size& size, const std::string& backgroundFile, TextureResType) {
+    auto* e = new EditBox();
+    if (!e->initWithSizeAndBackgroundSprite(size, backgroundFile)) {
+        delete e;
+        return nullptr;
+    }
+    e->autorelease();
+    return e;
+}
+
+bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::string& backgroundFile) {
+    if (!Widget::init()) return false;
+    backgroundFile_ = backgroundFile;
+    if (!backgroundFile.empty()) {
+        background_ = TextureCache::getInstance().addImage(backgroundFile);
+        background_->retain();
+    }
+    Node::setContentSize(size);
+    label_ = Label::createWithSystemFont("", fontName_, float(fontSize_));
+    label_->setAnchorPoint(Vec2(0.f, 0.5f));
+    addChild(label_);
+    refreshLabel();
+    return true;
+}
+
+EditBox::~EditBox() {
+    TextInput::instance().detach(this);
+    if (background_) background_->release();
+}
+
+void EditBox::describe(ValueFields& out) const {
+    out.emplace_back("text", Value(text_));
+    out.emplace_back("placeholder", Value(placeholder_));
+    Widget::describe(out);
+}
+
+void EditBox::setText(const std::string& text) {
+    text_ = maxLength_ > 0 ? text.substr(0, utf8PrefixBytes(text, size_t(maxLength_))) : text;
+    refreshLabel();
+}
+
+void EditBox::setFontName(const std::string& name) {
+    fontName_ = name;
+    refreshLabel();
+}
+void EditBox::setFontSize(int size) {
+    fontSize_ = size;
+    refreshLabel();
+}
+void EditBox::setFontColor(const Color3B& color) {
+    fontColor_ = color;
+    refreshLabel();
+}
+void EditBox::setPlaceHolder(const std::string& text) {
+    placeholder_ = text;
+    refreshLabel();
+}
+void EditBox::setPlaceholderFontColor(const Color3B& color) {
+    placeholderColor_ = color;
+    refreshLabel();
+}
+void EditBox::setPlaceholderFontSize(int size) {
+    placeholderFontSize_ = size;
+    refreshLabel();
+}
+void EditBox::setPlaceholderFontName(const std::string& name) {
+    placeholderFontName_ = name;
+    refreshLabel();
+}
+
+void EditBox::setMaxLength(int length) {
+    maxLength_ = length;
+    if (maxLength_ > 0 && utf8Length(text_) > size_t(maxLength_)) setText(text_);
+}
+
+void EditBox::setEnabled(bool enabled) {
+    Widget::setEnabled(enabled);
+    if (!enabled) endEditing(false);
+}
+
+void EditBox::refreshLabel() {
+    if (!label_) return;
+    const bool empty = text_.empty();
+    label_->setSystemFontName(empty ? placeholderFontName_ : fontName_);
+    label_->setSystemFontSize(float(empty ? placeholderFontSize_ : fontSize_));
+    label_->setTextColor(Color4B(empty ? placeholderColor_ : fontColor_, 255));
+    label_->setString(empty ? placeholder_ : text_);
+    // While editing, the end of a text wider than the box stays in view.
+    float room = contentSize_.width - 2.f * kPadding;
+    float over = editing_ ? std::max(0.f, label_->getContentSize().width - room) : 0.f;
+    label_->setPosition(kPadding - over, contentSize_.height * 0.5f);
+}
+
+void EditBox::openKeyboard() {
+    if (editing_ || !enabled_) return;
+    retain();
+    TextInput::instance().attach(this);
+    editing_ = true;
+    refreshLabel();
+    if (delegate_) delegate_->editBoxEditingDidBegin(this);
+    release();
+}
+
+void EditBox::closeKeyboard() { endEditing(false); }
+
+void EditBox::endEditing(bool returned) {
+    if (!editing_) return;
+    retain();
+    editing_ = false;
+    TextInput::instance().detach(this);
+    refreshLabel();
+    if (delegate_) delegate_->editBoxEditingDidEnd(this);
+    if (returned && delegate_) delegate_->editBoxReturn(this);
+    release();
+}
+
+void EditBox::detachedFromInput() { endEditing(false); }
+
+void EditBox::insertText(const std::string& utf8) {
+    if (!editing_ || utf8.empty()) return;
+    std::string piece = utf8;
+    bool thenReturn = false;
+    if (mode_ == InputMode::SINGLE_LINE) {
+        // One line only: a line break in the typed text acts as the return key.
+        size_t nl = piece.find_first_of("\r\n");
+        if (nl != std::string::npos) {
+            piece.resize(nl);
+            thenReturn = true;
+        }
+    }
+    if (maxLength_ > 0) {
+        size_t have = utf8Length(text_);
+        size_t room = have >= size_t(maxLength_) ? 0 : size_t(maxLength_) - have;
+        piece.resize(utf8PrefixBytes(piece, room));
+    }
+    retain();
+    if (!piece.empty()) {
+        text_ += piece;
+        refreshLabel();
+        if (delegate_) delegate_->editBoxTextChanged(this, text_);
+    }
+    if (thenReturn) insertReturn();
+    release();
+}
+
+void EditBox::deleteBackward() {
+    if (!editing_ || text_.empty()) return;
+    size_t cut = text_.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80) --cut;
+    text_.erase(cut);
+    retain();
+    refreshLabel();
+    if (delegate_) delegate_->editBoxTextChanged(this, text_);
+    release();
+}
+
+void EditBox::insertReturn() {
+    if (!editing_) return;
+    if (mode_ == InputMode::SINGLE_LINE) {
+        endEditing(true);
+        return;
+    }
+    insertText("\n");
+}
+
+bool EditBox::onTouchBegan(Touch* touch, Event* event) {
+    Vec2 p = touch->getLocation();
+    if (editing_ && !(hitTest(p) && isInsideClippingAncestors(p))) {
+        endEditing(false);  // a tap elsewhere; the touch goes on to whoever is below
+        return false;
+    }
+    return Widget::onTouchBegan(touch, event);
+}
+
+void EditBox::onTouchEnded(Touch* touch, Event* event) {
+    if (!tracking_) return;
+    Vec2 p = touch->getLocation();
+    bool inside = hitTest(p) && isInsideClippingAncestors(p) && isTouchable();
+    retain();
+    Widget::onTouchEnded(touch, event);
+    if (inside) openKeyboard();
+    release();
+}
+
+void EditBox::onExit() {
+    // Leaving the scene stops editing without telling the delegate, which is leaving too.
+    if (editing_) {
+        editing_ = false;
+        TextInput::instance().detach(this);
+    }
+    Widget::onExit();
+}
+
+void EditBox::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+    if (!background_ || background_->isEmpty()) return;
+    uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));
+    queue.drawTexture(background_, Rect(0, 0, float(background_->getPixelsWide()), float(background_->getPixelsHigh())),
+                      world, Rect(0, 0, contentSize_.width, contentSize_.height), Color4B(color_, a));
+}
+
+}  // namespace ui
+}  // namespace stage

@@ -1,0 +1,365 @@
+#include "stage/ui/ListView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "stage/input/Touch.h"
+#include "stage/render/RenderQueue.h"
+
+namespace stage {
+namespace ui {
+
+namespace {
+constexpr float kDeceleration = 4.f;      // inertia: velocity falls by e^-4 per second
+constexpr float kOverscrollDrag = 0.5f;   // a drag past the end moves half as far
+constexpr float kSpringRate = 12.f;       // bounce back: the gap closes by e^-12 per second
+constexpr float kStopSpeed = 5.f;         // units per second below which inertia stops
+}  // namespace
+
+ListView* ListView::create() {
+    auto* l = new ListView();
+    if (!l->init()) {
+        delete l;
+        return nullptr;
+    }
+    l->autorelease();
+    return l;
+}
+
+ListView::~ListView() {
+    for (Widget* w : items_) w->release();
+}
+
+bool ListView::init() {
+    if (!Widget::init()) return false;
+    anchor_ = Vec2(0.f, 0.f);
+    inner_ = Layout::create();
+    inner_->setAnchorPoint(Vec2(0.f, 0.f));
+    addChild(inner_);
+    return true;
+}
+
+void ListView::onEnter() {
+    Widget::onEnter();
+    scheduleUpdate();
+}
+
+void ListView::setDirection(Direction d) {
+    direction_ = d;
+    doLayout();
+}
+
+void ListView::setItemsMargin(float margin) {
+    margin_ = margin;
+    doLayout();
+}
+
+void ListView::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    doLayout();
+}
+
+void ListView::pushBackCustomItem(Widget* item) {
+    if (!item) return;
+    item->retain();
+    items_.push_back(item);
+    inner_->addChild(item);
+    doLayout();
+}
+
+void ListView::removeAllItems() {
+    inner_->removeAllChildren();
+    for (Widget* w : items_) w->release();
+    items_.clear();
+    selected_ = -1;
+    doLayout();
+}
+
+Widget* ListView::getItem(int index) const {
+    return (index >= 0 && size_t(index) < items_.size()) ? items_[size_t(index)] : nullptr;
+}
+
+// Vertical: items from the top down, at the left edge. Horizontal: from the left, centred
+// vertically.
+void ListView::doLayout() {
+    if (!inner_) return;
+    const Size view = contentSize_;
+    float total = 0.f;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Size& cs = items_[i]->getContentSize();
+        total += direction_ == Direction::VERTICAL ? cs.height * std::fabs(items_[i]->getScaleY())
+                                                   : cs.width * std::fabs(items_[i]->getScaleX());
+        if (i > 0) total += margin_;
+    }
+    float oldStartGap = offset() - (direction_ == Direction::VERTICAL ? minOffset() : maxOffset());
+    Size inner = direction_ == Direction::VERTICAL ? Size(view.width, std::max(view.height, total))
+                                                   : Size(std::max(view.width, total), view.height);
+    inner_->setContentSize(inner);
+    float cursor = direction_ == Direction::VERTICAL ? inner.height : 0.f;
+    for (Widget* item : items_) {
+        const Size& cs = item->getContentSize();
+        float w = cs.width * std::fabs(item->getScaleX()), h = cs.height * std::fabs(item->getScaleY());
+        const Vec2& a = item->getAnchorPoint();
+        if (direction_ == Direction::VERTICAL) {
+            item->setPosition(a.x * w, cursor - h + a.y * h);
+            cursor -= h + margin_;
+        } else {
+            item->setPosition(cursor + a.x * w, (inner.height - h) * 0.5f + a.y * h);
+            cursor += w + margin_;
+        }
+    }
+    // Keep the distance from the first item's end; a fresh list starts at its first item.
+    if (!touching_ && !autoScrolling_) oldStartGap = 0.f;
+    float start = direction_ == Direction::VERTICAL ? minOffset() : maxOffset();
+    setOffset(std::clamp(start + oldStartGap, minOffset(), maxOffset()));
+}
+
+Size ListView::getInnerContainerSize() const { return inner_ ? inner_->getContentSize() : Size(); }
+Vec2 ListView::getInnerContainerPosition() const { return inner_ ? inner_->getPosition() : Vec2(); }
+void ListView::setInnerContainerPosition(const Vec2& p) {
+    if (inner_) inner_->setPosition(p);
+}
+
+float ListView::minOffset() const {
+    Size in = getInnerContainerSize();
+    return direction_ == Direction::VERTICAL ? std::min(0.f, contentSize_.height - in.height)
+                                             : std::min(0.f, contentSize_.width - in.width);
+}
+float ListView::maxOffset() const { return 0.f; }
+float ListView::offset() const { return inner_ ? axis(inner_->getPosition()) : 0.f; }
+void ListView::setOffset(float o) {
+    if (!inner_) return;
+    Vec2 p = inner_->getPosition();
+    if (direction_ == Direction::VERTICAL) p.y = o;
+    else p.x = o;
+    if (p == inner_->getPosition()) return;
+    inner_->setPosition(p);
+    scrollEvent(ScrollEventType::CONTAINER_MOVED);
+}
+
+void ListView::scrollEvent(ScrollEventType e) {
+    if (!scrollCallback_) return;
+    auto cb = scrollCallback_;
+    cb(this, int(e));
+}
+
+void ListView::jumpToItem(int index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint) {
+    Widget* item = getItem(index);
+    if (!item) return;
+    doLayout();
+    Rect box = item->getBoundingBox();  // in the inner container's space
+    Vec2 itemPoint(box.getMinX() + itemAnchorPoint.x * box.size.width, box.getMinY() + itemAnchorPoint.y * box.size.height);
+    Vec2 target(positionRatioInView.x * contentSize_.width, positionRatioInView.y * contentSize_.height);
+    autoScrolling_ = false;
+    velocity_ = 0.f;
+    setOffset(std::clamp(axis(target) - axis(itemPoint), minOffset(), maxOffset()));
+}
+
+void ListView::jumpToTop() {
+    if (direction_ == Direction::VERTICAL) setOffset(minOffset());
+}
+void ListView::jumpToBottom() {
+    if (direction_ == Direction::VERTICAL) setOffset(maxOffset());
+}
+void ListView::jumpToLeft() {
+    if (direction_ == Direction::HORIZONTAL) setOffset(maxOffset());
+}
+void ListView::jumpToRight() {
+    if (direction_ == Direction::HORIZONTAL) setOffset(minOffset());
+}
+
+int ListView::itemIndexFor(Widget* w) const {
+    for (Node* n = w; n; n = n->getParent()) {
+        if (n->getParent() == inner_) {
+            for (size_t i = 0; i < items_.size(); ++i)
+                if (items_[i] == n) return int(i);
+            return -1;
+        }
+    }
+    return -1;
+}
+
+int ListView::itemIndexAt(const Vec2& world) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        Vec2 p = items_[i]->convertToNodeSpace(world);
+        const Size& cs = items_[i]->getContentSize();
+        if (Rect(0, 0, cs.width, cs.height).containsPoint(p)) return int(i);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touches: the list's own (on empty parts of it) and those of its items' widgets.
+
+bool ListView::onTouchBegan(Touch* touch, Event* /*event*/) {
+    Vec2 p = touch->getLocation();
+    if (!isTouchable() || !hitTest(p) || !isInsideClippingAncestors(p)) return false;
+    retain();
+    tracking_ = true;
+    handleBegan(p, nullptr);
+    release();
+    return true;
+}
+
+void ListView::onTouchMoved(Touch* touch, Event* /*event*/) {
+    if (tracking_) handleMoved(touch->getLocation(), touch->getPreviousLocation());
+}
+
+void ListView::onTouchEnded(Touch* touch, Event* /*event*/) {
+    if (!tracking_) return;
+    tracking_ = false;
+    retain();
+    handleEnded(touch->getLocation());
+    release();
+}
+
+void ListView::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
+    if (!tracking_) return;
+    tracking_ = false;
+    touchItem_ = -1;  // no selection from a cancelled touch
+    handleEnded(Vec2());
+}
+
+void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
+    switch (event) {
+    case TouchEventType::BEGAN:
+        handleBegan(touch->getLocation(), sender);
+        break;
+    case TouchEventType::MOVED:
+        handleMoved(touch->getLocation(), touch->getPreviousLocation());
+        break;
+    case TouchEventType::ENDED:
+        handleEnded(touch->getLocation());
+        break;
+    case TouchEventType::CANCELED:
+        touchItem_ = -1;
+        handleEnded(touch->getLocation());
+        break;
+    }
+}
+
+void ListView::handleBegan(const Vec2& world, Widget* sender) {
+    touching_ = true;
+    dragging_ = false;
+    autoScrolling_ = false;
+    velocity_ = 0.f;
+    lastMoveDelta_ = 0.f;
+    pressedChild_ = sender;
+    touchStart_ = world;
+    touchItem_ = sender ? itemIndexFor(sender) : itemIndexAt(world);
+    if (touchItem_ >= 0) {
+        selected_ = touchItem_;
+        if (itemCallback_) {
+            auto cb = itemCallback_;
+            cb(this, EventType::ON_SELECTED_ITEM_START);
+        }
+    }
+}
+
+void ListView::handleMoved(const Vec2& world, const Vec2& previous) {
+    if (!touching_) return;
+    Vec2 a = convertToNodeSpace(world), b = convertToNodeSpace(previous), s = convertToNodeSpace(touchStart_);
+    if (!dragging_) {
+        if (std::fabs(axis(a) - axis(s)) <= DRAG_THRESHOLD) return;
+        dragging_ = true;
+        if (pressedChild_) pressedChild_->cancelPress();
+        scrollEvent(ScrollEventType::SCROLLING_BEGAN);
+        b = s;  // the part of the move within the threshold scrolls too
+    }
+    float delta = axis(a) - axis(b);
+    float o = offset();
+    if (o + delta > maxOffset() || o + delta < minOffset()) {
+        if (!bounce_) {
+            delta = std::clamp(o + delta, minOffset(), maxOffset()) - o;
+        } else {
+            delta *= kOverscrollDrag;
+        }
+    }
+    lastMoveDelta_ += delta;
+    setOffset(o + delta);
+    scrollEvent(ScrollEventType::SCROLLING);
+}
+
+void ListView::handleEnded(const Vec2& /*world*/) {
+    if (!touching_) return;
+    touching_ = false;
+    pressedChild_ = nullptr;
+    if (!dragging_) {
+        if (touchItem_ >= 0 && itemCallback_) {
+            selected_ = touchItem_;
+            auto cb = itemCallback_;
+            cb(this, EventType::ON_SELECTED_ITEM_END);
+        }
+        touchItem_ = -1;
+        return;
+    }
+    dragging_ = false;
+    touchItem_ = -1;
+    autoScrolling_ = true;  // inertia with the last frames' speed, then back inside the ends
+    scrollEvent(ScrollEventType::SCROLLING_ENDED);
+}
+
+void ListView::update(float dt) {
+    clock_ += dt;
+    if (dt <= 0.f) return;
+    if (dragging_) {
+        // Finger speed, smoothed over the last frames.
+        velocity_ = 0.5f * velocity_ + 0.5f * (lastMoveDelta_ / dt);
+        lastMoveDelta_ = 0.f;
+        return;
+    }
+    if (!autoScrolling_) return;
+    float o = offset();
+    const float lo = minOffset(), hi = maxOffset();
+    if (o > hi || o < lo) {
+        float bound = o > hi ? hi : lo;
+        if (velocity_ != 0.f && (bound - o) * velocity_ < 0.f) {
+            velocity_ *= std::exp(-dt * kSpringRate * 2.f);  // running away from the end: brake hard
+            if (std::fabs(velocity_) < kStopSpeed) velocity_ = 0.f;
+            setOffset(o + velocity_ * dt);
+            return;
+        }
+        velocity_ = 0.f;
+        float next = bound + (o - bound) * std::exp(-dt * kSpringRate);
+        if (std::fabs(next - bound) < 0.5f) {
+            next = bound;
+            autoScrolling_ = false;
+        }
+        setOffset(next);
+        if (!autoScrolling_) {
+            bool vertical = direction_ == Direction::VERTICAL;
+            scrollEvent(bound == hi ? (vertical ? ScrollEventType::BOUNCE_BOTTOM : ScrollEventType::BOUNCE_LEFT)
+                                    : (vertical ? ScrollEventType::BOUNCE_TOP : ScrollEventType::BOUNCE_RIGHT));
+            scrollEvent(ScrollEventType::AUTOSCROLL_ENDED);
+        }
+        return;
+    }
+    if (std::fabs(velocity_) < kStopSpeed) {
+        velocity_ = 0.f;
+        autoScrolling_ = false;
+        scrollEvent(ScrollEventType::AUTOSCROLL_ENDED);
+        return;
+    }
+    float next = o + velocity_ * dt;
+    velocity_ *= std::exp(-dt * kDeceleration);
+    if (!bounce_ && (next > hi || next < lo)) {
+        next = std::clamp(next, lo, hi);
+        velocity_ = 0.f;
+        autoScrolling_ = false;
+        bool vertical = direction_ == Direction::VERTICAL;
+        scrollEvent(next == hi ? (vertical ? ScrollEventType::SCROLL_TO_BOTTOM : ScrollEventType::SCROLL_TO_LEFT)
+                               : (vertical ? ScrollEventType::SCROLL_TO_TOP : ScrollEventType::SCROLL_TO_RIGHT));
+    }
+    setOffset(next);
+}
+
+void ListView::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+    if (!visible_) return;
+    AffineTransform world = parentWorld.concat(getNodeToParentTransform());
+    queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));
+    Widget::visit(queue, parentWorld, parentOpacity);
+    queue.popClip();
+}
+
+}  // namespace ui
+}  // namespace stage
