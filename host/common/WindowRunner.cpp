@@ -92,6 +92,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
+    // Making the renderer may hide and show the window again; that is no trip to the background.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     host_.setDrawTarget([this](stage::Scene* scene) { renderer_->render(scene); });
     status = host_.finishLaunching(error);
     if (status != 0) {
@@ -123,7 +126,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         next = (now - next > 4 * dt) ? now + dt : next + dt;
         clock_ += dt;
         host_.frame(static_cast<float>(dt));
-        if (frameLimit_ && ++frames >= frameLimit_) break;
+        ++frames;
+        if (frameHook_) frameHook_(frames);
+        if (frameLimit_ && frames >= frameLimit_) break;
     }
 
     host_.shutdown();

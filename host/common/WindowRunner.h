@@ -30,6 +30,8 @@ public:
 
     // Stops after this many frames (0: no limit); for tests and unattended checks.
     void setFrameLimit(unsigned frames) { frameLimit_ = frames; }
+    // Called after every frame with the number of frames run so far (tests feed events from it).
+    void setFrameHook(std::function<void(unsigned)> hook) { frameHook_ = std::move(hook); }
 
     // One input or window event as the window receives it (public so that tests can feed events).
     void handleEvent(const SDL_Event& event);
@@ -45,6 +47,7 @@ private:
     bool quit_ = false;
     bool mouseDown_ = false;
     unsigned frameLimit_ = 0;
+    std::function<void(unsigned)> frameHook_;
     double clock_ = 0;
     bool sdlStarted_ = false;
 };

@@ -1,0 +1,253 @@
+// The launch sequence, the event log with every service, the desktop window (on SDL's dummy video
+// driver) and the real tavrel program.
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "host/HostTestScenes.h"
+#include "host/HostTestUtil.h"
+#include "host/common/AppHost.h"
+#include "host/common/WindowRunner.h"
+#include "stage/director/Director.h"
+#include "stage/director/GLView.h"
+#include "stage/platform/AppSettings.h"
+#include "stage/platform/FileUtils.h"
+#include "stage/platform/HttpClient.h"
+
+using hosttest::Probe;
+using hosttest::readFile;
+using hosttest::TempDir;
+using jsonlite::Json;
+
+TEST(AppHost, LaunchRunsTheCallbacksInOrderAndSetsUpServices) {
+    TempDir dir;
+    std::ofstream(dir.file("test.conf")) << "backend_host = from.file\nstatic_host = s.file\nca_bundle = /file/ca.pem\n";
+    host::HostOptions o;
+    o.headless = true;
+    o.size = stage::Size(1000, 600);
+    o.dataDir = dir.file("data");
+    o.dataDirGiven = true;
+    o.configFile = dir.file("test.conf");
+    o.settings = {{"backend_host", "127.0.0.1:9"}, {"ca_bundle", "/cli/ca.pem"}};
+
+    hosttest::registerScenes();
+    hosttest::ProbeApp app;
+    host::AppHost h;
+    std::string error;
+    ASSERT_TRUE(h.setUp(o, "", error)) << error;
+    // Settings: the file, with the command line winning.
+    stage::AppSettings& settings = stage::AppSettings::getInstance();
+    EXPECT_EQ(settings.get("backend_host"), "127.0.0.1:9");
+    EXPECT_EQ(settings.get("static_host"), "s.file");
+    EXPECT_EQ(stage::HttpClient::getInstance().getCABundle(), "/cli/ca.pem");
+    EXPECT_EQ(stage::FileUtils::getInstance().getWritablePath(), dir.file("data") + "/");
+    EXPECT_EQ(stage::FileUtils::getInstance().getAssetsPath(), std::string(TAVREL_DEFAULT_ASSETS) + "/");
+
+    ASSERT_EQ(h.launch([&app]() -> stage::Application* { return &app; }, error), 0) << error;
+    EXPECT_EQ(app.launches, 1);
+    EXPECT_EQ(h.contextAttrs(), (stage::GLContextAttrs{8, 8, 8, 8, 24, 8, 0}));
+    // The app's view got the host's frame size.
+    EXPECT_EQ(stage::Director::getInstance()->getWinSize(), stage::Size(1000, 600));
+
+    h.enterForeground();  // not in the background: nothing to do
+    EXPECT_EQ(app.foregrounds, 0);
+    h.enterBackground();
+    h.enterBackground();
+    EXPECT_TRUE(h.isInBackground());
+    h.enterForeground();
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.foregrounds, 1);
+    h.shutdown();
+    EXPECT_EQ(stage::Director::getInstance()->getRunningScene(), nullptr);
+}
+
+TEST(AppHost, AnEntryWithoutApplicationFails) {
+    TempDir dir;
+    host::HostOptions o;
+    o.dataDir = dir.path();
+    o.dataDirGiven = true;
+    host::AppHost h;
+    std::string error;
+    ASSERT_TRUE(h.setUp(o, "", error));
+    EXPECT_EQ(h.launch([]() -> stage::Application* { return nullptr; }, error), 1);
+    EXPECT_NE(error.find("no application object"), std::string::npos);
+}
+
+TEST(AppHost, AnEventLogThatCannotBeWrittenFailsSetUp) {
+    TempDir dir;
+    host::HostOptions o;
+    o.dataDir = dir.path();
+    o.dataDirGiven = true;
+    o.logFile = dir.file("missing/dir/log.jsonl");
+    host::AppHost h;
+    std::string error;
+    EXPECT_FALSE(h.setUp(o, "", error));
+    EXPECT_NE(error.find("event log"), std::string::npos);
+}
+
+TEST(HostEventLogThreaded, HasALineForEveryServiceAndTheExit) {
+    TempDir dir;
+    int port = hosttest::refusedPort();
+    hosttest::setRefusedPort(port);
+    hosttest::setFirstScene("HostServiceSence");
+    host::HostOptions o;
+    o.headless = true;
+    o.dataDir = dir.file("data");
+    o.dataDirGiven = true;
+    o.logFile = dir.file("log.jsonl");
+    std::string err;
+    // The app ends itself at 0.5 s: the rest of the script does not run.
+    int status = hosttest::runHeadless("wait 3\ntree " + dir.file("t.json") + "\n", o, &err);
+    hosttest::setFirstScene("HostLoadSence");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.json")));
+
+    std::map<std::string, Json> byEvent;
+    std::vector<std::string> order;
+    double lastT = 0;
+    for (const std::string& line : hosttest::lines(readFile(o.logFile))) {
+        Json j;
+        ASSERT_TRUE(jsonlite::parse(line, j)) << line;
+        ASSERT_EQ(j["t"].type, Json::Type::NUMBER) << line;
+        EXPECT_GE(j["t"].num, lastT) << line;
+        lastT = j["t"].num;
+        order.push_back(j["event"].str);
+        byEvent[j["event"].str] = j;
+    }
+    for (const char* e : {"scene", "sound", "music", "url", "http", "http_done", "bridge", "exit"})
+        EXPECT_TRUE(byEvent.count(e)) << e << " missing from\n" << readFile(o.logFile);
+    EXPECT_EQ(order.front(), "scene");
+    EXPECT_EQ(order.back(), "exit");
+
+    EXPECT_EQ(byEvent["scene"]["class"].str, "HostServiceSence");
+    const Json& sound = byEvent["sound"];
+    EXPECT_EQ(sound["file"].str, "ef_btn.mp3");
+    EXPECT_FALSE(sound["loop"].b);
+    EXPECT_EQ(sound["pitch"].num, 1);
+    EXPECT_EQ(sound["pan"].num, 0);
+    EXPECT_EQ(sound["gain"].num, 1);
+    EXPECT_EQ(byEvent["music"]["action"].str, "play");
+    EXPECT_EQ(byEvent["music"]["file"].str, "bgmusic_menu.mp3");
+    EXPECT_EQ(byEvent["url"]["address"].str, "https://example.org/policy.html");
+    std::string address = "http://127.0.0.1:" + std::to_string(port) + "/app/addComment.php";
+    EXPECT_EQ(byEvent["http"]["method"].str, "POST");
+    EXPECT_EQ(byEvent["http"]["address"].str, address);
+    EXPECT_EQ(byEvent["http"]["body"].str, "packge=com.quen.tavrel&comment=hi");
+    EXPECT_EQ(byEvent["http_done"]["address"].str, address);
+    EXPECT_FALSE(byEvent["http_done"]["ok"].b);
+    EXPECT_EQ(byEvent["http_done"]["status"].num, 0);
+    EXPECT_EQ(byEvent["bridge"]["method"].str, "rtnActivity");
+    // The services ran in the frame after 0.1 s; the refused request was answered before the
+    // next frame; the end came at 0.5 s.
+    EXPECT_NEAR(byEvent["sound"]["t"].num, 0.125, 0.03);
+    EXPECT_LE(byEvent["http_done"]["t"].num - byEvent["http"]["t"].num, 0.025 + 1e-9);
+    EXPECT_NEAR(byEvent["exit"]["t"].num, 0.5, 0.03);
+}
+
+TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
+    // SDL's dummy video driver gives a window without a display.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    host::HostOptions o;
+    o.size = stage::Size(640, 400);
+    o.dataDir = dir.file("data");
+    o.dataDirGiven = true;
+    hosttest::registerScenes();
+    Probe::reset();
+    hosttest::ProbeApp app;
+    host::WindowRunner runner(o);
+
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    };
+    auto key = [&](Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        push(e);
+    };
+    auto window = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        push(e);
+    };
+    bool backgroundSeen = false;
+    runner.setFrameHook([&](unsigned frame) {
+        switch (frame) {
+            case 10:  // the probe scene is up
+                mouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+                mouse(SDL_MOUSEBUTTONUP, 200, 100);
+                break;
+            case 11:
+                mouse(SDL_MOUSEBUTTONDOWN, 500, 100);
+                mouse(SDL_MOUSEBUTTONUP, 500, 100);
+                break;
+            case 12: {
+                SDL_Event e{};
+                e.type = SDL_TEXTINPUT;
+                SDL_strlcpy(e.text.text, "你好", sizeof e.text.text);
+                push(e);
+                key(SDL_KEYDOWN, SDLK_BACKSPACE);
+                key(SDL_KEYUP, SDLK_BACKSPACE);
+                break;
+            }
+            case 13:
+                key(SDL_KEYDOWN, SDLK_ESCAPE);
+                key(SDL_KEYUP, SDLK_ESCAPE);
+                key(SDL_KEYDOWN, SDLK_AC_BACK);
+                key(SDL_KEYUP, SDLK_AC_BACK);
+                break;
+            case 14: window(SDL_WINDOWEVENT_MINIMIZED); break;
+            case 15: backgroundSeen = !stage::Director::getInstance()->isAnimating(); window(SDL_WINDOWEVENT_RESTORED); break;
+            case 16: {
+                SDL_Event e{};
+                e.type = SDL_QUIT;
+                push(e);
+                break;
+            }
+        }
+    });
+    std::ostringstream err;
+    int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
+    if (status == 1 && err.str().find("no display") != std::string::npos)
+        GTEST_SKIP() << "SDL has no dummy video driver here: " << err.str();
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_TRUE(runner.quitRequested());
+    const Probe& p = Probe::get();
+    EXPECT_EQ(p.buttonEnded, 1);
+    EXPECT_EQ(p.editText, "你");
+    EXPECT_EQ(p.keysReleased, (std::vector<int>{6, 6}));
+    EXPECT_TRUE(backgroundSeen);
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.foregrounds, 1);
+}
+
+TEST(TavrelProgram, BadScriptLineExitsWithStatus2AndTheLineNumber) {
+#ifdef TAVREL_BIN
+    if (!std::filesystem::exists(TAVREL_BIN)) GTEST_SKIP() << "no tavrel program built yet";
+    TempDir dir;
+    std::ofstream(dir.file("s.txt")) << "# starts\nwait 0.1\nfly away\nwait 1\n";
+    std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + TAVREL_BIN + "' --headless --data '" + dir.file("data") +
+                      "' --script '" + dir.file("s.txt") + "' 2>'" + dir.file("err.txt") + "' >/dev/null";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_NE(readFile(dir.file("err.txt")).find("line 3: unknown command 'fly'"), std::string::npos)
+        << readFile(dir.file("err.txt"));
+#else
+    GTEST_SKIP() << "TAVREL_BIN not defined";
+#endif
+}
