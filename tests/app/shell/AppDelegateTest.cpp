@@ -1,0 +1,145 @@
+#include "shell/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "menu/MenuSence.h"
+#include "shell/AppEntry.h"
+#include "shell/LoadingSence.h"
+#include "stage/action/Action.h"
+#include "stage/director/SceneRegistry.h"
+#include "stage/director/Transition.h"
+#include "stage/platform/JniHelper.h"
+
+using stage::Director;
+using stage::GLView;
+
+namespace {
+
+class AppDelegateTest : public shelltest::ShellTest {};
+
+}  // namespace
+
+TEST_F(AppDelegateTest, AsksForTheContextAttributesInTableOrder) {
+    GLView::setGLContextAttrs(stage::GLContextAttrs{1, 2, 3, 4, 5, 6, 7});
+    AppDelegate app;
+    app.initGLContextAttrs();
+    const stage::GLContextAttrs got = GLView::getGLContextAttrs();
+    const int expected[] = {8, 8, 8, 8, 24, 8, 0};
+    const int actual[] = {got.redBits,   got.greenBits,   got.blueBits,          got.alphaBits,
+                          got.depthBits, got.stencilBits, got.multisamplingCount};
+    for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(actual[i], expected[i]) << "attribute " << i;
+}
+
+TEST_F(AppDelegateTest, LaunchMakesOneViewOnlyWhenNoneExists) {
+    struct Case {
+        bool viewExists;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        Director* director = Director::getInstance();
+        director->reset();
+        stage::Configuration::getInstance().clear();
+        GLView* existing = nullptr;
+        if (c.viewExists) {
+            existing = GLView::createWithFrameSize("host-view", stage::Size(1024, 600));
+            director->setOpenGLView(existing);
+        }
+        director->setDisplayStats(true);
+        const int made = GLView::createdCount();
+
+        AppDelegate app;
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+
+        GLView* view = director->getOpenGLView();
+        ASSERT_NE(view, nullptr);
+        if (c.viewExists) {
+            EXPECT_EQ(view, existing);
+            EXPECT_EQ(GLView::createdCount(), made);
+        } else {
+            EXPECT_EQ(GLView::createdCount(), made + 1);
+            EXPECT_EQ(view->getViewName(), "stagekit-pro");
+        }
+        EXPECT_FALSE(director->isDisplayStats());
+        EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.025);
+        EXPECT_FALSE(SceneFrame::getText("loading").empty());  // the text table is loaded
+
+        // The loading screen is the first scene, without a transition.
+        director->mainLoop(0.025f);
+        stage::Scene* running = director->getRunningScene();
+        ASSERT_NE(running, nullptr);
+        EXPECT_FALSE(running->isTransition());
+        EXPECT_NE(runningLayer<LoadingSence>(), nullptr);
+    }
+}
+
+TEST_F(AppDelegateTest, BackgroundAndForegroundKeepTheSceneAndItsActions) {
+    AppDelegate app;
+    Director* director = Director::getInstance();
+    show(MenuSence::createScene());
+    stage::Scene* scene = director->getRunningScene();
+    MenuSence* menu = runningLayer<MenuSence>();
+    ASSERT_NE(menu, nullptr);
+    stage::Node* mover = stage::Node::create();
+    menu->addChild(mover);
+    mover->runAction(stage::MoveTo::create(1.0f, stage::Vec2(400, 0)));
+    auto& audio = stage::SimpleAudioEngine::getInstance();
+    audio.playBackgroundMusic("bgmusic_menu.mp3", true);
+
+    frames(10);  // 0.25 s
+    const float before = mover->getPositionX();
+    EXPECT_NEAR(before, 100.f, 0.5f);
+
+    sounds_.clear();
+    app.applicationDidEnterBackground();
+    EXPECT_FALSE(director->isAnimating());
+    frames(20);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), before);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());  // audio is not paused
+
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(director->isAnimating());
+    frames(10);
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_EQ(runningLayer<MenuSence>(), menu);
+    EXPECT_NEAR(mover->getPositionX(), 200.f, 0.5f);  // on from where it stopped
+    EXPECT_EQ(mover->getNumberOfRunningActions(), 1u);
+    frames(30);
+    EXPECT_FLOAT_EQ(mover->getPositionX(), 400.f);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+}
+
+TEST_F(AppDelegateTest, MenuBackKeyEndsTheApp) {
+    show(MenuSence::createScene());
+    Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::ENTER);
+    EXPECT_FALSE(Director::getInstance()->isEnded());
+    Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
+    EXPECT_TRUE(Director::getInstance()->isEnded());
+}
+
+TEST_F(AppDelegateTest, EntryLogsKeepsTheEnvironmentAndReplacesTheApplication) {
+    JNIEnv fakeEnv{};
+    testing::internal::CaptureStderr();
+    tavrelEntry(&fakeEnv);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("main"), std::string::npos) << log;
+    EXPECT_EQ(stage::JniHelper::getEnv(), &fakeEnv);
+
+    auto* first = dynamic_cast<AppDelegate*>(stage::Application::getInstance());
+    ASSERT_NE(first, nullptr);
+    for (const char* name : {"LoadingSence", "MenuSence"}) {
+        EXPECT_TRUE(stage::SceneRegistry::has(name)) << name;
+    }
+    stage::Scene* byName = stage::SceneRegistry::create("MenuSence");
+    ASSERT_NE(byName, nullptr);
+    ASSERT_EQ(byName->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<MenuSence*>(byName->getChildren().front()), nullptr);
+
+    testing::internal::CaptureStderr();
+    tavrelEntry(nullptr);
+    testing::internal::GetCapturedStderr();
+    auto* second = dynamic_cast<AppDelegate*>(stage::Application::getInstance());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);  // a new object; the old one was destroyed (else the leak check fails)
+    EXPECT_EQ(stage::JniHelper::getEnv(), nullptr);
+    stage::ReleasePool::instance().drain();
+}

@@ -1,0 +1,98 @@
+#include "shell/GameSetting.h"
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "account/CommentSence.h"
+#include "shell/SceneFrame.h"
+
+namespace {
+
+class GameSettingTest : public shelltest::ShellTest {};
+
+}  // namespace
+
+TEST_F(GameSettingTest, FreshStoreReadsEveryDefault) {
+    struct IntCase {
+        const GameSetting::IntKey& key;
+        const char* name;
+        int fallback;
+    };
+    const IntCase ints[] = {
+        {GameSetting::savedItemNo, "savedItemNo", 1},
+        {GameSetting::appUseTimeNew, "appUseTime_new", 0},
+        {GameSetting::userSelectdWayIndex, "userSelectdWayIndex", 1},
+        {GameSetting::userSelectdFontSizeIndex, "userSelectdFontSizeIndex", 2},
+        {GameSetting::userSelectdSpeedIndex, "userSelectdSpeedIndex", 2},
+        {GameSetting::userSelectdFontColorIndex, "userSelectdFontColorIndex", 1},
+        {GameSetting::userSelectdBgColorIndex, "userSelectdBgColorIndex", 9},
+        {GameSetting::userSelectdFontActionIndex2, "userSelectdFontActionIndex2", 1},
+        {GameSetting::userSelectdFontSizeIndex2, "userSelectdFontSizeIndex2", 2},
+        {GameSetting::userSelectdFontColorIndex2, "userSelectdFontColorIndex2", 1},
+        {GameSetting::userSelectdBgColorIndex2, "userSelectdBgColorIndex2", 9},
+        {GameSetting::userSelectdBgColorIndex3, "userSelectdBgColorIndex3", 10},
+    };
+    struct BoolCase {
+        const GameSetting::BoolKey& key;
+        const char* name;
+        bool fallback;
+    };
+    const BoolCase bools[] = {
+        {GameSetting::isUserAgreeYszc, "isUserAgreeYszc", false},
+        {GameSetting::isBaseMode, "isBaseMode", false},
+        {GameSetting::age14more, "age14more", true},
+    };
+    const std::string content = SceneFrame::getText("game610_default_content");
+    ASSERT_FALSE(content.empty());
+    struct StringCase {
+        const GameSetting::StringKey& key;
+        const char* name;
+        std::string fallback;
+    };
+    const StringCase strings[] = {
+        {GameSetting::userId, "user_id", ""},
+        {GameSetting::userComment, "user_comment", ""},
+        {GameSetting::userInputContentStr, "userInputContentStr", content},
+        {GameSetting::userInputContentStr2, "userInputContentStr2", content},
+    };
+    EXPECT_EQ(std::size(ints) + std::size(bools) + std::size(strings), 19u);
+
+    for (const auto& c : ints) {
+        EXPECT_STREQ(c.key.name, c.name);
+        EXPECT_EQ(GameSetting::get(c.key), c.fallback) << c.name;
+    }
+    for (const auto& c : bools) {
+        EXPECT_STREQ(c.key.name, c.name);
+        EXPECT_EQ(GameSetting::get(c.key), c.fallback) << c.name;
+    }
+    for (const auto& c : strings) {
+        EXPECT_STREQ(c.key.name, c.name);
+        EXPECT_EQ(GameSetting::get(c.key), c.fallback) << c.name;
+    }
+    // Reading wrote nothing.
+    EXPECT_TRUE(stage::UserDefault::getInstance().allValues().empty());
+}
+
+TEST_F(GameSettingTest, WritesLandUnderTheStoredKeyAndSurviveAReopen) {
+    auto& store = stage::UserDefault::getInstance();
+    GameSetting::set(GameSetting::userSelectdSpeedIndex, 4);
+    GameSetting::set(GameSetting::age14more, false);
+    GameSetting::set(GameSetting::userInputContentStr2, "");  // an empty text is a value too
+    GameSetting::set(GameSetting::userId, "1234561700000000");
+    store.reopen();
+    EXPECT_EQ(store.getIntegerForKey("userSelectdSpeedIndex", -1), 4);
+    EXPECT_FALSE(store.getBoolForKey("age14more", true));
+    EXPECT_EQ(store.getStringForKey("userInputContentStr2", "x"), "");
+    EXPECT_EQ(GameSetting::get(GameSetting::userSelectdSpeedIndex), 4);
+    EXPECT_FALSE(GameSetting::get(GameSetting::age14more));
+    EXPECT_EQ(GameSetting::get(GameSetting::userInputContentStr2), "");
+    EXPECT_EQ(GameSetting::get(GameSetting::userId), "1234561700000000");
+    // The other scene's text keeps its default.
+    EXPECT_EQ(GameSetting::get(GameSetting::userInputContentStr), SceneFrame::getText("game610_default_content"));
+}
+
+TEST_F(GameSettingTest, ContentDefaultFollowsTheTextTable) {
+    stage::Configuration::getInstance().clear();
+    EXPECT_EQ(GameSetting::get(GameSetting::userInputContentStr), "");
+    EXPECT_EQ(CommentSence::packge, "com.quen.tavrel");
+}

@@ -1,0 +1,179 @@
+#include "shell/LoadingSence.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ShellTestSupport.h"
+#include "menu/MenuSence.h"
+#include "stage/node/Label.h"
+#include "stage/node/Sprite.h"
+
+using stage::Director;
+
+namespace {
+
+class LoadingSenceTest : public shelltest::ShellTest {
+protected:
+    // The labels of a loading layer, in the order they were added: title, progress.
+    static std::vector<stage::Label*> labels(stage::Node* layer) {
+        std::vector<stage::Label*> out;
+        for (stage::Node* child : layer->getChildren()) {
+            if (auto* label = dynamic_cast<stage::Label*>(child)) out.push_back(label);
+        }
+        return out;
+    }
+    static std::string progressText(stage::Node* layer) {
+        auto found = labels(layer);
+        return found.size() == 2 ? found[1]->getString() : std::string("?");
+    }
+};
+
+// Every picture the loading screen asks for.
+const std::vector<std::string>& expectedPictures() {
+    static const std::vector<std::string> names = {
+        "btn_exit.png", "btn_fallback.png", "btn_main.png", "btn_next.png", "btn_prev.png",
+        "btn_retry.png", "btn_sound_close.png", "btn_sound_open.png", "btn_start.png",
+        "btn_start1.png", "ball.png", "ball_selected.png", "game_gate.png", "game_time.png",
+        "game_top.png", "gatebg.png", "menubg.png", "progess.png", "progessbg.png", "resultbg.png",
+        "resultbg_fail.png", "resultbg_finish.png", "resultbg_success.png", "sunshine.png",
+        "yszc_bg.png", "yszc_btn_cancel.png", "yszc_btn_ok.png", "yszc_showbtn1.png",
+        "yszc_showbtn2.png", "yszc_blackbg.png", "yszc_btn_back.png", "yszc_btn_second_exit.png",
+        "yszc_btn_second_ok.png", "yszc_btn_second_base.png", "bigboom_1.png", "bigboom_2.png",
+        "bigboom_3.png", "fog_1.png", "star_ani1.png", "fog_2.png", "star_ani2.png", "fog_3.png",
+        "star_ani3.png", "fog_4.png", "star_ani4.png", "title_1.png", "title_2.png", "title_3.png",
+        "title_4.png", "title_5.png", "title_6.png", "title_7.png",
+    };
+    return names;
+}
+
+}  // namespace
+
+TEST_F(LoadingSenceTest, LayoutOfTitleProgressAndBackground) {
+    useWindow(stage::Size(1000, 600));
+    EXPECT_EQ(LoadingSence::objNum, 3);
+    LoadingSence* layer = LoadingSence::create();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTotal(), 52);
+    EXPECT_EQ(layer->getLoaded(), 0);
+
+    auto found = labels(layer);
+    ASSERT_EQ(found.size(), 2u);
+    const std::string title = SceneFrame::getText("loading");
+    EXPECT_FALSE(title.empty());
+    struct Expect {
+        std::string text;
+        stage::Vec2 at;
+    };
+    const Expect expect[] = {{title, {500, 330}}, {"0%", {500, 270}}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(found[i]->getString(), expect[i].text);
+        EXPECT_EQ(found[i]->getSystemFontName(), "Arial");
+        EXPECT_FLOAT_EQ(found[i]->getSystemFontSize(), 30.f);
+        EXPECT_FLOAT_EQ(found[i]->getPositionX(), expect[i].at.x);
+        EXPECT_FLOAT_EQ(found[i]->getPositionY(), expect[i].at.y);
+        EXPECT_FLOAT_EQ(found[i]->getScaleX(), 1.25f);
+        EXPECT_FLOAT_EQ(found[i]->getScaleY(), 1.25f);
+    }
+
+    stage::Sprite* bg = nullptr;
+    for (stage::Node* child : layer->getChildren()) {
+        if (auto* s = dynamic_cast<stage::Sprite*>(child)) bg = s;
+    }
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->getFileName(), "menubg.png");
+    EXPECT_EQ(bg->getLocalZOrder(), -1);
+    EXPECT_EQ(bg->getPosition(), stage::Vec2(500, 300));
+    // The background was loaded at once, not through the loader.
+    EXPECT_FALSE(bg->getTexture() == nullptr || bg->getTexture()->isEmpty());
+    stage::ReleasePool::instance().drain();
+}
+
+TEST_F(LoadingSenceTest, ProgressShowsTruncatedPercentAndHandsOverAtTheLastNotice) {
+    LoadingSence* layer = LoadingSence::create();
+    ASSERT_NE(layer, nullptr);
+    layer->retain();
+    // notices received -> progress text
+    const std::pair<int, const char*> steps[] = {
+        {1, "1%"}, {2, "3%"}, {13, "25%"}, {26, "50%"}, {27, "51%"}, {39, "75%"}, {51, "98%"}, {52, "100%"},
+    };
+    int received = 0;
+    for (const auto& [count, text] : steps) {
+        while (received < count) {
+            layer->loadingCallBack(nullptr);
+            ++received;
+        }
+        EXPECT_EQ(progressText(layer), text) << count << " notices";
+        EXPECT_EQ(Director::getInstance()->isSceneChangePending(), count == 52) << count << " notices";
+    }
+    frame();
+    EXPECT_NE(runningLayer<MenuSence>(), nullptr);
+    layer->release();
+}
+
+// A partial assets folder: the text table, the background and a few of the pictures; some of the
+// others are in the cache already, so their notices come back before those of earlier requests.
+TEST_F(LoadingSenceTest, HandsOverAfterFiftyTwoNoticesWithMissingPicturesInAnyOrder) {
+    namespace fs = std::filesystem;
+    const std::string assets = shelltest::makeTempDir("tavrel-assets");
+    ASSERT_FALSE(assets.empty());
+    const fs::path source(TAVREL_ASSETS_DIR);
+    for (const char* name : {"strings.plist", "menubg.png", "btn_exit.png", "gatebg.png", "fog_2.png"}) {
+        fs::copy_file(source / name, fs::path(assets) / name);
+    }
+    for (const char* name : {"title_7.png", "star_ani4.png", "btn_start.png"}) {
+        stage::TextureCache::getInstance().addImage(name);
+    }
+    stage::FileUtils::getInstance().setAssetsPath(assets);
+
+    stage::Scene* scene = LoadingSence::createScene();
+    ASSERT_EQ(scene->getChildrenCount(), 1u);
+    std::vector<std::string> seen = {progressText(scene->getChildren().front())};
+    Director::getInstance()->runWithScene(scene);
+    int framesAt100 = 0;
+    for (int i = 0; i < 100 && runningLayer<MenuSence>() == nullptr; ++i) {
+        if (auto* loading = runningLayer<LoadingSence>()) {
+            seen.push_back(progressText(loading));
+            if (seen.back() == "100%") {
+                ++framesAt100;
+                EXPECT_EQ(loading->getLoaded(), 52);
+            }
+        }
+        frame();
+    }
+    ASSERT_NE(runningLayer<MenuSence>(), nullptr);
+    EXPECT_EQ(framesAt100, 1);  // drawn once before the menu takes over
+    // Every text shown is a truncated percentage of k of 52, never going back.
+    std::set<std::string> valid;
+    for (int k = 0; k <= 52; ++k) valid.insert(std::to_string(k * 100 / 52) + "%");
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(valid.count(seen[i])) << seen[i];
+        if (i > 0) {
+            EXPECT_GE(std::stoi(seen[i]), std::stoi(seen[i - 1]));
+        }
+    }
+    EXPECT_EQ(seen.front(), "0%");
+    // Every picture of the list was asked for (missing ones are cached empty).
+    for (const std::string& name : expectedPictures()) {
+        EXPECT_NE(stage::TextureCache::getInstance().getTextureForKey(name), nullptr) << name;
+    }
+    EXPECT_EQ(expectedPictures().size(), 52u);
+    std::error_code ec;
+    fs::remove_all(assets, ec);
+}
+
+TEST_F(LoadingSenceTest, AnswersAfterTheScreenIsGoneAreDropped) {
+    Director::getInstance()->runWithScene(LoadingSence::createScene());
+    Director::getInstance()->mainLoop(0.025f);  // no waiting for the loader here
+    // The screen is replaced before (most of) the pictures have reported back.
+    stage::Scene* other = stage::Scene::create();
+    Director::getInstance()->replaceScene(other);
+    Director::getInstance()->mainLoop(0.025f);
+    ASSERT_EQ(Director::getInstance()->getRunningScene(), other);
+    frames(3);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), other);
+    EXPECT_FALSE(Director::getInstance()->isSceneChangePending());
+}

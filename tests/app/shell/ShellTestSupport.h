@@ -1,0 +1,114 @@
+#pragma once
+// Shared set-up for the app shell tests: a fresh writable directory (a fresh install), the real
+// assets and text table, a headless GL view of a chosen size, the director driven frame by frame
+// the way the host does it, and a record of the sound reports.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "stage/base/MainQueue.h"
+#include "stage/director/Director.h"
+#include "stage/director/GLView.h"
+#include "stage/node/Scene.h"
+#include "stage/platform/Configuration.h"
+#include "stage/platform/FileUtils.h"
+#include "stage/platform/Observer.h"
+#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/platform/UserDefault.h"
+#include "stage/render/TextureCache.h"
+#include "util/GameUtil.h"
+
+namespace shelltest {
+
+// One sound effect the app asked for, as the audio engine reported it.
+struct SoundReport {
+    std::string file;
+    bool loop = true;
+    double pitch = 0, pan = 0, gain = 0;
+};
+
+inline std::string makeTempDir(const char* stem) {
+    std::string tmpl = std::string("/tmp/") + stem + "-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) return {};
+    return std::string(buf.data()) + "/";
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir_ = makeTempDir("tavrel-shell");
+        ASSERT_FALSE(dataDir_.empty());
+        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
+        stage::FileUtils::getInstance().setWritablePath(dataDir_);
+        stage::UserDefault::getInstance().reopen();
+        stage::Configuration::getInstance().loadConfigFile("strings.plist");
+        stage::Director::getInstance()->reset();
+        useWindow(stage::Size(800, 480));
+        stage::ServiceObserver::set([this](const std::string& event, const stage::ValueFields& fields) {
+            if (event != "sound") return;
+            SoundReport r;
+            for (const auto& [name, value] : fields) {
+                if (name == "file") r.file = value.asString();
+                if (name == "loop") r.loop = value.asBool();
+                if (name == "pitch") r.pitch = value.asDouble();
+                if (name == "pan") r.pan = value.asDouble();
+                if (name == "gain") r.gain = value.asDouble();
+            }
+            sounds_.push_back(r);
+        });
+    }
+
+    void TearDown() override {
+        stage::TextureCache::getInstance().waitForPendingLoads();
+        stage::Director::getInstance()->reset();
+        stage::MainQueue::instance().clear();
+        stage::TextureCache::getInstance().removeAllTextures();
+        stage::ServiceObserver::set({});
+        stage::SimpleAudioEngine::getInstance().stopBackgroundMusic(true);
+        stage::UserDefault::getInstance().close();
+        stage::Configuration::getInstance().clear();
+        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
+        stage::FileUtils::getInstance().setWritablePath("/tmp");
+        GameUtil::isSoundOpen = true;
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+
+    // A headless view of that size becomes the director's view (the window size).
+    void useWindow(const stage::Size& size) {
+        stage::Director::getInstance()->setOpenGLView(stage::GLView::createWithFrameSize("test", size));
+    }
+
+    // One frame as the host runs it: background loads have reported to the main queue first.
+    void frame(float dt = 0.025f) {
+        stage::TextureCache::getInstance().waitForPendingLoads();
+        stage::Director::getInstance()->mainLoop(dt);
+    }
+    void frames(int n, float dt = 0.025f) {
+        for (int i = 0; i < n; ++i) frame(dt);
+    }
+
+    // Runs scene as the first scene and enters it.
+    void show(stage::Scene* scene) {
+        stage::Director::getInstance()->runWithScene(scene);
+        frame();
+    }
+
+    // The app layer of the running scene, as T (null when it is something else).
+    template <class T>
+    T* runningLayer() const {
+        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        if (scene == nullptr || scene->getChildrenCount() == 0) return nullptr;
+        return dynamic_cast<T*>(scene->getChildren().front());
+    }
+
+    std::string dataDir_;
+    std::vector<SoundReport> sounds_;
+};
+
+}  // namespace shelltest
