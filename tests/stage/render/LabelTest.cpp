@@ -1,0 +1,276 @@
+// Labels: layout at the design size (content size, wrapping, alignment) and text drawn at its
+// on-screen pixel size.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "StageFixture.h"
+#include "stage/node/Label.h"
+#include "stage/render/Font.h"
+
+using namespace stage;
+
+namespace {
+
+class LabelTest : public stagetest::StageTest {
+protected:
+    // Ink bounds (view pixels) of everything that is not the clear colour; false when none.
+    bool inkBounds(int& x0, int& y0, int& x1, int& y1) const {
+        x0 = y0 = 1 << 30;
+        x1 = y1 = -1;
+        std::vector<uint8_t> px = renderer_->readPixels();
+        for (int y = 0; y < renderer_->height(); ++y)
+            for (int x = 0; x < renderer_->width(); ++x) {
+                const uint8_t* p = &px[(size_t(y) * renderer_->width() + x) * 4];
+                if (p[0] + p[1] + p[2] > 0) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+            }
+        return x1 >= 0;
+    }
+    // Lines of the layout: glyphs grouped by baseline.
+    static std::vector<std::vector<PlacedGlyph>> lines(const Label* l) {
+        std::vector<std::vector<PlacedGlyph>> out;
+        for (const PlacedGlyph& g : l->getGlyphs()) {
+            if (out.empty() || out.back().front().baseline != g.baseline) out.emplace_back();
+            out.back().push_back(g);
+        }
+        return out;
+    }
+};
+
+TEST_F(LabelTest, ArialAndMarkerFeltResolveToAFontWithChinese) {
+    auto& fonts = FontLibrary::instance();
+    for (const char* name : {"Arial", "Marker Felt"}) {
+        int id = fonts.resolve(name);
+        ASSERT_GE(id, 0) << name;
+        // Both scripts have real advances (a missing glyph would still have one, but then the
+        // glyph bitmap of a CJK character would be the same box for every character).
+        EXPECT_GT(fonts.advance(id, 40, 'A'), 10.f);
+        const GlyphBitmap* zhong = GlyphCache::instance().glyph(id, 40, 72, 0x4E2D);
+        const GlyphBitmap* guo = GlyphCache::instance().glyph(id, 40, 72, 0x56FD);
+        ASSERT_TRUE(zhong && guo);
+        EXPECT_GT(zhong->width, 10);
+        EXPECT_NE(zhong->coverage, guo->coverage) << name;
+    }
+}
+
+TEST_F(LabelTest, ContentSizeIsTheTextExtentOrTheDimensions) {
+    Label* one = Label::createWithSystemFont("Hello", "Arial", 30);
+    Label* two = Label::createWithSystemFont("Hello\nHello there", "Arial", 30);
+    Label* empty = Label::createWithSystemFont("", "Arial", 30);
+    FontMetrics m = FontLibrary::instance().metrics(FontLibrary::instance().resolve("Arial"), 30);
+    EXPECT_GT(one->getContentSize().width, 30.f);
+    EXPECT_FLOAT_EQ(one->getContentSize().height, m.lineSkip);
+    EXPECT_EQ(two->getStringNumLines(), 2u);
+    EXPECT_FLOAT_EQ(two->getContentSize().height, 2 * m.lineSkip);
+    EXPECT_GT(two->getContentSize().width, one->getContentSize().width);  // the longest line
+    EXPECT_EQ(empty->getContentSize(), Size(0, 0));
+    EXPECT_EQ(one->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    // Twice the size, twice the extent: metrics scale with the design size.
+    Label* dbl = Label::createWithSystemFont("Hello", "Arial", 60);
+    EXPECT_NEAR(dbl->getContentSize().width, 2 * one->getContentSize().width, 3.f);
+    // Dimensions fix the content size.
+    Label* boxed = Label::createWithSystemFont("Hello", "Arial", 30, Size(500, 120));
+    EXPECT_EQ(boxed->getContentSize(), Size(500, 120));
+    boxed->setString("Hello again");
+    EXPECT_EQ(boxed->getContentSize(), Size(500, 120));
+    one->setString("Hello, world");
+    EXPECT_GT(one->getContentSize().width, dbl->getContentSize().width / 2 + 20);
+    ValueFields f;
+    one->describe(f);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].first, "text");
+    EXPECT_EQ(f[0].second.asString(), "Hello, world");
+}
+
+TEST_F(LabelTest, WrapsLatinAtSpacesAndChineseBetweenCharacters) {
+    struct Case {
+        const char* text;
+        float width;
+    };
+    const Case cases[] = {
+        {"the quick brown fox jumps over the lazy dog again and again", 200},
+        {"\xE4\xB8\xAD\xE6\x96\x87\xE6\x8D\xA2\xE8\xA1\x8C\xE6\xB5\x8B\xE8\xAF\x95\xE6\x96\x87\xE5\xAD\x97\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C",
+         100},  // 中文换行测试文字你好世界
+        {"mixed \xE4\xB8\xAD\xE6\x96\x87 text \xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C words", 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Label* l = Label::createWithSystemFont(c.text, "Arial", 24, Size(c.width, 0));
+        auto ls = lines(l);
+        ASSERT_GE(ls.size(), 2u);
+        size_t glyphs = 0;
+        for (auto& line : ls) {
+            glyphs += line.size();
+            float right = line.back().x + line.back().advance;
+            EXPECT_GE(line.front().x, -0.01f);
+            EXPECT_LE(right, c.width + 0.5f);
+        }
+        // Every non-space character is laid out exactly once, none split.
+        std::vector<uint32_t> cps = utf8Decode(c.text);
+        EXPECT_EQ(glyphs, size_t(std::count_if(cps.begin(), cps.end(), [](uint32_t cp) { return cp != ' '; })));
+        for (const PlacedGlyph& g : l->getGlyphs()) EXPECT_NE(g.codepoint, 0xFFFDu);
+    }
+    // Latin words are never split: each line starts at a word start.
+    Label* l = Label::createWithSystemFont("alpha beta gamma delta epsilon", "Arial", 24, Size(130, 0));
+    std::string firsts;
+    for (auto& line : lines(l)) firsts += char(line.front().codepoint);
+    for (char ch : firsts) EXPECT_NE(std::string("abgde").find(ch), std::string::npos) << firsts;
+    // A word longer than the width is broken where it must.
+    Label* longWord = Label::createWithSystemFont("abcdefghijklmnopqrstuvwxyz", "Arial", 24, Size(100, 0));
+    EXPECT_GE(longWord->getStringNumLines(), 2u);
+    // Without dimensions nothing wraps.
+    EXPECT_EQ(Label::createWithSystemFont(cases[0].text, "Arial", 24)->getStringNumLines(), 1u);
+}
+
+TEST_F(LabelTest, AlignmentPlacesLinesInsideTheDimensions) {
+    const Size box(300, 200);
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+    };
+    for (Case c : {Case{TextHAlignment::LEFT, TextVAlignment::TOP}, Case{TextHAlignment::CENTER, TextVAlignment::CENTER},
+                   Case{TextHAlignment::RIGHT, TextVAlignment::BOTTOM}}) {
+        Label* l = Label::createWithSystemFont("one two three four five six seven", "Arial", 30, box, c.h, c.v);
+        auto ls = lines(l);
+        ASSERT_GE(ls.size(), 2u);
+        FontMetrics m = FontLibrary::instance().metrics(FontLibrary::instance().resolve("Arial"), 30);
+        for (auto& line : ls) {
+            float left = line.front().x, right = box.width - (line.back().x + line.back().advance);
+            if (c.h == TextHAlignment::LEFT) {
+                EXPECT_NEAR(left, 0.f, 0.01f);
+            }
+            if (c.h == TextHAlignment::RIGHT) {
+                EXPECT_NEAR(right, 0.f, 0.01f);
+            }
+            if (c.h == TextHAlignment::CENTER) {
+                EXPECT_NEAR(left, right, 0.01f);
+            }
+        }
+        float top = ls.front().front().baseline + m.ascent;
+        float bottom = box.height - top + float(ls.size()) * m.lineSkip;  // block bottom from the top
+        if (c.v == TextVAlignment::TOP) {
+            EXPECT_NEAR(top, box.height, 0.01f);
+        }
+        if (c.v == TextVAlignment::BOTTOM) {
+            EXPECT_NEAR(bottom, box.height, 0.01f);
+        }
+        if (c.v == TextVAlignment::CENTER) {
+            EXPECT_NEAR(box.height - top, box.height - bottom, 0.01f);
+        }
+    }
+}
+
+TEST_F(LabelTest, WrappedCentredTextIsDrawnInsideItsBox) {
+    // A 200 x 120 box centred at (200, 150): x 100..300, y 90..210 (view rows 90..210).
+    Label* l = Label::createWithSystemFont("centred text that wraps onto three lines here", "Arial", 24, Size(200, 120),
+                                           TextHAlignment::CENTER, TextVAlignment::CENTER);
+    l->setPosition(200, 150);
+    scene_->addChild(l);
+    draw();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(inkBounds(x0, y0, x1, y1));
+    EXPECT_GE(x0, 100);
+    EXPECT_LE(x1, 300);
+    EXPECT_GE(y0, 90);
+    EXPECT_LE(y1, 210);
+    // Centred both ways: the ink's margins match within a few pixels.
+    EXPECT_NEAR(x0 - 100, 300 - x1, 12);
+    EXPECT_NEAR(y0 - 90, 210 - y1, 12);
+    EXPECT_GT(y1 - y0, 60);  // three lines, not one
+}
+
+TEST_F(LabelTest, TextColourOpacityAndTint) {
+    Label* l = Label::createWithSystemFont("\xE2\x96\x88", "Arial", 60);  // a full block
+    l->setTextColor(Color4B(255, 0, 0, 255));
+    l->setPosition(200, 150);
+    scene_->addChild(l);
+    draw();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(inkBounds(x0, y0, x1, y1));
+    Color4B mid = renderer_->pixelAt((x0 + x1) / 2, (y0 + y1) / 2);
+    EXPECT_TRUE(stagetest::near(mid, 255, 0, 0)) << mid;
+    l->setOpacity(128);
+    l->setColor(Color3B(128, 255, 255));
+    draw();
+    mid = renderer_->pixelAt((x0 + x1) / 2, (y0 + y1) / 2);
+    EXPECT_TRUE(stagetest::near(mid, 64, 0, 0, 4)) << mid << " at " << (x0 + x1) / 2 << "," << (y0 + y1) / 2;
+}
+
+TEST_F(LabelTest, ScaledTextIsRasterisedAtItsOnScreenSize) {
+    // A glyph of size 15 at scale 4 must look like size 60 at scale 1 (rasterised at 60 px), not
+    // like a magnified 15-px glyph. The two inks are compared after aligning their boxes.
+    struct Ink {
+        int x0, y0, x1, y1;
+        std::vector<uint8_t> px;
+    };
+    auto render = [&](float size, float scale) {
+        scene_->removeAllChildren();
+        Label* l = Label::createWithSystemFont("\xE4\xB8\xAD", "Arial", size);  // 中
+        l->setScale(scale);
+        l->setPosition(200, 150);
+        scene_->addChild(l);
+        draw();
+        Ink ink;
+        EXPECT_TRUE(inkBounds(ink.x0, ink.y0, ink.x1, ink.y1));
+        ink.px = renderer_->readPixels();
+        return ink;
+    };
+    Ink big = render(60, 1), scaled = render(15, 4);
+    EXPECT_NEAR(big.x1 - big.x0, scaled.x1 - scaled.x0, 2);
+    EXPECT_NEAR(big.y1 - big.y0, scaled.y1 - scaled.y0, 2);
+    size_t differ = 0, inked = 0;
+    for (int y = 0; y <= big.y1 - big.y0; ++y)
+        for (int x = 0; x <= big.x1 - big.x0; ++x) {
+            int a = big.px[(size_t(big.y0 + y) * 400 + big.x0 + x) * 4];
+            int b = scaled.px[(size_t(scaled.y0 + y) * 400 + scaled.x0 + x) * 4];
+            if (a > 0) ++inked;
+            if (std::abs(a - b) > 60) ++differ;
+        }
+    ASSERT_GT(inked, 300u);
+    EXPECT_LT(differ, inked / 10) << differ << " of " << inked;
+    // Non-uniform scale: twice as wide as tall is rasterised wide, not stretched afterwards.
+    scene_->removeAllChildren();
+    Label* wide = Label::createWithSystemFont("Wide", "Arial", 20);
+    wide->setScale(4, 2);
+    wide->setPosition(200, 150);
+    scene_->addChild(wide);
+    draw();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(inkBounds(x0, y0, x1, y1));
+    EXPECT_NEAR(float(x1 - x0 + 1), wide->getContentSize().width * 4, wide->getContentSize().width * 0.5f);
+}
+
+TEST_F(LabelTest, RotatedTextIsDrawnTurned) {
+    Label* l = Label::createWithSystemFont("IIIIIIIIIIIIIIII", "Arial", 30);
+    l->setPosition(200, 150);
+    l->setRotation(90);
+    scene_->addChild(l);
+    draw();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(inkBounds(x0, y0, x1, y1));
+    EXPECT_GT(y1 - y0, 2 * (x1 - x0));  // tall, not wide
+    EXPECT_NEAR((x0 + x1) / 2, 200, 20);
+}
+
+TEST_F(LabelTest, Utf8HelpersCountCodePointsAndNeverSplitASequence) {
+    const std::string s = "a\xE4\xB8\xAD\xF0\x9F\x98\x80z";  // a 中 😀 z
+    EXPECT_EQ(utf8Length(s), 4u);
+    EXPECT_EQ(utf8PrefixBytes(s, 2), 4u);
+    EXPECT_EQ(utf8PrefixBytes(s, 3), 8u);
+    EXPECT_EQ(utf8PrefixBytes(s, 99), s.size());
+    EXPECT_EQ(utf8Decode(s), (std::vector<uint32_t>{'a', 0x4E2D, 0x1F600, 'z'}));
+    // Broken input: a cut sequence and a stray continuation byte each become one U+FFFD.
+    EXPECT_EQ(utf8Decode("\xE4\xB8"), (std::vector<uint32_t>{0xFFFD, 0xFFFD}));
+    EXPECT_EQ(utf8Decode("\x80x"), (std::vector<uint32_t>{0xFFFD, 'x'}));
+    std::string out;
+    for (uint32_t cp : utf8Decode(s)) utf8Append(out, cp);
+    EXPECT_EQ(out, s);
+}
+
+}  // namespace
