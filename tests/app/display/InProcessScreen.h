@@ -1,0 +1,88 @@
+#pragma once
+// Runs one of the app's screens inside the test process: a director with a window of a chosen
+// size, the assets of this checkout, the text table, and a fresh writable directory (settings
+// store and database) that is removed afterwards. Frames are stepped by hand.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "stage/base/Ref.h"
+#include "stage/director/Director.h"
+#include "stage/director/GLView.h"
+#include "stage/input/TextInput.h"
+#include "stage/node/Node.h"
+#include "stage/node/Scene.h"
+#include "stage/platform/Configuration.h"
+#include "stage/platform/FileUtils.h"
+#include "stage/platform/UserDefault.h"
+
+namespace inprocess {
+
+class Screens {
+public:
+    explicit Screens(const stage::Size& window) {
+        char templ[] = "/tmp/tavrel-inprocess-XXXXXX";
+        if (::mkdtemp(templ) != nullptr) dir_ = templ;
+        auto& files = stage::FileUtils::getInstance();
+        files.setAssetsPath(TAVREL_ASSETS_DIR);
+        files.setWritablePath(dir_);
+        stage::UserDefault::getInstance().reopen();
+        stage::Configuration::getInstance().loadConfigFile("strings.plist");
+        director()->reset();
+        director()->setOpenGLView(stage::GLView::createWithFrameSize("screen-test", window));
+    }
+    ~Screens() {
+        director()->reset();
+        stage::UserDefault::getInstance().close();
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    Screens(const Screens&) = delete;
+    Screens& operator=(const Screens&) = delete;
+
+    static stage::Director* director() { return stage::Director::getInstance(); }
+    const std::string& dir() const { return dir_; }
+
+    // Makes the scene the running one and returns its layer of class T (null when it has none).
+    template <class T>
+    T* open(stage::Scene* scene) {
+        if (scene == nullptr) return nullptr;
+        director()->runWithScene(scene);
+        director()->mainLoop(0.f);
+        for (stage::Node* child : scene->getChildren())
+            if (auto* layer = dynamic_cast<T*>(child)) return layer;
+        return nullptr;
+    }
+    void frames(int n, float dt = 0.025f) {
+        for (int i = 0; i < n; ++i) director()->mainLoop(dt);
+    }
+
+    // A finger on the node's centre: down, one frame, up (as the headless runner taps).
+    void tap(const stage::Node* node) {
+        if (node == nullptr || node->getParent() == nullptr) return;
+        const stage::Rect box = node->getBoundingBox();
+        const stage::Vec2 centre(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+        const stage::Vec2 view = director()->convertToUI(node->getParent()->convertToWorldSpace(centre));
+        director()->getEventDispatcher()->touchBegan(1, view);
+        frames(1);
+        director()->getEventDispatcher()->touchEnded(1, view);
+    }
+    // Typing into whatever edit box is being edited.
+    static void type(const std::string& text) { stage::TextInput::instance().insertText(text); }
+
+    // The direct children of a node that are of kind `kind` ("label", "sprite", ...).
+    template <class N = stage::Node>
+    static N* childOfKind(stage::Node* parent, const std::string& kind, int index = 0) {
+        if (parent == nullptr) return nullptr;
+        for (stage::Node* child : parent->getChildren())
+            if (kind == child->kind() && index-- == 0) return dynamic_cast<N*>(child);
+        return nullptr;
+    }
+
+private:
+    std::string dir_;
+};
+
+}  // namespace inprocess

@@ -1,0 +1,234 @@
+#pragma once
+// Runs the tavrel program headless with a script, the way a user would drive the app, and reads
+// back what the run left: node trees, stored settings, the event log and the saved-text database.
+// Used by the display and saved-text screen tests.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/JsonLite.h"
+
+namespace tavrelrun {
+
+using jsonlite::Json;
+
+inline std::string binaryPath() { return std::string(TAVREL_BINARY_DIR) + "/tavrel"; }
+inline bool binaryAvailable() { return ::access(binaryPath().c_str(), X_OK) == 0; }
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline Json parseJson(const std::string& text) {
+    Json j;
+    if (!jsonlite::parse(text, j)) ADD_FAILURE() << "not JSON: " << text.substr(0, 200);
+    return j;
+}
+
+// ---- Node trees ---------------------------------------------------------------------------------
+
+inline void collect(const Json& node, const std::function<bool(const Json&)>& match, std::vector<const Json*>& out) {
+    if (match(node)) out.push_back(&node);
+    for (const auto& child : node["children"].items) collect(child, match, out);
+}
+
+inline std::vector<const Json*> findAll(const Json& root, const std::function<bool(const Json&)>& match) {
+    std::vector<const Json*> out;
+    collect(root, match, out);
+    return out;
+}
+
+// The layer of an app class (e.g. "Game610GameSence"); null when the tree has none.
+inline const Json* layerOf(const Json& tree, const std::string& cls) {
+    auto found = findAll(tree, [&](const Json& n) { return n["class"].str == cls; });
+    return found.empty() ? nullptr : found.front();
+}
+
+// Direct children of a node of one kind, in drawing order.
+inline std::vector<const Json*> childrenOfKind(const Json& node, const std::string& kind) {
+    std::vector<const Json*> out;
+    for (const auto& child : node["children"].items)
+        if (child["kind"].str == kind) out.push_back(&child);
+    return out;
+}
+
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;  // window pixels, origin top left
+    double cx() const { return x + w / 2; }
+    double cy() const { return y + h / 2; }
+};
+
+inline Box boxOf(const Json& node) {
+    const Json& b = node["box"];
+    return {b["x"].num, b["y"].num, b["w"].num, b["h"].num};
+}
+
+// The node of a kind below `root` whose box centre is nearest to the window point (x, y); null
+// when none lies within `tolerance` pixels.
+inline const Json* nodeNear(const Json& root, const std::string& kind, double x, double y, double tolerance = 8) {
+    const Json* best = nullptr;
+    double bestDistance = tolerance;
+    for (const Json* n : findAll(root, [&](const Json& j) { return j["kind"].str == kind; })) {
+        Box b = boxOf(*n);
+        double d = std::hypot(b.cx() - x, b.cy() - y);
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = n;
+        }
+    }
+    return best;
+}
+
+// ---- Runs ---------------------------------------------------------------------------------------
+
+struct Event {
+    double t = 0;
+    std::string event;
+    Json fields;
+};
+
+// One scratch directory per fixture: the data directory of the app (kept across runs, so a second
+// run sees what the first stored) and the files that the scripts write.
+class Session {
+public:
+    Session() {
+        char templ[] = "/tmp/tavrel-screen-XXXXXX";
+        if (::mkdtemp(templ) != nullptr) root_ = templ;
+        std::filesystem::create_directories(dataDir());
+    }
+    ~Session() {
+        std::error_code ec;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    std::string dataDir() const { return root_ + "/data"; }
+    // An output file of the scripts.
+    std::string out(const std::string& name) const { return root_ + "/" + name; }
+
+    // Runs the script at the window size, opening `scene` once loading hands over. Returns the
+    // exit status; the event log of the run is in events().
+    int run(const std::string& script, int width, int height, const std::string& scene = "Game610GameSence") {
+        ++runs_;
+        const std::string scriptFile = out("script" + std::to_string(runs_) + ".txt");
+        const std::string logFile = out("events" + std::to_string(runs_) + ".jsonl");
+        const std::string errFile = out("stderr" + std::to_string(runs_) + ".txt");
+        std::ofstream(scriptFile) << script;
+        const std::string cmd = "'" + binaryPath() + "' --headless --size " + std::to_string(width) + "x" +
+                                std::to_string(height) + " --data '" + dataDir() + "' --log '" + logFile +
+                                "' --script '" + scriptFile + "' --scene " + scene + " 2>'" + errFile + "'";
+        int raw = std::system(cmd.c_str());
+        stderr_ = readFile(errFile);
+        events_.clear();
+        std::istringstream lines(readFile(logFile));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty()) continue;
+            Json j = parseJson(line);
+            events_.push_back({j["t"].num, j["event"].str, j});
+        }
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    const std::vector<Event>& events() const { return events_; }
+    const std::string& errors() const { return stderr_; }
+
+    // Times of the events of one kind whose field equals value (e.g. "scene", "class", "MenuSence").
+    std::vector<double> times(const std::string& event, const std::string& field, const std::string& value) const {
+        std::vector<double> out;
+        for (const auto& e : events_)
+            if (e.event == event && e.fields[field].str == value) out.push_back(e.t);
+        return out;
+    }
+    std::vector<std::string> scenes() const {
+        std::vector<std::string> out;
+        for (const auto& e : events_)
+            if (e.event == "scene") out.push_back(e.fields["class"].str);
+        return out;
+    }
+    std::vector<std::string> sounds() const {
+        std::vector<std::string> out;
+        for (const auto& e : events_)
+            if (e.event == "sound") out.push_back(e.fields["file"].str);
+        return out;
+    }
+
+    Json json(const std::string& name) const { return parseJson(readFile(out(name))); }
+
+    // The saved texts, newest first: (id, text).
+    std::vector<std::pair<int, std::string>> savedTexts() const {
+        std::vector<std::pair<int, std::string>> rows;
+        sqlite3* db = nullptr;
+        const std::string file = dataDir() + "/user_record.db3";
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "select id, d_content from t_topic_game610 order by id desc", -1, &st,
+                                   nullptr) == SQLITE_OK) {
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const unsigned char* text = sqlite3_column_text(st, 1);
+                    rows.emplace_back(sqlite3_column_int(st, 0), text ? reinterpret_cast<const char*>(text) : "");
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+
+    // Fills the database with texts, oldest first (ids 1, 2, ...), as earlier saves would have.
+    void seedTexts(const std::vector<std::string>& texts) const {
+        sqlite3* db = nullptr;
+        const std::string file = dataDir() + "/user_record.db3";
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "create table  t_topic_game610(id integer primary key autoincrement,d_content text)", nullptr,
+                     nullptr, nullptr);
+        for (const auto& t : texts) {
+            sqlite3_stmt* st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, "insert into t_topic_game610(d_content) values(?)", -1, &st, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_text(st, 1, t.c_str(), -1, SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+    }
+
+private:
+    std::string root_;
+    int runs_ = 0;
+    std::vector<Event> events_;
+    std::string stderr_;
+};
+
+// A point of the 800 x 480 design space as a window pixel for the script (origin top left).
+inline std::string at(double fx, double fy, int width, int height) {
+    std::ostringstream s;
+    s << fx * width << " " << (1.0 - fy) * height;
+    return s.str();
+}
+
+// Where the scrolling text screen's controls sit (fractions of the 800 x 480 design space).
+namespace scrollpanel {
+constexpr double kWayY = 0.80, kSizeY = 0.68, kSpeedY = 0.56, kFontColorY = 0.44, kBgColorY = 0.32, kTextY = 0.20,
+                 kBottomY = 0.08;
+constexpr double kOptionX[4] = {0.22, 0.35, 0.48, 0.61};
+inline double colorX(int i) { return (5.0 * i + 14.0) / 100.0; }
+constexpr double kEditX = 0.43, kSaveX = 0.77, kListX = 0.90, kBackX = 0.30, kSubmitX = 0.70;
+}  // namespace scrollpanel
+
+}  // namespace tavrelrun

@@ -1,0 +1,115 @@
+// The editor's OK: insert for a new text, update for an existing one, and a text whose row has
+// gone meanwhile is kept as a new text instead of being dropped. Runs the screen in the process,
+// typing through the text input and tapping the buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/display/InProcessScreen.h"
+#include "stage/ui/Button.h"
+#include "stage/ui/EditBox.h"
+#include "texts/Game610TopicListSence.h"
+#include "texts/Game610TopicUpdateSence.h"
+#include "texts/SqliteManager.h"
+
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;  // (id, text), newest first
+
+class EditorOk : public ::testing::Test {
+protected:
+    EditorOk() : screens(stage::Size(800, 480)) {}
+
+    void seed(const std::vector<std::string>& texts) {
+        ASSERT_TRUE(db.openOrCreateSqliteDatebase());
+        db.createTable_topic_game610();
+        for (const auto& t : texts) ASSERT_TRUE(db.insertTable_topic_game610(t));
+        db.closeDataBase();
+    }
+    Rows rows() {
+        Rows out;
+        if (!db.openOrCreateSqliteDatebase()) return out;
+        for (const Row& r : db.searchData("select * from t_topic_game610 order by id desc"))
+            out.emplace_back(r.at("id"), r.at("d_content"));
+        db.closeDataBase();
+        return out;
+    }
+    // Opens the editor and returns its edit box and OK button.
+    std::pair<stage::ui::EditBox*, stage::ui::Button*> openEditor(int from, int id) {
+        layer = screens.open<Game610TopicUpdateSence>(Game610TopicUpdateSence::createScene(from, id));
+        stage::ui::Button* ok = nullptr;
+        if (layer != nullptr) {
+            for (stage::Node* child : layer->getChildren())
+                if (auto* b = dynamic_cast<stage::ui::Button*>(child); b && b->getTag() == Game610TopicUpdateSence::kOkTag)
+                    ok = b;
+        }
+        return {inprocess::Screens::childOfKind<stage::ui::EditBox>(layer, "edit_box"), ok};
+    }
+
+    inprocess::Screens screens;
+    SqliteManager db;
+    Game610TopicUpdateSence* layer = nullptr;
+};
+
+TEST_F(EditorOk, NewTextIsInserted) {
+    seed({"A"});
+    auto [box, ok] = openEditor(2, 0);
+    ASSERT_TRUE(box && ok);
+    EXPECT_EQ(box->getText(), "");
+    EXPECT_FALSE(ok->isEnabled());
+    screens.tap(box);
+    inprocess::Screens::type("Brand new");
+    EXPECT_TRUE(ok->isEnabled());
+    screens.tap(ok);
+    EXPECT_EQ(rows(), (Rows{{"2", "Brand new"}, {"1", "A"}}));
+    // The list opens next, with the origin handed back.
+    EXPECT_TRUE(inprocess::Screens::director()->isSceneChangePending());
+    EXPECT_EQ(Game610TopicListSence::from, 2);
+}
+
+TEST_F(EditorOk, ExistingTextIsUpdatedInPlace) {
+    seed({"A", "B"});
+    auto [box, ok] = openEditor(1, 1);
+    ASSERT_TRUE(box && ok);
+    EXPECT_EQ(box->getText(), "A");
+    EXPECT_FALSE(ok->isEnabled()) << "unchanged text must not be confirmable";
+    screens.tap(ok);
+    EXPECT_FALSE(inprocess::Screens::director()->isSceneChangePending());
+    screens.tap(box);
+    inprocess::Screens::type("'s");
+    EXPECT_TRUE(ok->isEnabled());
+    screens.tap(ok);
+    EXPECT_EQ(rows(), (Rows{{"2", "B"}, {"1", "A's"}}));
+    EXPECT_FALSE(box->isEnabled());
+}
+
+// The row behind the edited id was deleted while the editor was open (or never existed): OK keeps
+// the typed text as a new saved text.
+TEST_F(EditorOk, TextOfAVanishedRowIsKeptAsNew) {
+    seed({"A", "B"});
+    auto [box, ok] = openEditor(1, 2);
+    ASSERT_TRUE(box && ok);
+    EXPECT_EQ(box->getText(), "B");
+    ASSERT_TRUE(db.openOrCreateSqliteDatebase());
+    ASSERT_TRUE(db.deleteTable_topic_game610(2));
+    db.closeDataBase();
+    screens.tap(box);
+    inprocess::Screens::type(" kept");
+    screens.tap(ok);
+    EXPECT_EQ(rows(), (Rows{{"3", "B kept"}, {"1", "A"}}));
+}
+
+TEST_F(EditorOk, IdWithoutARowStartsEmptyAndKeepsTheText) {
+    seed({"A"});
+    auto [box, ok] = openEditor(1, 99);
+    ASSERT_TRUE(box && ok);
+    EXPECT_EQ(box->getText(), "");
+    screens.tap(box);
+    inprocess::Screens::type("typed anew");
+    screens.tap(ok);
+    EXPECT_EQ(rows(), (Rows{{"2", "typed anew"}, {"1", "A"}}));
+}
+
+}  // namespace
