@@ -238,11 +238,27 @@ const GlyphBitmap* GlyphCache::glyph(int fontId, int pixelSize, int hdpi, uint32
             int baseY = std::max(TTF_FontAscent(font), maxy);
             g.left = x0 - penX;
             g.top = y0 - baseY;
+            g.rowStart.assign(size_t(g.height) + 1, 0);
+            for (int y = 0; y < g.height; ++y) {
+                g.rowStart[size_t(y)] = uint32_t(g.runs.size());
+                const uint8_t* row = g.coverage.data() + size_t(y) * g.width;
+                int x = 0;
+                while (x < g.width) {
+                    int kind = row[x] == 0 ? 0 : row[x] == 255 ? 1 : 2;
+                    int e = x + 1;
+                    while (e < g.width && (row[e] == 0 ? 0 : row[e] == 255 ? 1 : 2) == kind) ++e;
+                    if (kind) g.runs.push_back(uint32_t(x) | (uint32_t(e) << 15) | (kind == 2 ? 1u << 30 : 0u));
+                    x = e;
+                }
+            }
+            g.rowStart[size_t(g.height)] = uint32_t(g.runs.size());
+            g.runs.shrink_to_fit();
         }
         SDL_UnlockSurface(s);
     }
     if (s) SDL_FreeSurface(s);
-    bytes_ += g.coverage.size() + sizeof(GlyphBitmap);
+    if (g.width >= (1 << 15)) g = GlyphBitmap{};  // beyond what runs can describe
+    bytes_ += g.byteSize();
     return &(glyphs_[k] = std::move(g));
 }
 
@@ -256,7 +272,7 @@ void GlyphCache::endFrame() {
         for (auto& o : old) {
             if (bytes_ <= budget_) break;
             auto it = glyphs_.find(o.second);
-            bytes_ -= it->second.coverage.size() + sizeof(GlyphBitmap);
+            bytes_ -= it->second.byteSize();
             glyphs_.erase(it);
             evicted_.push_back(o.second);
         }

@@ -69,7 +69,14 @@ struct GlyphBitmap {
     int left = 0;
     int top = 0;
     std::vector<uint8_t> coverage;  // width * height
+    // Per row, runs of full (255) and partial coverage; empty pixels are left out. Packed as
+    // x0 | x1 << 15 | partial << 30; row y has runs[rowStart[y] .. rowStart[y + 1]).
+    std::vector<uint32_t> runs;
+    std::vector<uint32_t> rowStart;
     uint64_t lastFrame = 0;
+    size_t byteSize() const {
+        return sizeof(GlyphBitmap) + coverage.capacity() + (runs.capacity() + rowStart.capacity()) * sizeof(uint32_t);
+    }
 };
 
 class GlyphCache {

@@ -303,34 +303,66 @@ SDL_Surface* SDLRenderer::source(const Texture2D* texture) {
     SDL_FreeSurface(rgba);
     if (!argb) return nullptr;
     SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
-    sources_[texture->getName()] = Scaled{argb, frame_};
+    Scaled& entry = sources_[texture->getName()];
+    entry.surface = argb;
+    entry.lastFrame = frame_;
     return argb;
 }
 
-SDL_Surface* SDLRenderer::scaledCopy(const Texture2D* texture, const Rect& src, int w, int h) {
+void SDLRenderer::buildRuns(Scaled& sc) {
+    SDL_Surface* s = sc.surface;
+    sc.runs.clear();
+    sc.rowStart.assign(size_t(s->h) + 1, 0);
+    for (int y = 0; y < s->h; ++y) {
+        sc.rowStart[size_t(y)] = uint32_t(sc.runs.size());
+        const auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+        int x = 0;
+        while (x < s->w) {
+            uint32_t a = p[x] >> 24;
+            int kind = a == 0 ? 0 : a == 255 ? 1 : 2;
+            int e = x + 1;
+            while (e < s->w) {
+                uint32_t b = p[e] >> 24;
+                if ((b == 0 ? 0 : b == 255 ? 1 : 2) != kind) break;
+                ++e;
+            }
+            if (kind != 0) sc.runs.push_back(uint32_t(x) | (uint32_t(e) << 15) | (kind == 2 ? 1u << 30 : 0u));
+            x = e;
+        }
+    }
+    sc.rowStart[size_t(s->h)] = uint32_t(sc.runs.size());
+}
+
+const SDLRenderer::Scaled* SDLRenderer::scaledEntry(const Texture2D* texture, const Rect& src, int w, int h) {
     SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
                int(std::lround(src.size.height))};
     s.x = std::clamp(s.x, 0, texture->getPixelsWide());
     s.y = std::clamp(s.y, 0, texture->getPixelsHigh());
     s.w = std::clamp(s.w, 0, texture->getPixelsWide() - s.x);
     s.h = std::clamp(s.h, 0, texture->getPixelsHigh() - s.y);
-    if (s.w <= 0 || s.h <= 0) return nullptr;
-    SDL_Surface* base = source(texture);
-    if (!base) return nullptr;
-    if (s.x == 0 && s.y == 0 && s.w == base->w && s.h == base->h && w == base->w && h == base->h) return base;
+    if (s.w <= 0 || s.h <= 0 || w <= 0 || h <= 0 || w >= (1 << 15)) return nullptr;
     char key[96];
     std::snprintf(key, sizeof key, "%u:%d,%d,%d,%d:%dx%d", texture->getName(), s.x, s.y, s.w, s.h, w, h);
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
         it->second.lastFrame = frame_;
-        return it->second.surface;
+        return &it->second;
     }
+    SDL_Surface* base = source(texture);
+    if (!base) return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     SDL_Rect d{0, 0, w, h};
-    if (SDL_SoftStretchLinear(base, &s, out, &d) != 0) SDL_SoftStretch(base, &s, out, &d);
-    scaled_[key] = Scaled{out, frame_};
-    return out;
+    if (s.w == w && s.h == h) {
+        SDL_BlitSurface(base, &s, out, &d);  // blend mode none: a plain copy
+    } else if (SDL_SoftStretchLinear(base, &s, out, &d) != 0) {
+        SDL_SoftStretch(base, &s, out, &d);
+    }
+    Scaled& entry = scaled_[key];
+    entry.surface = out;
+    entry.lastFrame = frame_;
+    if (!texture->isOpaque()) buildRuns(entry);
+    return &entry;
 }
 
 SDL_Texture* SDLRenderer::uploaded(const Texture2D* texture) {
@@ -394,32 +426,49 @@ void SDLRenderer::drawTexture(const Texture2D* texture, const Rect& src, const A
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     if (axisAligned(world) && w <= kMaxTextureSide && h <= kMaxTextureSide) {
-        // Fast path: a copy at the on-screen size, then a straight copy or one blending pass.
-        if (SDL_Surface* s = scaledCopy(texture, src, w, h)) {
+        // Fast path: a copy at the on-screen size, then row copies, or runs of opaque pixels
+        // copied and of translucent ones blended.
+        if (const Scaled* sc = scaledEntry(texture, src, w, h)) {
+            SDL_Surface* s = sc->surface;
             const bool opaque = texture->isOpaque() && plain && tint.a == 255;
             ensureCleared(opaque ? &box : nullptr);
             flushRenderer();
             const int ox = vis.x0 - box.x0, oy = vis.y0 - box.y0, n = vis.x1 - vis.x0;
             for (int y = vis.y0; y < vis.y1; ++y) {
                 auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) + vis.x0;
-                const auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                                  size_t(oy + y - vis.y0) * s->pitch) + ox;
-                if (opaque) {
+                const int sy = oy + y - vis.y0;
+                const auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(sy) * s->pitch) + ox;
+                if (texture->isOpaque() && plain && tint.a == 255) {
                     std::memcpy(d, p, size_t(n) * 4);
                     continue;
                 }
-                for (int x = 0; x < n; ++x) {
-                    uint32_t sp = p[x];
-                    uint32_t a = sp >> 24;
-                    if (tint.a != 255) a = div255(a * tint.a);
-                    if (a == 0) continue;
-                    uint32_t r = (sp >> 16) & 0xFF, g = (sp >> 8) & 0xFF, b = sp & 0xFF;
-                    if (!plain) {
-                        r = div255(r * tint.r);
-                        g = div255(g * tint.g);
-                        b = div255(b * tint.b);
+                auto blendSpan = [&](int from, int to) {
+                    for (int x = from; x < to; ++x) {
+                        uint32_t sp = p[x];
+                        uint32_t a = sp >> 24;
+                        if (tint.a != 255) a = div255(a * tint.a);
+                        if (a == 0) continue;
+                        uint32_t r = (sp >> 16) & 0xFF, g = (sp >> 8) & 0xFF, b = sp & 0xFF;
+                        if (!plain) {
+                            r = div255(r * tint.r);
+                            g = div255(g * tint.g);
+                            b = div255(b * tint.b);
+                        }
+                        d[x] = a == 255 ? (0xFF000000u | (r << 16) | (g << 8) | b) : blendPixel(d[x], r, g, b, a);
                     }
-                    d[x] = a == 255 ? (0xFF000000u | (r << 16) | (g << 8) | b) : blendPixel(d[x], r, g, b, a);
+                };
+                if (sc->rowStart.empty()) {
+                    blendSpan(0, n);
+                    continue;
+                }
+                for (uint32_t k = sc->rowStart[size_t(sy)]; k < sc->rowStart[size_t(sy) + 1]; ++k) {
+                    uint32_t run = sc->runs[k];
+                    int rx0 = int(run & 0x7FFF) - ox, rx1 = int((run >> 15) & 0x7FFF) - ox;
+                    rx0 = std::max(rx0, 0);
+                    rx1 = std::min(rx1, n);
+                    if (rx1 <= rx0) continue;
+                    if (!(run >> 30) && plain && tint.a == 255) std::memcpy(d + rx0, p + rx0, size_t(rx1 - rx0) * 4);
+                    else blendSpan(rx0, rx1);
                 }
             }
             return;
@@ -504,31 +553,25 @@ void SDLRenderer::blendGlyph(const GlyphBitmap& g, int gx, int gy, const Color4B
     if (x1 <= x0 || y1 <= y0) return;
     const uint32_t r = color.r, gg = color.g, b = color.b, ca = color.a;
     const uint32_t solid = 0xFF000000u | (r << 16) | (gg << 8) | b;
-    const int n = x1 - x0;
+    const int cx0 = x0 - gx, cx1 = x1 - gx;  // visible columns of the glyph
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* c = g.coverage.data() + size_t(y - gy) * g.width + (x0 - gx);
-        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) + x0;
-        int x = 0;
-        for (; x + 8 <= n; x += 8) {
-            uint64_t word;
-            std::memcpy(&word, c + x, 8);
-            if (word == 0) continue;  // most of a large glyph is empty or fully inked
-            if (word == ~uint64_t(0) && ca == 255) {
-                for (int k = 0; k < 8; ++k) d[x + k] = solid;
+        const int row = y - gy;
+        const uint8_t* c = g.coverage.data() + size_t(row) * g.width;
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) + gx;
+        for (uint32_t k = g.rowStart[size_t(row)]; k < g.rowStart[size_t(row) + 1]; ++k) {
+            const uint32_t run = g.runs[k];
+            const int rx0 = std::max(int(run & 0x7FFF), cx0), rx1 = std::min(int((run >> 15) & 0x7FFF), cx1);
+            if (rx1 <= rx0) continue;
+            if (!(run >> 30) && ca == 255) {
+                std::fill(d + rx0, d + rx1, solid);
                 continue;
             }
-            for (int k = 0; k < 8; ++k) {
-                uint32_t a = c[x + k];
+            for (int x = rx0; x < rx1; ++x) {
+                uint32_t a = c[x];
                 if (ca != 255) a = div255(a * ca);
                 if (a == 0) continue;
-                d[x + k] = a == 255 ? solid : blendPixel(d[x + k], r, gg, b, a);
+                d[x] = a == 255 ? solid : blendPixel(d[x], r, gg, b, a);
             }
-        }
-        for (; x < n; ++x) {
-            uint32_t a = c[x];
-            if (ca != 255) a = div255(a * ca);
-            if (a == 0) continue;
-            d[x] = a == 255 ? solid : blendPixel(d[x], r, gg, b, a);
         }
     }
 }

@@ -80,7 +80,13 @@ private:
     struct Scaled {
         SDL_Surface* surface = nullptr;
         uint64_t lastFrame = 0;
+        // Per row, runs of fully opaque / partly transparent pixels (fully transparent ones are
+        // left out): packed as x0 | x1 << 15 | partial << 30, rows delimited by rowStart.
+        std::vector<uint32_t> runs;
+        std::vector<uint32_t> rowStart;
     };
+    const Scaled* scaledEntry(const Texture2D* texture, const Rect& src, int w, int h);
+    static void buildRuns(Scaled& s);
     struct ScreenQuad {
         float x[4], y[4];  // view pixels: bottom-left, bottom-right, top-right, top-left of local rect
     };
@@ -97,7 +103,6 @@ private:
     void applyClip();
     SDL_Texture* uploaded(const Texture2D* texture);
     SDL_Texture* glyphTexture(uint64_t key, const GlyphBitmap& g);
-    SDL_Surface* scaledCopy(const Texture2D* texture, const Rect& src, int w, int h);
     void drawQuadTexture(SDL_Texture* tex, int texW, int texH, const Rect& src, const ScreenQuad& q,
                          const Color4B& tint);
     void blendGlyph(const GlyphBitmap& g, int x, int y, const Color4B& color);
