@@ -64,7 +64,10 @@ protected:
     }
 
     void TearDown() override {
+        // Completions still queued are delivered rather than dropped: a queued completion holds
+        // its texture until it runs.
         stage::TextureCache::getInstance().waitForPendingLoads();
+        stage::MainQueue::instance().runPending();
         stage::Director::getInstance()->reset();
         stage::MainQueue::instance().clear();
         stage::TextureCache::getInstance().removeAllTextures();
