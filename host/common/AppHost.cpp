@@ -199,6 +199,9 @@ void AppHost::shutdown() {
     stage::Director::getInstance()->reset();
     stage::HttpClient::getInstance().shutdown();
     stage::TextureCache::getInstance().shutdown();
+    // The cache keeps its pictures until told otherwise, also at exit; with the scenes gone
+    // nothing uses them any more.
+    stage::TextureCache::getInstance().removeAllTextures();
     stage::MainQueue::instance().clear();
     stage::ServiceObserver::set({});
     // The receiver went with its scene.

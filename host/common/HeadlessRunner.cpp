@@ -268,6 +268,8 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
             break;
         }
     }
+    if (status == 0 && !options_.shotOnExit.empty() && !renderer_->saveScreenshot(options_.shotOnExit))
+        err << "tavrel: cannot write " << options_.shotOnExit << "\n";
     host_.shutdown();
     renderer_.reset();
     return status;

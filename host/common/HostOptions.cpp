@@ -109,6 +109,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             if (!needValue(out.scriptFile)) return false;
         } else if (arg == "--scene") {
             if (!needValue(out.sceneName)) return false;
+        } else if (arg == "--shot-on-exit") {
+            if (!needValue(out.shotOnExit)) return false;
         } else {
             const SettingOption* setting = nullptr;
             for (const auto& s : settingOptions())
@@ -147,6 +149,7 @@ std::string usageText(const char* program) {
     }
     u += "  --log FILE          event log, one JSON object a line\n";
     u += "  --scene NAME        open this scene once the loading scene hands over\n";
+    u += "  --shot-on-exit FILE the last frame as PNG when the run ends\n";
     u += "  --script FILE       headless: the commands to run ('-' reads standard input)\n";
     return u;
 }

@@ -21,6 +21,7 @@ struct HostOptions {
     std::string logFile;    // event log; empty: none
     std::string scriptFile; // headless script; "-" is standard input; empty: no commands
     std::string sceneName;  // scene to open once the loading scene hands over; empty: none
+    std::string shotOnExit; // PNG of the last frame, written when the run ends; empty: none
 
     // The size the mode uses.
     stage::Size effectiveSize() const;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 
 #include "host/common/Utf8.h"
@@ -43,12 +45,34 @@ void WindowRunner::closeWindow() {
 
 int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     stage::Size size = options_.effectiveSize();
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        err << "tavrel: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
+               "--headless for the scripted runner\n";
+        return 1;
+    }
+    // Only the display systems that are there, so that a display that cannot be reached fails
+    // here instead of falling back to a driver that shows nothing.
+    if (unset("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, unset("WAYLAND_DISPLAY") ? "x11" : "wayland,x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err << "tavrel: no display to open a window on (" << SDL_GetError()
             << "); run with --headless for the scripted runner\n";
         return 1;
     }
     sdlStarted_ = true;
+    // Without a display SDL falls back to a driver that shows nothing; only take one of those
+    // when it was asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (unset("SDL_VIDEODRIVER") && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        err << "tavrel: no display to open a window on (no X11 or Wayland display found); run with --headless "
+               "for the scripted runner\n";
+        closeWindow();
+        return 1;
+    }
 
     std::string error;
     if (!host_.setUp(options_, defaultDesktopDataDir(), error)) {
@@ -130,6 +154,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         if (frameHook_) frameHook_(frames);
         if (frameLimit_ && frames >= frameLimit_) break;
     }
+
+    if (!options_.shotOnExit.empty() && !renderer_->saveScreenshot(options_.shotOnExit))
+        err << "tavrel: cannot write " << options_.shotOnExit << "\n";
 
     host_.shutdown();
     closeWindow();

@@ -276,10 +276,11 @@ TEST(HeadlessRun, AnOutputThatCannotBeWrittenIsAnError) {
 TEST(HeadlessRun, ShotWritesThePictureOfTheFrame) {
     TempDir dir;
     std::string err;
-    ASSERT_EQ(runHeadless(std::string(kSettle) + "shot " + dir.file("f.png") + "\n",
-                          optionsIn(dir, stage::Size(320, 200)), &err),
-              0)
-        << err;
+    host::HostOptions o = optionsIn(dir, stage::Size(320, 200));
+    o.shotOnExit = dir.file("last.png");
+    ASSERT_EQ(runHeadless(std::string(kSettle) + "shot " + dir.file("f.png") + "\n", o, &err), 0) << err;
+    // Nothing moved after the shot, so the last frame is the same picture.
+    EXPECT_EQ(readFile(dir.file("last.png")), readFile(dir.file("f.png")));
     std::string png = readFile(dir.file("f.png"));
     ASSERT_GT(png.size(), 24u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
