@@ -111,6 +111,10 @@ void ListView::doLayout() {
     // Keep the distance from the first item's end; a fresh list starts at its first item.
     if (!touching_ && !autoScrolling_) oldStartGap = 0.f;
     float start = direction_ == Direction::VERTICAL ? minOffset() : maxOffset();
+    Vec2 p = inner_->getPosition();
+    if (direction_ == Direction::VERTICAL) p.x = 0.f;
+    else p.y = 0.f;
+    inner_->setPosition(p);
     setOffset(std::clamp(start + oldStartGap, minOffset(), maxOffset()));
 }
 

@@ -1,0 +1,161 @@
+// The texture cache: synchronous loads, and asynchronous loads decoded on the loader thread with
+// exactly one completion per request on the main thread, broken and missing files included.
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StageFixture.h"
+#include "stage/base/MainQueue.h"
+#include "stage/render/Texture2D.h"
+#include "stage/render/TextureCache.h"
+
+using namespace stage;
+
+namespace {
+
+class TextureCacheFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cache().removeAllTextures();
+        MainQueue::instance().clear();
+    }
+    void TearDown() override {
+        cache().waitForPendingLoads();
+        MainQueue::instance().runPending();
+        cache().removeAllTextures();
+        ReleasePool::instance().drain();
+    }
+    static TextureCache& cache() { return TextureCache::getInstance(); }
+    std::string broken(const std::string& name) {
+        std::string path = pictures_.file(name);
+        std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n this is not really a picture";
+        return path;
+    }
+    stagetest::TempPictures pictures_;
+};
+
+using TextureCacheTest = TextureCacheFixture;
+using TextureCacheThreaded = TextureCacheFixture;
+
+TEST_F(TextureCacheTest, SyncLoadsAreCachedAndBadFilesGiveACachedEmptyTexture) {
+    std::string red = pictures_.solid("red.png", 3, 2, {255, 0, 0, 255});
+    EXPECT_EQ(cache().getTextureForKey(red), nullptr);
+    Texture2D* t = cache().addImage(red);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 3);
+    EXPECT_EQ(t->getPixelsHigh(), 2);
+    EXPECT_EQ(t->getContentSize(), Size(3, 2));
+    EXPECT_TRUE(t->isOpaque());
+    EXPECT_EQ(t->getPixels()[0], 255);
+    EXPECT_EQ(t->getPixels()[1], 0);
+    EXPECT_EQ(cache().addImage(red), t);  // same object the second time
+    EXPECT_EQ(cache().getTextureForKey(red), t);
+    ReleasePool::instance().drain();
+    EXPECT_EQ(cache().getTextureForKey(red)->getPixelsWide(), 3);  // the cache keeps it alive
+
+    for (const std::string& bad : {pictures_.file("missing.png"), broken("broken.png"), std::string()}) {
+        Texture2D* e = cache().addImage(bad);
+        ASSERT_NE(e, nullptr) << bad;
+        EXPECT_TRUE(e->isEmpty());
+        EXPECT_EQ(e->getContentSize(), Size(0, 0));
+        EXPECT_EQ(cache().addImage(bad), e);
+    }
+    cache().removeAllTextures();
+    EXPECT_EQ(cache().getTextureForKey(red), nullptr);
+    EXPECT_EQ(cache().textureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, TexturesHaveUniqueNamesAndAGreyCopy) {
+    Texture2D* a = Texture2D::createWithRGBA(1, 1, {200, 100, 0, 128});
+    Texture2D* b = Texture2D::createWithRGBA(1, 1, {0, 0, 0, 255});
+    EXPECT_NE(a->getName(), b->getName());
+    EXPECT_FALSE(a->isOpaque());
+    EXPECT_TRUE(b->isOpaque());
+    Texture2D* g = a->getGrayscale();
+    EXPECT_EQ(g, a->getGrayscale());
+    const auto& px = g->getPixels();
+    EXPECT_EQ(px[0], px[1]);
+    EXPECT_EQ(px[1], px[2]);
+    EXPECT_NEAR(px[0], (77 * 200 + 150 * 100) / 256, 1);
+    EXPECT_EQ(px[3], 128);  // alpha kept
+    // A pixel buffer of the wrong size makes an empty texture, not a crash.
+    EXPECT_TRUE(Texture2D::createWithRGBA(4, 4, {1, 2, 3})->isEmpty());
+}
+
+TEST_F(TextureCacheThreaded, EveryRequestCompletesOnceOnTheMainThreadInAnyOrder) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i)
+        files.push_back(pictures_.solid("p" + std::to_string(i) + ".png", 4 + i, 4, {uint8_t(i * 20), 0, 0, 255}));
+    files.push_back(pictures_.file("missing.png"));
+    files.push_back(broken("broken.png"));
+    files.push_back(files[0]);  // the same file twice while it may still be decoding
+
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::map<size_t, int> calls;
+    std::map<size_t, Texture2D*> got;
+    for (size_t i = 0; i < files.size(); ++i) {
+        cache().addImageAsync(files[i], [&, i, mainThread](Texture2D* t) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            ++calls[i];
+            got[i] = t;
+        });
+    }
+    EXPECT_TRUE(calls.empty());  // nothing completes before the main queue runs
+    cache().waitForPendingLoads();
+    MainQueue::instance().runPending();
+    ASSERT_EQ(calls.size(), files.size());
+    for (auto& kv : calls) EXPECT_EQ(kv.second, 1) << files[kv.first];
+    for (size_t i = 0; i < 12; ++i) {
+        ASSERT_NE(got[i], nullptr);
+        EXPECT_EQ(got[i]->getPixelsWide(), int(4 + i));
+        EXPECT_EQ(cache().getTextureForKey(files[i]), got[i]);
+    }
+    EXPECT_TRUE(got[12]->isEmpty());
+    EXPECT_TRUE(got[13]->isEmpty());
+    EXPECT_EQ(got[14], got[0]);  // one cached texture per file
+    MainQueue::instance().runPending();
+    for (auto& kv : calls) EXPECT_EQ(kv.second, 1);
+
+    // A file already cached still completes through the main queue, once.
+    int again = 0;
+    cache().addImageAsync(files[3], [&](Texture2D* t) {
+        ++again;
+        EXPECT_EQ(t, got[3]);
+    });
+    EXPECT_EQ(again, 0);
+    MainQueue::instance().runPending();
+    EXPECT_EQ(again, 1);
+}
+
+TEST_F(TextureCacheThreaded, ShutdownJoinsTheLoaderAndLaterRequestsStillWork) {
+    std::string a = pictures_.solid("a.png", 2, 2, {0, 0, 255, 255});
+    int done = 0;
+    cache().addImageAsync(a, [&](Texture2D*) { ++done; });
+    cache().shutdown();  // finishes what was asked, then stops
+    MainQueue::instance().runPending();
+    EXPECT_EQ(done, 1);
+    cache().removeAllTextures();
+    cache().addImageAsync(a, [&](Texture2D* t) {
+        ++done;
+        EXPECT_EQ(t->getPixelsWide(), 2);
+    });
+    cache().waitForPendingLoads();
+    MainQueue::instance().runPending();
+    EXPECT_EQ(done, 2);
+    // Emptying the cache in a completion leaves the other completions their texture.
+    cache().removeAllTextures();
+    std::string b = pictures_.solid("b.png", 5, 5, {0, 255, 0, 255});
+    int widths = 0;
+    for (int i = 0; i < 3; ++i)
+        cache().addImageAsync(b, [&](Texture2D* t) {
+            widths += t->getPixelsWide();
+            cache().removeAllTextures();
+        });
+    cache().waitForPendingLoads();
+    MainQueue::instance().runPending();
+    EXPECT_EQ(widths, 15);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// List views: layout of items, clipping, tap-to-select, drag-to-scroll with inertia and bounce,
+// buttons inside items, and jumping to an item.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../render/StageFixture.h"
+#include "stage/ui/Button.h"
+#include "stage/ui/ListView.h"
+
+using namespace stage;
+using stage::ui::ListView;
+using Ev = stage::ui::Widget::TouchEventType;
+
+namespace {
+
+class ListViewTest : public stagetest::StageTest {
+protected:
+    // A vertical 100 x 100 list at (50, 50)-(150, 150) with five 100 x 40 items, each filled with
+    // its own colour; item 1 holds a button over its whole face.
+    ListView* makeList(bool bounce = true) {
+        ListView* l = ListView::create();
+        l->setContentSize(Size(100, 100));
+        l->setPosition(Vec2(50, 50));
+        l->setBounceEnabled(bounce);
+        for (int i = 0; i < 5; ++i) {
+            ui::Layout* item = ui::Layout::create();
+            item->setContentSize(Size(100, 40));
+            item->setBackGroundColor(colours_[i]);
+            if (i == 1) {
+                button_ = ui::Button::create(pictures_.solid("b.png", 100, 40, {0, 255, 255, 255}));
+                button_->setPosition(Vec2(50, 20));
+                button_->addTouchEventListener([this](Ref*, Ev e) { buttonEvents_.push_back(e); });
+                item->addChild(button_);
+            }
+            l->pushBackCustomItem(item);
+        }
+        l->addEventListener([this](Ref* sender, ListView::EventType e) {
+            itemEvents_.emplace_back(e, static_cast<ListView*>(sender)->getCurSelectedIndex());
+        });
+        scene_->addChild(l);
+        return l;
+    }
+    const Color3B colours_[5] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
+    ui::Button* button_ = nullptr;
+    std::vector<Ev> buttonEvents_;
+    std::vector<std::pair<ListView::EventType, int>> itemEvents_;
+};
+
+TEST_F(ListViewTest, FirstItemAtTheTopAndEverythingClippedToTheList) {
+    ListView* l = makeList();
+    EXPECT_EQ(l->getItems().size(), 5u);
+    EXPECT_EQ(l->getInnerContainerSize(), Size(100, 200));
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -100));
+    draw();
+    EXPECT_TRUE(stagetest::near(at(100, 145), 255, 0, 0)) << at(100, 145);  // item 0, top
+    EXPECT_TRUE(stagetest::near(at(100, 95), 0, 255, 255)) << at(100, 95);  // item 1's button
+    EXPECT_TRUE(stagetest::near(at(100, 55), 0, 0, 255)) << at(100, 55);    // item 2, cut
+    // Items 2 to 4 reach below the list's bottom edge: nothing shows outside it.
+    EXPECT_TRUE(stagetest::near(at(100, 45), 0, 0, 0)) << at(100, 45);
+    EXPECT_TRUE(stagetest::near(at(100, 5), 0, 0, 0)) << at(100, 5);
+    l->removeAllItems();
+    EXPECT_TRUE(l->getItems().empty());
+    EXPECT_EQ(l->getItem(0), nullptr);
+    draw();
+    EXPECT_TRUE(stagetest::near(at(100, 145), 0, 0, 0));
+}
+
+TEST_F(ListViewTest, MarginsSeparateItemsAndHorizontalListsStartAtTheLeft) {
+    ListView* l = makeList();
+    l->setItemsMargin(10);
+    EXPECT_EQ(l->getInnerContainerSize(), Size(100, 240));
+    EXPECT_EQ(l->getItem(1)->getPosition(), Vec2(0, 240 - 40 - 10 - 40));
+    l->setDirection(ListView::Direction::HORIZONTAL);
+    EXPECT_EQ(l->getInnerContainerSize(), Size(540, 100));
+    EXPECT_EQ(l->getItem(0)->getPosition(), Vec2(0, 30));  // centred across
+    EXPECT_EQ(l->getItem(2)->getPosition(), Vec2(220, 30));
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, 0));
+}
+
+TEST_F(ListViewTest, ATapSelectsTheItemAndADragScrollsInstead) {
+    ListView* l = makeList();
+    tap({100, 60});  // item 2
+    ASSERT_EQ(itemEvents_.size(), 2u);
+    EXPECT_EQ(itemEvents_[0], std::make_pair(ListView::EventType::ON_SELECTED_ITEM_START, 2));
+    EXPECT_EQ(itemEvents_[1], std::make_pair(ListView::EventType::ON_SELECTED_ITEM_END, 2));
+    EXPECT_EQ(l->getCurSelectedIndex(), 2);
+    // A small wobble under the threshold is still a tap.
+    itemEvents_.clear();
+    press({100, 140});
+    move({104, 146});
+    release({104, 146});
+    ASSERT_EQ(itemEvents_.size(), 2u);
+    EXPECT_EQ(itemEvents_[1], std::make_pair(ListView::EventType::ON_SELECTED_ITEM_END, 0));
+    // A drag upwards scrolls by the finger's travel; no selection at the end.
+    itemEvents_.clear();
+    press({100, 60});
+    move({100, 75});
+    move({100, 90});
+    EXPECT_TRUE(l->isScrolling());
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -70));
+    release({100, 90});
+    ASSERT_EQ(itemEvents_.size(), 1u);
+    EXPECT_EQ(itemEvents_[0].first, ListView::EventType::ON_SELECTED_ITEM_START);
+    // Touches outside the list are not its business.
+    itemEvents_.clear();
+    tap({300, 100});
+    EXPECT_TRUE(itemEvents_.empty());
+}
+
+TEST_F(ListViewTest, AButtonInAnItemIsPressedByATapAndCancelledByADrag) {
+    makeList();
+    tap({100, 100});  // item 1's button
+    EXPECT_EQ(buttonEvents_, (std::vector<Ev>{Ev::BEGAN, Ev::ENDED}));
+    ASSERT_EQ(itemEvents_.size(), 2u);
+    EXPECT_EQ(itemEvents_[1], std::make_pair(ListView::EventType::ON_SELECTED_ITEM_END, 1));
+    buttonEvents_.clear();
+    itemEvents_.clear();
+    press({100, 100});
+    move({100, 125});
+    EXPECT_EQ(buttonEvents_, (std::vector<Ev>{Ev::BEGAN, Ev::CANCELED}));
+    EXPECT_FALSE(button_->isHighlighted());
+    move({100, 130});
+    release({100, 130});
+    EXPECT_EQ(buttonEvents_, (std::vector<Ev>{Ev::BEGAN, Ev::CANCELED}));  // nothing after the cancel
+    EXPECT_EQ(itemEvents_.size(), 1u);  // started, never selected
+    // The part of the button scrolled out of the list cannot be pressed.
+    ListView* l2 = static_cast<ListView*>(scene_->getChildren().back());
+    l2->setInnerContainerPosition(Vec2(0, -35));  // item 1 spans scene y 135..175, the list ends at 150
+    buttonEvents_.clear();
+    tap({100, 160});  // on the button, above the list
+    EXPECT_TRUE(buttonEvents_.empty());
+    tap({100, 140});  // on its visible part
+    EXPECT_EQ(buttonEvents_, (std::vector<Ev>{Ev::BEGAN, Ev::ENDED}));
+}
+
+TEST_F(ListViewTest, ReleasedPastTheEndItBouncesBackOverTime) {
+    ListView* l = makeList(true);
+    l->setInnerContainerPosition(Vec2(0, -20));  // 20 units from the bottom end
+    press({100, 60});
+    move({100, 80});   // to the end
+    move({100, 130});  // 50 more past it: resisted
+    float o = l->getInnerContainerPosition().y;
+    EXPECT_GT(o, 10.f);
+    EXPECT_LT(o, 40.f);
+    release({100, 130});
+    frames(2, 1.f / 40.f);
+    EXPECT_LT(l->getInnerContainerPosition().y, o);  // on its way back
+    frames(120, 1.f / 40.f);                          // three seconds
+    EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, 0.f);
+    EXPECT_FALSE(l->isScrolling());
+    // Without bounce the list stops at its ends.
+    scene_->removeAllChildren();
+    ListView* stiff = makeList(false);
+    stiff->setInnerContainerPosition(Vec2(0, -20));
+    press({100, 60});
+    move({100, 80});
+    move({100, 130});
+    EXPECT_FLOAT_EQ(stiff->getInnerContainerPosition().y, 0.f);
+    release({100, 130});
+    frames(10, 1.f / 40.f);
+    EXPECT_FLOAT_EQ(stiff->getInnerContainerPosition().y, 0.f);
+}
+
+TEST_F(ListViewTest, AFlingCarriesOnAfterReleaseAndSlowsDown) {
+    ListView* l = makeList(true);
+    l->setInnerContainerPosition(Vec2(0, -100));
+    press({100, 60});
+    for (int i = 1; i <= 3; ++i) {  // 10 units per frame upwards
+        move({100, 60.f + 12.f + float(i) * 10.f});
+        frames(1, 1.f / 40.f);
+    }
+    float atRelease = l->getInnerContainerPosition().y;
+    release({100, 102});
+    frames(2, 1.f / 40.f);
+    float soon = l->getInnerContainerPosition().y;
+    EXPECT_GT(soon, atRelease);  // still moving the same way
+    frames(200, 1.f / 40.f);
+    float rest = l->getInnerContainerPosition().y;
+    EXPECT_GE(rest, -100.f);
+    EXPECT_LE(rest, 0.f);
+    frames(10, 1.f / 40.f);
+    EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, rest);  // come to rest
+}
+
+TEST_F(ListViewTest, JumpToItemPutsTheItemsAnchorAtThePointOfTheView) {
+    ListView* l = ListView::create();
+    l->setDirection(ListView::Direction::HORIZONTAL);
+    l->setContentSize(Size(200, 100));
+    l->setAnchorPoint(Vec2(0.5f, 0.5f));
+    l->setPosition(Vec2(200, 150));
+    for (int i = 0; i < 5; ++i) {
+        ui::Layout* item = ui::Layout::create();
+        item->setContentSize(Size(100, 100));
+        l->pushBackCustomItem(item);
+    }
+    scene_->addChild(l);
+    struct Case {
+        int index;
+        float expectX;
+    };
+    for (Case c : {Case{2, -150}, Case{1, -50}, Case{0, 0}, Case{4, -300}, Case{9, -300}}) {
+        SCOPED_TRACE(c.index);
+        l->jumpToItem(c.index, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+        EXPECT_FLOAT_EQ(l->getInnerContainerPosition().x, c.expectX);
+    }
+    // Centred: item 2's middle is at the list's middle on screen.
+    l->jumpToItem(2, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+    Vec2 mid = l->getItem(2)->convertToWorldSpace(Vec2(50, 50));
+    EXPECT_NEAR(mid.x, 200.f, 0.01f);
+    EXPECT_NEAR(mid.y, 150.f, 0.01f);
+}
+
+}  // namespace
