@@ -17,6 +17,8 @@ using stage::GLView;
 namespace {
 
 class AppDelegateTest : public shelltest::ShellTest {};
+// Launching starts the loading screen, whose pictures are decoded on the loader thread.
+class AppLaunchThreaded : public shelltest::ShellTest {};
 
 }  // namespace
 
@@ -31,7 +33,7 @@ TEST_F(AppDelegateTest, AsksForTheContextAttributesInTableOrder) {
     for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(actual[i], expected[i]) << "attribute " << i;
 }
 
-TEST_F(AppDelegateTest, LaunchMakesOneViewOnlyWhenNoneExists) {
+TEST_F(AppLaunchThreaded, LaunchMakesOneViewOnlyWhenNoneExists) {
     struct Case {
         bool viewExists;
     };

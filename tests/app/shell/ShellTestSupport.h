@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ inline std::string makeTempDir(const char* stem) {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No audio device: sound calls are only reported, and no audio thread is started.
+        if (const char* d = std::getenv("SDL_AUDIODRIVER")) savedDriver_ = d, hadDriver_ = true;
+        setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+        stage::SimpleAudioEngine::end();
         dataDir_ = makeTempDir("tavrel-shell");
         ASSERT_FALSE(dataDir_.empty());
         stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
@@ -72,7 +77,12 @@ protected:
         stage::MainQueue::instance().clear();
         stage::TextureCache::getInstance().removeAllTextures();
         stage::ServiceObserver::set({});
-        stage::SimpleAudioEngine::getInstance().stopBackgroundMusic(true);
+        stage::SimpleAudioEngine::end();
+        if (hadDriver_) {
+            setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
         stage::UserDefault::getInstance().close();
         stage::Configuration::getInstance().clear();
         stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
@@ -112,6 +122,8 @@ protected:
 
     std::string dataDir_;
     std::vector<SoundReport> sounds_;
+    std::string savedDriver_;
+    bool hadDriver_ = false;
 };
 
 }  // namespace shelltest

@@ -16,7 +16,7 @@ using stage::Director;
 
 namespace {
 
-class LoadingSenceTest : public shelltest::ShellTest {
+class LoadingSenceThreaded : public shelltest::ShellTest {
 protected:
     // The labels of a loading layer, in the order they were added: title, progress.
     static std::vector<stage::Label*> labels(stage::Node* layer) {
@@ -52,7 +52,7 @@ const std::vector<std::string>& expectedPictures() {
 
 }  // namespace
 
-TEST_F(LoadingSenceTest, LayoutOfTitleProgressAndBackground) {
+TEST_F(LoadingSenceThreaded, LayoutOfTitleProgressAndBackground) {
     useWindow(stage::Size(1000, 600));
     EXPECT_EQ(LoadingSence::objNum, 3);
     LoadingSence* layer = LoadingSence::create();
@@ -92,7 +92,7 @@ TEST_F(LoadingSenceTest, LayoutOfTitleProgressAndBackground) {
     stage::ReleasePool::instance().drain();
 }
 
-TEST_F(LoadingSenceTest, ProgressShowsTruncatedPercentAndHandsOverAtTheLastNotice) {
+TEST_F(LoadingSenceThreaded, ProgressShowsTruncatedPercentAndHandsOverAtTheLastNotice) {
     LoadingSence* layer = LoadingSence::create();
     ASSERT_NE(layer, nullptr);
     layer->retain();
@@ -116,7 +116,7 @@ TEST_F(LoadingSenceTest, ProgressShowsTruncatedPercentAndHandsOverAtTheLastNotic
 
 // A partial assets folder: the text table, the background and a few of the pictures; some of the
 // others are in the cache already, so their notices come back before those of earlier requests.
-TEST_F(LoadingSenceTest, HandsOverAfterFiftyTwoNoticesWithMissingPicturesInAnyOrder) {
+TEST_F(LoadingSenceThreaded, HandsOverAfterFiftyTwoNoticesWithMissingPicturesInAnyOrder) {
     namespace fs = std::filesystem;
     const std::string assets = shelltest::makeTempDir("tavrel-assets");
     ASSERT_FALSE(assets.empty());
@@ -165,7 +165,7 @@ TEST_F(LoadingSenceTest, HandsOverAfterFiftyTwoNoticesWithMissingPicturesInAnyOr
     fs::remove_all(assets, ec);
 }
 
-TEST_F(LoadingSenceTest, AnswersAfterTheScreenIsGoneAreDropped) {
+TEST_F(LoadingSenceThreaded, AnswersAfterTheScreenIsGoneAreDropped) {
     Director::getInstance()->runWithScene(LoadingSence::createScene());
     Director::getInstance()->mainLoop(0.025f);  // no waiting for the loader here
     // The screen is replaced before (most of) the pictures have reported back.
