@@ -74,12 +74,16 @@ FontLibrary& FontLibrary::instance() {
     return lib;
 }
 
-FontLibrary::~FontLibrary() { clear(); }
+FontLibrary::~FontLibrary() {
+    clear();
+    if (fcStarted_) FcFini();
+}
 
 int FontLibrary::resolve(const std::string& name) {
     auto it = byName_.find(name);
     if (it != byName_.end()) return it->second;
-    static bool fcReady = FcInit();
+    if (!fcStarted_) fcStarted_ = FcInit();
+    const bool fcReady = fcStarted_;
     Face face;
     if (fileLike(name)) {
         face.path = name;

@@ -59,6 +59,7 @@ private:
     std::vector<Face> faces_;
     std::unordered_map<uint64_t, Measure> measures_;
     std::list<Open> open_;  // most recently used first
+    bool fcStarted_ = false;
 };
 
 // One rasterised glyph: 8-bit coverage, cropped to its ink. left/top place the bitmap relative

@@ -1,5 +1,7 @@
 #include "stage/render/TextureCache.h"
 
+#include <SDL.h>
+
 #include "stage/base/MainQueue.h"
 #include "stage/platform/FileUtils.h"
 
@@ -69,7 +71,11 @@ void TextureCache::workerLoop() {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping with nothing left
+            if (queue_.empty()) {  // stopping with nothing left
+                lock.unlock();
+                SDL_TLSCleanup();  // the decoder's per-thread error text
+                return;
+            }
             job = std::move(queue_.front());
             queue_.pop_front();
             ++busy_;

@@ -210,6 +210,14 @@ void EditBox::onExit() {
     Widget::onExit();
 }
 
+void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+    if (!visible_) return;
+    AffineTransform world = parentWorld.concat(getNodeToParentTransform());
+    queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));
+    Widget::visit(queue, parentWorld, parentOpacity);
+    queue.popClip();
+}
+
 void EditBox::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
     if (!background_ || background_->isEmpty()) return;
     uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));

@@ -77,6 +77,8 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
     void onExit() override;
     void draw(RenderQueue& queue, const AffineTransform& world, float opacity) override;
+    // The text is clipped to the box.
+    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
 
 protected:
     EditBox() = default;

@@ -1,0 +1,187 @@
+// Edit boxes: starting and ending an edit, typing through stage::TextInput, the length limit in
+// code points, and the delegate calls.
+#include <string>
+#include <vector>
+
+#include "../render/StageFixture.h"
+#include "stage/input/TextInput.h"
+#include "stage/render/Font.h"
+#include "stage/ui/EditBox.h"
+
+using namespace stage;
+using stage::ui::EditBox;
+
+namespace {
+
+const std::string kZhong = "\xE4\xB8\xAD";  // 中, three bytes
+
+class Recorder : public ui::EditBoxDelegate {
+public:
+    void editBoxEditingDidBegin(EditBox*) override { calls.push_back("begin"); }
+    void editBoxTextChanged(EditBox*, const std::string& text) override { calls.push_back("changed:" + text); }
+    void editBoxReturn(EditBox*) override { calls.push_back("return"); }
+    void editBoxEditingDidEnd(EditBox*) override { calls.push_back("end"); }
+    std::vector<std::string> calls;
+};
+
+class EditBoxTest : public stagetest::StageTest {
+protected:
+    EditBox* addBox(EditBox::InputMode mode = EditBox::InputMode::SINGLE_LINE) {
+        EditBox* b = EditBox::create(Size(200, 40), pictures_.solid("bg.png", 20, 10, {255, 255, 255, 255}));
+        b->setPosition(Vec2(200, 150));  // x 100..300, y 130..170
+        b->setInputMode(mode);
+        b->setDelegate(&rec_);
+        b->setFontColor(Color3B::BLACK);
+        scene_->addChild(b);
+        return b;
+    }
+    TextInput& input() { return TextInput::instance(); }
+    Recorder rec_;
+};
+
+TEST_F(EditBoxTest, ATapStartsEditingAndTypedTextGoesIn) {
+    EditBox* b = addBox();
+    EXPECT_FALSE(b->isEditing());
+    input().insertText("lost");  // nothing attached: ignored
+    tap({200, 150});
+    EXPECT_TRUE(b->isEditing());
+    EXPECT_EQ(input().current(), b);
+    input().insertText("ab");
+    input().insertText(kZhong);
+    input().deleteBackward();  // one code point, all three bytes
+    input().deleteBackward();
+    EXPECT_EQ(b->getText(), "a");
+    EXPECT_EQ(rec_.calls, (std::vector<std::string>{"begin", "changed:ab", "changed:ab" + kZhong, "changed:ab", "changed:a"}));
+}
+
+TEST_F(EditBoxTest, ReturnEndsASingleLineEditAndIsTextOtherwise) {
+    EditBox* b = addBox();
+    tap({200, 150});
+    input().insertText("hi");
+    rec_.calls.clear();
+    input().insertReturn();
+    EXPECT_FALSE(b->isEditing());
+    EXPECT_EQ(input().current(), nullptr);
+    EXPECT_EQ(rec_.calls, (std::vector<std::string>{"end", "return"}));
+    EXPECT_EQ(b->getText(), "hi");
+    // A line break inside typed text in single-line mode acts as return too.
+    tap({200, 150});
+    rec_.calls.clear();
+    input().insertText("x\ny");
+    EXPECT_EQ(b->getText(), "hix");
+    EXPECT_EQ(rec_.calls, (std::vector<std::string>{"changed:hix", "end", "return"}));
+
+    EditBox* multi = addBox(EditBox::InputMode::ANY);
+    multi->setPosition(Vec2(200, 50));
+    tap({200, 50});
+    ASSERT_TRUE(multi->isEditing());
+    input().insertText("one");
+    input().insertReturn();
+    input().insertText("two\nthree");
+    EXPECT_TRUE(multi->isEditing());
+    EXPECT_EQ(multi->getText(), "one\ntwo\nthree");
+}
+
+TEST_F(EditBoxTest, FiftyChineseCharactersFitAFiftyCharacterBox) {
+    EditBox* b = addBox();
+    b->setMaxLength(50);
+    tap({200, 150});
+    for (int i = 0; i < 50; ++i) input().insertText(kZhong);
+    EXPECT_EQ(utf8Length(b->getText()), 50u);
+    EXPECT_EQ(b->getText().size(), 150u);
+    size_t changes = rec_.calls.size();
+    input().insertText(kZhong);  // the 51st is refused, and nothing changed
+    EXPECT_EQ(utf8Length(b->getText()), 50u);
+    EXPECT_EQ(rec_.calls.size(), changes);
+    // Room for two: a pasted run is cut to the limit, never inside a character.
+    input().deleteBackward();
+    input().deleteBackward();
+    input().insertText(kZhong + "a" + kZhong + kZhong);
+    EXPECT_EQ(utf8Length(b->getText()), 50u);
+    EXPECT_EQ(b->getText().substr(b->getText().size() - 4), kZhong + "a");
+    // setText is cut the same way; a smaller limit cuts the text in place.
+    b->setText(std::string(60, 'x'));
+    EXPECT_EQ(b->getText(), std::string(50, 'x'));
+    b->setMaxLength(3);
+    EXPECT_EQ(b->getText(), "xxx");
+    b->setMaxLength(0);
+    b->setText(std::string(60, 'y'));
+    EXPECT_EQ(b->getText().size(), 60u);
+}
+
+TEST_F(EditBoxTest, ATapOutsideOrAnotherBoxEndsEditing) {
+    EditBox* b = addBox();
+    tap({200, 150});
+    ASSERT_TRUE(b->isEditing());
+    rec_.calls.clear();
+    tap({20, 20});
+    EXPECT_FALSE(b->isEditing());
+    EXPECT_EQ(rec_.calls, (std::vector<std::string>{"end"}));
+    // Another box that starts editing takes the input over.
+    EditBox* other = addBox();
+    other->setPosition(Vec2(200, 50));
+    tap({200, 150});
+    tap({200, 50});
+    EXPECT_FALSE(b->isEditing());
+    EXPECT_TRUE(other->isEditing());
+    input().insertText("z");
+    EXPECT_EQ(other->getText(), "z");
+    EXPECT_EQ(b->getText(), "");
+    // Leaving the scene lets go of the input.
+    other->removeFromParent();
+    EXPECT_EQ(input().current(), nullptr);
+}
+
+TEST_F(EditBoxTest, DisabledBoxesIgnoreTapsAndDescribeThemselves) {
+    EditBox* b = addBox();
+    b->setPlaceHolder("type here");
+    b->setEnabled(false);
+    tap({200, 150});
+    EXPECT_FALSE(b->isEditing());
+    EXPECT_TRUE(rec_.calls.empty());
+    b->setText("abc");
+    ValueFields f;
+    b->describe(f);
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].first, "text");
+    EXPECT_EQ(f[0].second.asString(), "abc");
+    EXPECT_EQ(f[1].first, "placeholder");
+    EXPECT_EQ(f[1].second.asString(), "type here");
+    EXPECT_EQ(f[2].first, "enabled");
+    EXPECT_FALSE(f[2].second.asBool());
+    EXPECT_EQ(std::string(b->kind()), "edit_box");
+    // Disabling while editing ends the edit.
+    b->setEnabled(true);
+    tap({200, 150});
+    ASSERT_TRUE(b->isEditing());
+    b->setEnabled(false);
+    EXPECT_FALSE(b->isEditing());
+}
+
+TEST_F(EditBoxTest, DrawsItsBackgroundStretchedAndThePlaceholderOrText) {
+    renderer_->setClearColor(Color4B(0, 0, 80, 255));
+    EditBox* b = addBox();
+    b->setPlaceHolder("\xE8\xAF\xB7\xE8\xBE\x93\xE5\x85\xA5");  // 请输入
+    b->setPlaceholderFontColor(Color3B(255, 0, 0));
+    b->setFontSize(30);
+    b->setPlaceholderFontSize(30);
+    draw();
+    EXPECT_TRUE(stagetest::near(at(101, 131), 255, 255, 255)) << at(101, 131);  // background corner
+    EXPECT_TRUE(stagetest::near(at(299, 169), 255, 255, 255)) << at(299, 169);
+    EXPECT_TRUE(stagetest::near(at(98, 150), 0, 0, 80)) << at(98, 150);
+    auto count = [&](int r, int g, int bl) {
+        int n = 0;
+        for (int x = 100; x < 300; ++x)
+            for (int y = 131; y < 170; ++y)
+                if (stagetest::near(at(float(x), float(y)), r, g, bl, 40)) ++n;
+        return n;
+    };
+    EXPECT_GT(count(255, 0, 0), 30);  // red placeholder
+    EXPECT_EQ(count(0, 0, 0), 0);
+    b->setText("Text");
+    draw();
+    EXPECT_EQ(count(255, 0, 0), 0);
+    EXPECT_GT(count(0, 0, 0), 30);  // black text
+}
+
+}  // namespace
