@@ -591,6 +591,10 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
         capped = true;
     }
     int hdpi = std::clamp(int(std::lround(72.f * scaleX / scaleY)), 8, 1024);
+    if (px * hdpi / 72 > kMaxGlyphPixels) {  // very wide glyphs: rasterise narrower, stretch
+        hdpi = std::max(8, kMaxGlyphPixels * 72 / px);
+        capped = true;
+    }
     const float ppuY = float(px) / run.fontSize;  // glyph pixels per local unit
     const float ppuX = ppuY * float(hdpi) / 72.f;
     const bool fast = axisAligned(world) && !capped;
