@@ -17,6 +17,7 @@
 #include "stage/platform/Configuration.h"
 #include "stage/platform/FileUtils.h"
 #include "stage/platform/UserDefault.h"
+#include "stage/render/TextureCache.h"
 
 namespace inprocess {
 
@@ -35,6 +36,7 @@ public:
     }
     ~Screens() {
         director()->reset();
+        stage::TextureCache::getInstance().removeAllTextures();
         stage::UserDefault::getInstance().close();
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
