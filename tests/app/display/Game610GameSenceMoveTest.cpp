@@ -138,6 +138,33 @@ stage::ui::Button* buttonAt(stage::Node* panel, float fx, float fy) {
     return nullptr;
 }
 
+// A way chosen in mid-pass replaces the running pass: one move runs, and the old pass's end does
+// not restart the new one.
+TEST(MidPassChange, ReplacesTheRunningPass) {
+    inprocess::Screens screens(stage::Size(800, 480));
+    auto* layer = screens.open<Game610GameSence>(Game610GameSence::createScene());
+    ASSERT_NE(layer, nullptr);
+    auto* banner = inprocess::Screens::childOfKind<stage::Label>(layer, "label");
+    auto* panel = inprocess::Screens::childOfKind(layer, "layout");
+    ASSERT_TRUE(banner && panel);
+    const float w = banner->getBoundingBox().size.width;
+    const float oldPassEnd = Game610GameSence::computePass(800, w, 1, 2).duration;
+
+    screens.frames(80);  // 2 s into the first pass
+    stage::ui::Button* right = buttonAt(panel, 0.35f, 0.80f);
+    ASSERT_NE(right, nullptr);
+    screens.tap(right);
+    EXPECT_FLOAT_EQ(banner->getPositionX(), -w / 2);
+    EXPECT_EQ(banner->getNumberOfRunningActions(), 1u);
+
+    // Half a second past the moment the first pass would have ended.
+    const int frames = static_cast<int>(std::lround((oldPassEnd + 0.5f - 2.025f) / 0.025f));
+    screens.frames(frames);
+    const float sinceTap = frames * 0.025f;
+    EXPECT_NEAR(banner->getPositionX(), -w / 2 + 140.f * sinceTap, 0.1f);
+    EXPECT_EQ(banner->getNumberOfRunningActions(), 1u);
+}
+
 // A damaged store (way 7, font size 0, speed 9, colours 11): the screen shows the defaults for this
 // visit, without changing the store.
 TEST(DamagedStore, OutOfRangeIndexesShowTheDefaults) {
