@@ -77,6 +77,8 @@ bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDi
     stage::HttpClient::getInstance().setCABundle(settings.get("ca_bundle"));
 
     stage::GLView::setDefaultFrameSize(options.effectiveSize());
+    // As on a phone, where each decoded picture is uploaded when it completes: one a frame.
+    stage::TextureCache::getInstance().setCompletionsPerRun(1);
 
     if (!options.logFile.empty() && !log_.open(options.logFile)) {
         error = "cannot write the event log " + options.logFile;

@@ -16,6 +16,7 @@ size_t MainQueue::runPending() {
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        ++runs_;
         batch.swap(tasks_);
     }
     for (auto& task : batch) task();
@@ -27,8 +28,19 @@ size_t MainQueue::pendingCount() const {
     return tasks_.size();
 }
 
+unsigned long long MainQueue::runCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return runs_;
+}
+
+unsigned long long MainQueue::clearCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clears_;
+}
+
 void MainQueue::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++clears_;
     tasks_.clear();
 }
 

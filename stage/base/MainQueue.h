@@ -17,9 +17,15 @@ public:
     size_t runPending();
     size_t pendingCount() const;
     void clear();
+    // How many times runPending has started; lets a caller spread work over successive runs.
+    unsigned long long runCount() const;
+    // How many times clear() has run; work held back for a later run is dropped with the queue.
+    unsigned long long clearCount() const;
 
 private:
     mutable std::mutex mutex_;
+    unsigned long long runs_ = 0;
+    unsigned long long clears_ = 0;
     std::vector<std::function<void()>> tasks_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <memory>
+
 #include "stage/base/MainQueue.h"
 #include "stage/platform/FileUtils.h"
 
@@ -45,10 +47,13 @@ void TextureCache::removeAllTextures() {
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback) {
     if (Texture2D* t = getTextureForKey(file)) {
+        // Held until the completion has run, or until a cleared queue drops it.
         t->retain();
-        MainQueue::instance().post([t, cb = std::move(callback)] {
-            if (cb) cb(t);
-            t->release();
+        std::shared_ptr<Texture2D> hold(t, [](Texture2D* p) { p->release(); });
+        MainQueue::instance().post([this, hold, cb = std::move(callback)]() mutable {
+            complete([hold, cb = std::move(cb)] {
+                if (cb) cb(hold.get());
+            });
         });
         return;
     }
@@ -87,8 +92,10 @@ void TextureCache::workerLoop() {
                                     px = std::move(rgba)]() mutable {
             Texture2D* t = finishAsync(file, w, h, std::move(px), ok);
             t->retain();  // the callback may empty the cache
-            if (cb) cb(t);
-            t->release();
+            std::shared_ptr<Texture2D> hold(t, [](Texture2D* p) { p->release(); });
+            complete([hold, cb = std::move(cb)] {
+                if (cb) cb(hold.get());
+            });
         });
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -96,6 +103,54 @@ void TextureCache::workerLoop() {
             if (busy_ == 0 && queue_.empty()) idle_.notify_all();
         }
     }
+}
+
+void TextureCache::complete(std::function<void()> completion) {
+    if (perRun_ == 0) {
+        completion();
+        return;
+    }
+    MainQueue& queue = MainQueue::instance();
+    if (pumpPosted_ && pumpClearCount_ != queue.clearCount()) {
+        // The queue was cleared with the pump in it: the held-back completions went with it.
+        pumpPosted_ = false;
+        waiting_.clear();
+    }
+    unsigned long long run = queue.runCount();
+    if (run != lastRun_) {
+        lastRun_ = run;
+        deliveredInRun_ = 0;
+    }
+    if (waiting_.empty() && deliveredInRun_ < perRun_) {
+        ++deliveredInRun_;
+        completion();
+        return;
+    }
+    waiting_.push_back(std::move(completion));
+    postPump();
+}
+
+void TextureCache::postPump() {
+    if (pumpPosted_) return;
+    pumpPosted_ = true;
+    pumpClearCount_ = MainQueue::instance().clearCount();
+    MainQueue::instance().post([this] { deliverWaiting(); });
+}
+
+void TextureCache::deliverWaiting() {
+    pumpPosted_ = false;
+    unsigned long long run = MainQueue::instance().runCount();
+    if (run != lastRun_) {
+        lastRun_ = run;
+        deliveredInRun_ = 0;
+    }
+    while (!waiting_.empty() && (perRun_ == 0 || deliveredInRun_ < perRun_)) {
+        std::function<void()> next = std::move(waiting_.front());
+        waiting_.pop_front();
+        ++deliveredInRun_;
+        next();
+    }
+    if (!waiting_.empty()) postPump();
 }
 
 Texture2D* TextureCache::finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok) {
@@ -112,6 +167,10 @@ void TextureCache::waitForPendingLoads() {
 }
 
 void TextureCache::shutdown() {
+    if (pumpPosted_ && pumpClearCount_ != MainQueue::instance().clearCount()) {
+        pumpPosted_ = false;
+        waiting_.clear();
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;

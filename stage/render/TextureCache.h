@@ -30,6 +30,13 @@ public:
     void removeAllTextures();
     size_t textureCount() const { return textures_.size(); }
 
+    // At most this many asynchronous completions are handed out per run of the main queue (one
+    // run per frame), the rest wait for the following runs in the order they finished; 0 means
+    // no limit. A phone uploads each decoded picture to the GPU when it completes, so a host
+    // spreads that work over frames with a limit of 1.
+    void setCompletionsPerRun(unsigned limit) { perRun_ = limit; }
+    unsigned getCompletionsPerRun() const { return perRun_; }
+
     // Blocks until the loader thread has decoded every request made so far and posted its
     // completion to the main queue (the completions still run in MainQueue::runPending).
     void waitForPendingLoads();
@@ -46,9 +53,20 @@ private:
         std::function<void(Texture2D*)> callback;
     };
     void workerLoop();
+    // Main thread: runs a completion now, or queues it behind the ones waiting when this run of
+    // the main queue has handed out its share.
+    void complete(std::function<void()> completion);
+    void deliverWaiting();
+    void postPump();
     Texture2D* finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok);
 
     std::map<std::string, Texture2D*> textures_;  // retained; main thread only
+    unsigned perRun_ = 0;
+    unsigned long long lastRun_ = 0;
+    unsigned deliveredInRun_ = 0;
+    std::deque<std::function<void()>> waiting_;  // main thread only
+    bool pumpPosted_ = false;
+    unsigned long long pumpClearCount_ = 0;  // the queue's clear count when the pump was posted
 
     // Shared with the loader thread.
     std::mutex mutex_;

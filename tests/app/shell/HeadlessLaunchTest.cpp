@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,10 +67,17 @@ protected:
 }  // namespace
 
 TEST_F(HeadlessLaunchTest, LoadingScreenHandsOverToTheMenuWithItsLabelsInPlace) {
-    const std::string script = "frames 1\n"
-                               "tree " + dir_ + "loading.json\n"
-                               "wait 3\n"
-                               "tree " + dir_ + "menu.json\n";
+    // The cache hands out one finished picture a frame, so the progress moves one notice a frame:
+    // after frame n the label shows n of 52, truncated.
+    struct Step {
+        int frames;        // frames to run before the tree is taken
+        const char* text;  // progress text then
+    };
+    const Step steps[] = {{1, "1%"}, {1, "3%"}, {24, "50%"}, {25, "98%"}, {1, "100%"}};
+    std::string script;
+    for (size_t i = 0; i < std::size(steps); ++i)
+        script += "frames " + std::to_string(steps[i].frames) + "\ntree " + dir_ + "loading" + std::to_string(i) + ".json\n";
+    script += "frames 1\ntree " + dir_ + "menu.json\n";
     ASSERT_EQ(run(script, "1000x600"), 0) << readFile(dir_ + "stderr.txt");
 
     // The one debug line of the entry, under the tag "main".
@@ -88,8 +96,19 @@ TEST_F(HeadlessLaunchTest, LoadingScreenHandsOverToTheMenuWithItsLabelsInPlace) 
     EXPECT_EQ(scenes[1], "MenuSence");
     EXPECT_EQ(scenes.size(), 2u);
 
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        jsonlite::Json tree;
+        ASSERT_TRUE(parseJson(readFile(dir_ + "loading" + std::to_string(i) + ".json"), tree)) << i;
+        ASSERT_FALSE(tree["children"].items.empty());
+        EXPECT_EQ(tree["children"][0]["class"].str, "LoadingSence") << i;
+        std::vector<const jsonlite::Json*> found;
+        collectLabels(tree, found);
+        ASSERT_EQ(found.size(), 2u) << i;
+        EXPECT_EQ((*found[1])["text"].str, steps[i].text) << "after step " << i;
+    }
+
     jsonlite::Json loading;
-    ASSERT_TRUE(parseJson(readFile(dir_ + "loading.json"), loading));
+    ASSERT_TRUE(parseJson(readFile(dir_ + "loading0.json"), loading));
     ASSERT_FALSE(loading["children"].items.empty());
     EXPECT_EQ(loading["children"][0]["class"].str, "LoadingSence");
     std::vector<const jsonlite::Json*> labels;
@@ -104,8 +123,6 @@ TEST_F(HeadlessLaunchTest, LoadingScreenHandsOverToTheMenuWithItsLabelsInPlace) 
         EXPECT_GT(box["w"].num, 0.0);
     }
     EXPECT_FALSE((*labels[0])["text"].str.empty());
-    // Every picture has reported back by the end of the first frame.
-    EXPECT_EQ((*labels[1])["text"].str, "100%");
 
     jsonlite::Json menu;
     ASSERT_TRUE(parseJson(readFile(dir_ + "menu.json"), menu));
