@@ -11,7 +11,7 @@
 
 namespace {
 
-bool onPath(const char* program) {
+[[maybe_unused]] bool onPath(const char* program) {
     std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
