@@ -96,9 +96,9 @@ bool Game610GameSence::init() {
 
     // 2. The tables.
     colorTable = {
-        {1, stage::Color3B(255, 0, 0)},     {2, stage::Color3B(12, 254, 1)},  {3, stage::Color3B(245, 254, 1)},
-        {4, stage::Color3B(1, 144, 254)},   {5, stage::Color3B(1, 251, 254)}, {6, stage::Color3B(197, 1, 254)},
-        {7, stage::Color3B(254, 179, 1)},   {8, stage::Color3B(254, 1, 150)}, {9, stage::Color3B(0, 0, 0)},
+        {1, stage::Color3B(255, 0, 0)},      {2, stage::Color3B(12, 254, 1)},  {3, stage::Color3B(245, 254, 1)},
+        {4, stage::Color3B(1, 144, 254)},    {5, stage::Color3B(1, 251, 254)}, {6, stage::Color3B(197, 1, 254)},
+        {7, stage::Color3B(254, 179, 1)},    {8, stage::Color3B(254, 1, 150)}, {9, stage::Color3B(0, 0, 0)},
         {10, stage::Color3B(255, 255, 255)},
     };
     fontSizeTable = {{1, 130}, {2, 220}, {3, 310}};
@@ -184,7 +184,8 @@ void Game610GameSence::buildOptionPanel() {
 
     addTitle("game610_title5.png", kBgColorRowY);
     for (const auto& entry : colorTable) {
-        stage::ui::Button* button = makeColorButton(entry.first, kBgColorRowY, &Game610GameSence::onButtonBgColorClicked);
+        stage::ui::Button* button =
+            makeColorButton(entry.first, kBgColorRowY, &Game610GameSence::onButtonBgColorClicked);
         if (button != nullptr) bgColorButtons.emplace(entry.first, button);
     }
     setButtonBgColorState();
@@ -265,7 +266,8 @@ void Game610GameSence::applyBannerColor() {
 }
 
 void Game610GameSence::loadBackgroundPicture() {
-    if (background != nullptr && colorTable.count(bgColorIndex) != 0) background->setTexture(backgroundFile(bgColorIndex));
+    if (background != nullptr && colorTable.count(bgColorIndex) != 0)
+        background->setTexture(backgroundFile(bgColorIndex));
 }
 
 bool Game610GameSence::panelShown() const { return optionPanel != nullptr && optionPanel->isVisible(); }

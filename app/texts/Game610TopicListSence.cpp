@@ -160,7 +160,8 @@ void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType t
             database->deleteTable_topic_game610(id);
             database->closeDataBase();
             // A fresh list of the same origin (create() leaves `from` as it is).
-            SceneFrame::replaceScene(SceneFrame::createScene<Game610TopicListSence>(), SceneFrame::Transition::FadeShort);
+            SceneFrame::replaceScene(SceneFrame::createScene<Game610TopicListSence>(),
+                                     SceneFrame::Transition::FadeShort);
             break;
         }
         case kAddTag:
@@ -204,7 +205,8 @@ std::string Game610TopicListSence::findDbContentFromListViewItemIndex(int entry)
 }
 
 void Game610TopicListSence::changeListViewItemBg(int entry) {
-    for (auto& [k, background] : entryBackgrounds) background->loadTextureNormal(k == entry ? kItemBgSelected : kItemBg);
+    for (auto& [k, background] : entryBackgrounds)
+        background->loadTextureNormal(k == entry ? kItemBgSelected : kItemBg);
 }
 
 void Game610TopicListSence::changeListViewItemUseBtnState(int entry) {

@@ -38,24 +38,23 @@ TEST_P(PassArithmetic, StartEndSpeedAndDuration) {
     EXPECT_NEAR(p.duration, c.expected.duration, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Passes, PassArithmetic,
-    ::testing::Values(
-        // start, end, speed, duration = (W + w) / v
-        PassCase{"LeftDesignWidth", 800, 600, 1, 2, {1100, -300, 140, 10}},
-        PassCase{"RightDesignWidth", 800, 600, 2, 2, {-300, 1100, 140, 10}},
-        PassCase{"LeftWideWindow", 1600, 600, 1, 2, {1900, -300, 280, 2200.f / 280.f}},
-        PassCase{"EmptyTextLeft", 2400, 0, 1, 1, {2400, 0, 180, 2400.f / 180.f}},
-        PassCase{"EmptyTextRight", 800, 0, 2, 3, {0, 800, 300, 800.f / 300.f}},
-        PassCase{"TextFarWiderLeft", 800, 10000, 1, 4, {5800, -5000, 600, 18}},
-        PassCase{"TextFarWiderRight", 2400, 30000, 2, 4, {-15000, 17400, 1800, 32400.f / 1800.f}},
-        // A way other than right moves left; an index outside the speed table moves 4 units a
-        // second whatever the window.
-        PassCase{"OtherWayMovesLeft", 800, 200, 7, 2, {900, -100, 140, 1000.f / 140.f}},
-        PassCase{"OtherSpeedIndex", 2400, 0, 1, 9, {2400, 0, 4, 600}},
-        PassCase{"FractionalSpeedIndex", 800, 0, 2, 2.5f, {0, 800, 4, 200}},
-        PassCase{"ZeroSpeedIndex", 800, 400, 1, 0, {1000, -200, 4, 300}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Passes, PassArithmetic,
+                         ::testing::Values(
+                             // start, end, speed, duration = (W + w) / v
+                             PassCase{"LeftDesignWidth", 800, 600, 1, 2, {1100, -300, 140, 10}},
+                             PassCase{"RightDesignWidth", 800, 600, 2, 2, {-300, 1100, 140, 10}},
+                             PassCase{"LeftWideWindow", 1600, 600, 1, 2, {1900, -300, 280, 2200.f / 280.f}},
+                             PassCase{"EmptyTextLeft", 2400, 0, 1, 1, {2400, 0, 180, 2400.f / 180.f}},
+                             PassCase{"EmptyTextRight", 800, 0, 2, 3, {0, 800, 300, 800.f / 300.f}},
+                             PassCase{"TextFarWiderLeft", 800, 10000, 1, 4, {5800, -5000, 600, 18}},
+                             PassCase{"TextFarWiderRight", 2400, 30000, 2, 4, {-15000, 17400, 1800, 32400.f / 1800.f}},
+                             // A way other than right moves left; an index outside the speed table moves 4 units a
+                             // second whatever the window.
+                             PassCase{"OtherWayMovesLeft", 800, 200, 7, 2, {900, -100, 140, 1000.f / 140.f}},
+                             PassCase{"OtherSpeedIndex", 2400, 0, 1, 9, {2400, 0, 4, 600}},
+                             PassCase{"FractionalSpeedIndex", 800, 0, 2, 2.5f, {0, 800, 4, 200}},
+                             PassCase{"ZeroSpeedIndex", 800, 400, 1, 0, {1000, -200, 4, 300}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The passes the screen runs with the stored text and way: the banner starts just outside one
 // edge, crosses the middle at half the pass, and the next pass starts again from the same edge
@@ -206,7 +205,8 @@ TEST(DamagedStore, OutOfRangeIndexesShowTheDefaults) {
     // Both colour rows still have ten buttons: no entry was made for colour 11.
     int colourButtons = 0;
     for (stage::Node* child : panel->getChildren())
-        if (auto* b = dynamic_cast<stage::ui::Button*>(child); b && b->getNormalFile().find("btn_color") != std::string::npos)
+        if (auto* b = dynamic_cast<stage::ui::Button*>(child);
+            b && b->getNormalFile().find("btn_color") != std::string::npos)
             ++colourButtons;
     EXPECT_EQ(colourButtons, 20);
 

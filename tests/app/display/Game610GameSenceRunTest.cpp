@@ -58,6 +58,13 @@ struct Screen {
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
     bool complete() const { return banner && panel && background; }
+    bool panelVisible() const {
+        if (panel == nullptr) {
+            ADD_FAILURE() << "no option panel";
+            return false;
+        }
+        return (*panel)["visible"].b;
+    }
     double bannerX() const { return boxOf(*banner).cx(); }
     double bannerW() const { return boxOf(*banner).w; }
     // The panel's button at a design point.
@@ -111,7 +118,7 @@ TEST_P(FreshInstallRun, DefaultsAndPassesOverTime) {
     const WindowSize s = GetParam();
     const double step = 0.25;
     const int samples = 110;
-    std::string script = "wait 0.5\n";
+    std::string script = tavrelrun::openWait();
     for (int k = 0; k < samples; ++k) script += tree("s" + std::to_string(k) + ".json") + "wait 0.25\n";
     script += settings("settings.json");
     ASSERT_EQ(session.run(script, s.w, s.h), 0) << session.errors();
@@ -123,7 +130,7 @@ TEST_P(FreshInstallRun, DefaultsAndPassesOverTime) {
     EXPECT_EQ(first.bannerColor(), (std::vector<double>{255, 0, 0}));
     EXPECT_EQ((*first.background)["picture"].str, "game610_bg9.png");
     EXPECT_NEAR(boxOf(*first.banner).cy(), s.h / 2.0, 1.0);
-    EXPECT_TRUE((*first.panel)["visible"].b);
+    EXPECT_TRUE(first.panelVisible());
     // Chosen buttons are disabled, the others enabled.
     EXPECT_FALSE(first.enabled(kOptionX[0], kWayY));
     EXPECT_TRUE(first.enabled(kOptionX[1], kWayY));
@@ -153,7 +160,7 @@ TEST_P(FreshInstallRun, DefaultsAndPassesOverTime) {
         EXPECT_LE(x, s.w + w / 2 + 0.5);
         EXPECT_GE(x, -w / 2 - 0.5);
         if (x > previous) passes.emplace_back();
-        passes.back().push_back({0.5 + step * k, x});
+        passes.back().push_back({tavrelrun::kOpenSeconds + step * k, x});
         previous = x;
     }
     ASSERT_GE(passes.size(), 3u) << "expected two complete passes";
@@ -174,8 +181,8 @@ TEST_P(FreshInstallRun, DefaultsAndPassesOverTime) {
     for (size_t i = 1; i < starts.size(); ++i) {
         const double measured = starts[i] - starts[i - 1];
         EXPECT_NEAR(measured, expected, 0.03) << "pass " << i;
-        std::printf("[ pass     ] %dx%d: w = %.1f px, v = %.1f px/s, (W + w) / v = %.4f s, measured %.4f s\n", s.w,
-                    s.h, w, v, expected, measured);
+        std::printf("[ pass     ] %dx%d: w = %.1f px, v = %.1f px/s, (W + w) / v = %.4f s, measured %.4f s\n", s.w, s.h,
+                    w, v, expected, measured);
     }
 
     // Nothing is written until the user chooses.
@@ -185,17 +192,19 @@ TEST_P(FreshInstallRun, DefaultsAndPassesOverTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FreshInstallRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 // ---- Choices in mid-pass ----------------------------------------------------------------------
 
 struct MidPassCase {
     const char* name;
-    double fx, fy;     // the button
-    const char* key;   // the stored key it writes
-    int value;         // and its value
-    bool restarts;     // the pass starts again at the start edge
-    bool toTheRight;   // of the new pass
+    double fx, fy;    // the button
+    const char* key;  // the stored key it writes
+    int value;        // and its value
+    bool restarts;    // the pass starts again at the start edge
+    bool toTheRight;  // of the new pass
 };
 
 class MidPassRun : public ScrollScreenRun, public ::testing::WithParamInterface<MidPassCase> {};
@@ -203,8 +212,8 @@ class MidPassRun : public ScrollScreenRun, public ::testing::WithParamInterface<
 TEST_P(MidPassRun, RestartsOnlyForWaySizeAndSpeed) {
     const MidPassCase c = GetParam();
     const WindowSize s{800, 480};
-    ASSERT_EQ(session.run("wait 3\n" + tree("before.json") + tap(c.fx, c.fy, s) + tree("after.json") +
-                              settings("settings.json") + "wait 0.5\n" + tree("later.json"),
+    ASSERT_EQ(session.run(tavrelrun::openWait() + "wait 1\n" + tree("before.json") + tap(c.fx, c.fy, s) +
+                              tree("after.json") + settings("settings.json") + "wait 0.5\n" + tree("later.json"),
                           s.w, s.h),
               0)
         << session.errors();
@@ -226,21 +235,19 @@ TEST_P(MidPassRun, RestartsOnlyForWaySizeAndSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, MidPassRun,
-    ::testing::Values(MidPassCase{"WayRight", kOptionX[1], kWayY, GameSetting::userSelectdWayIndex.name, 2, true, true},
-                      MidPassCase{"SizeLarge", kOptionX[2], kSizeY, GameSetting::userSelectdFontSizeIndex.name, 3, true,
-                                  false},
-                      MidPassCase{"SpeedFastest", kOptionX[3], kSpeedY, GameSetting::userSelectdSpeedIndex.name, 4,
-                                  true, false},
-                      MidPassCase{"FontColour3", colorX(3), kFontColorY, GameSetting::userSelectdFontColorIndex.name, 3,
-                                  false, false},
-                      MidPassCase{"Background4", colorX(4), kBgColorY, GameSetting::userSelectdBgColorIndex.name, 4,
-                                  false, false}),
+    ::testing::Values(
+        MidPassCase{"WayRight", kOptionX[1], kWayY, GameSetting::userSelectdWayIndex.name, 2, true, true},
+        MidPassCase{"SizeLarge", kOptionX[2], kSizeY, GameSetting::userSelectdFontSizeIndex.name, 3, true, false},
+        MidPassCase{"SpeedFastest", kOptionX[3], kSpeedY, GameSetting::userSelectdSpeedIndex.name, 4, true, false},
+        MidPassCase{"FontColour3", colorX(3), kFontColorY, GameSetting::userSelectdFontColorIndex.name, 3, false,
+                    false},
+        MidPassCase{"Background4", colorX(4), kBgColorY, GameSetting::userSelectdBgColorIndex.name, 4, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same colour twice plays the wrong sound and changes nothing; a new one is shown at once.
 TEST_F(ScrollScreenRun, SameColourTwiceIsWrong) {
     const WindowSize s{800, 480};
-    ASSERT_EQ(session.run("wait 0.5\n" + tap(colorX(1), kFontColorY, s) + tap(colorX(9), kBgColorY, s) +
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tap(colorX(1), kFontColorY, s) + tap(colorX(9), kBgColorY, s) +
                               settings("unchanged.json") + tap(colorX(4), kFontColorY, s) +
                               tap(colorX(2), kBgColorY, s) + tree("changed.json") + tap(colorX(4), kFontColorY, s) +
                               tap(colorX(2), kBgColorY, s) + settings("settings.json"),
@@ -260,7 +267,7 @@ TEST_F(ScrollScreenRun, SameColourTwiceIsWrong) {
     EXPECT_EQ(changed.picture(colorX(1), kFontColorY), "game610_btn_color1.png");
     EXPECT_EQ(changed.picture(colorX(2), kBgColorY), "game610_btn_color2_select.png");
     EXPECT_EQ(changed.picture(colorX(9), kBgColorY), "game610_btn_color9.png");
-    EXPECT_TRUE((*changed.panel)["visible"].b);
+    EXPECT_TRUE(changed.panelVisible());
     Json stored = session.json("settings.json");
     EXPECT_EQ(stored[GameSetting::userSelectdFontColorIndex.name].num, 4);
     EXPECT_EQ(stored[GameSetting::userSelectdBgColorIndex.name].num, 2);
@@ -269,7 +276,7 @@ TEST_F(ScrollScreenRun, SameColourTwiceIsWrong) {
 // Every choice is stored at once and read back when the screen opens again in a new run.
 TEST_F(ScrollScreenRun, ChoicesComeBackInTheNextRun) {
     const WindowSize s{800, 480};
-    ASSERT_EQ(session.run("wait 0.5\n" + tap(kOptionX[1], kWayY, s) + tap(kOptionX[0], kSizeY, s) +
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tap(kOptionX[1], kWayY, s) + tap(kOptionX[0], kSizeY, s) +
                               tap(kOptionX[2], kSpeedY, s) + tap(colorX(5), kFontColorY, s) +
                               tap(colorX(2), kBgColorY, s) + settings("settings.json"),
                           s.w, s.h),
@@ -282,7 +289,7 @@ TEST_F(ScrollScreenRun, ChoicesComeBackInTheNextRun) {
     EXPECT_EQ(stored[GameSetting::userSelectdFontColorIndex.name].num, 5);
     EXPECT_EQ(stored[GameSetting::userSelectdBgColorIndex.name].num, 2);
 
-    ASSERT_EQ(session.run("wait 1\n" + tree("a.json") + "wait 0.5\n" + tree("b.json"), s.w, s.h), 0)
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("a.json") + "wait 0.5\n" + tree("b.json"), s.w, s.h), 0)
         << session.errors();
     Screen a = screen("a.json", s), b = screen("b.json", s);
     ASSERT_TRUE(a.complete() && b.complete());
@@ -315,7 +322,7 @@ TEST_P(PanelRun, HideSwipeAndBack) {
           << " 0.3\n";
         return o.str();
     };
-    std::string script = "wait 0.5\n" + swipe(150) + tree("shown.json");  // with the panel shown: nothing
+    std::string script = tavrelrun::openWait() + swipe(150) + tree("shown.json");  // with the panel shown: nothing
     script += tap(kSubmitX, kBottomY, s) + tree("hidden.json") + settings("submitted.json");
     // Every option position while hidden.
     for (double fx : kOptionX) script += tap(fx, kWayY, s) + tap(fx, kSizeY, s) + tap(fx, kSpeedY, s);
@@ -326,8 +333,8 @@ TEST_P(PanelRun, HideSwipeAndBack) {
     script += tap(kSubmitX, kBottomY, s) + "key back\n" + tree("back-shows.json") + "wait 1.2\nkey back\nwait 1.5\n";
     ASSERT_EQ(session.run(script, s.w, s.h), 0) << session.errors();
 
-    EXPECT_TRUE((*screen("shown.json", s).panel)["visible"].b);
-    EXPECT_FALSE((*screen("hidden.json", s).panel)["visible"].b);
+    EXPECT_TRUE(screen("shown.json", s).panelVisible());
+    EXPECT_FALSE(screen("hidden.json", s).panelVisible());
     Json submitted = session.json("submitted.json");
     EXPECT_EQ(submitted[GameSetting::userInputContentStr.name].str, defaultContent());
 
@@ -338,12 +345,12 @@ TEST_P(PanelRun, HideSwipeAndBack) {
         EXPECT_FALSE(hiddenSettings.has(key)) << key;
     Screen stillHidden = screen("still-hidden.json", s);
     ASSERT_TRUE(stillHidden.complete());
-    EXPECT_FALSE((*stillHidden.panel)["visible"].b);
+    EXPECT_FALSE(stillHidden.panelVisible());
     EXPECT_EQ(stillHidden.bannerColor(), (std::vector<double>{255, 0, 0}));
 
-    EXPECT_FALSE((*screen("short.json", s).panel)["visible"].b);
-    EXPECT_TRUE((*screen("long.json", s).panel)["visible"].b);
-    EXPECT_TRUE((*screen("back-shows.json", s).panel)["visible"].b);
+    EXPECT_FALSE(screen("short.json", s).panelVisible());
+    EXPECT_TRUE(screen("long.json", s).panelVisible());
+    EXPECT_TRUE(screen("back-shows.json", s).panelVisible());
 
     // Sounds: submit, the long swipe, submit, back (shows), back (leaves); nothing while hidden.
     EXPECT_EQ(session.sounds(), std::vector<std::string>(5, "ef_btn.mp3"));
@@ -352,16 +359,18 @@ TEST_P(PanelRun, HideSwipeAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PanelRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 // Submit is enabled at start, disabled while the edit box is empty, and shows the typed text.
 TEST_F(ScrollScreenRun, SubmitFollowsTheEditBox) {
     const WindowSize s{800, 480};
     const int length = 4;  // code points of the default text
-    ASSERT_EQ(session.run("wait 0.5\n" + tree("start.json") + tap(kEditX, kTextY, s) + "erase " +
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("start.json") + tap(kEditX, kTextY, s) + "erase " +
                               std::to_string(length) + "\n" + tree("empty.json") + "type a\n" + tree("one.json") +
-                              "erase 1\n" + tree("again.json") + "type Hi there\nreturn\n" + tap(kSubmitX, kBottomY, s) +
-                              tree("shown.json") + settings("settings.json"),
+                              "erase 1\n" + tree("again.json") + "type Hi there\nreturn\n" +
+                              tap(kSubmitX, kBottomY, s) + tree("shown.json") + settings("settings.json"),
                           s.w, s.h),
               0)
         << session.errors();
@@ -372,7 +381,7 @@ TEST_F(ScrollScreenRun, SubmitFollowsTheEditBox) {
     Screen shown = screen("shown.json", s);
     ASSERT_TRUE(shown.complete());
     EXPECT_EQ((*shown.banner)["text"].str, "Hi there");
-    EXPECT_FALSE((*shown.panel)["visible"].b);
+    EXPECT_FALSE(shown.panelVisible());
     EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, "Hi there");
 }
 
@@ -382,10 +391,11 @@ TEST_F(ScrollScreenRun, SubmitFollowsTheEditBox) {
 // after a fade of 1.0 s; the list button fades for 0.5 s.
 TEST_F(ScrollScreenRun, SaveAddsTheTextAndOpensTheList) {
     const WindowSize s{800, 480};
-    ASSERT_EQ(session.run("wait 0.5\n" + tap(kEditX, kTextY, s) + "erase 10\ntype It's 100%\nreturn\nwait 0.5\n" +
-                              tap(kSaveX, kTextY, s) + "wait 2\n" + settings("first.json"),
-                          s.w, s.h),
-              0)
+    ASSERT_EQ(
+        session.run(tavrelrun::openWait() + tap(kEditX, kTextY, s) + "erase 10\ntype It's 100%\nreturn\nwait 0.5\n" +
+                        tap(kSaveX, kTextY, s) + "wait 2\n" + settings("first.json"),
+                    s.w, s.h),
+        0)
         << session.errors();
     auto listAt = session.times("scene", "class", "Game610TopicListSence");
     ASSERT_EQ(listAt.size(), 1u);
@@ -393,8 +403,8 @@ TEST_F(ScrollScreenRun, SaveAddsTheTextAndOpensTheList) {
     EXPECT_NEAR(listAt[0] - saveTap, 1.0, 0.06);
     EXPECT_EQ(session.json("first.json")[GameSetting::userInputContentStr.name].str, "It's 100%");
 
-    ASSERT_EQ(session.run("wait 0.5\n" + tap(kEditX, kTextY, s) + "erase 20\nreturn\n" + tap(kSaveX, kTextY, s) +
-                              "wait 2\n" + settings("second.json"),
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tap(kEditX, kTextY, s) + "erase 20\nreturn\n" +
+                              tap(kSaveX, kTextY, s) + "wait 2\n" + settings("second.json"),
                           s.w, s.h),
               0)
         << session.errors();
@@ -404,7 +414,8 @@ TEST_F(ScrollScreenRun, SaveAddsTheTextAndOpensTheList) {
     EXPECT_EQ(rows[0].second, "");
     EXPECT_EQ(rows[1].second, "It's 100%");
 
-    ASSERT_EQ(session.run("wait 0.5\n" + tap(kListX, kTextY, s) + "wait 1\n", s.w, s.h), 0) << session.errors();
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tap(kListX, kTextY, s) + "wait 1\n", s.w, s.h), 0)
+        << session.errors();
     auto opened = session.times("scene", "class", "Game610TopicListSence");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NEAR(opened[0] - session.times("sound", "file", "ef_btn.mp3").at(0), 0.5, 0.06);

@@ -215,6 +215,11 @@ private:
     std::string stderr_;
 };
 
+// The first line of every script: long enough for the loading screen to hand over and the
+// screen under test to open (the runs check the open time in the event log where it matters).
+constexpr double kOpenSeconds = 3.0;
+inline std::string openWait() { return "wait 3\n"; }
+
 // A point of the 800 x 480 design space as a window pixel for the script (origin top left).
 inline std::string at(double fx, double fy, int width, int height) {
     std::ostringstream s;

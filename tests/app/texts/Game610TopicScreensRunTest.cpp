@@ -51,6 +51,24 @@ const Json* editorOk(const Json& tree) {
     return ok.size() == 1 ? ok[0] : nullptr;
 }
 
+bool okEnabled(const Json& tree) {
+    const Json* ok = editorOk(tree);
+    if (ok == nullptr) {
+        ADD_FAILURE() << "no OK button";
+        return false;
+    }
+    return (*ok)["enabled"].b;
+}
+
+std::string editorText(const Json& tree) {
+    const Json* box = editorBox(tree);
+    if (box == nullptr) {
+        ADD_FAILURE() << "no edit box";
+        return "<none>";
+    }
+    return (*box)["text"].str;
+}
+
 std::string point(double x, double y) {
     std::ostringstream s;
     s << x << " " << y;
@@ -69,12 +87,16 @@ protected:
         if (!entryButtons().empty()) return;
         Session probe;
         probe.seedTexts({"one", "two"});
-        ASSERT_EQ(probe.run("wait 0.5\ntree " + probe.out("list.json") + "\n", kW, kH, "Game610TopicListSence"), 0)
+        ASSERT_EQ(
+            probe.run(tavrelrun::openWait() + "tree " + probe.out("list.json") + "\n", kW, kH, "Game610TopicListSence"),
+            0)
             << probe.errors();
         Json tree = probe.json("list.json");
-        for (const Json* b : findAll(tree, [](const Json& n) { return n["kind"].str == "button" && !n["name"].str.empty(); })) {
+        for (const Json* b :
+             findAll(tree, [](const Json& n) { return n["kind"].str == "button" && !n["name"].str.empty(); })) {
             tavrelrun::Box box = boxOf(*b);
-            entryButtons()[{std::stoi((*b)["name"].str), static_cast<int>((*b)["tag"].num)}] = point(box.cx(), box.cy());
+            entryButtons()[{std::stoi((*b)["name"].str), static_cast<int>((*b)["tag"].num)}] =
+                point(box.cx(), box.cy());
         }
         ASSERT_EQ(entryButtons().size(), 6u) << "three buttons on each of two entries";
     }
@@ -108,7 +130,7 @@ protected:
 
 // Texts saved A, B, C from the scrolling text screen read C, B, A from the top.
 TEST_F(TopicScreensRun, SavedTextsListNewestFirst) {
-    std::string script = "wait 0.5\n";
+    std::string script = tavrelrun::openWait();
     for (const char* t : {"A", "B", "C"}) script += saveFromScrollScreen(t) + tapListBack() + "wait 1\n";
     script += tapAt(kListX, kTextY) + "wait 1\n" + tree("list.json");
     ASSERT_EQ(session.run(script, kW, kH), 0) << session.errors();
@@ -128,8 +150,8 @@ TEST_F(TopicScreensRun, SavedTextsListNewestFirst) {
 // Use: the entry is highlighted, its text becomes the scrolling screen's text and the app returns.
 TEST_F(TopicScreensRun, UseReturnsWithTheText) {
     session.seedTexts({"A", "B", "C"});
-    ASSERT_EQ(session.run("wait 0.5\n" + tree("list.json") + tapEntry(2, kUse) + tree("fading.json") + "wait 1\n" +
-                              tree("screen.json") + settings("settings.json"),
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("list.json") + tapEntry(2, kUse) + tree("fading.json") +
+                              "wait 1\n" + tree("screen.json") + settings("settings.json"),
                           kW, kH, "Game610TopicListSence"),
               0)
         << session.errors();
@@ -149,16 +171,15 @@ TEST_F(TopicScreensRun, UseReturnsWithTheText) {
     int disabled = 0;
     for (const Json* b : used) disabled += (*b)["enabled"].b ? 0 : 1;
     EXPECT_EQ(disabled, 1);
-    auto chosen = findAll(fading, [](const Json& n) {
-        return n["picture"].str == "game610_topiclist_itembg_selected.png";
-    });
+    auto chosen =
+        findAll(fading, [](const Json& n) { return n["picture"].str == "game610_topiclist_itembg_selected.png"; });
     EXPECT_EQ(chosen.size(), 1u);
 }
 
 // Delete removes the entry from the database and rebuilds the list without it.
 TEST_F(TopicScreensRun, DeleteRebuildsTheList) {
     session.seedTexts({"A", "B", "C"});
-    ASSERT_EQ(session.run("wait 0.5\n" + tapEntry(2, kDelete) + "wait 1\n" + tree("list.json"), kW, kH,
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapEntry(2, kDelete) + "wait 1\n" + tree("list.json"), kW, kH,
                           "Game610TopicListSence"),
               0)
         << session.errors();
@@ -173,7 +194,7 @@ TEST_F(TopicScreensRun, DeleteRebuildsTheList) {
 // Add: the editor's OK is disabled until there is text; the new text is the list's first entry.
 TEST_F(TopicScreensRun, AddPutsTheNewTextOnTop) {
     session.seedTexts({"A", "B"});
-    ASSERT_EQ(session.run("wait 0.5\n" + tapListAdd() + "wait 1\n" + tree("editor.json") + tapEditorBox() +
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapListAdd() + "wait 1\n" + tree("editor.json") + tapEditorBox() +
                               "type New one\n" + tree("typed.json") + "erase 7\n" + tree("erased.json") +
                               "type New one\n" + tapEditorOk() + "wait 1\n" + tree("list.json"),
                           kW, kH, "Game610TopicListSence"),
@@ -181,10 +202,10 @@ TEST_F(TopicScreensRun, AddPutsTheNewTextOnTop) {
         << session.errors();
     const Json editor = session.json("editor.json");
     ASSERT_NE(editorOk(editor), nullptr);
-    EXPECT_FALSE((*editorOk(editor))["enabled"].b);
-    EXPECT_EQ((*editorBox(editor))["text"].str, "");
-    EXPECT_TRUE((*editorOk(session.json("typed.json")))["enabled"].b);
-    EXPECT_FALSE((*editorOk(session.json("erased.json")))["enabled"].b);
+    EXPECT_FALSE(okEnabled(editor));
+    EXPECT_EQ(editorText(editor), "");
+    EXPECT_TRUE(okEnabled(session.json("typed.json")));
+    EXPECT_FALSE(okEnabled(session.json("erased.json")));
     EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"New one", "B", "A"}));
     EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"New one", "B", "A"}));
 }
@@ -192,18 +213,18 @@ TEST_F(TopicScreensRun, AddPutsTheNewTextOnTop) {
 // Edit: the stored text is loaded, OK waits for a change, and the text keeps its place and id.
 TEST_F(TopicScreensRun, EditKeepsThePlace) {
     session.seedTexts({"A", "B", "C"});
-    ASSERT_EQ(session.run("wait 0.5\n" + tapEntry(2, kEdit) + "wait 1\n" + tree("editor.json") + tapEditorBox() +
-                              "erase 1\n" + tree("empty.json") + "type B2\n" + tree("changed.json") + tapEditorOk() +
-                              "wait 1\n" + tree("list.json"),
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapEntry(2, kEdit) + "wait 1\n" + tree("editor.json") +
+                              tapEditorBox() + "erase 1\n" + tree("empty.json") + "type B2\n" + tree("changed.json") +
+                              tapEditorOk() + "wait 1\n" + tree("list.json"),
                           kW, kH, "Game610TopicListSence"),
               0)
         << session.errors();
     const Json editor = session.json("editor.json");
     ASSERT_NE(editorBox(editor), nullptr);
-    EXPECT_EQ((*editorBox(editor))["text"].str, "B");
-    EXPECT_FALSE((*editorOk(editor))["enabled"].b);
-    EXPECT_FALSE((*editorOk(session.json("empty.json")))["enabled"].b);
-    EXPECT_TRUE((*editorOk(session.json("changed.json")))["enabled"].b);
+    EXPECT_EQ(editorText(editor), "B");
+    EXPECT_FALSE(okEnabled(editor));
+    EXPECT_FALSE(okEnabled(session.json("empty.json")));
+    EXPECT_TRUE(okEnabled(session.json("changed.json")));
     EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B2", "A"}));
     auto rows = session.savedTexts();
     ASSERT_EQ(rows.size(), 3u);
@@ -214,7 +235,7 @@ TEST_F(TopicScreensRun, EditKeepsThePlace) {
 // still leads to the scrolling text screen; an unchanged text cannot be confirmed.
 TEST_F(TopicScreensRun, CancelAndBackKeepTheOrigin) {
     session.seedTexts({"A"});
-    ASSERT_EQ(session.run("wait 0.5\n" + tapListAdd() + "wait 1\n" + tapEditorCancel() + "wait 1\n" +
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapListAdd() + "wait 1\n" + tapEditorCancel() + "wait 1\n" +
                               tapEntry(1, kEdit) + "wait 1\n" + tapEditorOk() + "wait 1\n" + "key back\nwait 1\n" +
                               "key back\nwait 1\n" + tapAt(kListX, kTextY) + "wait 1\n" + tapListBack() + "wait 1\n",
                           kW, kH, "Game610TopicListSence"),
@@ -244,10 +265,10 @@ std::string repeat(const std::string& s, int n) {
 
 TEST_P(TopicTextsRun, ComesThroughUnchanged) {
     const std::string text = GetParam().text;
-    const std::string script = "wait 0.5\n" + saveFromScrollScreen(text) + tree("list.json") + tapEntry(1, kUse) +
-                               "wait 1\n" + tree("screen.json") + settings("settings.json") + tapAt(kListX, kTextY) +
-                               "wait 1\n" + tapEntry(1, kEdit) + "wait 1\n" + tree("editor.json") + tapEditorBox() +
-                               "type 字\n" + tree("longer.json");
+    const std::string script = tavrelrun::openWait() + saveFromScrollScreen(text) + tree("list.json") +
+                               tapEntry(1, kUse) + "wait 1\n" + tree("screen.json") + settings("settings.json") +
+                               tapAt(kListX, kTextY) + "wait 1\n" + tapEntry(1, kEdit) + "wait 1\n" +
+                               tree("editor.json") + tapEditorBox() + "type 字\n" + tree("longer.json");
     ASSERT_EQ(session.run(script, kW, kH), 0) << session.errors();
     EXPECT_EQ(savedTextsOnly(), std::vector<std::string>{text});
     EXPECT_EQ(entryTexts(session.json("list.json")), std::vector<std::string>{text});
@@ -262,7 +283,7 @@ TEST_P(TopicTextsRun, ComesThroughUnchanged) {
     EXPECT_EQ((*box)["text"].str, text);
     // One more character goes in only below the limit of 50.
     const bool full = GetParam().name == std::string("Chinese50");
-    EXPECT_EQ((*editorBox(session.json("longer.json")))["text"].str, full ? text : text + "字");
+    EXPECT_EQ(editorText(session.json("longer.json")), full ? text : text + "字");
 }
 
 INSTANTIATE_TEST_SUITE_P(SpecialTexts, TopicTextsRun,
@@ -273,8 +294,8 @@ INSTANTIATE_TEST_SUITE_P(SpecialTexts, TopicTextsRun,
 
 // The scrolling screen's edit box takes no 51st character either.
 TEST_F(TopicScreensRun, FiftyFirstCharacterCannotBeTyped) {
-    ASSERT_EQ(session.run("wait 0.5\n" + tapAt(kEditX, kTextY) + "erase 10\ntype " + repeat("汉", 51) + "\nreturn\n" +
-                              tapAt(kSaveX, kTextY) + "wait 1.5\n",
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 10\ntype " + repeat("汉", 51) +
+                              "\nreturn\n" + tapAt(kSaveX, kTextY) + "wait 1.5\n",
                           kW, kH),
               0)
         << session.errors();

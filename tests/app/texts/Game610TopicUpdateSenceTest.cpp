@@ -42,7 +42,8 @@ protected:
         stage::ui::Button* ok = nullptr;
         if (layer != nullptr) {
             for (stage::Node* child : layer->getChildren())
-                if (auto* b = dynamic_cast<stage::ui::Button*>(child); b && b->getTag() == Game610TopicUpdateSence::kOkTag)
+                if (auto* b = dynamic_cast<stage::ui::Button*>(child);
+                    b && b->getTag() == Game610TopicUpdateSence::kOkTag)
                     ok = b;
         }
         return {inprocess::Screens::childOfKind<stage::ui::EditBox>(layer, "edit_box"), ok};
