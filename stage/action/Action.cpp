@@ -1,5 +1,7 @@
 #include "stage/action/Action.h"
 
+#include "stage/base/Scheduler.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -39,7 +41,12 @@ float FiniteTimeAction::step(float dt) {
         const double left = elapsed_ - static_cast<double>(duration_);
         elapsed_ = duration_;
         done_ = true;
+        // What the final update starts (a call step's function may run a new action) gets the
+        // time that is left of this frame.
+        const float outer = ActionManager::timeLeftInFrame();
+        ActionManager::setTimeLeftInFrame(static_cast<float>(left));
         update(1.f);
+        ActionManager::setTimeLeftInFrame(outer);
         return static_cast<float>(left);
     }
     update(static_cast<float>(elapsed_ / static_cast<double>(duration_)));

@@ -116,9 +116,16 @@ void ActionManager::addAction(Action* action, Node* target) {
         if (e.action == action && !e.removed) return;  // already running
     }
     action->retain();
-    entries_.push_back(Entry{target, action, false});
+    entries_.push_back(Entry{target, action, false, updating_ ? timeLeftInFrame() : 0.f});
     action->startWithTarget(target);
 }
+
+namespace {
+float g_timeLeftInFrame = 0.f;
+}
+
+float ActionManager::timeLeftInFrame() { return g_timeLeftInFrame; }
+void ActionManager::setTimeLeftInFrame(float seconds) { g_timeLeftInFrame = seconds; }
 
 void ActionManager::drop(size_t index) {
     Entry& e = entries_[index];
@@ -159,6 +166,19 @@ void ActionManager::update(float dt) {
         // until the sweep below, and the node is held for the duration of the step.
         target->retain();
         action->step(dt);
+        if (!entries_[i].removed && action->isDone()) drop(i);
+        target->release();
+    }
+    // Actions that call steps started during this update: the rest of the frame after the call.
+    // They may start further ones, which are appended and picked up by the same loop.
+    for (size_t i = count; i < entries_.size(); ++i) {
+        const float carry = entries_[i].carry;
+        entries_[i].carry = 0.f;
+        if (carry <= 0.f || entries_[i].removed || !entries_[i].target->isRunning()) continue;
+        Node* target = entries_[i].target;
+        Action* action = entries_[i].action;
+        target->retain();
+        action->step(carry);
         if (!entries_[i].removed && action->isDone()) drop(i);
         target->release();
     }

@@ -220,6 +220,36 @@ TEST_F(CoreTest, ActionRestartedFromItsOwnCallStepRuns) {
     EXPECT_EQ(banner->getNumberOfRunningActions(), 1u);
 }
 
+// A pass that ends inside a frame: the pass started from its call step gets the rest of that
+// frame, so passes keep an even pace instead of waiting for the next frame each time.
+TEST_F(CoreTest, ActionStartedFromACallStepGetsTheRestOfTheFrame) {
+    Scene* scene = Scene::create();
+    runScene(scene);
+    Node* banner = Node::create();
+    scene->addChild(banner);
+    int passes = 0;
+    std::function<void()> startMove = [&] {
+        banner->stopAllActions();
+        banner->setPosition(800.f, 240.f);
+        banner->runAction(Sequence::create({MoveTo::create(0.3f, Vec2(-100.f, 240.f)), CallFuncN::create([&](Node*) {
+                                                ++passes;
+                                                startMove();
+                                            })}));
+    };
+    startMove();
+    frames(8, 0.125f);  // 1.0 s: passes end at 0.3, 0.6 and 0.9 s
+    EXPECT_EQ(passes, 3);
+    EXPECT_NEAR(banner->getPositionX(), 800.f - 900.f * (0.1f / 0.3f), 0.01f);
+    EXPECT_EQ(banner->getNumberOfRunningActions(), 1u);
+    // An action started from outside any action still waits for the next frame.
+    Node* other = Node::create();
+    scene->addChild(other);
+    other->runAction(MoveTo::create(1.f, Vec2(100.f, 0.f)));
+    EXPECT_FLOAT_EQ(other->getPositionX(), 0.f);
+    director()->mainLoop(0.25f);
+    EXPECT_FLOAT_EQ(other->getPositionX(), 25.f);
+}
+
 TEST_F(CoreTest, RepeatForeverStoppedFromInsideItsCallStep) {
     Scene* scene = Scene::create();
     runScene(scene);
