@@ -103,9 +103,22 @@ void EditBox::refreshLabel() {
     label_->setSystemFontName(empty ? placeholderFontName_ : fontName_);
     label_->setSystemFontSize(float(empty ? placeholderFontSize_ : fontSize_));
     label_->setTextColor(Color4B(empty ? placeholderColor_ : fontColor_, 255));
+    float room = contentSize_.width - 2.f * kPadding;
+    if (mode_ == InputMode::ANY) {
+        // Any-text boxes wrap at their width from the top down; while editing, the last lines
+        // of a text taller than the box stay in view.
+        label_->setDimensions(Size(std::max(1.f, room), 0.f));
+        label_->setAnchorPoint(Vec2(0.f, 1.f));
+        label_->setString(empty ? placeholder_ : text_);
+        float roomH = contentSize_.height - 2.f * kPadding;
+        float over = editing_ ? std::max(0.f, label_->getContentSize().height - roomH) : 0.f;
+        label_->setPosition(kPadding, contentSize_.height - kPadding + over);
+        return;
+    }
+    label_->setDimensions(Size());
+    label_->setAnchorPoint(Vec2(0.f, 0.5f));
     label_->setString(empty ? placeholder_ : text_);
     // While editing, the end of a text wider than the box stays in view.
-    float room = contentSize_.width - 2.f * kPadding;
     float over = editing_ ? std::max(0.f, label_->getContentSize().width - room) : 0.f;
     label_->setPosition(kPadding - over, contentSize_.height * 0.5f);
 }

@@ -57,7 +57,10 @@ public:
     // 0 or less: no limit. Counted in code points.
     void setMaxLength(int length);
     int getMaxLength() const { return maxLength_; }
-    void setInputMode(InputMode mode) { mode_ = mode; }
+    void setInputMode(InputMode mode) {
+        mode_ = mode;
+        refreshLabel();
+    }
     InputMode getInputMode() const { return mode_; }
     void setDelegate(EditBoxDelegate* d) { delegate_ = d; }
     EditBoxDelegate* getDelegate() const { return delegate_; }

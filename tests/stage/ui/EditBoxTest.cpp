@@ -184,4 +184,35 @@ TEST_F(EditBoxTest, DrawsItsBackgroundStretchedAndThePlaceholderOrText) {
     EXPECT_GT(count(0, 0, 0), 30);  // black text
 }
 
+// An any-text box wraps its text at its width, from the top down; a single-line box keeps one
+// line through its middle.
+TEST_F(EditBoxTest, AnyTextBoxesWrapAtTheirWidth) {
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += kZhong;  // about 480 wide at size 24: three lines in 200
+    auto inks = [&](EditBox::InputMode mode) {
+        EditBox* b = EditBox::create(Size(200, 120), pictures_.solid("bg.png", 20, 10, {255, 255, 255, 255}));
+        b->setPosition(Vec2(200, 150));  // x 100..300, y 90..210
+        b->setInputMode(mode);
+        b->setFontColor(Color3B::BLACK);
+        b->setFontSize(24);
+        b->setText(text);
+        scene_->addChild(b);
+        draw();
+        // Dark pixels in three bands of the box: top, middle, bottom (scene y up).
+        std::vector<int> bands(3, 0);
+        for (int x = 100; x < 300; ++x)
+            for (int y = 91; y < 210; ++y)
+                if (stagetest::near(at(float(x), float(y)), 0, 0, 0, 60)) ++bands[y >= 170 ? 0 : y >= 130 ? 1 : 2];
+        b->removeFromParent();
+        return bands;
+    };
+    const std::vector<int> wrapped = inks(EditBox::InputMode::ANY);
+    EXPECT_GT(wrapped[0], 30);  // the first line at the top
+    EXPECT_GT(wrapped[2], 30);  // the third line near the bottom
+    const std::vector<int> single = inks(EditBox::InputMode::SINGLE_LINE);
+    EXPECT_EQ(single[0], 0);
+    EXPECT_GT(single[1], 30);
+    EXPECT_EQ(single[2], 0);
+}
+
 }  // namespace
