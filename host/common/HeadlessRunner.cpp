@@ -63,11 +63,6 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
-struct Spec {
-    const char* name;
-    ScriptCommand::Op op;
-};
-
 }  // namespace
 
 int keyCodeFromName(const std::string& name) {
