@@ -43,7 +43,11 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::strin
 }
 
 EditBox::~EditBox() {
-    TextInput::instance().detach(this);
+    // Freed while still attached (it edited without ever leaving a scene): let go of the input
+    // without the delegate calls of endEditing, which would take and drop a reference on an
+    // object already being destroyed.
+    editing_ = false;
+    if (TextInput::instance().current() == this) TextInput::instance().reset();
     if (background_) background_->release();
 }
 
@@ -124,7 +128,9 @@ void EditBox::refreshLabel() {
 }
 
 void EditBox::openKeyboard() {
-    if (editing_ || !enabled_) return;
+    // Only a box on the running scene edits: one that is not there (or a handler just removed)
+    // would hold the input with nothing to end its edit.
+    if (editing_ || !enabled_ || !isRunning()) return;
     retain();
     TextInput::instance().attach(this);
     editing_ = true;

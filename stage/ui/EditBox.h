@@ -67,7 +67,7 @@ public:
     void setEnabled(bool enabled) override;
 
     bool isEditing() const { return editing_; }
-    void openKeyboard();   // starts editing, as a tap does
+    void openKeyboard();   // starts editing, as a tap does (only while on the running scene)
     void closeKeyboard();  // ends editing
 
     // TextInputReceiver

@@ -215,4 +215,26 @@ TEST_F(EditBoxTest, AnyTextBoxesWrapAtTheirWidth) {
     EXPECT_EQ(single[2], 0);
 }
 
+// The box may go away in the middle of its own tap (a handler that removes it) or while it
+// edits outside any scene: it never edits once it left, and freeing it lets go of the input.
+TEST_F(EditBoxTest, ABoxRemovedByItsHandlerOrFreedWhileEditingLetsGoOfTheInput) {
+    EditBox* b = addBox();
+    b->addTouchEventListener([](Ref* sender, ui::Widget::TouchEventType e) {
+        if (e == ui::Widget::TouchEventType::ENDED) static_cast<Node*>(sender)->removeFromParent();
+    });
+    tap({200, 150});
+    EXPECT_EQ(input().current(), nullptr);
+    EXPECT_TRUE(rec_.calls.empty());
+    ReleasePool::instance().drain();  // the box is gone
+    input().insertText("x");          // reaches nothing
+
+    // A box made and opened without ever being shown, then dropped with the pool.
+    EditBox* loose = EditBox::create(Size(100, 30), "");
+    loose->setDelegate(&rec_);
+    loose->openKeyboard();
+    EXPECT_FALSE(loose->isEditing());
+    ReleasePool::instance().drain();
+    EXPECT_EQ(input().current(), nullptr);
+}
+
 }  // namespace
