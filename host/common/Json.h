@@ -1,6 +1,7 @@
 #pragma once
 // A small streaming JSON writer for the host's outputs (event log, node tree, settings dump).
-// Strings are written as UTF-8 with the characters JSON requires escaped; numbers in their
+// Strings are written as UTF-8 with the characters JSON requires escaped (bytes that are not
+// well-formed UTF-8 come out as U+FFFD, so the output is always valid JSON); numbers in their
 // shortest form that reads back to the same value.
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 // A small JSON reader for the host tests: parses what the runner writes back into a tree, and
-// fails loudly (parse() returns false with the offset) on anything that is not strict JSON.
+// fails loudly (parse() returns false with the offset) on anything that is not strict JSON,
+// text that is not well-formed UTF-8 included.
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -74,6 +75,20 @@ private:
             out += char(0x80 | (cp & 0x3F));
         }
     }
+    // Reads the continuation bytes of the sequence whose lead byte was just consumed.
+    bool utf8(unsigned char lead) {
+        int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        if (more < 0 || lead > 0xF7) return false;
+        unsigned cp = lead & (0x3F >> more);
+        for (int k = 0; k < more; ++k) {
+            if (pos_ >= s_.size()) return false;
+            unsigned char c = static_cast<unsigned char>(s_[pos_++]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static const unsigned shortest[] = {0, 0x80, 0x800, 0x10000};
+        return cp >= shortest[more] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
     bool hex4(unsigned& v) {
         if (pos_ + 4 > s_.size()) return false;
         v = 0;
@@ -94,6 +109,13 @@ private:
             unsigned char c = static_cast<unsigned char>(s_[pos_++]);
             if (c == '"') return true;
             if (c < 0x20) return false;  // raw control characters are not allowed
+            if (c >= 0x80) {
+                // JSON text is UTF-8: take one whole, shortest-form, non-surrogate sequence.
+                size_t start = pos_ - 1;
+                if (!utf8(c)) return false;
+                out.append(s_, start, pos_ - start);
+                continue;
+            }
             if (c != '\\') {
                 out += char(c);
                 continue;

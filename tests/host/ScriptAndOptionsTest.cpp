@@ -207,6 +207,34 @@ TEST(JsonWriter, StringsReadBackExactly) {
     for (char c : w.str()) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << w.str();
 }
 
+TEST(JsonWriter, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    // A label or a stored value may hold any bytes; the output must still be UTF-8 JSON.
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"a\xFF" "b", "a" + fffd + "b"},                      // never valid
+        {"\x80x", fffd + "x"},                                // stray continuation byte
+        {"\xE4\xB8", fffd + fffd},                            // cut off at the end
+        {"\xE4\xB8\"", fffd + fffd + "\""},                   // cut off before a quote
+        {"\xC0\xAF", fffd + fffd},                            // overlong '/'
+        {"\xE0\x80\xAF", fffd + fffd + fffd},                 // overlong, three bytes
+        {"\xED\xA0\x80", fffd + fffd + fffd},                 // a surrogate half
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},      // past U+10FFFF
+        {"\xF0\x9F\x98\x80\xF0\x9F", "\xF0\x9F\x98\x80" + fffd + fffd},
+        {"\xF4\x8F\xBF\xBF \xEF\xBF\xBF", "\xF4\x8F\xBF\xBF \xEF\xBF\xBF"},  // the last code points stay
+    };
+    for (const auto& c : cases) {
+        host::JsonWriter w;
+        w.beginObject().key(c.in).value(c.in).endObject();
+        jsonlite::Json j;
+        ASSERT_TRUE(jsonlite::parse(w.str(), j)) << w.str();
+        ASSERT_EQ(j.members.size(), 1u) << w.str();
+        EXPECT_EQ(j.members[0].first, c.out) << w.str();
+        EXPECT_EQ(j.members[0].second.str, c.out) << w.str();
+    }
+}
+
 TEST(JsonWriter, NumbersAreShortest) {
     EXPECT_EQ(host::JsonWriter::number(1.3), "1.3");
     EXPECT_EQ(host::JsonWriter::number(0.1f), "0.1");
