@@ -294,7 +294,9 @@ void GlyphCache::clear() {
 // UTF-8
 
 namespace {
-// Decodes one code point at s[i]; advances i. Broken sequences give U+FFFD and skip one byte.
+// Decodes one code point at s[i]; advances i. Broken sequences give U+FFFD and skip one byte:
+// a cut or interrupted sequence, a stray continuation byte, an overlong form (C0 AF for '/'), a
+// surrogate half (ED A0 80) and anything beyond U+10FFFF.
 uint32_t decodeOne(const std::string& s, size_t& i) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = b(i);
@@ -315,6 +317,11 @@ uint32_t decodeOne(const std::string& s, size_t& i) {
             return 0xFFFD;
         }
         cp = (cp << 6) | (cc & 0x3F);
+    }
+    static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        ++i;
+        return 0xFFFD;
     }
     i += size_t(len);
     return cp;
@@ -340,7 +347,24 @@ size_t utf8PrefixBytes(const std::string& s, size_t codepoints) {
     return i;
 }
 
+std::string utf8Repair(const std::string& s) {
+    size_t i = 0;
+    // Most text is valid: copy it as it is.
+    while (i < s.size()) {
+        size_t at = i;
+        if (decodeOne(s, i) == 0xFFFD && !(i - at == 3 && s.compare(at, 3, "\xEF\xBF\xBD") == 0)) {
+            i = at;
+            break;
+        }
+    }
+    if (i >= s.size()) return s;
+    std::string out = s.substr(0, i);
+    while (i < s.size()) utf8Append(out, decodeOne(s, i));
+    return out;
+}
+
 void utf8Append(std::string& out, uint32_t cp) {
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;  // not a character
     if (cp < 0x80) {
         out += char(cp);
     } else if (cp < 0x800) {

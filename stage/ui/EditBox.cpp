@@ -58,7 +58,10 @@ void EditBox::describe(ValueFields& out) const {
 }
 
 void EditBox::setText(const std::string& text) {
-    text_ = maxLength_ > 0 ? text.substr(0, utf8PrefixBytes(text, size_t(maxLength_))) : text;
+    // Broken bytes become U+FFFD, so the text is whole code points: what the label shows, what
+    // the limit counts and what backspace erases one at a time.
+    const std::string clean = utf8Repair(text);
+    text_ = maxLength_ > 0 ? clean.substr(0, utf8PrefixBytes(clean, size_t(maxLength_))) : clean;
     refreshLabel();
 }
 
@@ -156,7 +159,8 @@ void EditBox::detachedFromInput() { endEditing(false); }
 
 void EditBox::insertText(const std::string& utf8) {
     if (!editing_ || utf8.empty()) return;
-    std::string piece = utf8;
+    // Each call is repaired on its own: a sequence cut between two calls never joins up.
+    std::string piece = utf8Repair(utf8);
     bool thenReturn = false;
     if (mode_ == InputMode::SINGLE_LINE) {
         // One line only: a line break in the typed text acts as the return key.
@@ -183,9 +187,7 @@ void EditBox::insertText(const std::string& utf8) {
 
 void EditBox::deleteBackward() {
     if (!editing_ || text_.empty()) return;
-    size_t cut = text_.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80) --cut;
-    text_.erase(cut);
+    text_.erase(utf8PrefixBytes(text_, utf8Length(text_) - 1));
     retain();
     refreshLabel();
     if (delegate_) delegate_->editBoxTextChanged(this, text_);

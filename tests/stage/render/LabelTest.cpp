@@ -268,6 +268,28 @@ TEST_F(LabelTest, Utf8HelpersCountCodePointsAndNeverSplitASequence) {
     // Broken input: a cut sequence and a stray continuation byte each become one U+FFFD.
     EXPECT_EQ(utf8Decode("\xE4\xB8"), (std::vector<uint32_t>{0xFFFD, 0xFFFD}));
     EXPECT_EQ(utf8Decode("\x80x"), (std::vector<uint32_t>{0xFFFD, 'x'}));
+    // Forms that decode to no character: overlong, surrogate half, beyond U+10FFFF, F8 and up.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t replaced;
+    } cases[] = {{"overlong slash", "\xC0\xAF", 2},     {"overlong NUL", "\xE0\x80\x80", 3},
+                 {"surrogate half", "\xED\xA0\x80", 3}, {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4},
+                 {"F8 lead byte", "\xF8\x88\x80\x80\x80", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8Decode(c.bytes), std::vector<uint32_t>(c.replaced, 0xFFFD));
+        std::string fffd;
+        for (size_t k = 0; k < c.replaced; ++k) fffd += "\xEF\xBF\xBD";
+        EXPECT_EQ(utf8Repair("<" + c.bytes + ">"), "<" + fffd + ">");
+    }
+    EXPECT_EQ(utf8Decode("\xEF\xBF\xBF\xF4\x8F\xBF\xBF"), (std::vector<uint32_t>{0xFFFF, 0x10FFFF}));  // the last ones
+    EXPECT_EQ(utf8Repair(s), s);
+    EXPECT_EQ(utf8Repair("\xEF\xBF\xBD ok"), "\xEF\xBF\xBD ok");  // a real U+FFFD stays
+    std::string appended;
+    utf8Append(appended, 0xD800);
+    utf8Append(appended, 0x110000);
+    EXPECT_EQ(appended, "\xEF\xBF\xBD\xEF\xBF\xBD");
     std::string out;
     for (uint32_t cp : utf8Decode(s)) utf8Append(out, cp);
     EXPECT_EQ(out, s);

@@ -215,6 +215,52 @@ TEST_F(EditBoxTest, AnyTextBoxesWrapAtTheirWidth) {
     EXPECT_EQ(single[2], 0);
 }
 
+// Bytes that are not UTF-8 never reach the text as they are: each broken byte becomes U+FFFD,
+// whether typed (even split over two calls) or set, so the text stays whole code points that
+// erase and count one at a time.
+TEST_F(EditBoxTest, BrokenUtf8BecomesReplacementCharacters) {
+    const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+    const std::string kE = "\xC3\xA9";        // é
+    struct Case {
+        const char* name;
+        std::vector<std::string> typed;
+        std::string text;
+        std::string setAsOne;  // the typed pieces joined and set with setText
+    } cases[] = {
+        {"lead byte then its continuation in the next call", {"\xC3", "\xA9"}, kBad + kBad, kE},
+        {"lone continuation bytes after a letter", {"a\x80\x80"}, "a" + kBad + kBad, "a" + kBad + kBad},
+        {"cut off sequence at the end", {"b\xE4\xB8"}, "b" + kBad + kBad, "b" + kBad + kBad},
+        {"overlong slash", {"\xC0\xAF"}, kBad + kBad, kBad + kBad},
+        {"surrogate half", {"\xED\xA0\x80"}, kBad + kBad + kBad, kBad + kBad + kBad},
+        {"beyond U+10FFFF", {"\xF4\x90\x80\x80"}, kBad + kBad + kBad + kBad, kBad + kBad + kBad + kBad},
+        {"valid text stays", {kE, kZhong}, kE + kZhong, kE + kZhong},
+    };
+    EditBox* b = addBox();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b->setText("");
+        tap({200, 150});
+        ASSERT_TRUE(b->isEditing());
+        for (const std::string& t : c.typed) input().insertText(t);
+        EXPECT_EQ(b->getText(), c.text);
+        b->setText(std::string());
+        std::string joined;
+        for (const std::string& t : c.typed) joined += t;
+        b->setText(joined);
+        EXPECT_EQ(b->getText(), c.setAsOne);
+        b->closeKeyboard();
+    }
+    // Erasing after a broken byte takes the replacement only, never the letter before it.
+    tap({200, 150});
+    b->setText("a\x80");
+    input().deleteBackward();
+    EXPECT_EQ(b->getText(), "a");
+    // The limit counts each replacement as one character.
+    b->setMaxLength(3);
+    b->setText("\xFF\xFF\xFF\xFF\xFF");
+    EXPECT_EQ(b->getText(), kBad + kBad + kBad);
+}
+
 // The box may go away in the middle of its own tap (a handler that removes it) or while it
 // edits outside any scene: it never edits once it left, and freeing it lets go of the input.
 TEST_F(EditBoxTest, ABoxRemovedByItsHandlerOrFreedWhileEditingLetsGoOfTheInput) {
