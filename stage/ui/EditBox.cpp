@@ -215,7 +215,8 @@ bool EditBox::onTouchBegan(Touch* touch, Event* event) {
 void EditBox::onTouchEnded(Touch* touch, Event* event) {
     if (!tracking_) return;
     Vec2 p = touch->getLocation();
-    bool inside = hitTest(p) && isInsideClippingAncestors(p) && isTouchable();
+    // A press that a scrolling parent took over (a drag in a list) is no tap.
+    bool inside = !pressCancelled_ && hitTest(p) && isInsideClippingAncestors(p) && isTouchable();
     retain();
     Widget::onTouchEnded(touch, event);
     if (inside) openKeyboard();

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "../render/StageFixture.h"
+#include "stage/input/TextInput.h"
 #include "stage/ui/Button.h"
+#include "stage/ui/EditBox.h"
 #include "stage/ui/ListView.h"
 
 using namespace stage;
@@ -209,6 +211,23 @@ TEST_F(ListViewTest, JumpToItemPutsTheItemsAnchorAtThePointOfTheView) {
     Vec2 mid = l->getItem(2)->convertToWorldSpace(Vec2(50, 50));
     EXPECT_NEAR(mid.x, 200.f, 0.01f);
     EXPECT_NEAR(mid.y, 150.f, 0.01f);
+}
+
+// An edit box inside an item edits on a tap; a drag that starts on it scrolls the list instead.
+TEST_F(ListViewTest, AnEditBoxInAnItemEditsOnATapButNotAfterADrag) {
+    ListView* l = makeList();
+    ui::EditBox* box = ui::EditBox::create(Size(100, 40), "");
+    box->setPosition(Vec2(50, 20));
+    l->getItem(0)->addChild(box);  // scene y 110..150
+    tap({100, 130});
+    EXPECT_TRUE(box->isEditing());
+    box->closeKeyboard();
+    press({100, 120});
+    move({100, 140});
+    release({100, 140});
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -80));
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(TextInput::instance().current(), nullptr);
 }
 
 }  // namespace
