@@ -69,6 +69,18 @@ void ListView::pushBackCustomItem(Widget* item) {
 
 void ListView::removeAllItems() {
     inner_->removeAllChildren();
+    // A touch in progress: a child widget that had it has left with its item (the items are
+    // still held here, so it can be asked), and the list hears no more of that touch, so it ends
+    // now instead of leaving the list dragging for ever. The list's own touch goes on scrolling,
+    // but selects nothing: the item it began on is gone.
+    if (touching_ && pressedChild_ && !pressedChild_->isRunning()) {
+        touching_ = false;
+        dragging_ = false;
+        velocity_ = 0.f;
+        lastMoveDelta_ = 0.f;
+        pressedChild_ = nullptr;
+    }
+    touchItem_ = -1;
     for (Widget* w : items_) w->release();
     items_.clear();
     selected_ = -1;

@@ -213,6 +213,42 @@ TEST_F(ListViewTest, JumpToItemPutsTheItemsAnchorAtThePointOfTheView) {
     EXPECT_NEAR(mid.y, 150.f, 0.01f);
 }
 
+// Items that go while a finger is on the list: the touch of a removed child ends there (the list
+// does not stay dragging), and a touch that began on an old item selects nothing.
+TEST_F(ListViewTest, ClearedDuringATouchTheListForgetsIt) {
+    ListView* l = makeList();
+    auto refill = [&] {
+        l->removeAllItems();
+        for (int i = 0; i < 3; ++i) {
+            ui::Layout* item = ui::Layout::create();
+            item->setContentSize(Size(100, 40));
+            l->pushBackCustomItem(item);
+        }
+    };
+    press({100, 100});  // item 1's button
+    move({100, 125});   // a drag: the button's press is cancelled
+    ASSERT_TRUE(l->isScrolling());
+    refill();
+    EXPECT_FALSE(l->isScrolling());
+    move({100, 135});
+    release({100, 135});
+    frames(10, 1.f / 40.f);
+    EXPECT_FALSE(l->isScrolling());
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -20));  // the new items, from the top
+    // A tap on an item that is replaced before the finger lifts.
+    itemEvents_.clear();
+    press({100, 140});
+    refill();
+    release({100, 140});
+    ASSERT_EQ(itemEvents_.size(), 1u);
+    EXPECT_EQ(itemEvents_[0].first, ListView::EventType::ON_SELECTED_ITEM_START);
+    // The next touch works as ever.
+    itemEvents_.clear();
+    tap({100, 140});
+    ASSERT_EQ(itemEvents_.size(), 2u);
+    EXPECT_EQ(itemEvents_[1], std::make_pair(ListView::EventType::ON_SELECTED_ITEM_END, 0));
+}
+
 // An edit box inside an item edits on a tap; a drag that starts on it scrolls the list instead.
 TEST_F(ListViewTest, AnEditBoxInAnItemEditsOnATapButNotAfterADrag) {
     ListView* l = makeList();
