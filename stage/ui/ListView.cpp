@@ -217,8 +217,12 @@ bool ListView::onTouchBegan(Touch* touch, Event* /*event*/) {
     return true;
 }
 
+// The item and scroll listeners may remove the list: each step holds a reference.
 void ListView::onTouchMoved(Touch* touch, Event* /*event*/) {
-    if (tracking_) handleMoved(touch->getLocation(), touch->getPreviousLocation());
+    if (!tracking_) return;
+    retain();
+    handleMoved(touch->getLocation(), touch->getPreviousLocation());
+    release();
 }
 
 void ListView::onTouchEnded(Touch* touch, Event* /*event*/) {
@@ -233,7 +237,9 @@ void ListView::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
     if (!tracking_) return;
     tracking_ = false;
     touchItem_ = -1;  // no selection from a cancelled touch
+    retain();
     handleEnded(Vec2());
+    release();
 }
 
 void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {

@@ -96,8 +96,17 @@ void Widget::emit(TouchEventType type) {
 }
 
 void Widget::propagate(TouchEventType type, Touch* touch) {
-    for (Node* n = getParent(); n; n = n->getParent())
+    // An ancestor's handlers (a list view's item or scroll listener) may remove and so free that
+    // ancestor: each one is held while it is asked and its parent is looked up.
+    Node* n = getParent();
+    if (n) n->retain();
+    while (n) {
         if (auto* w = dynamic_cast<Widget*>(n)) w->interceptTouchEvent(type, this, touch);
+        Node* next = n->getParent();
+        if (next) next->retain();
+        n->release();
+        n = next;
+    }
 }
 
 // Handlers may remove this widget from the tree (and so free it): each step holds a reference.

@@ -249,6 +249,51 @@ TEST_F(ListViewTest, ClearedDuringATouchTheListForgetsIt) {
     EXPECT_EQ(itemEvents_[1], std::make_pair(ListView::EventType::ON_SELECTED_ITEM_END, 0));
 }
 
+// The list's own handlers may remove the list (and so free it) at any point of a touch, on its
+// own area or on a button inside an item.
+TEST_F(ListViewTest, HandlersMayRemoveTheListDuringATouch) {
+    struct Case {
+        const char* name;
+        int itemEvent;    // remove on this item event (-1: none)
+        int scrollEvent;  // remove on this scroll event (-1: none)
+        Vec2 from, to;    // the touch
+    };
+    const int began = int(ListView::ScrollEventType::SCROLLING_BEGAN);
+    const int ended = int(ListView::ScrollEventType::SCROLLING_ENDED);
+    const Case cases[] = {
+        {"selection start, on the button", 0, -1, {100, 100}, {100, 100}},
+        {"selection end, on the button", 1, -1, {100, 100}, {100, 100}},
+        {"selection end, on the list", 1, -1, {100, 140}, {100, 140}},
+        {"scrolling began, on the button", -1, began, {100, 100}, {100, 130}},
+        {"scrolling began, on the list", -1, began, {100, 140}, {100, 80}},
+        {"scrolling ended, on the button", -1, ended, {100, 100}, {100, 130}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListView* l = makeList();
+        frames(1, 0.f);  // only the scene holds the list now
+        bool removed = false;
+        auto drop = [this, &removed](Ref* sender) {
+            if (removed) return;
+            removed = true;
+            scene_->removeChild(static_cast<Node*>(sender));
+        };
+        l->addEventListener([&, drop](Ref* sender, ListView::EventType e) {
+            if (int(e) == c.itemEvent) drop(sender);
+        });
+        l->addScrollViewEventListener([&, drop](Ref* sender, int e) {
+            if (e == c.scrollEvent) drop(sender);
+        });
+        press(c.from);
+        move(c.to);
+        release(c.to);
+        EXPECT_TRUE(removed);
+        EXPECT_TRUE(scene_->getChildren().empty());
+        frames(2, 1.f / 40.f);
+        buttonEvents_.clear();
+    }
+}
+
 // An edit box inside an item edits on a tap; a drag that starts on it scrolls the list instead.
 TEST_F(ListViewTest, AnEditBoxInAnItemEditsOnATapButNotAfterADrag) {
     ListView* l = makeList();
