@@ -196,11 +196,8 @@ int ListView::itemIndexFor(Widget* w) const {
 }
 
 int ListView::itemIndexAt(const Vec2& world) const {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        Vec2 p = items_[i]->convertToNodeSpace(world);
-        const Size& cs = items_[i]->getContentSize();
-        if (Rect(0, 0, cs.width, cs.height).containsPoint(p)) return int(i);
-    }
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->hitTest(world)) return int(i);
     return -1;
 }
 

@@ -64,7 +64,11 @@ void Widget::setSwallowTouches(bool swallow) {
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
-    Vec2 p = convertToNodeSpace(worldPoint);
+    // Scaled to nothing on some axis (itself or an ancestor): it covers no area, and there is no
+    // inverse to map the point with.
+    const AffineTransform world = getNodeToWorldTransform();
+    if (world.a * world.d - world.b * world.c == 0.f) return false;
+    Vec2 p = world.inverse().apply(worldPoint);
     return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(p);
 }
 
