@@ -121,7 +121,32 @@ public:
     // the back key.
     template <class T>
     static bool finishInit(T* scene, float period = kDefaultPeriod) {
-        auto* touch = stage::EventListenerTouchOneByOne::create();
+        auto* dispatcher = stage::Director::getInstance()->getEventDispatcher();
+        // A listener that cannot be made (out of memory) is left out; the screen still opens.
+        if (auto* touch = stage::EventListenerTouchOneByOne::create()) {
+            bindTouch(touch, scene);
+            dispatcher->addEventListenerWithSceneGraphPriority(touch, scene);
+        }
+        if (auto* keys = stage::EventListenerKeyboard::create()) {
+            keys->onKeyReleased = [scene](stage::KeyCode code, stage::Event* e) {
+                if constexpr (requires { scene->onKeyReleased(code, e); }) {
+                    scene->onKeyReleased(code, e);
+                } else {
+                    onBackKey(code, [scene] { scene->keyback(); });
+                }
+            };
+            dispatcher->addEventListenerWithSceneGraphPriority(keys, scene);
+        }
+        scene->schedule([scene](float dt) { scene->update(dt); }, period, kPeriodicKey);
+        return true;
+    }
+
+    // Key of the periodic callback in the scheduler.
+    static constexpr const char* kPeriodicKey = "periodic";
+
+    // The four touch callbacks of a screen: its own where it declares them, the frame's otherwise.
+    template <class T>
+    static void bindTouch(stage::EventListenerTouchOneByOne* touch, T* scene) {
         touch->onTouchBegan = [scene](stage::Touch* t, stage::Event* e) -> bool {
             if constexpr (requires { { scene->onTouchBegan(t, e) } -> std::same_as<bool>; }) {
                 return scene->onTouchBegan(t, e);
@@ -138,23 +163,7 @@ public:
         touch->onTouchCancelled = [scene](stage::Touch* t, stage::Event* e) {
             if constexpr (requires { scene->onTouchCancelled(t, e); }) scene->onTouchCancelled(t, e);
         };
-        auto* keys = stage::EventListenerKeyboard::create();
-        keys->onKeyReleased = [scene](stage::KeyCode code, stage::Event* e) {
-            if constexpr (requires { scene->onKeyReleased(code, e); }) {
-                scene->onKeyReleased(code, e);
-            } else {
-                onBackKey(code, [scene] { scene->keyback(); });
-            }
-        };
-        auto* dispatcher = stage::Director::getInstance()->getEventDispatcher();
-        dispatcher->addEventListenerWithSceneGraphPriority(touch, scene);
-        dispatcher->addEventListenerWithSceneGraphPriority(keys, scene);
-        scene->schedule([scene](float dt) { scene->update(dt); }, period, kPeriodicKey);
-        return true;
     }
-
-    // Key of the periodic callback in the scheduler.
-    static constexpr const char* kPeriodicKey = "periodic";
 
     // ---- Input ---------------------------------------------------------------------------------
 
@@ -165,6 +174,10 @@ public:
     static void onBackKey(stage::KeyCode code, Fn&& keyback) {
         if (static_cast<int>(code) == kBackKeyCode) keyback();
     }
+    // The tag and the name of the node that sent a button event (INVALID_TAG and "" when the
+    // sender is not a node).
+    static int tagOf(stage::Ref* sender);
+    static std::string nameOf(stage::Ref* sender);
     // Whether a button touch event is the ended event (the only one handlers act on).
     template <class EventType>
     static bool isButtonEnded(EventType type) {
@@ -202,6 +215,10 @@ public:
 
     // ---- Texts ---------------------------------------------------------------------------------
 
+    // Labels use the system font "Arial"; edit boxes the font name "Marker Felt".
+    static constexpr const char* kLabelFont = "Arial";
+    static constexpr const char* kEditBoxFont = "Marker Felt";
+
     // The text table's text for key; "" when the table lacks it. Always call it with the key as a
     // string literal (getText("please_input")): the asset checks look for these calls.
     static std::string getText(const char* key);
@@ -215,6 +232,10 @@ public:
     // The same, only while the sound switch GameUtil::isSoundOpen is on.
     static void playClickIfSoundOn();
     static void playWrongIfSoundOn();
+    // Any other effect of a screen (e.g. the saved-text list's "ef_wrong2.mp3"), with the same
+    // parameters; the second form only while the sound switch is on.
+    static void playEffect(const char* file);
+    static void playEffectIfSoundOn(const char* file);
 
     // ---- Scene change --------------------------------------------------------------------------
 
