@@ -46,11 +46,6 @@ std::string colorButtonFile(int index, bool chosen) {
     return "game610_btn_color" + int2str(index) + (chosen ? "_select.png" : ".png");
 }
 
-int tagOf(stage::Ref* sender) {
-    auto* node = dynamic_cast<stage::Node*>(sender);
-    return node != nullptr ? node->getTag() : stage::Node::INVALID_TAG;
-}
-
 }  // namespace
 
 stage::Scene* Game610GameSence::createScene() { return SceneFrame::createScene<Game610GameSence>(); }
@@ -122,7 +117,7 @@ bool Game610GameSence::init() {
     background = SceneFrame::addBackground(this, winSize, backgroundFile(bgColorIndex));
 
     // 5. The banner, then its first pass.
-    banner = stage::Label::createWithSystemFont(contentText, "Arial", fontSizeFor(fontSizeIndex), stage::Size(),
+    banner = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex), stage::Size(),
                                                 stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
     if (banner != nullptr) {
         banner->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
@@ -193,7 +188,7 @@ void Game610GameSence::buildOptionPanel() {
     addTitle("game610_title6.png", kTextRowY);
     editBox = stage::ui::EditBox::create(stage::Size(598.f, 60.f), "game610_editbox.png");
     if (editBox != nullptr) {
-        editBox->setFont("Marker Felt", editBoxFontSize);
+        editBox->setFont(SceneFrame::kEditBoxFont, editBoxFontSize);
         editBox->setFontColor(stage::Color3B::BLACK);
         editBox->setPlaceHolder(SceneFrame::getText("please_input"));
         editBox->setPlaceholderFontColor(stage::Color3B::GRAY);
@@ -335,7 +330,7 @@ void Game610GameSence::setButtonBgColorState() {
 
 void Game610GameSence::onButtonWayClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = tagOf(sender);
+    const int tag = SceneFrame::tagOf(sender);
     if (tag != kWayLeft && tag != kWayRight) return;
     SceneFrame::playClick();
     wayIndex = tag;
@@ -346,7 +341,7 @@ void Game610GameSence::onButtonWayClicked(stage::Ref* sender, TouchEventType typ
 
 void Game610GameSence::onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = tagOf(sender);
+    const int tag = SceneFrame::tagOf(sender);
     if (fontSizeTable.count(tag) == 0) return;
     SceneFrame::playClick();
     fontSizeIndex = tag;
@@ -357,7 +352,7 @@ void Game610GameSence::onButtonFontSizeClicked(stage::Ref* sender, TouchEventTyp
 
 void Game610GameSence::onButtonSpeedClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = tagOf(sender);
+    const int tag = SceneFrame::tagOf(sender);
     if (speedTable().count(tag) == 0) return;
     SceneFrame::playClick();
     speedIndex = tag;
@@ -368,7 +363,7 @@ void Game610GameSence::onButtonSpeedClicked(stage::Ref* sender, TouchEventType t
 
 void Game610GameSence::onButtonFontColorClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = tagOf(sender);
+    const int tag = SceneFrame::tagOf(sender);
     if (colorTable.count(tag) == 0) return;
     if (tag == fontColorIndex) {
         SceneFrame::playWrong();
@@ -383,7 +378,7 @@ void Game610GameSence::onButtonFontColorClicked(stage::Ref* sender, TouchEventTy
 
 void Game610GameSence::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = tagOf(sender);
+    const int tag = SceneFrame::tagOf(sender);
     if (colorTable.count(tag) == 0) return;
     if (tag == bgColorIndex) {
         SceneFrame::playWrong();
@@ -398,7 +393,7 @@ void Game610GameSence::onButtonBgColorClicked(stage::Ref* sender, TouchEventType
 
 void Game610GameSence::onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = tagOf(sender);
+    const int tag = SceneFrame::tagOf(sender);
     if (tag == kSaveTag) {
         SceneFrame::playClick();
         const std::string text = editBox != nullptr ? editBox->getText() : std::string();
@@ -416,7 +411,7 @@ void Game610GameSence::onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEv
 
 void Game610GameSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = tagOf(sender);
+    const int tag = SceneFrame::tagOf(sender);
     if (tag == kSubmitTag) {
         SceneFrame::playClick();
         const std::string text = editBox != nullptr ? editBox->getText() : std::string();

@@ -14,7 +14,6 @@ int LoadingSence::objNum = 3;
 namespace {
 
 constexpr int kPictureCount = 52;
-constexpr const char* kFont = "Arial";
 constexpr float kFontSize = 30.f;
 
 const char* const kPlainPictures[] = {
@@ -38,11 +37,11 @@ bool LoadingSence::init() {
 
     SceneFrame::addBackground(this, winSize, "menubg.png");
 
-    titleLabel = stage::Label::createWithSystemFont(SceneFrame::getText("loading"), kFont, kFontSize);
+    titleLabel = stage::Label::createWithSystemFont(SceneFrame::getText("loading"), SceneFrame::kLabelFont, kFontSize);
     SceneFrame::place(titleLabel, winSize, 0.50f, 0.55f);
     addChild(titleLabel);
 
-    progressLabel = stage::Label::createWithSystemFont("0%", kFont, kFontSize);
+    progressLabel = stage::Label::createWithSystemFont("0%", SceneFrame::kLabelFont, kFontSize);
     SceneFrame::place(progressLabel, winSize, 0.50f, 0.45f);
     addChild(progressLabel);
 

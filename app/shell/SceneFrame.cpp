@@ -14,10 +14,6 @@ namespace {
 constexpr const char* kClickSound = "ef_btn.mp3";
 constexpr const char* kWrongSound = "ef_wrong.mp3";
 
-void playOnce(const char* file) {
-    stage::SimpleAudioEngine::getInstance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
-
 }  // namespace
 
 bool SceneFrame::beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts) {
@@ -38,6 +34,16 @@ bool SceneFrame::beginInit(stage::Layer* layer, stage::Size& winSize, stage::Con
 }
 
 bool SceneFrame::touchBegan(stage::Touch* /*touch*/, stage::Event* /*event*/) { return true; }
+
+int SceneFrame::tagOf(stage::Ref* sender) {
+    auto* node = dynamic_cast<stage::Node*>(sender);
+    return node != nullptr ? node->getTag() : stage::Node::INVALID_TAG;
+}
+
+std::string SceneFrame::nameOf(stage::Ref* sender) {
+    auto* node = dynamic_cast<stage::Node*>(sender);
+    return node != nullptr ? node->getName() : std::string();
+}
 
 stage::Vec2 SceneFrame::touchPoint(const stage::Touch* touch) {
     if (touch == nullptr) return {};
@@ -93,17 +99,22 @@ std::string SceneFrame::getText(const char* key) {
     return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
 }
 
-void SceneFrame::playClick() { playOnce(kClickSound); }
-
-void SceneFrame::playWrong() { playOnce(kWrongSound); }
-
-void SceneFrame::playClickIfSoundOn() {
-    if (GameUtil::isSoundOpen) playClick();
+void SceneFrame::playEffect(const char* file) {
+    if (file == nullptr) return;
+    stage::SimpleAudioEngine::getInstance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-void SceneFrame::playWrongIfSoundOn() {
-    if (GameUtil::isSoundOpen) playWrong();
+void SceneFrame::playEffectIfSoundOn(const char* file) {
+    if (GameUtil::isSoundOpen) playEffect(file);
 }
+
+void SceneFrame::playClick() { playEffect(kClickSound); }
+
+void SceneFrame::playWrong() { playEffect(kWrongSound); }
+
+void SceneFrame::playClickIfSoundOn() { playEffectIfSoundOn(kClickSound); }
+
+void SceneFrame::playWrongIfSoundOn() { playEffectIfSoundOn(kWrongSound); }
 
 void SceneFrame::replaceScene(stage::Scene* next, Transition transition) {
     if (next == nullptr) return;

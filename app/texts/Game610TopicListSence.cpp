@@ -6,11 +6,10 @@
 #include "shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/SimpleAudioEngine.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "texts/Game610TopicUpdateSence.h"
-#include "util/GameUtil.h"
+#include "util/StringUtil.h"
 
 int Game610TopicListSence::from = 1;
 
@@ -99,7 +98,7 @@ void Game610TopicListSence::addEntry(int entry, const Row& row) {
 
     auto content = row.find("d_content");
     stage::Label* text = stage::Label::createWithSystemFont(content != row.end() ? content->second : std::string(),
-                                                            "Arial", 40.f, stage::Size(1000.f, 114.f),
+                                                            SceneFrame::kLabelFont, 40.f, stage::Size(1000.f, 114.f),
                                                             stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
     if (text != nullptr) {
         text->setAnchorPoint(stage::Vec2(0.f, 1.f));
@@ -129,21 +128,15 @@ void Game610TopicListSence::addEntry(int entry, const Row& row) {
 
 void Game610TopicListSence::update(float /*dt*/) {}
 
-void Game610TopicListSence::playWrong() {
-    if (GameUtil::isSoundOpen) stage::SimpleAudioEngine::getInstance().playEffect(kErrorSound, false, 1.0f, 0.0f, 1.0f);
-}
-
 void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type)) return;
-    auto* node = dynamic_cast<stage::Node*>(sender);
-    if (node == nullptr) return;
-    const int entry = str2int(node->getName());
-    switch (node->getTag()) {
+    const int entry = str2int(SceneFrame::nameOf(sender));
+    switch (SceneFrame::tagOf(sender)) {
         case kEditTag: {
             SceneFrame::playClickIfSoundOn();
             const int id = findDbIdFromListViewItemIndex(entry);
             if (id == 0) {
-                playWrong();
+                SceneFrame::playEffectIfSoundOn(kErrorSound);
                 return;
             }
             SceneFrame::replaceScene(Game610TopicUpdateSence::createScene(from, id), SceneFrame::Transition::FadeShort);
@@ -153,7 +146,7 @@ void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType t
             SceneFrame::playClickIfSoundOn();
             const int id = findDbIdFromListViewItemIndex(entry);
             if (id == 0) {
-                playWrong();
+                SceneFrame::playEffectIfSoundOn(kErrorSound);
                 return;
             }
             if (database == nullptr || !database->openOrCreateSqliteDatebase()) return;

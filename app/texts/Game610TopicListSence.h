@@ -59,7 +59,6 @@ public:
 
 private:
     void addEntry(int entry, const Row& row);
-    void playWrong();
 
     stage::Size winSize;
     stage::Configuration* texts = nullptr;

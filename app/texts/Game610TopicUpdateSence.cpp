@@ -39,7 +39,7 @@ bool Game610TopicUpdateSence::init() {
 
     editBox = stage::ui::EditBox::create(stage::Size(516.f, 216.f), "game610_topicupdate_editbox_contentbg.png");
     if (editBox != nullptr) {
-        editBox->setFont("Marker Felt", fontSize);
+        editBox->setFont(SceneFrame::kEditBoxFont, fontSize);
         editBox->setFontColor(stage::Color3B::BLACK);
         editBox->setPlaceHolder(SceneFrame::getText("game610_hit_content"));
         editBox->setPlaceholderFontColor(stage::Color3B::GRAY);
@@ -95,12 +95,11 @@ void Game610TopicUpdateSence::writeText(const std::string& text) {
 
 void Game610TopicUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type)) return;
-    auto* node = dynamic_cast<stage::Node*>(sender);
-    if (node == nullptr) return;
-    if (node->getTag() == kCancelTag) {
+    const int tag = SceneFrame::tagOf(sender);
+    if (tag == kCancelTag) {
         SceneFrame::playClickIfSoundOn();
         backToList();
-    } else if (node->getTag() == kOkTag) {
+    } else if (tag == kOkTag) {
         SceneFrame::playClickIfSoundOn();
         if (okButton != nullptr) okButton->setEnabled(false);
         std::string text;

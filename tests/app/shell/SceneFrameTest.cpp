@@ -274,6 +274,9 @@ TEST_F(SceneFrameTest, SoundsPlayOnceWithFixedParametersAndTheSwitchGatesTheVari
         {&SceneFrame::playClickIfSoundOn, false, nullptr},
         {&SceneFrame::playWrongIfSoundOn, true, "ef_wrong.mp3"},
         {&SceneFrame::playWrongIfSoundOn, false, nullptr},
+        {+[] { SceneFrame::playEffect("ef_wrong2.mp3"); }, false, "ef_wrong2.mp3"},
+        {+[] { SceneFrame::playEffectIfSoundOn("ef_wrong2.mp3"); }, true, "ef_wrong2.mp3"},
+        {+[] { SceneFrame::playEffectIfSoundOn("ef_wrong2.mp3"); }, false, nullptr},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         sounds_.clear();
