@@ -279,7 +279,11 @@ void ListView::handleMoved(const Vec2& world, const Vec2& previous) {
     if (!touching_) return;
     Vec2 a = convertToNodeSpace(world), b = convertToNodeSpace(previous), s = convertToNodeSpace(touchStart_);
     if (!dragging_) {
-        if (std::fabs(axis(a) - axis(s)) <= DRAG_THRESHOLD) return;
+        // The threshold is in scene units: a list scaled up on a large screen (the design space
+        // mapped onto the window) must not need a longer drag than a small one.
+        const AffineTransform w = getNodeToWorldTransform();
+        const float unit = direction_ == Direction::VERTICAL ? std::hypot(w.c, w.d) : std::hypot(w.a, w.b);
+        if (std::fabs(axis(a) - axis(s)) * unit <= DRAG_THRESHOLD) return;
         dragging_ = true;
         if (pressedChild_) pressedChild_->cancelPress();
         scrollEvent(ScrollEventType::SCROLLING_BEGAN);

@@ -311,4 +311,29 @@ TEST_F(ListViewTest, AnEditBoxInAnItemEditsOnATapButNotAfterADrag) {
     EXPECT_EQ(TextInput::instance().current(), nullptr);
 }
 
+// The drag threshold is measured on the screen, whatever the list's scale: a list scaled up
+// three times starts scrolling after the same finger travel as an unscaled one.
+TEST_F(ListViewTest, TheDragThresholdIsInSceneUnits) {
+    struct Case {
+        float scale;
+        float travel;  // scene units, upwards
+        bool drags;
+    } cases[] = {{1.f, 8.f, false}, {1.f, 14.f, true}, {3.f, 8.f, false}, {3.f, 14.f, true},
+                 {0.5f, 8.f, false}, {0.5f, 14.f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", travel " << c.travel);
+        ListView* l = makeList();
+        l->setPosition(Vec2(0, 0));
+        l->setScale(c.scale);  // the list's bottom left stays at the origin
+        const Vec2 start(10.f * c.scale, 90.f * c.scale);  // on item 0 (list y 60..100)
+        itemEvents_.clear();
+        press(start);
+        move(Vec2(start.x, start.y + c.travel));
+        EXPECT_EQ(l->isScrolling(), c.drags);
+        release(Vec2(start.x, start.y + c.travel));
+        EXPECT_EQ(itemEvents_.size(), c.drags ? 1u : 2u);  // a tap selects
+        scene_->removeChild(l);
+    }
+}
+
 }  // namespace
