@@ -45,19 +45,30 @@ void Director::setNextScene() {
     Scene* next = next_;
     next_ = nullptr;
     Scene* old = running_;
+    if (next == old) {  // already running: nothing changes
+        next->release();
+        return;
+    }
     const bool toTransition = next->isTransition();
-    Scene* handedOver = toTransition ? static_cast<TransitionScene*>(next)->getOutScene() : nullptr;
+    auto* incoming = toTransition ? static_cast<TransitionScene*>(next) : nullptr;
+    // A scene that goes on after the change: the new scene itself, or one the new transition
+    // shows (as the scene it turns away from, or the one it brings in). It is not exited or
+    // cleaned up, so its timers, actions and listeners carry on.
+    auto goesOn = [&](const Scene* s) {
+        return s && (s == next || (incoming && (s == incoming->getOutScene() || s == incoming->getInScene())));
+    };
     // Touches in progress end as cancelled while the scene that took them still gets input.
     if (toTransition) dispatcher_.cancelAllTouches();
     running_ = next;
     if (old) {
         if (old->isTransition()) {
-            // A transition cut short: its incoming scene lives on if the new transition took it.
+            // A transition cut short: each of its scenes lives on if the new scene took it.
             auto* cut = static_cast<TransitionScene*>(old);
-            cut->setKeepInScene(handedOver && handedOver == cut->getInScene());
+            cut->setKeepInScene(goesOn(cut->getInScene()));
+            cut->setKeepOutScene(goesOn(cut->getOutScene()));
             if (cut->isRunning()) cut->onExit();
             cut->cleanup();
-        } else if (old != handedOver) {
+        } else if (!goesOn(old)) {
             // A transition takes the old scene over and exits it when it ends.
             if (old->isRunning()) old->onExit();
             old->cleanup();
@@ -69,7 +80,7 @@ void Director::setNextScene() {
         next->onEnter();
     } else {
         dispatcher_.setInputBlocked(false);
-        next->onEnter();
+        if (!next->isRunning()) next->onEnter();
         if (sceneHook_) sceneHook_(next);
     }
 }

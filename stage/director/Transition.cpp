@@ -37,14 +37,14 @@ void TransitionScene::onEnter() {
 void TransitionScene::onExit() {
     Scene::onExit();
     if (finished_) return;
-    if (out_ && out_->isRunning()) out_->onExit();
+    if (out_ && !keepOut_ && out_->isRunning()) out_->onExit();
     if (in_ && !keepIn_ && in_->isRunning()) in_->onExit();
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
     if (finished_) return;
-    if (out_) out_->cleanup();
+    if (out_ && !keepOut_) out_->cleanup();
     if (in_ && !keepIn_) in_->cleanup();
 }
 

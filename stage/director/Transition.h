@@ -19,12 +19,14 @@ public:
 
     void onEnter() override;
     // Dropped before it ended (a newer scene change, or the director's reset), a transition also
-    // exits and cleans up both of its scenes, except an incoming scene marked as kept.
+    // exits and cleans up both of its scenes, except those marked as kept.
     void onExit() override;
     void cleanup() override;
     void update(float dt) override;
     // The director marks the incoming scene as kept when a newer transition takes it over.
     void setKeepInScene(bool keep) { keepIn_ = keep; }
+    // Likewise the outgoing scene, when the newer change goes back to it.
+    void setKeepOutScene(bool keep) { keepOut_ = keep; }
     void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
 
 protected:
@@ -40,6 +42,7 @@ protected:
     float elapsed_ = 0.f;
     bool finished_ = false;
     bool keepIn_ = false;
+    bool keepOut_ = false;
 
 private:
     void finish();

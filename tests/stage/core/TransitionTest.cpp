@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,74 @@ TEST_F(TransitionTest, PlainReplacementCutsATransitionShort) {
     EXPECT_TRUE(newGone);
     EXPECT_EQ(director()->getRunningScene(), last);
     EXPECT_FALSE(director()->getEventDispatcher()->isInputBlocked());
+}
+
+// A change to the scene that is already running, or already coming in through a transition,
+// keeps that scene as it is: its timers, actions and listeners go on.
+TEST_F(TransitionTest, ReplacingWithTheSceneAlreadyShownKeepsItWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(Director*, Scene* running, Scene* other)> change;
+        bool throughNew;  // the kept scene is newScene (else oldScene)
+    };
+    const std::vector<Case> cases = {
+        {"plain, the running scene", [](Director* d, Scene* old, Scene*) { d->replaceScene(old); }, false},
+        {"fade into the running scene",
+         [](Director* d, Scene* old, Scene*) { d->replaceScene(TransitionFade::create(0.5f, old)); }, false},
+        {"plain, the scene a fade brings in",
+         [](Director* d, Scene*, Scene* in) {
+             d->replaceScene(TransitionFade::create(1.f, in));
+             d->mainLoop(0.25f);
+             d->replaceScene(in);
+         },
+         true},
+        {"flip to the scene a fade brings in",
+         [](Director* d, Scene*, Scene* in) {
+             d->replaceScene(TransitionFade::create(1.f, in));
+             d->mainLoop(0.25f);
+             d->replaceScene(TransitionFlipX::create(0.5f, in));
+         },
+         true},
+        {"fade back to the scene a fade leaves",
+         [](Director* d, Scene* old, Scene* in) {
+             d->replaceScene(TransitionFade::create(1.f, in));
+             d->mainLoop(0.25f);
+             d->replaceScene(TransitionFade::create(0.5f, old));
+         },
+         false},
+        {"plain, back to the scene a fade leaves",
+         [](Director* d, Scene* old, Scene* in) {
+             d->replaceScene(TransitionFade::create(1.f, in));
+             d->mainLoop(0.25f);
+             d->replaceScene(old);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        int ticks[2] = {0, 0};
+        Scene* scenes[2] = {oldScene, newScene};
+        for (int k = 0; k < 2; ++k) {
+            Node* child = Node::create();
+            scenes[k]->addChild(child);
+            child->schedule([&ticks, k](float) { ++ticks[k]; }, 0.f, "tick");
+            auto* l = EventListenerKeyboard::create();
+            director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scenes[k]);
+        }
+        Scene* kept = c.throughNew ? newScene : oldScene;
+        int* keptTicks = &ticks[c.throughNew ? 1 : 0];
+        c.change(director(), oldScene, newScene);
+        frames(8, 0.25f);  // any transition is over
+        ASSERT_EQ(director()->getRunningScene(), kept);
+        EXPECT_TRUE(kept->isRunning());
+        EXPECT_FALSE(c.throughNew ? newGone : oldGone);
+        EXPECT_EQ(director()->getEventDispatcher()->listenerCountForTarget(kept), 1u);
+        const int before = *keptTicks;
+        frames(2, 0.25f);
+        EXPECT_EQ(*keptTicks, before + 2);
+        TearDown();
+    }
 }
 
 }  // namespace
