@@ -1,5 +1,7 @@
 #include "host/common/HeadlessRunner.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -213,6 +215,9 @@ int HeadlessRunner::run(const AppEntry& entry, std::ostream& err) {
 int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostream& err) {
     // No sound device in a scripted run: sounds are only reported.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL's own SIGINT / SIGTERM handlers (installed with its audio layer) only queue a quit event,
+    // which nothing reads here: the signals keep their usual meaning and end the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     size_ = options_.effectiveSize();
     now_ = 0;
     frames_ = 0;

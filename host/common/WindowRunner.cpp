@@ -56,6 +56,8 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     }
     // Only the display systems that are there, so that a display that cannot be reached fails
     // here instead of falling back to a driver that shows nothing.
+    // SIGINT / SIGTERM become a quit event, handled like the close button.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     if (unset("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, unset("WAYLAND_DISPLAY") ? "x11" : "wayland,x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err << "tavrel: no display to open a window on (" << SDL_GetError()

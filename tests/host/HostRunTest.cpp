@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <csignal>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 
 #include "host/HostTestScenes.h"
 #include "host/HostTestUtil.h"
@@ -247,6 +251,52 @@ TEST(TavrelProgram, BadScriptLineExitsWithStatus2AndTheLineNumber) {
     EXPECT_EQ(WEXITSTATUS(raw), 2);
     EXPECT_NE(readFile(dir.file("err.txt")).find("line 3: unknown command 'fly'"), std::string::npos)
         << readFile(dir.file("err.txt"));
+#else
+    GTEST_SKIP() << "TAVREL_BIN not defined";
+#endif
+}
+
+TEST(TavrelProgram, TermAndInterruptStopAScriptedRun) {
+#ifdef TAVREL_BIN
+    if (!std::filesystem::exists(TAVREL_BIN)) GTEST_SKIP() << "no tavrel program built yet";
+    // The run has preloaded its sounds (so the audio layer is up) when the tree is written; then it
+    // is in the middle of a long wait.
+    for (int sig : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        int in[2];
+        ASSERT_EQ(pipe(in), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(in[0], STDIN_FILENO);
+            close(in[0]);
+            close(in[1]);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(TAVREL_BIN, TAVREL_BIN, "--headless", "--data", dir.file("data").c_str(), "--script", "-",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        std::string script = "wait 0.5\ntree " + dir.file("t.json") + "\nwait 100000\n";
+        ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(dir.file("t.json")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(std::filesystem::exists(dir.file("t.json")));
+        kill(child, sig);
+        int status = 0;
+        pid_t done = 0;
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        close(in[1]);
+        EXPECT_EQ(done, child) << "signal " << sig << " did not stop the run";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    }
 #else
     GTEST_SKIP() << "TAVREL_BIN not defined";
 #endif
