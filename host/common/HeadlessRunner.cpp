@@ -45,6 +45,17 @@ bool toNumber(const std::string& s, double& out) {
     return true;
 }
 
+// Longest wait or swipe a line may ask for (4 million frames at 40 a second); anything longer is
+// a slip of the keyboard that would keep the runner busy for days.
+constexpr double kMaxScriptSeconds = 100000;
+
+bool toSeconds(const std::string& s, double& out) {
+    double v = 0;
+    if (!toNumber(s, v) || v < 0 || v > kMaxScriptSeconds) return false;
+    out = v;
+    return true;
+}
+
 bool toCount(const std::string& s, int& out) {
     double v = 0;
     if (!toNumber(s, v) || v < 0 || v != std::floor(v) || v > 1e7) return false;
@@ -135,8 +146,8 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
 
     if (cmd == "wait") {
         if (!wantArgs(1, "wait SECONDS")) return false;
-        if (!toNumber(w[1], out.seconds) || out.seconds < 0) {
-            reason = "'" + w[1] + "' is not a number of seconds";
+        if (!toSeconds(w[1], out.seconds)) {
+            reason = "'" + w[1] + "' is not a number of seconds (0 to " + JsonWriter::number(kMaxScriptSeconds) + ")";
             return false;
         }
         out.op = Op::WAIT;
@@ -154,8 +165,8 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
     } else if (cmd == "swipe") {
         if (!wantArgs(5, "swipe X1 Y1 X2 Y2 SECONDS")) return false;
         if (!point(1, out.from) || !point(3, out.to)) return false;
-        if (!toNumber(w[5], out.seconds) || out.seconds < 0) {
-            reason = "'" + w[5] + "' is not a number of seconds";
+        if (!toSeconds(w[5], out.seconds)) {
+            reason = "'" + w[5] + "' is not a number of seconds (0 to " + JsonWriter::number(kMaxScriptSeconds) + ")";
             return false;
         }
         out.op = Op::SWIPE;

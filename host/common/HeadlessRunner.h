@@ -6,7 +6,7 @@
 // answers arrive in the same frame on every run.
 //
 // Script (one command a line; '#' starts a comment except in `type` lines; blank lines are fine):
-//   wait S             run frames until S seconds of virtual time have passed
+//   wait S             run frames until S seconds of virtual time have passed (S up to 100000)
 //   frames N           run N frames
 //   tap X Y            touch down at window pixel (X, Y) (origin top left), one frame, touch up
 //   down X Y / move X Y / up X Y

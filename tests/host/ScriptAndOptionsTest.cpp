@@ -26,6 +26,7 @@ TEST(ScriptLine, GoodLinesParse) {
         {"# only a comment", Op::NONE},
         {"wait 1.5", Op::WAIT},
         {"wait 0  # comment after", Op::WAIT},
+        {"wait 100000", Op::WAIT},
         {"frames 12", Op::FRAMES},
         {"tap 0 0", Op::TAP},
         {"tap 800 480", Op::TAP},
@@ -86,6 +87,10 @@ TEST(ScriptLine, BadLinesSayWhy) {
         {"wait soon", "not a number of seconds"},
         {"wait -1", "not a number of seconds"},
         {"wait 1 2", "usage: wait SECONDS"},
+        // Virtual time this long would keep the runner busy for ever instead of failing the line.
+        {"wait 1e300", "not a number of seconds"},
+        {"wait 100001", "not a number of seconds"},
+        {"swipe 1 2 3 4 1e300", "not a number of seconds"},
         {"frames 1.5", "not a number of frames"},
         {"tap 10", "usage: tap X Y"},
         {"tap 10 y", "not a point"},
