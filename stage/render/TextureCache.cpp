@@ -10,6 +10,9 @@
 namespace stage {
 
 TextureCache& TextureCache::getInstance() {
+    // The main queue is made first so that it outlives the cache at exit: the loader thread,
+    // joined by the cache's destructor, may still post a completion.
+    MainQueue::instance();
     static TextureCache cache;
     return cache;
 }
