@@ -176,23 +176,11 @@ void AppHost::enterForeground() {
 }
 
 bool AppHost::settleBackgroundWork(double maxSeconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
-    stage::TextureCache& textures = stage::TextureCache::getInstance();
-    stage::HttpClient& http = stage::HttpClient::getInstance();
-    // Decoded pictures are posted to the main queue; the director runs them in the frame.
-    textures.waitForPendingLoads();
-    // Answers to requests are delivered as they come in, before the frame; their callbacks may
-    // ask for more pictures, which are waited for as well.
-    while (http.pendingCount() > 0) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (stage::MainQueue::instance().pendingCount() > 0) {
-            stage::MainQueue::instance().runPending();
-            textures.waitForPendingLoads();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    return true;
+    // Only waits: what the workers hand back runs in the frame, in the order it was queued, so
+    // that a frame sees the same completions however fast the workers were (pictures still come
+    // one a frame while a request is out).
+    stage::TextureCache::getInstance().waitForPendingLoads();
+    return stage::HttpClient::getInstance().waitForAnswers(maxSeconds);
 }
 
 void AppHost::shutdown() {

@@ -70,9 +70,9 @@ public:
     EventLog& eventLog() { return log_; }
 
     // Lets background work catch up with the frames (the headless runner calls it before each
-    // frame): every picture requested so far is decoded and its completion queued for the frame,
-    // and every HTTP request sent so far has been answered (its callback has run). Waits at most
-    // maxSeconds of real time; false when that was not enough.
+    // frame): every picture requested so far is decoded and every HTTP request sent so far is
+    // answered, their completions queued for the frame (which runs them); nothing runs here.
+    // Waits at most maxSeconds of real time for the answers; false when that was not enough.
     static bool settleBackgroundWork(double maxSeconds);
 
     // Drops the scenes and hooks, joins the service threads, closes the stores and the log.

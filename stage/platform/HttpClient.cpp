@@ -121,6 +121,7 @@ void HttpClient::send(HttpRequest request) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         incoming_.push_back(std::move(t));
+        ++unanswered_;
     }
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
@@ -162,14 +163,27 @@ void HttpClient::shutdown() {
     }
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
     multi_ = nullptr;
-    incoming_.clear();
-    cancelled_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        incoming_.clear();
+        cancelled_.clear();
+        unanswered_ = 0;
+    }
+    answered_.notify_all();
     callbacks_.clear();  // answers already queued find no callback and are dropped
 }
 
 void HttpClient::workerLoop() {
     CURLM* multi = static_cast<CURLM*>(multi_);
     std::map<uint64_t, std::unique_ptr<Transfer>> active;
+    // One request fewer to wait for: its answer is in the main queue, or it was cancelled.
+    auto settled = [this] {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (unanswered_ > 0) --unanswered_;
+        }
+        answered_.notify_all();
+    };
     auto finish = [&](Transfer* t, CURLcode result) {
         HttpResponse response;
         response.url_ = t->url;
@@ -191,6 +205,7 @@ void HttpClient::workerLoop() {
         uint64_t id = t->id;
         MainQueue::instance().post(
             [id, r = std::move(response)]() mutable { HttpClient::getInstance().deliver(id, std::move(r)); });
+        settled();
     };
 
     for (;;) {
@@ -216,6 +231,7 @@ void HttpClient::workerLoop() {
             if (it == active.end()) continue;
             curl_multi_remove_handle(multi, it->second->easy);
             active.erase(it);
+            settled();
         }
         int running = 0;
         curl_multi_perform(multi, &running);
@@ -233,6 +249,11 @@ void HttpClient::workerLoop() {
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     for (auto& [id, t] : active) curl_multi_remove_handle(multi, t->easy);
+}
+
+bool HttpClient::waitForAnswers(double maxSeconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return answered_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [this] { return unanswered_ == 0; });
 }
 
 void HttpClient::deliver(uint64_t id, HttpResponse response) {

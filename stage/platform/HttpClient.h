@@ -84,6 +84,10 @@ public:
     void cancelFor(const void* owner);
     // How many requests wait for their answer to be delivered.
     size_t pendingCount() const { return callbacks_.size(); }
+    // Blocks until every request sent so far has its answer queued for the main thread (or was
+    // cancelled), without running anything of the main queue; at most maxSeconds of real time.
+    // False when that was not enough.
+    bool waitForAnswers(double maxSeconds);
 
     // The file of trusted CA certificates; empty means the system's bundle.
     void setCABundle(const std::string& path) { caBundle_ = path; }
@@ -131,6 +135,8 @@ private:
     std::mutex mutex_;
     std::deque<std::unique_ptr<Transfer>> incoming_;
     std::vector<uint64_t> cancelled_;
+    size_t unanswered_ = 0;  // sent, and neither answered into the main queue nor cancelled
+    std::condition_variable answered_;
     bool stop_ = false;
     void* multi_ = nullptr;  // the worker's CURLM, created before and freed after the thread
     std::thread worker_;

@@ -22,6 +22,10 @@
 #include "stage/platform/AppSettings.h"
 #include "stage/platform/FileUtils.h"
 #include "stage/platform/HttpClient.h"
+#include "stage/base/MainQueue.h"
+#include "stage/render/TextureCache.h"
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using hosttest::Probe;
 using hosttest::readFile;
@@ -151,6 +155,84 @@ TEST(HostEventLogThreaded, HasALineForEveryServiceAndTheExit) {
     EXPECT_NEAR(byEvent["sound"]["t"].num, 0.125, 0.03);
     EXPECT_LE(byEvent["http_done"]["t"].num - byEvent["http"]["t"].num, 0.025 + 1e-9);
     EXPECT_NEAR(byEvent["exit"]["t"].num, 0.5, 0.03);
+}
+
+// A one-shot HTTP server on 127.0.0.1 that answers its one request after a pause.
+class SlowServer {
+public:
+    explicit SlowServer(std::chrono::milliseconds pause) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        listen(fd_, 1);
+        thread_ = std::thread([this, pause] {
+            int c = accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string got;
+            char buf[512];
+            ssize_t n;
+            while (got.find("\r\n\r\n") == std::string::npos && (n = recv(c, buf, sizeof buf, 0)) > 0)
+                got.append(buf, static_cast<size_t>(n));
+            std::this_thread::sleep_for(pause);
+            const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n1";
+            send(c, reply, sizeof reply - 1, 0);
+            close(c);
+        });
+    }
+    ~SlowServer() {
+        shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileARequestIsOut) {
+    // The runner settles before each frame. However long the request takes, what a frame sees
+    // must not change: settling runs nothing itself, the frame then gets the answer and one
+    // picture, and the pictures go on one a frame.
+    stage::TextureCache& textures = stage::TextureCache::getInstance();
+    stage::MainQueue& queue = stage::MainQueue::instance();
+    queue.clear();
+    textures.setCompletionsPerRun(1);
+    SlowServer server(std::chrono::milliseconds(300));
+    bool answered = false;
+    stage::HttpRequest request;
+    request.setUrl("http://127.0.0.1:" + std::to_string(server.port()) + "/pvset.txt");
+    request.setResponseCallback([&](const stage::HttpResponse& r) { answered = r.succeeded(); });
+    stage::HttpClient::getInstance().send(std::move(request));
+    int pictures = 0;
+    for (const char* name : {"settle_1.png", "settle_2.png", "settle_3.png", "settle_4.png"})
+        textures.addImageAsync(name, [&](stage::Texture2D*) { ++pictures; });
+
+    ASSERT_TRUE(host::AppHost::settleBackgroundWork(10));
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(pictures, 0);
+    std::vector<int> perFrame;
+    for (int frame = 0; frame < 4; ++frame) {
+        queue.runPending();
+        perFrame.push_back(pictures);
+        if (frame == 0) {
+            EXPECT_TRUE(answered);
+        }
+    }
+    EXPECT_EQ(perFrame, (std::vector<int>{1, 2, 3, 4}));
+
+    stage::HttpClient::getInstance().shutdown();
+    textures.shutdown();
+    textures.removeAllTextures();
+    textures.setCompletionsPerRun(0);
+    queue.clear();
 }
 
 TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {

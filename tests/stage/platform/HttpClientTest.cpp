@@ -388,6 +388,30 @@ TEST_F(HttpClientThreaded, CancelForDropsOnlyThatOwnersAnswers) {
     for (const auto& line : reports_) EXPECT_EQ(line.find("http_done address=" + url("/pvset.txt")), std::string::npos);
 }
 
+TEST_F(HttpClientThreaded, WaitForAnswersWaitsWithoutRunningCallbacksAndCountsCancelledAsDone) {
+    auto& client = HttpClient::getInstance();
+    EXPECT_TRUE(client.waitForAnswers(0));  // nothing sent
+    int owner = 0, ran = 0;
+    HttpRequest kept;
+    kept.setUrl(url("/slow"));
+    kept.setResponseCallback([&](const HttpResponse&) { ++ran; });
+    client.send(kept);
+    HttpRequest dropped;
+    dropped.setUrl(url("/slow"));
+    dropped.setOwner(&owner);
+    dropped.setResponseCallback([&](const HttpResponse&) { ran += 100; });
+    client.send(dropped);
+    client.cancelFor(&owner);
+    EXPECT_FALSE(client.waitForAnswers(0.05));  // the server takes 300 ms
+    ASSERT_TRUE(client.waitForAnswers(5));
+    EXPECT_EQ(ran, 0);  // queued for the main thread, not run
+    EXPECT_EQ(client.pendingCount(), 1u);
+    EXPECT_GE(MainQueue::instance().pendingCount(), 1u);
+    MainQueue::instance().runPending();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(client.pendingCount(), 0u);
+}
+
 TEST_F(HttpClientThreaded, ShutdownWithTransfersInFlightDropsThemAndRestarts) {
     auto& client = HttpClient::getInstance();
     int ran = 0;
