@@ -2,30 +2,31 @@
 // driver) and the real tavrel program.
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <csignal>
-#include <chrono>
 #include <thread>
-#include <unistd.h>
 
 #include "host/HostTestScenes.h"
 #include "host/HostTestUtil.h"
 #include "host/common/AppHost.h"
 #include "host/common/WindowRunner.h"
+#include "stage/base/MainQueue.h"
+#include "stage/base/Ref.h"
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/AppSettings.h"
 #include "stage/platform/FileUtils.h"
 #include "stage/platform/HttpClient.h"
-#include "stage/base/MainQueue.h"
 #include "stage/render/TextureCache.h"
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 using hosttest::Probe;
 using hosttest::readFile;
@@ -233,6 +234,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     textures.removeAllTextures();
     textures.setCompletionsPerRun(0);
     queue.clear();
+    stage::ReleasePool::instance().drain();  // what a frame would have released
 }
 
 TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
