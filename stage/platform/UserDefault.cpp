@@ -107,7 +107,11 @@ void UserDefault::setAside(const std::string& file, const char* why) {
     std::string aside = file + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     for (int n = 1; exists(aside); ++n) aside = file + ".damaged-" +
         std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
-    std::rename(file.c_str(), aside.c_str());
+    if (std::rename(file.c_str(), aside.c_str()) != 0) {
+        std::fprintf(stderr, "settings: %s %s and cannot be moved aside; starting with defaults\n", file.c_str(),
+                     why);
+        return;
+    }
     // The log and index belong to the damaged file; they go with it.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::string side = file + suffix;
