@@ -191,31 +191,40 @@ TEST_F(CoreTest, PulseOfScaleByAndItsReverseReturnsToTheStart) {
     EXPECT_NEAR(n->getScaleY(), 0.5f, 0.002f);
 }
 
-// The scrolling banner: the call at the end of a pass stops every action of the node (the
-// running sequence among them) and starts the next pass.
+// A banner that runs pass after pass, each pass restarted from the call at its own end: the
+// call stops every action of the node (the running sequence among them) and starts the next.
+struct BannerLoop {
+    Node* banner = nullptr;
+    float passSeconds = 1.f;
+    int passes = 0;
+    void start() {
+        banner->stopAllActions();
+        banner->setPosition(800.f, 240.f);
+        banner->runAction(Sequence::create({MoveTo::create(passSeconds, Vec2(-100.f, 240.f)),
+                                            CallFuncN::create([this](Node*) {
+                                                ++passes;
+                                                start();
+                                            })}));
+    }
+};
+
+// The scrolling banner restarts itself from its own end-of-pass call.
 TEST_F(CoreTest, ActionRestartedFromItsOwnCallStepRuns) {
     Scene* scene = Scene::create();
     runScene(scene);
-    Node* banner = Node::create();
-    scene->addChild(banner);
-    int passes = 0;
-    std::function<void()> startMove = [&] {
-        banner->stopAllActions();
-        banner->setPosition(800.f, 240.f);
-        banner->runAction(Sequence::create({MoveTo::create(1.f, Vec2(-100.f, 240.f)), CallFuncN::create([&](Node*) {
-                                                ++passes;
-                                                startMove();
-                                            })}));
-    };
-    startMove();
+    BannerLoop loop;
+    loop.banner = Node::create();
+    scene->addChild(loop.banner);
+    Node* banner = loop.banner;
+    loop.start();
     frames(8, 0.125f);  // the first pass ends exactly and restarts itself
-    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(loop.passes, 1);
     EXPECT_EQ(banner->getNumberOfRunningActions(), 1u);
     EXPECT_FLOAT_EQ(banner->getPositionX(), 800.f);
     director()->mainLoop(0.125f);  // the new pass moves
     EXPECT_FLOAT_EQ(banner->getPositionX(), 800.f - 900.f * 0.125f);
     frames(19, 0.125f);  // 3.5 s in all
-    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(loop.passes, 3);
     EXPECT_FLOAT_EQ(banner->getPositionX(), 800.f - 900.f * 0.5f);
     EXPECT_EQ(banner->getNumberOfRunningActions(), 1u);
 }
@@ -225,20 +234,14 @@ TEST_F(CoreTest, ActionRestartedFromItsOwnCallStepRuns) {
 TEST_F(CoreTest, ActionStartedFromACallStepGetsTheRestOfTheFrame) {
     Scene* scene = Scene::create();
     runScene(scene);
-    Node* banner = Node::create();
-    scene->addChild(banner);
-    int passes = 0;
-    std::function<void()> startMove = [&] {
-        banner->stopAllActions();
-        banner->setPosition(800.f, 240.f);
-        banner->runAction(Sequence::create({MoveTo::create(0.3f, Vec2(-100.f, 240.f)), CallFuncN::create([&](Node*) {
-                                                ++passes;
-                                                startMove();
-                                            })}));
-    };
-    startMove();
+    BannerLoop loop;
+    loop.banner = Node::create();
+    loop.passSeconds = 0.3f;
+    scene->addChild(loop.banner);
+    Node* banner = loop.banner;
+    loop.start();
     frames(8, 0.125f);  // 1.0 s: passes end at 0.3, 0.6 and 0.9 s
-    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(loop.passes, 3);
     EXPECT_NEAR(banner->getPositionX(), 800.f - 900.f * (0.1f / 0.3f), 0.01f);
     EXPECT_EQ(banner->getNumberOfRunningActions(), 1u);
     // An action started from outside any action still waits for the next frame.
