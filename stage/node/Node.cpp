@@ -274,9 +274,4 @@ void Node::visit(RenderQueue& queue, const AffineTransform& parentWorld, float p
 
 void Node::draw(RenderQueue& /*queue*/, const AffineTransform& /*world*/, float /*opacity*/) {}
 
-void Node::walk(const std::function<bool(Node*)>& fn) {
-    if (!fn(this)) return;
-    for (Node* child : getSortedChildren()) child->walk(fn);
-}
-
 }  // namespace stage

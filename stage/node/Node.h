@@ -139,10 +139,6 @@ public:
     virtual void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity);
     virtual void draw(RenderQueue& queue, const AffineTransform& world, float opacity);
 
-    // Depth-first in drawing order, parents before children; the callback returns false to skip
-    // a subtree.
-    void walk(const std::function<bool(Node*)>& fn);
-
 protected:
     Node();
     ~Node() override;
