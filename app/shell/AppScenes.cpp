@@ -1,5 +1,6 @@
 #include "shell/AppScenes.h"
 
+#include "account/MySence.h"
 #include "display/Game610GameSence.h"
 #include "display/GateSence.h"
 #include "menu/MenuSence.h"
@@ -11,6 +12,7 @@
 void registerAppScenes() {
     stage::SceneRegistry::add("LoadingSence", &LoadingSence::createScene);
     stage::SceneRegistry::add("MenuSence", &MenuSence::createScene);
+    stage::SceneRegistry::add("MySence", &MySence::createScene);
     stage::SceneRegistry::add("GateSence", [] { return GateSence::createScene(GateSence::itemNo, GateSence::changeBgMusic); });
     stage::SceneRegistry::add("Game610GameSence", &Game610GameSence::createScene);
     stage::SceneRegistry::add("Game610TopicListSence",

@@ -1,0 +1,16 @@
+#include "shell/HostActivity.h"
+
+#include "stage/platform/AppSettings.h"
+#include "stage/platform/JniHelper.h"
+
+std::string HostActivity::activityClass() {
+    return stage::AppSettings::getInstance().get("activity_class", "com/quen/tavrel/AppActivity");
+}
+
+void HostActivity::reportConsent(bool agree) {
+    const std::string classPath = activityClass();
+    jobject activity = stage::JniHelper::callStaticObjectMethod(classPath.c_str(), "rtnActivity", "()Ljava/lang/Object;");
+    // Without an activity object there is nobody to tell; the bridge still reports the attempt.
+    stage::JniHelper::callVoidMethodBool(activity, classPath.c_str(), "isUserAgreeYszc", "(Z)V", agree);
+    stage::JniHelper::deleteLocalRef(activity);
+}
