@@ -1,0 +1,89 @@
+#include "menu/WebPagePopup.h"
+
+#include "shell/SceneFrame.h"
+#include "stage/director/Application.h"
+#include "stage/node/Sprite.h"
+#include "stage/platform/AppSettings.h"
+#include "stage/platform/OpenURL.h"
+#include "stage/ui/Button.h"
+#include "stage/ui/Layout.h"
+#include "stage/ui/WebView.h"
+#include "util/GameUtil.h"
+
+const WebPagePopup::Page WebPagePopup::privacyPolicy{"file:///android_asset/www/yszc_native.html",
+                                                     "/html/yszc/yszc_ovanteri_v11_2.html"};
+const WebPagePopup::Page WebPagePopup::userAgreement{"file:///android_asset/www/yhxy_native.html",
+                                                     "/html/yhxy/yhxy_ovanteri.html"};
+const WebPagePopup::Page WebPagePopup::childrenPrivacy{"file:///android_asset/www/etyszc_native.html",
+                                                       "/html/yszc/etyszc_ovanteri.html"};
+
+namespace {
+
+// Panel units (the panel is 800 x 480, scaled onto the window).
+constexpr float kFrameX = 0.50f, kFrameY = 0.48f, kFrameScaleX = 0.9f, kFrameScaleY = 0.65f;
+constexpr float kCloseX = 0.88f, kCloseY = 0.91f, kCloseScale = 0.7f;
+constexpr float kViewX = 0.50f, kViewY = 0.465f, kViewWidth = 0.76f, kViewHeight = 0.71f;
+
+}  // namespace
+
+stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag) {
+    openFlag = true;
+
+    stage::Director* director = stage::Director::getInstance();
+    stage::Scene* running = director->getRunningScene();
+    if (running == nullptr) return nullptr;
+    const stage::Size winSize = director->getWinSize();
+
+    stage::ui::Layout* panel = SceneFrame::addPanel(nullptr, winSize);
+    if (panel == nullptr) return nullptr;
+
+    if (stage::Sprite* backdrop = stage::Sprite::create("resultbg.png")) {
+        backdrop->setPosition(SceneFrame::kDesignWidth / 2, SceneFrame::kDesignHeight / 2);
+        panel->addChild(backdrop);
+    }
+    if (stage::Sprite* frame = stage::Sprite::create("popup_bg.png")) {
+        SceneFrame::placeInPanel(frame, kFrameX, kFrameY, kFrameScaleX, kFrameScaleY);
+        panel->addChild(frame);
+    }
+    if (stage::ui::Button* close =
+            stage::ui::Button::create("popup_close.png", "", "", stage::ui::Widget::TextureResType::LOCAL)) {
+        SceneFrame::placeInPanel(close, kCloseX, kCloseY, kCloseScale);
+        // The flag outlives every panel (it is a class-wide static of the screen that offers the
+        // popup); the panel pointer is valid for as long as its own button can be pressed.
+        bool* flag = &openFlag;
+        close->addTouchEventListener([panel, flag](stage::Ref*, stage::ui::Widget::TouchEventType type) {
+            if (!SceneFrame::isButtonEnded(type)) return;
+            SceneFrame::playClick();
+            // The button holds itself for the rest of its touch, so the panel (and with it the
+            // web view) can go at once.
+            panel->removeFromParentAndCleanup(true);
+            *flag = false;
+        });
+        panel->addChild(close);
+    }
+    if (stage::ui::WebView* view = stage::ui::WebView::create()) {
+        view->setPosition(kViewX * SceneFrame::kDesignWidth, kViewY * SceneFrame::kDesignHeight);
+        view->setContentSize(stage::Size(kViewWidth * SceneFrame::kDesignWidth, kViewHeight * SceneFrame::kDesignHeight));
+        view->loadURL(address);
+        panel->addChild(view);
+    }
+
+    running->addChild(panel, kZOrder);
+    return panel;
+}
+
+std::string WebPagePopup::remoteAddress(const char* path) {
+    return "https://" + stage::AppSettings::getInstance().get("static_host") + (path != nullptr ? path : "");
+}
+
+void WebPagePopup::open(const Page& page, bool& openFlag) {
+    if (GameUtil::isNative) {
+        show(page.localAddress, openFlag);
+        return;
+    }
+    if (stage::Application* app = stage::Application::getInstance()) {
+        app->openURL(remoteAddress(page.remotePath));
+    } else {
+        stage::openURL(remoteAddress(page.remotePath));
+    }
+}
