@@ -4,6 +4,7 @@
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/Configuration.h"
+#include "util/GameUtil.h"
 
 namespace {
 constexpr const char* kTextTable = "strings.plist";
@@ -26,6 +27,7 @@ void AppDelegate::initGLContextAttrs() {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     stage::Configuration::getInstance().loadConfigFile(kTextTable);
+    GameUtil::applyLaunchSettings();
 
     stage::Director* director = stage::Director::getInstance();
     if (director->getOpenGLView() == nullptr) {

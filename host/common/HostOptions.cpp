@@ -109,6 +109,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             if (!needValue(out.scriptFile)) return false;
         } else if (arg == "--scene") {
             if (!needValue(out.sceneName)) return false;
+        } else if (arg == "--offline-pages") {
+            if (!noValue()) return false;
+            out.settings.emplace_back("offline_pages", "true");
         } else if (arg == "--shot-on-exit") {
             if (!needValue(out.shotOnExit)) return false;
         } else {
@@ -147,6 +150,8 @@ std::string usageText(const char* program) {
         if (left.size() < 22) left.resize(22, ' ');
         u += left + s.meaning + " (setting " + s.key + ")\n";
     }
+    u += "  --offline-pages     policy pages from the local copies, in the app (setting\n";
+    u += "                      offline_pages = true)\n";
     u += "  --log FILE          event log, one JSON object a line\n";
     u += "  --scene NAME        open this scene once the loading scene hands over\n";
     u += "  --shot-on-exit FILE the last frame as PNG when the run ends\n";

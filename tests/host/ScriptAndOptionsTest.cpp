@@ -124,7 +124,7 @@ TEST(HostOptions, ParsesEveryOption) {
                           "127.0.0.1:8443",  "--static-host",   "s.example",    "--beian-host", "b.example",
                           "--ca-bundle",     "/ca.pem",         "--unlock-sum", "27",           "--activity-class",
                           "com/x/Activity",  "--log",           "l.jsonl",      "--script",     "-",
-                          "--scene",         "MenuSence"};
+                          "--scene",         "MenuSence",       "--offline-pages"};
     host::HostOptions o;
     std::string error;
     ASSERT_TRUE(host::parseHostOptions(int(std::size(argv)), argv, o, error)) << error;
@@ -143,7 +143,8 @@ TEST(HostOptions, ParsesEveryOption) {
                                             {"beian_host", "b.example"},
                                             {"ca_bundle", "/ca.pem"},
                                             {"unlock_sum", "27"},
-                                            {"activity_class", "com/x/Activity"}}));
+                                            {"activity_class", "com/x/Activity"},
+                                            {"offline_pages", "true"}}));
 }
 
 TEST(HostOptions, DefaultSizesPerMode) {
@@ -165,6 +166,7 @@ TEST(HostOptions, BadCommandLinesSayWhy) {
         {{"--size", "0x480"}, "--size wants WxH"},
         {{"--size", "800x-4"}, "--size wants WxH"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--offline-pages=false"}, "takes no value"},
         {{"--script", "s.txt"}, "--script needs --headless"},
         {{"--backend-host"}, "needs a value"},
     };

@@ -27,7 +27,8 @@ assetgen::Settings settings() {
     assetgen::Settings s;
     s.backendHost = "api.tavrel.example";
     s.staticHost = "static.tavrel.example";
-    s.beianHost = "beian.tavrel.example";
+    s.beianHost = "beian.miit.gov.cn";
+    s.offlinePages = false;
     s.unlockSum = std::accumulate(kParentCode.begin(), kParentCode.end(), 0);
     s.activityClass = "com/quen/tavrel/AppActivity";
     s.caBundle = "";
