@@ -121,9 +121,11 @@ public:
     // An output file of the scripts.
     std::string out(const std::string& name) const { return root_ + "/" + name; }
 
-    // Runs the script at the window size, opening `scene` once loading hands over. Returns the
-    // exit status; the event log of the run is in events().
-    int run(const std::string& script, int width, int height, const std::string& scene = "Game610GameSence") {
+    // Runs the script at the window size, opening `scene` once loading hands over (an empty name:
+    // the app's own way, loading then the menu), with further program options. Returns the exit
+    // status; the event log of the run is in events().
+    int run(const std::string& script, int width, int height, const std::string& scene = "Game610GameSence",
+            const std::string& options = "") {
         ++runs_;
         const std::string scriptFile = out("script" + std::to_string(runs_) + ".txt");
         const std::string logFile = out("events" + std::to_string(runs_) + ".jsonl");
@@ -131,7 +133,8 @@ public:
         std::ofstream(scriptFile) << script;
         const std::string cmd = "'" + binaryPath() + "' --headless --size " + std::to_string(width) + "x" +
                                 std::to_string(height) + " --data '" + dataDir() + "' --log '" + logFile +
-                                "' --script '" + scriptFile + "' --scene " + scene + " 2>'" + errFile + "'";
+                                "' --script '" + scriptFile + "'" + (scene.empty() ? "" : " --scene " + scene) + " " + options +
+                                " 2>'" + errFile + "'";
         int raw = std::system(cmd.c_str());
         stderr_ = readFile(errFile);
         events_.clear();
