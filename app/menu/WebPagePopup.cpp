@@ -1,5 +1,7 @@
 #include "menu/WebPagePopup.h"
 
+#include <new>
+
 #include "shell/SceneFrame.h"
 #include "stage/director/Application.h"
 #include "stage/node/Sprite.h"
@@ -24,6 +26,31 @@ constexpr float kFrameX = 0.50f, kFrameY = 0.48f, kFrameScaleX = 0.9f, kFrameSca
 constexpr float kCloseX = 0.88f, kCloseY = 0.91f, kCloseScale = 0.7f;
 constexpr float kViewX = 0.50f, kViewY = 0.465f, kViewWidth = 0.76f, kViewHeight = 0.71f;
 
+// The popup's panel. Whichever way it leaves the screen, by its close button or with the scene
+// it was shown on, the open flag goes down with it: a flag left up after the scene changed would
+// keep the back key and the consent dialog of every later menu dead.
+class PopupPanel : public stage::ui::Layout {
+public:
+    static PopupPanel* create(bool& openFlag) {
+        auto* panel = new (std::nothrow) PopupPanel(openFlag);
+        if (panel == nullptr) return nullptr;
+        if (!panel->init()) {
+            delete panel;
+            return nullptr;
+        }
+        panel->autorelease();
+        return panel;
+    }
+    void onExit() override {
+        *flag_ = false;
+        stage::ui::Layout::onExit();
+    }
+
+private:
+    explicit PopupPanel(bool& openFlag) : flag_(&openFlag) {}
+    bool* flag_;  // a class-wide static of the screen that offers the popup
+};
+
 }  // namespace
 
 stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag) {
@@ -34,8 +61,11 @@ stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag
     if (running == nullptr) return nullptr;
     const stage::Size winSize = director->getWinSize();
 
-    stage::ui::Layout* panel = SceneFrame::addPanel(nullptr, winSize);
+    PopupPanel* panel = PopupPanel::create(openFlag);
     if (panel == nullptr) return nullptr;
+    panel->setContentSize(stage::Size(SceneFrame::kDesignWidth, SceneFrame::kDesignHeight));
+    panel->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    SceneFrame::place(panel, winSize, 0.5f, 0.5f);
 
     if (stage::Sprite* backdrop = stage::Sprite::create("resultbg.png")) {
         backdrop->setPosition(SceneFrame::kDesignWidth / 2, SceneFrame::kDesignHeight / 2);
@@ -48,16 +78,13 @@ stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag
     if (stage::ui::Button* close =
             stage::ui::Button::create("popup_close.png", "", "", stage::ui::Widget::TextureResType::LOCAL)) {
         SceneFrame::placeInPanel(close, kCloseX, kCloseY, kCloseScale);
-        // The flag outlives every panel (it is a class-wide static of the screen that offers the
-        // popup); the panel pointer is valid for as long as its own button can be pressed.
-        bool* flag = &openFlag;
-        close->addTouchEventListener([panel, flag](stage::Ref*, stage::ui::Widget::TouchEventType type) {
+        // The panel pointer is valid for as long as its own button can be pressed.
+        close->addTouchEventListener([panel](stage::Ref*, stage::ui::Widget::TouchEventType type) {
             if (!SceneFrame::isButtonEnded(type)) return;
             SceneFrame::playClick();
             // The button holds itself for the rest of its touch, so the panel (and with it the
-            // web view) can go at once.
+            // web view) can go at once; leaving clears the open flag.
             panel->removeFromParentAndCleanup(true);
-            *flag = false;
         });
         panel->addChild(close);
     }

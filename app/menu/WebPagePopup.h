@@ -5,7 +5,8 @@
 // a backdrop, a frame, a close button and a web view showing one address. A screen that offers
 // it keeps its own open flag (e.g. MenuSence::isPopupWebViewShow); the popup sets that flag when
 // it opens and its close button clears it. Each call builds a new panel, so a second call while
-// one is open stacks a second panel on top; closing either one clears the flag.
+// one is open stacks a second panel on top; closing either one clears the flag. A panel that goes
+// with its scene (the user left the screen by a tap beside the web view) clears it too.
 //
 // The panel takes no touches itself: taps outside the web view reach the scene below, which
 // reads the open flag to ignore what it must. Main thread only.

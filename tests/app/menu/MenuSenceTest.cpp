@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/display/InProcessScreen.h"
+#include "account/MySence.h"
 #include "display/GateSence.h"
 #include "shell/GameSetting.h"
 #include "stage/node/Label.h"
@@ -134,6 +135,32 @@ TEST_F(MenuSenceTest, TwoPopupsStackAndClosingTheUpperClearsTheFlag) {
     screens.frames(1);
     EXPECT_TRUE(popups().empty());
     EXPECT_FALSE(MenuSence::isPopupWebViewShow);
+    backKey();
+    EXPECT_TRUE(ended());
+}
+
+// Beside the web view the menu still takes taps; leaving the menu that way takes the popup with
+// the scene, and the flag with it, so the next menu's back key works.
+TEST_F(MenuSenceTest, LeavingTheMenuUnderThePopupClearsTheFlag) {
+    GameUtil::isNative = true;
+    MenuSence* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->showPopupWebView("file:///android_asset/www/yhxy_native.html");
+    screens.frames(2);
+    screens.tap(sprite(menu, "my_menu_btn.png"));
+    screens.frames(50);
+    stage::Scene* hub = screens.director()->getRunningScene();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_FALSE(hub->getChildren().empty());
+    ASSERT_NE(dynamic_cast<MySence*>(hub->getChildren().front()), nullptr);
+    EXPECT_FALSE(MenuSence::isPopupWebViewShow);
+
+    backKey();  // the hub's: back to the menu
+    screens.frames(50);
+    stage::Scene* again = screens.director()->getRunningScene();
+    ASSERT_NE(again, nullptr);
+    ASSERT_FALSE(again->getChildren().empty());
+    ASSERT_NE(dynamic_cast<MenuSence*>(again->getChildren().front()), nullptr);
     backKey();
     EXPECT_TRUE(ended());
 }
