@@ -54,8 +54,6 @@ private:
 }  // namespace
 
 stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag) {
-    openFlag = true;
-
     stage::Director* director = stage::Director::getInstance();
     stage::Scene* running = director->getRunningScene();
     if (running == nullptr) return nullptr;
@@ -96,6 +94,7 @@ stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag
     }
 
     running->addChild(panel, kZOrder);
+    openFlag = true;
     return panel;
 }
 

@@ -30,9 +30,9 @@ public:
     static const Page userAgreement;
     static const Page childrenPrivacy;
 
-    // Builds the popup on the running scene for address and sets openFlag. Returns the panel
-    // (null when there is no running scene or the panel cannot be made; the flag is still set,
-    // as nothing else would show the page).
+    // Builds the popup on the running scene for address and sets openFlag. Returns the panel;
+    // null, with the flag left as it was, when there is no running scene or no panel could be
+    // made (nothing would show that the flag was up).
     static stage::ui::Layout* show(const std::string& address, bool& openFlag);
 
     // "https://" + the static content host (setting "static_host") + path.

@@ -193,6 +193,16 @@ TEST_P(WebPagePopupTest, PolicyPagesOpenRemotelyOrInThePopup) {
     }
 }
 
+// Without a scene to show it on nothing is built and the flag stays down, so the back key and
+// the dialogs keep working.
+TEST(WebPagePopupWithoutScene, BuildsNothingAndLeavesTheFlagDown) {
+    inprocess::Screens screens(stage::Size(800, 480));
+    ASSERT_EQ(screens.director()->getRunningScene(), nullptr);
+    bool flag = false;
+    EXPECT_EQ(WebPagePopup::show("file:///android_asset/www/yszc_native.html", flag), nullptr);
+    EXPECT_FALSE(flag);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, WebPagePopupTest,
                          ::testing::Values(SizeCase{"Design", 800, 480}, SizeCase{"Wide", 2400, 1080}),
                          [](const auto& info) { return std::string(info.param.name); });
