@@ -26,18 +26,38 @@ bool exists(const std::string& file) {
     return ::stat(file.c_str(), &st) == 0;
 }
 
-bool exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+bool isDirectory(const std::string& file) {
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Reads the whole table once, so that damage anywhere in the file shows at open time.
-bool readable(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) return false;
-    bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
-              std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok") == 0;
-    sqlite3_finalize(stmt);
-    return ok;
+// Only what SQLite itself finds wrong with the bytes is damage; a full disk, a read-only place or
+// another process's lock says nothing about the file.
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool isLock(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// "file:" URI of a path, every byte outside the unreserved set percent-encoded.
+std::string fileUri(const std::string& path) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
 }
 
 Value columnValue(sqlite3_stmt* stmt, int typeCol, int valueCol) {
@@ -63,6 +83,7 @@ void UserDefault::close() {
     db_ = nullptr;
     path_.clear();
     gaveUp_ = false;
+    readOnly_ = false;
 }
 
 void UserDefault::reopen() {
@@ -74,51 +95,151 @@ bool UserDefault::ensureOpen() {
     if (db_) return true;
     if (gaveUp_) return false;
     const std::string file = FileUtils::getInstance().getWritablePath() + kFileName;
-    if (openAt(file)) return true;
-    if (exists(file)) {
-        setAside(file, "cannot be read");
-        if (openAt(file)) return true;
+    Outcome outcome;
+    if (isDirectory(file)) {
+        outcome.damaged = true;
+        outcome.what = "is a directory";
     } else {
-        std::fprintf(stderr, "settings: cannot create %s; values will not be kept\n", file.c_str());
+        outcome = openAt(file, true);
+        if (outcome.code == SQLITE_OK && !outcome.damaged) {
+            // SQLite falls back to reading a file it may not write (its own mode bits).
+            if (sqlite3_db_readonly(db_, "main") == 1) {
+                readOnly_ = true;
+                std::fprintf(stderr,
+                             "settings: %s cannot be written (the file is read-only); serving the values it holds, "
+                             "changes will not be kept\n",
+                             file.c_str());
+            }
+            return true;
+        }
     }
     gaveUp_ = true;
-    return false;
-}
-
-bool UserDefault::openAt(const std::string& file) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    bool ok = rc == SQLITE_OK;
-    if (ok) sqlite3_busy_timeout(db, 2000);
-    // WAL keeps a commit to one append plus fsync; FULL syncs the log on every commit, so a
-    // set that returned survives a crash or power loss.
-    ok = ok && exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
-         readable(db) && exec(db, kSchema);
-    if (!ok) {
-        sqlite3_close_v2(db);
+    if (outcome.damaged) {
+        if (!setAside(file, outcome.what)) return false;
+        outcome = openAt(file, true);
+        if (outcome.code == SQLITE_OK && !outcome.damaged) {
+            gaveUp_ = false;
+            return true;
+        }
+        std::fprintf(stderr, "settings: cannot make a fresh %s (%s); values will not be kept\n", file.c_str(),
+                     outcome.what.c_str());
         return false;
     }
-    db_ = db;
-    path_ = file;
+    if (isLock(outcome.code)) {
+        std::fprintf(stderr,
+                     "settings: %s is held locked by another process (%s); starting with defaults, the file is "
+                     "left as it is\n",
+                     file.c_str(), outcome.what.c_str());
+        return false;
+    }
+    if (!exists(file)) {
+        std::fprintf(stderr, "settings: cannot create %s (%s); values will not be kept\n", file.c_str(),
+                     outcome.what.c_str());
+        return false;
+    }
+    std::string why;
+    if (!openReadOnly(file, why)) {
+        std::fprintf(stderr, "settings: %s cannot be opened (%s, then %s); starting with defaults, the file is left "
+                     "as it is\n", file.c_str(), outcome.what.c_str(), why.c_str());
+        return false;
+    }
+    gaveUp_ = false;
+    readOnly_ = true;
+    std::fprintf(stderr, "settings: %s cannot be written (%s); serving the values it holds, changes will not be kept\n",
+                 file.c_str(), outcome.what.c_str());
     return true;
 }
 
-void UserDefault::setAside(const std::string& file, const char* why) {
+UserDefault::Outcome UserDefault::openAt(const std::string& name, bool writable) {
+    Outcome outcome;
+    sqlite3* db = nullptr;
+    const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    auto fail = [&](int code, bool damaged, const std::string& what) {
+        outcome.code = code;
+        outcome.damaged = damaged;
+        outcome.what = what;
+        sqlite3_close_v2(db);
+        return outcome;
+    };
+    auto failed = [&](int code) { return fail(code, isDamage(code), db ? sqlite3_errmsg(db) : sqlite3_errstr(code)); };
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) return failed(db ? sqlite3_extended_errcode(db) : rc);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // WAL keeps a commit to one append plus fsync; FULL syncs the log on every commit, so a
+    // set that returned survives a crash or power loss.
+    if (writable) {
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+            rc = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return failed(rc);
+        }
+    }
+    // Reads the whole file once, so that damage anywhere in it shows now.
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    rc = sqlite3_step(stmt);
+    const bool healthy = rc == SQLITE_ROW &&
+                         std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok") == 0;
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW && !healthy) return fail(SQLITE_CORRUPT, true, "it fails its integrity check");
+    if (rc != SQLITE_ROW) return failed(sqlite3_extended_errcode(db));
+    if (writable) {
+        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return failed(rc);
+    }
+    // A table of another layout would take no value and give none back.
+    rc = sqlite3_prepare_v2(db, "PRAGMA table_info(kv)", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    std::string columns;
+    bool keyIsPrimary = false;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const char* column = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        columns += std::string(columns.empty() ? "" : ",") + (column ? column : "");
+        if (column && std::strcmp(column, "key") == 0) keyIsPrimary = sqlite3_column_int(stmt, 5) == 1;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return failed(sqlite3_extended_errcode(db));
+    // A file opened only for reading may hold no table yet: it simply has no values.
+    if (!(columns.empty() && !writable) && (columns != "key,type,value" || !keyIsPrimary))
+        return fail(SQLITE_OK, true, "its table has another layout (" + columns + ")");
+    db_ = db;
+    path_ = name;
+    return outcome;
+}
+
+bool UserDefault::openReadOnly(const std::string& file, std::string& why) {
+    // A plain read-only open still needs the log and index beside the file; when even those
+    // cannot be made, the file is read as it stands.
+    for (const std::string& name : {fileUri(file), fileUri(file) + "?immutable=1"}) {
+        Outcome outcome = openAt(name, false);
+        if (outcome.code == SQLITE_OK && !outcome.damaged) {
+            path_ = file;
+            return true;
+        }
+        why = outcome.what;
+    }
+    return false;
+}
+
+bool UserDefault::setAside(const std::string& file, const std::string& why) {
+    const char* reason = why.c_str();
     std::string aside = file + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     for (int n = 1; exists(aside); ++n) aside = file + ".damaged-" +
         std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
     if (std::rename(file.c_str(), aside.c_str()) != 0) {
-        std::fprintf(stderr, "settings: %s %s and cannot be moved aside; starting with defaults\n", file.c_str(),
-                     why);
-        return;
+        std::fprintf(stderr, "settings: %s is damaged (%s) and cannot be moved aside; starting with defaults\n",
+                     file.c_str(), reason);
+        return false;
     }
     // The log and index belong to the damaged file; they go with it.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::string side = file + suffix;
         if (exists(side)) std::rename(side.c_str(), (aside + suffix).c_str());
     }
-    std::fprintf(stderr, "settings: %s %s, moved to %s; starting with defaults\n", file.c_str(), why,
+    std::fprintf(stderr, "settings: %s is damaged (%s), moved to %s; starting with defaults\n", file.c_str(), reason,
                  aside.c_str());
+    return true;
 }
 
 bool UserDefault::lookup(const char* key, Value& out) {
@@ -133,22 +254,28 @@ bool UserDefault::lookup(const char* key, Value& out) {
     return found;
 }
 
-void UserDefault::store(const char* key, const char* type, const Value& value) {
-    if (!key || !ensureOpen()) return;
+bool UserDefault::store(const char* key, const char* type, const Value& value) {
+    if (!key || !ensureOpen() || readOnly_) return false;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &stmt,
-                           nullptr) != SQLITE_OK)
-        return;
-    sqlite3_bind_text(stmt, 1, key, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 2, type, -1, SQLITE_STATIC);
-    if (value.getType() == Value::Type::STRING) {
-        std::string s = value.asString();
-        sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    } else {
-        sqlite3_bind_int(stmt, 3, value.asInt());
+    int rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &stmt,
+                                nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, key, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, type, -1, SQLITE_STATIC);
+        if (value.getType() == Value::Type::STRING) {
+            std::string s = value.asString();
+            sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int(stmt, 3, value.asInt());
+        }
+        rc = sqlite3_step(stmt);  // autocommit: the write is durable when this returns
     }
-    sqlite3_step(stmt);  // autocommit: the write is durable when this returns
     sqlite3_finalize(stmt);
+    if (rc == SQLITE_DONE) return true;
+    // The statement's transaction is rolled back: the key keeps what it had.
+    std::fprintf(stderr, "settings: cannot store %s in %s (%s); it keeps its earlier value\n", key, path_.c_str(),
+                 sqlite3_errmsg(db_));
+    return false;
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
@@ -166,12 +293,12 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     return lookup(key, v) ? v.asString() : defaultValue;
 }
 
-void UserDefault::setIntegerForKey(const char* key, int value) { store(key, "int", Value(value)); }
+bool UserDefault::setIntegerForKey(const char* key, int value) { return store(key, "int", Value(value)); }
 
-void UserDefault::setBoolForKey(const char* key, bool value) { store(key, "bool", Value(value)); }
+bool UserDefault::setBoolForKey(const char* key, bool value) { return store(key, "bool", Value(value)); }
 
-void UserDefault::setStringForKey(const char* key, const std::string& value) {
-    store(key, "string", Value(value));
+bool UserDefault::setStringForKey(const char* key, const std::string& value) {
+    return store(key, "string", Value(value));
 }
 
 std::vector<std::pair<std::string, Value>> UserDefault::allValues() {

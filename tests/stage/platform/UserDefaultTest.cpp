@@ -1,7 +1,14 @@
 #include "stage/platform/UserDefault.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "stage/platform/FileUtils.h"
@@ -19,6 +28,67 @@ using stage::UserDefault;
 using stage::Value;
 
 namespace {
+
+// Collects what is written to the error stream through a pipe rather than a file, so that it also
+// works while files cannot grow.
+class StderrPipe {
+public:
+    StderrPipe() {
+        fflush(stderr);
+        if (pipe(fds_) != 0) return;
+        fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+        saved_ = dup(2);
+        dup2(fds_[1], 2);
+    }
+    ~StderrPipe() { finish(); }
+    std::string finish() {
+        if (saved_ >= 0) {
+            fflush(stderr);
+            dup2(saved_, 2);
+            ::close(saved_);
+            ::close(fds_[1]);
+            saved_ = -1;
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(fds_[0], buf, sizeof buf)) > 0) text_.append(buf, static_cast<size_t>(n));
+            ::close(fds_[0]);
+        }
+        return text_;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+    int saved_ = -1;
+    std::string text_;
+};
+
+size_t lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+// While alive, no file of this process can grow (or be written past 0 bytes), as on a full disk:
+// writes fail with EFBIG instead of raising SIGXFSZ.
+class NoFileGrowth {
+public:
+    NoFileGrowth() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoFileGrowth() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class UserDefaultTest : public ::testing::Test {
 protected:
@@ -127,6 +197,242 @@ TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
     ud.reopen();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_EQ(damagedFiles().size(), 1u);
+}
+
+// Under every fault that keeps the file from being written, the store is kept and read: nothing
+// is set aside, the stored values are served, one line says so, and each set fails and leaves the
+// value as it was. Once the fault is gone, the same values are there and sets work again.
+TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
+    struct Fault {
+        const char* name;
+        std::function<bool(const std::string& dir)> apply;  // false: cannot be made here
+        std::function<void(const std::string& dir)> lift;
+    };
+    auto setImmutable = [](const std::string& dir, bool on) {
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    };
+    std::unique_ptr<NoFileGrowth> full;
+    const Fault faults[] = {
+        {"full disk",
+         [&](const std::string&) {
+             full = std::make_unique<NoFileGrowth>();
+             return true;
+         },
+         [&](const std::string&) { full.reset(); }},
+        // Nothing can be created beside the file. Root passes over mode bits, not over the
+        // immutable flag.
+        {"read-only directory",
+         [&](const std::string& dir) {
+             return geteuid() == 0 ? setImmutable(dir, true) : ::chmod(dir.c_str(), 0555) == 0;
+         },
+         [&](const std::string& dir) {
+             if (geteuid() == 0)
+                 setImmutable(dir, false);
+             else
+                 ::chmod(dir.c_str(), 0755);
+         }},
+    };
+    auto& ud = UserDefault::getInstance();
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        ud.reopen();
+        ASSERT_TRUE(ud.setStringForKey("user_id", "1234561700000000"));
+        ASSERT_TRUE(ud.setBoolForKey("isUserAgreeYszc", true));
+        ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
+        ud.close();
+        const std::string before = readAll(dir_ + "settings.sqlite");
+
+        ASSERT_TRUE(fault.apply(dir_)) << "cannot make this fault here: " << strerror(errno);
+        StderrPipe err;
+        EXPECT_EQ(ud.getStringForKey("user_id", ""), "1234561700000000");
+        EXPECT_TRUE(ud.getBoolForKey("isUserAgreeYszc", false));
+        EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 1));
+        EXPECT_FALSE(ud.setStringForKey("user_comment", "new"));
+        EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 3);
+        EXPECT_EQ(ud.getStringForKey("user_comment", "none"), "none");
+        EXPECT_EQ(ud.allValues().size(), 3u);
+        EXPECT_TRUE(ud.isReadOnly());
+        ud.close();
+        // A second start under the same fault sets nothing aside either.
+        EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 3);
+        ud.close();
+        fault.lift(dir_);
+        const std::string said = err.finish();
+        EXPECT_EQ(lines(said), 2u) << said;  // one for each start
+        EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
+        EXPECT_TRUE(damagedFiles().empty());
+        EXPECT_EQ(readAll(dir_ + "settings.sqlite"), before);
+
+        ud.reopen();
+        EXPECT_FALSE(ud.isReadOnly());
+        EXPECT_EQ(ud.getStringForKey("user_id", ""), "1234561700000000");
+        EXPECT_TRUE(ud.setIntegerForKey("savedItemNo", 2));
+        ud.reopen();
+        EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 2);
+        ud.close();
+    }
+}
+
+// A file system that really runs full (a small tmpfs, where one can be mounted).
+TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
+    const std::string mnt = dir_ + "small";
+    fs::create_directory(mnt);
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no right to mount a file system here: " << strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mnt};
+    FileUtils::getInstance().setWritablePath(mnt);
+    auto& ud = UserDefault::getInstance();
+    ud.reopen();
+    ASSERT_TRUE(ud.setStringForKey("user_id", "42"));
+    ud.close();
+    {
+        std::ofstream filler(mnt + "/filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    StderrPipe err;
+    EXPECT_EQ(ud.getStringForKey("user_id", ""), "42");
+    EXPECT_FALSE(ud.setStringForKey("user_id", "43"));
+    EXPECT_EQ(ud.getStringForKey("user_id", ""), "42");
+    ud.close();
+    const std::string said = err.finish();
+    EXPECT_LE(lines(said), 2u) << said;
+    EXPECT_GE(lines(said), 1u) << said;
+    for (auto& e : fs::directory_iterator(mnt))
+        EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
+    fs::remove(mnt + "/filler");
+    ud.reopen();
+    EXPECT_EQ(ud.getStringForKey("user_id", ""), "42");
+    EXPECT_TRUE(ud.setStringForKey("user_id", "43"));
+    ud.close();
+}
+
+// A write that fails while the store is open (the disk fills up mid-run) says so and returns
+// false, and the key keeps the value it had.
+TEST_F(UserDefaultTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
+    auto& ud = UserDefault::getInstance();
+    ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 1));
+    ASSERT_TRUE(ud.setStringForKey("user_comment", "kept"));
+    std::string said;
+    {
+        NoFileGrowth full;
+        StderrPipe err;
+        EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 2));
+        EXPECT_FALSE(ud.setStringForKey("user_comment", std::string(20000, 'z')));
+        EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 1);
+        EXPECT_EQ(ud.getStringForKey("user_comment", ""), "kept");
+        said = err.finish();
+    }
+    EXPECT_EQ(lines(said), 2u) << said;
+    EXPECT_NE(said.find("savedItemNo"), std::string::npos) << said;
+    EXPECT_NE(said.find("user_comment"), std::string::npos) << said;
+    EXPECT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
+    ud.reopen();
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 3);
+    EXPECT_EQ(ud.getStringForKey("user_comment", ""), "kept");
+    EXPECT_TRUE(damagedFiles().empty());
+}
+
+// A sound SQLite file whose table has other columns would take no value: it is damage.
+TEST_F(UserDefaultTest, TableOfAnotherLayoutIsSetAside) {
+    auto& ud = UserDefault::getInstance();
+    ud.close();
+    fs::remove(dir_ + "settings.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "settings.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE kv (name TEXT, data TEXT); INSERT INTO kv VALUES ('savedItemNo', '3')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
+    EXPECT_TRUE(ud.setIntegerForKey("savedItemNo", 2));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(err), 1u) << err;
+    EXPECT_EQ(damagedFiles().size(), 1u);
+    ud.reopen();
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
+}
+
+// Another process holding the file locked is waited for; a lock held past the wait leaves the
+// file where it is, and the values are there once the lock is gone.
+TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
+    auto& ud = UserDefault::getInstance();
+    ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
+    ud.close();
+    const std::string file = dir_ + "settings.sqlite";
+    // A child takes the file's lock for holdMs, then lets go.
+    auto holdLock = [&](int holdMs) {
+        int ready[2];
+        if (pipe(ready) != 0) return pid_t(-1);
+        pid_t pid = fork();
+        if (pid == 0) {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            int rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                      "UPDATE kv SET value = value WHERE key = 'savedItemNo'",
+                                  nullptr, nullptr, nullptr);
+            (void)!write(ready[1], rc == SQLITE_OK ? "y" : "n", 1);
+            usleep(static_cast<useconds_t>(holdMs) * 1000);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        char c = 0;
+        ::close(ready[1]);
+        if (read(ready[0], &c, 1) != 1 || c != 'y') pid = -1;
+        ::close(ready[0]);
+        return pid;
+    };
+
+    pid_t child = holdLock(300);
+    ASSERT_GT(child, 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 3);  // waited for the lock
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    waitpid(child, nullptr, 0);
+    ud.close();
+
+    child = holdLock(UserDefault::kBusyTimeoutMs + 1500);
+    ASSERT_GT(child, 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
+    EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 2));
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(err), 1u) << err;
+    EXPECT_NE(err.find("locked"), std::string::npos) << err;
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(damagedFiles().empty());
+    ud.reopen();
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 3);
+}
+
+TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {
+    auto& ud = UserDefault::getInstance();
+    ud.close();
+    fs::remove(dir_ + "settings.sqlite");
+    fs::create_directory(dir_ + "settings.sqlite");
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(ud.setIntegerForKey("savedItemNo", 2));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(err), 1u) << err;
+    ASSERT_EQ(damagedFiles().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(dir_ + damagedFiles()[0]));
+    ud.reopen();
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
 }
 
 TEST_F(UserDefaultTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
