@@ -1,6 +1,11 @@
 #include "texts/SqliteManager.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "stage/platform/FileUtils.h"
 #include "util/StringUtil.h"
@@ -17,6 +22,58 @@ int closeHandle(sqlite3* db) {
         sqlite3_close_v2(db);
     }
     return rc;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Reads every page once: SQLITE_OK when SQLite finds nothing wrong, SQLITE_CORRUPT when its
+// check reports damage, else the code of the step that failed.
+int checkWhole(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            rc = verdict != nullptr && std::strcmp(verdict, "ok") == 0 ? SQLITE_OK : SQLITE_CORRUPT;
+        }
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+// Only what SQLite itself finds wrong with the bytes (or a directory under the name) is damage;
+// a full disk or a read-only place says nothing about the file.
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Renames a damaged database (and the journal that belongs to it) to a new name beside it.
+bool setAside(const std::string& path, const char* why) {
+    const std::string stem = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = stem;
+    for (int n = 1; exists(aside); ++n) aside = stem + "-" + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        std::fprintf(stderr, "saved texts: %s is damaged (%s) and cannot be moved aside; texts cannot be saved\n",
+                     path.c_str(), why);
+        return false;
+    }
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string side = path + suffix;
+        if (exists(side)) std::rename(side.c_str(), (aside + suffix).c_str());
+    }
+    std::fprintf(stderr, "saved texts: %s is damaged (%s), kept as %s; starting a fresh database\n", path.c_str(), why,
+                 aside.c_str());
+    return true;
 }
 
 }  // namespace
@@ -48,12 +105,34 @@ bool SqliteManager::openOrCreateSqliteDatebase() {
     db_ = nullptr;
     // The writable path is reported with its trailing separator, so the name is appended directly.
     const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    std::string damage;
+    if (isDirectory(path)) {
+        result_ = SQLITE_CANTOPEN;
+        damage = "a directory has its name";
+    } else if (openAt(path) || !isDamage(result_)) {
+        return db_ != nullptr;
+    } else {
+        damage = sqlite3_errstr(result_);
+    }
+    // A damaged file would hide every saved text and swallow every later save: it is kept under
+    // another name for whoever wants to look into it, and saving starts over in a fresh file.
+    if (!setAside(path, damage.c_str()) || !openAt(path)) {
+        return false;
+    }
+    const int opened = result_;
+    createTable_topic_game610();
+    result_ = opened;
+    return true;
+}
+
+bool SqliteManager::openAt(const std::string& path) {
     sqlite3* db = nullptr;
     result_ = sqlite3_open(path.c_str(), &db);
     if (result_ == SQLITE_OK) {
-        // SQLite reads the file lazily; reading the schema now makes a file that is not a
-        // database fail here, where every caller checks, instead of in the next statement.
-        result_ = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        // SQLite reads the file lazily; reading it whole now makes a file that is not a database,
+        // or one that is cut short or corrupt, fail here, where every caller checks, instead of
+        // in a later statement.
+        result_ = checkWhole(db);
     }
     if (result_ != SQLITE_OK) {
         // sqlite3_open hands out a handle even when it fails; it still has to be released.

@@ -25,8 +25,11 @@ public:
     SqliteManager(const SqliteManager&) = delete;
     SqliteManager& operator=(const SqliteManager&) = delete;
 
-    // Opens (creating when missing) writable directory + "user_record.db3". A file that cannot be
-    // opened or is not a database fails here, and the half-opened handle is released.
+    // Opens (creating when missing) writable directory + "user_record.db3". A file that SQLite
+    // finds damaged (not a database, cut short, corrupt) or a directory under the name is renamed
+    // to "user_record.db3.damaged-<time>" beside it, with one line on the error stream, and a
+    // fresh file with the table of saved texts takes its place. A file that cannot be opened for
+    // another reason (a read-only place) fails here, and the half-opened handle is released.
     bool openOrCreateSqliteDatebase();
     // Creates t_topic_game610; fails harmlessly when the table already exists.
     bool createTable_topic_game610();
@@ -68,6 +71,7 @@ public:
 
 private:
     struct Binding;
+    bool openAt(const std::string& path);
     bool execute(const char* sql);
     bool runBound(const char* sql, const std::vector<Binding>& bindings);
     // Runs a table query into the result table; returns the number of result rows or -1.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,38 +268,94 @@ TEST_F(SqliteManagerTest, ClosedManagerFailsEveryOperation) {
     EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "A")}));
 }
 
-TEST_F(SqliteManagerTest, GarbageFileUnderTheNameFailsTheOpenAndIsLeftAlone) {
-    std::string garbage(4096, '\0');
-    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 251);
-    {
-        std::ofstream out(dbFile(), std::ios::binary);
-        out << garbage;
-    }
-    EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
-    EXPECT_EQ(db_.getLastResultCode(), SQLITE_NOTADB);
-    expectEveryOperationFails(db_);
-    EXPECT_FALSE(db_.openOrCreateSqliteDatebase());  // and again, without leaking the first try
+// A damaged file under the name is kept beside it under a new name, with one line on the error
+// stream, and a fresh database with the table takes its place, so that saving works again.
+TEST_F(SqliteManagerTest, DamagedFileIsKeptAsideAndAFreshDatabaseTakesItsPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    auto bytes = [](const fs::path& file, const std::string& content) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << content;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [&](const fs::path& file) {
+             std::string garbage(4096, '\0');
+             for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 251);
+             bytes(file, garbage);
+         }},
+        {"a text file",
+         [&](const fs::path& file) {
+             bytes(file, "this file is not a database but something else that happens to share its name\n");
+         }},
+        {"a database cut short",
+         [&](const fs::path& file) {
+             SqliteManager full;
+             ASSERT_TRUE(full.openOrCreateSqliteDatebase());
+             ASSERT_TRUE(full.createTable_topic_game610());
+             for (int i = 0; i < 400; ++i) ASSERT_TRUE(full.insertTable_topic_game610(std::string(200, 'a' + i % 26)));
+             full.closeDataBase();
+             ASSERT_GT(fs::file_size(file), 3u * 4096u);
+             fs::resize_file(file, 2 * 4096 + 100);
+         }},
+        {"a directory", [&](const fs::path& file) { fs::create_directory(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path(), ec);
+        c.make(dbFile());
+        const bool wasDirectory = fs::is_directory(dbFile());
+        std::string before;
+        if (!wasDirectory) {
+            std::ifstream in(dbFile(), std::ios::binary);
+            before.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
 
-    std::ifstream in(dbFile(), std::ios::binary);
-    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, garbage);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("user_record.db3"), std::string::npos) << err;
+        EXPECT_EQ(db_.getLastResultCode(), SQLITE_OK);
+        // The caller's create fails harmlessly: the fresh file has the table already.
+        EXPECT_FALSE(db_.createTable_topic_game610());
+        EXPECT_TRUE(db_.searchData(kAll).empty());
+        ASSERT_TRUE(db_.insertTable_topic_game610("saved again"));
+        db_.closeDataBase();
+        ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+        EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "saved again")}));
+        db_.closeDataBase();
+
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().rfind("user_record.db3.damaged-", 0) == 0) aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(err.find(aside[0].filename().string()), std::string::npos) << err;
+        if (wasDirectory) {
+            EXPECT_TRUE(fs::is_directory(aside[0]));
+        } else {
+            std::ifstream in(aside[0], std::ios::binary);
+            const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, before);
+        }
+    }
 }
 
-TEST_F(SqliteManagerTest, TextFileUnderTheNameFailsTheOpen) {
+// A file that cannot be opened for a reason that is no damage (nowhere to create it) fails the
+// open, moves nothing and says nothing.
+TEST_F(SqliteManagerTest, UnusablePlaceFailsTheOpenQuietly) {
     {
-        std::ofstream out(dbFile());
-        out << "this file is not a database but something else that happens to share its name\n";
+        std::ofstream out(fs::path(dir_) / "blocker");
+        out << "x";
     }
+    stage::FileUtils::getInstance().setWritablePath(dir_ + "/blocker/sub");
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     expectEveryOperationFails(db_);
-}
-
-TEST_F(SqliteManagerTest, DirectoryUnderTheNameFailsTheOpen) {
-    fs::create_directory(dbFile());
-    EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
-    EXPECT_NE(db_.getLastResultCode(), SQLITE_OK);
-    expectEveryOperationFails(db_);
-    EXPECT_TRUE(fs::is_directory(dbFile()));
 }
 
 TEST_F(SqliteManagerTest, ReopenWhileOpenReleasesTheEarlierConnection) {
@@ -305,10 +363,13 @@ TEST_F(SqliteManagerTest, ReopenWhileOpenReleasesTheEarlierConnection) {
     ASSERT_TRUE(db_.insertTable_topic_game610("A"));
     ASSERT_TRUE(db_.openOrCreateSqliteDatebase());  // no close in between
     EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "A")}));
-    // The file is swapped for a directory behind the open connection: the next open fails and
+    // The writable directory moves to where nothing can be created: the next open fails and
     // leaves no connection at all, neither the old one nor the half-opened new one.
-    fs::remove(dbFile());
-    fs::create_directory(dbFile());
+    {
+        std::ofstream out(fs::path(dir_) / "blocker");
+        out << "x";
+    }
+    stage::FileUtils::getInstance().setWritablePath(dir_ + "/blocker/sub");
     EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
     expectEveryOperationFails(db_);
 }
