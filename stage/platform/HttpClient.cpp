@@ -19,6 +19,18 @@ void globalInit() {
 
 const char* methodName(HttpRequest::Type type) { return type == HttpRequest::Type::POST ? "POST" : "GET"; }
 
+constexpr int kMaxRedirects = 5;
+
+bool isHttps(const char* address) {
+    static const char prefix[] = "https://";
+    for (size_t i = 0; i + 1 < sizeof prefix; ++i) {
+        char c = address[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // One request as the worker sees it: a copy of what it needs, nothing of the caller's callback.
@@ -34,6 +46,10 @@ struct HttpClient::Transfer {
     CURL* easy = nullptr;
     std::vector<char> data;
     bool tooLarge = false;
+    int redirects = 0;
+    std::string current;   // the address now asked, once a redirect was followed
+    bool asGet = false;    // a POST answered by 303: the answer is fetched with a GET
+    std::string refused;  // why a redirect was not followed; the transfer failed
     char error[CURL_ERROR_SIZE] = {};
 
     static size_t onData(char* ptr, size_t size, size_t count, void* user) {
@@ -53,9 +69,8 @@ struct HttpClient::Transfer {
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        // Redirects are followed here, by followRedirect, which decides what may be followed.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!caBundle.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caBundle.c_str());
@@ -70,6 +85,39 @@ struct HttpClient::Transfer {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
         }
+        return true;
+    }
+
+    // After a completed exchange: true when the answer is a redirect that is followed, with the
+    // handle set up for the next request. A redirect is followed only to an https address (so a
+    // body never goes out in clear text), at most kMaxRedirects times, and never where it would
+    // drop a POST's body: 301 and 302 to a POST fail, 303 asks for the answer with a GET, and 307
+    // and 308 repeat the request as it was.
+    bool followRedirect() {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+        char* location = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        if (!location) return false;  // no address to go to: the status stands as the answer
+        if (!isHttps(location)) {
+            refused = "redirect " + std::to_string(status) + " to an address that is not https refused";
+        } else if (redirects >= kMaxRedirects) {
+            refused = "more than " + std::to_string(kMaxRedirects) + " redirects";
+        } else if (type == HttpRequest::Type::POST && !asGet && (status == 301 || status == 302)) {
+            refused = "redirect " + std::to_string(status) + " would turn the POST into a GET";
+        }
+        if (!refused.empty()) return false;
+        ++redirects;
+        current = location;  // copied before the handle is touched again
+        curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
+        if (status == 303 && type == HttpRequest::Type::POST && !asGet) {
+            asGet = true;
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        }
+        data.clear();
+        tooLarge = false;
+        error[0] = '\0';
         return true;
     }
 
@@ -191,7 +239,9 @@ void HttpClient::workerLoop() {
         long status = 0;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         response.status_ = status;
-        if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        if (!t->refused.empty()) {
+            response.error_ = t->refused;
+        } else if (t->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             response.error_ = "response larger than " + std::to_string(t->maxBytes) + " bytes";
         } else if (result != CURLE_OK) {
             response.error_ = t->error[0] ? t->error : curl_easy_strerror(result);
@@ -243,6 +293,7 @@ void HttpClient::workerLoop() {
             CURLcode result = msg->data.result;
             curl_multi_remove_handle(multi, msg->easy_handle);
             if (!t) continue;
+            if (result == CURLE_OK && t->followRedirect() && curl_multi_add_handle(multi, t->easy) == CURLM_OK) continue;
             finish(t, result);
             active.erase(t->id);
         }

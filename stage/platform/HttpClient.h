@@ -3,6 +3,9 @@
 // every answer to the main thread through the MainQueue, where the request's callback runs.
 // HTTPS certificates and host names are always verified. Transfers are bounded by a connect
 // time-out, a total time-out and a maximum response size; going past any of them is a failure.
+// Redirects (at most five) are followed only to https addresses; a 301 or 302 answer to a POST,
+// which would drop its body, is a failure; 303 fetches the answer with a GET; 307 and 308 repeat
+// the request with its body.
 // Each send is reported as "http" (method, address, body) and each delivered answer as
 // "http_done" (address, ok, status). send, cancelFor and the setters: main thread only.
 #include <chrono>

@@ -123,10 +123,47 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             res.set_content("slow", "text/plain");
         });
+        // Redirects: /redirect/STATUS/plain leads to the plain HTTP server, /redirect/STATUS/tls
+        // to /landing on this one.
+        auto redirect = [this](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_header("Location", req.matches[2] == "plain"
+                                           ? "http://127.0.0.1:" + std::to_string(plainPort_) + "/landing"
+                                           : url("/landing"));
+            res.set_content("moved", "text/plain");
+        };
+        server_->Get(R"(/redirect/(\d+)/(plain|tls))", redirect);
+        server_->Post(R"(/redirect/(\d+)/(plain|tls))", redirect);
+        auto land = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(seenMutex_);
+            landed_.push_back(req.method + " " + req.body);
+            res.set_content("landed", "text/plain");
+        };
+        server_->Get("/loop", [this](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", url("/loop"));
+        });
+        server_->Get("/landing", land);
+        server_->Post("/landing", land);
+        plain_ = std::make_unique<httplib::Server>();
+        plain_->Get("/landing", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(seenMutex_);
+            plainSeen_.push_back(req.method + " " + req.body);
+            res.set_content("plain", "text/plain");
+        });
+        plain_->Post("/landing", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(seenMutex_);
+            plainSeen_.push_back(req.method + " " + req.body);
+            res.set_content("plain", "text/plain");
+        });
+        plainPort_ = plain_->bind_to_any_port("127.0.0.1");
+        ASSERT_GT(plainPort_, 0);
+        plainThread_ = std::thread([this] { plain_->listen_after_bind(); });
         port_ = server_->bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         serverThread_ = std::thread([this] { server_->listen_after_bind(); });
-        for (int i = 0; i < 200 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 200 && !(server_->is_running() && plain_->is_running()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
         auto& client = HttpClient::getInstance();
         client.setCABundle(certs_->ca);
@@ -148,6 +185,8 @@ protected:
         MainQueue::instance().clear();
         if (server_) server_->stop();
         if (serverThread_.joinable()) serverThread_.join();
+        if (plain_) plain_->stop();
+        if (plainThread_.joinable()) plainThread_.join();
     }
 
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
@@ -186,6 +225,10 @@ protected:
     int port_ = 0;
     std::mutex seenMutex_;
     std::string seenBody_, seenType_;
+    std::unique_ptr<httplib::Server> plain_;
+    std::thread plainThread_;
+    int plainPort_ = 0;
+    std::vector<std::string> landed_, plainSeen_;  // "METHOD body" of each request that arrived
     std::vector<std::string> reports_;
 };
 
@@ -295,6 +338,65 @@ TEST_F(HttpClientThreaded, ErrorStatusRefusedAndOversizeAreFailures) {
     EXPECT_NE(std::find(reports_.begin(), reports_.end(),
                         "http_done address=" + url("/missing") + " ok=false status=404"),
               reports_.end());
+}
+
+// Every redirect status, for GET and POST, to a plain HTTP address and to an https one. Nothing
+// ever reaches the plain server; a POST keeps its body or fails.
+TEST_F(HttpClientThreaded, RedirectsLeadOnlyToHttpsAndNeverDropAPostBody) {
+    const std::string body = "packge=com.quen.tavrel&userid=42&comment=secret";
+    struct Case {
+        HttpRequest::Type type;
+        int status;
+        bool ok;              // to the https landing page
+        const char* arrived;  // what the landing page saw then ("" nothing)
+    };
+    using T = HttpRequest::Type;
+    const std::string post = "POST " + body;
+    const Case cases[] = {
+        {T::GET, 301, true, "GET "},  {T::GET, 302, true, "GET "},  {T::GET, 303, true, "GET "},
+        {T::GET, 307, true, "GET "},  {T::GET, 308, true, "GET "},  {T::POST, 301, false, ""},
+        {T::POST, 302, false, ""},    {T::POST, 303, true, "GET "}, {T::POST, 307, true, post.c_str()},
+        {T::POST, 308, true, post.c_str()},
+    };
+    for (const Case& c : cases) {
+        for (const char* target : {"plain", "tls"}) {
+            const bool toPlain = std::string(target) == "plain";
+            SCOPED_TRACE(std::string(c.type == T::POST ? "POST " : "GET ") + std::to_string(c.status) + " to " +
+                         target);
+            {
+                std::lock_guard<std::mutex> lock(seenMutex_);
+                landed_.clear();
+                plainSeen_.clear();
+            }
+            HttpRequest req;
+            req.setRequestType(c.type);
+            req.setUrl(url("/redirect/" + std::to_string(c.status) + "/" + target));
+            if (c.type == T::POST) req.setRequestData(body);
+            auto r = fetch(req);
+            ASSERT_TRUE(r) << "no answer delivered";
+            const bool ok = !toPlain && c.ok;
+            EXPECT_EQ(r->succeeded(), ok) << r->getErrorBuffer();
+            EXPECT_EQ(r->getUrl(), req.getUrl());
+            if (ok) {
+                EXPECT_EQ(r->getResponseCode(), 200);
+                EXPECT_EQ(std::string(r->getResponseData().begin(), r->getResponseData().end()), "landed");
+            } else {
+                EXPECT_EQ(r->getResponseCode(), c.status);
+                EXPECT_NE(r->getErrorBuffer(), "");
+            }
+            std::lock_guard<std::mutex> lock(seenMutex_);
+            EXPECT_TRUE(plainSeen_.empty()) << plainSeen_.front();
+            if (toPlain || !*c.arrived) {
+                EXPECT_TRUE(landed_.empty()) << landed_.front();
+            } else {
+                EXPECT_EQ(landed_, std::vector<std::string>{c.arrived});
+            }
+        }
+    }
+    auto loop = get(url("/loop"));  // an endless chain ends
+    ASSERT_TRUE(loop);
+    EXPECT_FALSE(loop->succeeded());
+    EXPECT_EQ(loop->getResponseCode(), 302);
 }
 
 TEST_F(HttpClientThreaded, UnknownCAAndWrongHostNameAreRefused) {
