@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -46,13 +48,47 @@ std::string absolutePath(const std::string& path) {
 
 AppHost::~AppHost() { shutdown(); }
 
+bool AppHost::checkDataDir(const std::string& dir, std::string& error) {
+    const std::string shown = "--data " + quoteForMessage(dir, 200);
+    if (dir.empty()) {
+        error = shown + " names no directory";
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path path(dir);
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec)) {
+        error = shown + " is not a directory";
+        return false;
+    }
+    if (!std::filesystem::is_directory(path, ec) && !std::filesystem::create_directories(path, ec)) {
+        error = shown + " cannot be made (" + ec.message() + ")";
+        return false;
+    }
+    // The settings store and the saved texts live here: a directory that takes no file would
+    // lose every one of them.
+    std::string probe = (path / ".tavrel-write-check-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    bool wrote = fd >= 0 && ::write(fd, "x", 1) == 1;
+    const int writeErrno = errno;
+    if (fd >= 0) {
+        wrote = ::close(fd) == 0 && wrote;
+        ::unlink(probe.c_str());
+    }
+    if (!wrote) {
+        error = shown + " cannot be written (" + std::strerror(writeErrno) + ")";
+        return false;
+    }
+    return true;
+}
+
 bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDir, std::string& error) {
     options_ = options;
 
     stage::FileUtils& files = stage::FileUtils::getInstance();
     files.setAssetsPath(options.assetsDir.empty() ? std::string(TAVREL_DEFAULT_ASSETS) : absolutePath(options.assetsDir));
 
-    if (options.dataDirGiven && !options.dataDir.empty()) {
+    if (options.dataDirGiven) {
+        if (!checkDataDir(options.dataDir, error)) return false;
         writableDir_ = absolutePath(options.dataDir);
     } else if (!defaultDataDir.empty()) {
         writableDir_ = defaultDataDir;
@@ -166,6 +202,7 @@ void AppHost::frame(float dt) {
 void AppHost::enterBackground() {
     if (!app_ || background_) return;
     background_ = true;
+    stage::Director::getInstance()->getEventDispatcher()->cancelAllTouches();
     app_->applicationDidEnterBackground();
 }
 

@@ -36,7 +36,12 @@ public:
     // event log. defaultDataDir is used when --data is absent; an empty one makes a new temporary
     // directory that is removed at shutdown. Returns false with a reason when the event log
     // cannot be written.
+    // A --data directory that cannot be used (checkDataDir) fails here too.
     bool setUp(const HostOptions& options, const std::string& defaultDataDir, std::string& error);
+
+    // Whether dir can be the app's writable directory: it is made when missing, and must be a
+    // directory in which a file can be written. False with the reason otherwise.
+    static bool checkDataDir(const std::string& dir, std::string& error);
 
     // The launch order, in two steps so that a host can open its window in between:
     // start() runs the entry and asks for the GL context attributes; finishLaunching() reports the
@@ -58,7 +63,8 @@ public:
     // The app ended itself (Director::end).
     bool hasEnded() const { return ended_; }
 
-    // The application object's callbacks; each acts only on a change of state.
+    // The application object's callbacks; each acts only on a change of state. Going to the
+    // background cancels the touches in progress, as a phone does.
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return background_; }

@@ -1,9 +1,14 @@
 #include "host/common/HeadlessRunner.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -76,6 +81,26 @@ std::string unescape(const std::string& s) {
     return out;
 }
 
+// One line of at most kMaxScriptLine bytes. False at the end of the stream; tooLong when the line
+// goes on past the bound (the rest is not read).
+bool readScriptLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buf = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = buf ? buf->sbumpc() : std::char_traits<char>::eof();
+        if (c == std::char_traits<char>::eof()) return any;
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() >= kMaxScriptLine) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
 }  // namespace
 
 int keyCodeFromName(const std::string& name) {
@@ -96,6 +121,10 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
     out = ScriptCommand();
     std::string line = rawLine;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxScriptLine) {
+        reason = "longer than " + std::to_string(kMaxScriptLine) + " bytes";
+        return false;
+    }
 
     // `type` takes the rest of the line as it is, '#' included.
     size_t first = line.find_first_not_of(" \t");
@@ -125,12 +154,12 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
     auto point = [&](size_t i, stage::Vec2& p) {
         double x = 0, y = 0;
         if (!toNumber(w[i], x) || !toNumber(w[i + 1], y)) {
-            reason = "'" + w[i] + " " + w[i + 1] + "' is not a point";
+            reason = quoteForMessage(w[i] + " " + w[i + 1]) + " is not a point";
             return false;
         }
         if (x < 0 || y < 0 || x > window.width || y > window.height) {
-            reason = "point (" + w[i] + ", " + w[i + 1] + ") lies outside the " + JsonWriter::number(window.width) +
-                     "x" + JsonWriter::number(window.height) + " window";
+            reason = "point " + quoteForMessage(w[i] + " " + w[i + 1]) + " lies outside the " +
+                     JsonWriter::number(window.width) + "x" + JsonWriter::number(window.height) + " window";
             return false;
         }
         p = stage::Vec2(static_cast<float>(x), static_cast<float>(y));
@@ -147,14 +176,14 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
     if (cmd == "wait") {
         if (!wantArgs(1, "wait SECONDS")) return false;
         if (!toSeconds(w[1], out.seconds)) {
-            reason = "'" + w[1] + "' is not a number of seconds (0 to " + JsonWriter::number(kMaxScriptSeconds) + ")";
+            reason = quoteForMessage(w[1]) + " is not a number of seconds (0 to " + std::to_string(static_cast<long>(kMaxScriptSeconds)) + ")";
             return false;
         }
         out.op = Op::WAIT;
     } else if (cmd == "frames") {
         if (!wantArgs(1, "frames N")) return false;
         if (!toCount(w[1], out.count)) {
-            reason = "'" + w[1] + "' is not a number of frames";
+            reason = quoteForMessage(w[1]) + " is not a number of frames";
             return false;
         }
         out.op = Op::FRAMES;
@@ -166,14 +195,14 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
         if (!wantArgs(5, "swipe X1 Y1 X2 Y2 SECONDS")) return false;
         if (!point(1, out.from) || !point(3, out.to)) return false;
         if (!toSeconds(w[5], out.seconds)) {
-            reason = "'" + w[5] + "' is not a number of seconds (0 to " + JsonWriter::number(kMaxScriptSeconds) + ")";
+            reason = quoteForMessage(w[5]) + " is not a number of seconds (0 to " + std::to_string(static_cast<long>(kMaxScriptSeconds)) + ")";
             return false;
         }
         out.op = Op::SWIPE;
     } else if (cmd == "erase") {
         if (!wantArgs(1, "erase N")) return false;
         if (!toCount(w[1], out.count)) {
-            reason = "'" + w[1] + "' is not a number of characters";
+            reason = quoteForMessage(w[1]) + " is not a number of characters";
             return false;
         }
         out.op = Op::ERASE;
@@ -184,7 +213,7 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
         if (!wantArgs(1, "key back | key NAME | key CODE")) return false;
         out.count = keyCodeFromName(w[1]);
         if (out.count < 0) {
-            reason = "unknown key '" + w[1] + "'";
+            reason = "unknown key " + quoteForMessage(w[1]);
             return false;
         }
         out.op = Op::KEY;
@@ -199,7 +228,7 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
         }
         out.op = cmd == "shot" ? Op::SHOT : cmd == "tree" ? Op::TREE : Op::SETTINGS;
     } else {
-        reason = "unknown command '" + cmd + "'";
+        reason = "unknown command " + quoteForMessage(cmd);
         return false;
     }
     return true;
@@ -215,9 +244,15 @@ int HeadlessRunner::run(const AppEntry& entry, std::ostream& err) {
         return run(entry, none, err);
     }
     if (options_.scriptFile == "-") return run(entry, std::cin, err);
-    std::ifstream file(options_.scriptFile);
+    struct stat st;
+    if (::stat(options_.scriptFile.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        err << "tavrel: cannot read the script " << quoteForMessage(options_.scriptFile) << ": it is a directory\n";
+        return 2;
+    }
+    std::ifstream file(options_.scriptFile, std::ios::binary);
     if (!file) {
-        err << "tavrel: cannot read the script " << options_.scriptFile << "\n";
+        err << "tavrel: cannot read the script " << quoteForMessage(options_.scriptFile) << ": "
+            << std::strerror(errno) << "\n";
         return 2;
     }
     return run(entry, file, err);
@@ -232,9 +267,12 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
     size_ = options_.effectiveSize();
     now_ = 0;
     frames_ = 0;
-    drawn_ = false;
 
     std::string error;
+    if (options_.dataDirGiven && !AppHost::checkDataDir(options_.dataDir, error)) {
+        err << "tavrel: " << error << "\n";
+        return 2;
+    }
     if (!host_.setUp(options_, "", error)) {
         err << "tavrel: " << error << "\n";
         host_.shutdown();
@@ -244,14 +282,13 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
     stage::setURLLauncher([](const std::string&) { return true; });
     renderer_ = stage::SDLRenderer::createHeadless(size_);
     if (!renderer_) {
-        err << "tavrel: cannot make the " << size_.width << "x" << size_.height << " picture to draw into\n";
+        // The size parsed, but a picture that large cannot be had: as bad as a malformed size.
+        err << "tavrel: --size " << size_.width << "x" << size_.height
+            << " is too large: cannot make a picture of that size to draw into\n";
         host_.shutdown();
-        return 1;
+        return 2;
     }
-    host_.setDrawTarget([this](stage::Scene* scene) {
-        renderer_->render(scene);
-        drawn_ = true;
-    });
+    host_.setDrawTarget([this](stage::Scene* scene) { renderer_->render(scene); });
     host_.setClock([this] { return now_; });
 
     int status = host_.launch(entry, error);
@@ -264,23 +301,29 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
 
     status = 0;
     std::string line;
+    bool tooLong = false;
     int lineNo = 0;
-    while (!host_.hasEnded() && std::getline(script, line)) {
+    while (status == 0 && !host_.hasEnded() && readScriptLine(script, line, tooLong)) {
         ++lineNo;
         ScriptCommand cmd;
         std::string reason;
-        if (!parseScriptLine(line, size_, cmd, reason)) {
+        if (tooLong) {
+            err << "line " << lineNo << ": longer than " << kMaxScriptLine << " bytes\n";
+            status = 2;
+        } else if (!parseScriptLine(line, size_, cmd, reason)) {
             err << "line " << lineNo << ": " << reason << "\n";
             status = 2;
-            break;
-        }
-        if (!execute(cmd, lineNo, err)) {
-            status = 2;
-            break;
+        } else {
+            status = execute(cmd, lineNo, err);
         }
     }
-    if (status == 0 && !options_.shotOnExit.empty() && !renderer_->saveScreenshot(options_.shotOnExit))
-        err << "tavrel: cannot write " << options_.shotOnExit << "\n";
+    if (status == 0 && script.bad()) {
+        err << "tavrel: the script could not be read to its end (after line " << lineNo << ")\n";
+        status = 2;
+    }
+    if (status == 0 && !options_.shotOnExit.empty() &&
+        !writeOutput(options_.shotOnExit, framePng(), "tavrel: ", err))
+        status = 1;
     host_.shutdown();
     renderer_.reset();
     return status;
@@ -306,20 +349,85 @@ void HeadlessRunner::touch(ScriptCommand::Op op, const stage::Vec2& at) {
     }
 }
 
-bool HeadlessRunner::writeFile(const std::string& path, const std::string& content, int lineNo, std::ostream& err) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
+bool HeadlessRunner::writeFile(const std::string& path, const std::string& content, std::string& why) {
+    errno = 0;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
-        err << "line " << lineNo << ": cannot write " << path << "\n";
+        why = std::strerror(errno);
         return false;
     }
-    return true;
+    const bool wrote = std::fwrite(content.data(), 1, content.size(), out) == content.size() && std::fflush(out) == 0;
+    const int writeErrno = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (wrote && closed && !content.empty()) return true;
+    why = content.empty() ? "nothing to write" : std::strerror(wrote ? errno : writeErrno);
+    // A file cut short is worse than none: it would pass for the picture or tree asked for. Only
+    // a plain file is removed, never a device or whatever else the name led to.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
+    return false;
 }
 
-bool HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& err) {
+bool HeadlessRunner::writeOutput(const std::string& path, const std::string& content, const std::string& where,
+                                 std::ostream& err) {
+    std::string why;
+    if (writeFile(path, content, why)) return true;
+    err << where << "cannot write " << quoteForMessage(path, 200) << " (" << why << ")\n";
+    return false;
+}
+
+namespace {
+
+// An SDL stream that appends what is written to a string.
+SDL_RWops* stringWriter(std::string& into) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &into;
+    rw->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        const auto size = static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+        // Only telling where the end is: the encoder writes straight through.
+        if ((whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0) return size;
+        return SDL_SetError("cannot seek in a PNG being made");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* ptr, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(ptr), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
+std::string HeadlessRunner::framePng() {
+    // Drawn from the nodes as they stand, so that input since the last frame shows.
+    stage::Director* director = stage::Director::getInstance();
+    renderer_->render(director->getRunningScene());
+    std::vector<uint8_t> pixels = renderer_->readPixels();
+    const int w = renderer_->width(), h = renderer_->height();
+    if (pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return {};
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return {};
+    std::string png;
+    SDL_RWops* rw = stringWriter(png);
+    const bool ok = rw && IMG_SavePNG_RW(surface, rw, 1) == 0;
+    SDL_FreeSurface(surface);
+    return ok ? png : std::string();
+}
+
+int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& err) {
     using Op = ScriptCommand::Op;
     stage::Director* director = stage::Director::getInstance();
+    const std::string where = "line " + std::to_string(lineNo) + ": ";
+    // In the background no touch, key or typing reaches the app; time still passes.
+    const bool input = !host_.isInBackground();
     switch (cmd.op) {
         case Op::NONE: break;
         case Op::WAIT: {
@@ -331,34 +439,41 @@ bool HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream&
             for (int i = 0; i < cmd.count && !host_.hasEnded(); ++i) runFrame();
             break;
         case Op::TAP:
-            touch(Op::DOWN, cmd.from);
+            if (input) touch(Op::DOWN, cmd.from);
             runFrame();
-            touch(Op::UP, cmd.from);
+            if (input && !host_.isInBackground()) touch(Op::UP, cmd.from);
             break;
         case Op::DOWN:
         case Op::MOVE:
-        case Op::UP: touch(cmd.op, cmd.from); break;
+        case Op::UP:
+            if (input) touch(cmd.op, cmd.from);
+            break;
         case Op::SWIPE: {
             double dt = director->getAnimationInterval();
             if (!(dt > 0)) dt = 1.0 / 60.0;
             int moves = std::max(1, static_cast<int>(std::lround(cmd.seconds / dt)));
-            touch(Op::DOWN, cmd.from);
+            if (input) touch(Op::DOWN, cmd.from);
             for (int i = 1; i <= moves; ++i) {
                 runFrame();
                 float f = static_cast<float>(i) / static_cast<float>(moves);
-                touch(Op::MOVE, cmd.from + (cmd.to - cmd.from) * f);
+                if (input && !host_.isInBackground()) touch(Op::MOVE, cmd.from + (cmd.to - cmd.from) * f);
             }
-            touch(Op::UP, cmd.to);
+            if (input && !host_.isInBackground()) touch(Op::UP, cmd.to);
             break;
         }
         case Op::TYPE:
+            if (!input) break;
             for (const std::string& cp : splitCodePoints(cmd.text)) stage::TextInput::instance().insertText(cp);
             break;
         case Op::ERASE:
+            if (!input) break;
             for (int i = 0; i < cmd.count; ++i) stage::TextInput::instance().deleteBackward();
             break;
-        case Op::RETURN: stage::TextInput::instance().insertReturn(); break;
+        case Op::RETURN:
+            if (input) stage::TextInput::instance().insertReturn();
+            break;
         case Op::KEY: {
+            if (!input) break;
             auto code = static_cast<stage::KeyCode>(cmd.count);
             director->getEventDispatcher()->keyPressed(code);
             director->getEventDispatcher()->keyReleased(code);
@@ -366,29 +481,20 @@ bool HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream&
         }
         case Op::BACKGROUND: host_.enterBackground(); break;
         case Op::FOREGROUND: host_.enterForeground(); break;
-        case Op::SHOT:
-            if (!drawn_) {
-                renderer_->render(director->getRunningScene());
-                drawn_ = true;
-            }
-            if (!renderer_->saveScreenshot(cmd.text)) {
-                err << "line " << lineNo << ": cannot write " << cmd.text << "\n";
-                return false;
-            }
-            break;
+        case Op::SHOT: return writeOutput(cmd.text, framePng(), where, err) ? 0 : 1;
         case Op::TREE: {
             float height = director->getWinSize().height > 0 ? director->getWinSize().height : size_.height;
-            return writeFile(cmd.text, nodeTreeJson(director->getVisibleScene(), height) + "\n", lineNo, err);
+            return writeOutput(cmd.text, nodeTreeJson(director->getVisibleScene(), height) + "\n", where, err) ? 0 : 1;
         }
         case Op::SETTINGS: {
             JsonWriter w;
             w.beginObject();
             for (const auto& [key, value] : stage::UserDefault::getInstance().allValues()) w.key(key).value(value);
             w.endObject();
-            return writeFile(cmd.text, w.str() + "\n", lineNo, err);
+            return writeOutput(cmd.text, w.str() + "\n", where, err) ? 0 : 1;
         }
     }
-    return true;
+    return 0;
 }
 
 }  // namespace host

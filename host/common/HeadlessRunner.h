@@ -21,7 +21,11 @@
 //   shot FILE          the current frame as PNG
 //   tree FILE          the visible scene's node tree as JSON
 //   settings FILE      every stored setting as a JSON object
-// A bad line stops the run with "line N: reason" on the error stream and status 2.
+// A bad line (or one longer than kMaxScriptLine bytes) stops the run with "line N: reason" on the
+// error stream and status 2; what the reason echoes of the line is quoted and shortened. A file
+// that cannot be written (shot, tree, settings, --shot-on-exit) stops the run with status 1 and a
+// message naming the file. While the app is in the background no touch, key or typing reaches
+// it, as on a phone. A shot or tree shows the state after every line before it.
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -73,14 +77,20 @@ bool parseScriptLine(const std::string& line, const stage::Size& window, ScriptC
 // The key code a `key` argument names, or -1.
 int keyCodeFromName(const std::string& name);
 
+// Longest script line, in bytes.
+constexpr size_t kMaxScriptLine = 64 * 1024;
+
+
+
 class HeadlessRunner {
 public:
     explicit HeadlessRunner(HostOptions options);
     ~HeadlessRunner();
 
     // The whole run: set-up, launch, the script of --script (if any), shut-down.
-    // Returns the exit status: 0 done (or the app ended itself), 1 set-up failed, 2 bad option,
-    // unknown scene or bad script line. Problems go to err.
+    // Returns the exit status: 0 done (or the app ended itself), 1 set-up failed or an output file
+    // could not be written, 2 bad option (a --data that cannot be used, a --size too large to
+    // draw into), unknown scene, unreadable script or bad script line. Problems go to err.
     int run(const AppEntry& entry, std::ostream& err);
     // The same with the script given as a stream (read line by line as the run goes).
     int run(const AppEntry& entry, std::istream& script, std::ostream& err);
@@ -90,11 +100,16 @@ public:
     unsigned framesRun() const { return frames_; }
 
 private:
-    // Runs one command; false stops the run (status in status_).
-    bool execute(const ScriptCommand& cmd, int lineNo, std::ostream& err);
+    // Runs one command; returns the exit status it calls for (0: go on).
+    int execute(const ScriptCommand& cmd, int lineNo, std::ostream& err);
     void runFrame();
     void touch(ScriptCommand::Op op, const stage::Vec2& at);
-    bool writeFile(const std::string& path, const std::string& content, int lineNo, std::ostream& err);
+    // Writes the whole file; a file that could not be written whole is removed again.
+    static bool writeFile(const std::string& path, const std::string& content, std::string& why);
+    // The current frame (as the scene stands now) as PNG bytes; empty when it cannot be encoded.
+    std::string framePng();
+    bool writeOutput(const std::string& path, const std::string& content, const std::string& where,
+                     std::ostream& err);
 
     HostOptions options_;
     AppHost host_;
@@ -102,7 +117,6 @@ private:
     stage::Size size_;
     double now_ = 0;
     unsigned frames_ = 0;
-    bool drawn_ = false;
 };
 
 }  // namespace host

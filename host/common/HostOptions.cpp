@@ -93,7 +93,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             std::string s;
             if (!needValue(s)) return false;
             if (!parseSize(s, out.size)) {
-                error = "--size wants WxH (e.g. 800x480), not '" + s + "'";
+                error = "--size wants WxH (e.g. 800x480), not " + quoteForMessage(s);
                 return false;
             }
         } else if (arg == "--data") {
@@ -119,7 +119,7 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             for (const auto& s : settingOptions())
                 if (arg == s.option) setting = &s;
             if (!setting) {
-                error = "unknown option '" + arg + "' (see --help)";
+                error = "unknown option " + quoteForMessage(arg) + " (see --help)";
                 return false;
             }
             std::string v;
@@ -165,6 +165,61 @@ std::string defaultDesktopDataDir() {
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/tavrel/";
     return "./tavrel-data/";
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i] that is no control character, else 0.
+size_t printableSequence(const std::string& s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    size_t len = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    unsigned long cp = lead & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < 0xA0) return 0;
+    return len;
+}
+
+}  // namespace
+
+std::string quoteForMessage(const std::string& text, size_t maxCodePoints) {
+    static const char* const hex = "0123456789abcdef";
+    std::string out = "'";
+    size_t shown = 0, i = 0;
+    while (i < text.size() && shown < maxCodePoints) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            if (c == '\'' || c == '\\') out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (size_t len = c >= 0x80 ? printableSequence(text, i) : 0) {
+            out.append(text, i, len);
+            i += len;
+        } else if (c == '\n') {
+            out += "\\n";
+            ++i;
+        } else if (c == '\t') {
+            out += "\\t";
+            ++i;
+        } else if (c == '\r') {
+            out += "\\r";
+            ++i;
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            ++i;
+        }
+        ++shown;
+    }
+    out += "'";
+    if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 }  // namespace host

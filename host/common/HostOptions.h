@@ -47,4 +47,9 @@ std::string usageText(const char* program);
 // The writable directory of the desktop app: $XDG_DATA_HOME/tavrel/, else ~/.local/share/tavrel/.
 std::string defaultDesktopDataDir();
 
+// Text from the outside (a script line, a file name) as an error message shows it: in single
+// quotes, control bytes, quotes, backslashes and bytes that are not UTF-8 escaped (\n, \xNN),
+// and cut after maxCodePoints with "..." and the full length in bytes.
+std::string quoteForMessage(const std::string& text, size_t maxCodePoints = 60);
+
 }  // namespace host

@@ -1,7 +1,13 @@
 // The scripted runner, run in-process with the probe scenes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "host/HostTestScenes.h"
@@ -34,6 +40,8 @@ Json parseFile(const std::string& path) {
 
 // Probe scene is up after the loading stand-in handed over (0.1 s) and one more frame.
 const char* kSettle = "wait 0.2\n";
+
+constexpr size_t kMaxLineForTest = 64 * 1024;
 
 }  // namespace
 
@@ -116,6 +124,43 @@ TEST(HeadlessInput, KeysReachTheKeyListener) {
     std::string err;
     ASSERT_EQ(runHeadless(std::string(kSettle) + "key back\nkey 124\nkey enter\n", optionsIn(dir), &err), 0) << err;
     EXPECT_EQ(Probe::get().keysReleased, (std::vector<int>{6, 124, 35}));
+}
+
+// In the background no touch, key or typing reaches the app; back in the foreground they do.
+TEST(HeadlessInput, NothingReachesTheAppInTheBackground) {
+    TempDir dir;
+    std::string err;
+    const std::string button = "200 " + std::to_string(int(hosttest::kButtonFromTop));
+    std::string script = std::string(kSettle) + "tap 500 100\ntype a\nbackground\n" + "key back\ntap " + button +
+                         "\ntap 300 300\nswipe 100 300 300 320 0.1\ntype lost\nerase 1\nreturn\nkey 124\n"
+                         "foreground\ntype b\nkey enter\n";
+    ASSERT_EQ(runHeadless(script, optionsIn(dir), &err), 0) << err;
+    const Probe& p = Probe::get();
+    EXPECT_EQ(p.editText, "ab");
+    EXPECT_EQ(p.editReturns, 0);
+    EXPECT_EQ(p.keysReleased, (std::vector<int>{35}));
+    EXPECT_EQ(p.buttonEnded, 0);
+    EXPECT_TRUE(p.began.empty());
+    EXPECT_TRUE(p.moved.empty());
+}
+
+// A shot right after typing shows the typed text: every line before it, not the last frame.
+TEST(HeadlessOutput, ShotAndTreeShowTheStateAfterEveryLineBeforeThem) {
+    TempDir dir;
+    std::string err;
+    std::string script = std::string(kSettle) + "tap 500 100\nwait 0.1\nshot " + dir.file("a.png") +
+                         "\ntype WWWW\nshot " + dir.file("b.png") + "\ntree " + dir.file("b.json") + "\nerase 4\nshot " +
+                         dir.file("c.png") + "\ntype WWWW\nframes 1\nshot " + dir.file("d.png") + "\n";
+    ASSERT_EQ(runHeadless(script, optionsIn(dir), &err), 0) << err;
+    const std::string a = readFile(dir.file("a.png")), b = readFile(dir.file("b.png")), c = readFile(dir.file("c.png")),
+                      d = readFile(dir.file("d.png"));
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(b, a);
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(d, b);  // the frame run after the input draws what the shot before it showed
+    const Json* box = hosttest::findTag(parseFile(dir.file("b.json")), 8);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ((*box)["text"].str, "WWWW");
 }
 
 TEST(HeadlessTime, BackgroundStopsActionsAndForegroundResumesThem) {
@@ -266,11 +311,137 @@ TEST(HeadlessRun, BadLineStopsTheRunWithItsNumber) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("t.json")));  // nothing after the bad line ran
 }
 
+// Every output that cannot be written (nowhere to put it, or a full disk) ends the run with
+// status 1 and a message naming the file, and leaves no file cut short behind.
 TEST(HeadlessRun, AnOutputThatCannotBeWrittenIsAnError) {
     TempDir dir;
+    const std::string nowhere = dir.file("no/such/dir/out");
+    for (const std::string& file : {nowhere, std::string("/dev/full")}) {
+        for (const char* command : {"shot", "tree", "settings", "--shot-on-exit"}) {
+            SCOPED_TRACE(std::string(command) + " " + file);
+            host::HostOptions o = optionsIn(dir);
+            std::string script = std::string(kSettle);
+            const bool onExit = std::string(command) == "--shot-on-exit";
+            if (onExit) {
+                o.shotOnExit = file;
+            } else {
+                script += std::string(command) + " " + file + "\nwait 0.1\n";
+            }
+            std::string err;
+            EXPECT_EQ(runHeadless(script, o, &err), 1);
+            EXPECT_EQ(err.rfind(onExit ? "tavrel: cannot write '" + file + "'" : "line 2: cannot write '" + file + "'", 0),
+                      0u)
+                << err;
+            EXPECT_EQ(hosttest::lines(err).size(), 1u) << err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    struct stat st;
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));  // a failed write removes only a plain file it cut short
+}
+
+TEST(HeadlessRun, UnusableDataDirectoryIsABadOption) {
+    TempDir dir;
+    std::ofstream(dir.file("file")) << "x";
+    std::filesystem::create_directory(dir.file("locked"));
+    const bool root = geteuid() == 0;
+    // Root passes over mode bits, not over the immutable flag.
+    auto lock = [&](bool on) {
+        if (!root) return ::chmod(dir.file("locked").c_str(), on ? 0555 : 0755) == 0;
+        int fd = ::open(dir.file("locked").c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        bool ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    ASSERT_TRUE(lock(true)) << "cannot make a directory that takes no file here";
+    struct Case {
+        std::string dataDir;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.file("file"), "is not a directory"},
+        {dir.file("file/below"), "cannot be made"},
+        {dir.file("locked"), "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataDir);
+        host::HostOptions o = optionsIn(dir);
+        o.dataDir = c.dataDir;
+        std::string err;
+        EXPECT_EQ(runHeadless(std::string(kSettle) + "settings " + dir.file("s.json") + "\n", o, &err), 2);
+        EXPECT_EQ(err.rfind("tavrel: --data '" + c.dataDir + "' " + c.says, 0), 0u) << err;
+        EXPECT_EQ(hosttest::lines(err).size(), 1u) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("s.json")));  // the app did not start
+    }
+    lock(false);
+}
+
+TEST(HeadlessRun, SizeThatCannotBeDrawnIntoIsABadOption) {
+    TempDir dir;
     std::string err;
-    EXPECT_EQ(runHeadless("wait 0.1\ntree " + dir.file("no/such/dir/t.json") + "\n", optionsIn(dir), &err), 2);
-    EXPECT_EQ(err.rfind("line 2: cannot write", 0), 0u) << err;
+    EXPECT_EQ(runHeadless("wait 0.1\n", optionsIn(dir, stage::Size(100000, 100000)), &err), 2);
+    EXPECT_NE(err.find("--size 100000x100000"), std::string::npos) << err;
+}
+
+// A script that is a directory, that cannot be opened, or that is one endless line stops at once
+// with status 2 and says why.
+TEST(HeadlessRun, ScriptThatCannotBeReadOrHasAnEndlessLineIsAnError) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("scripts"));
+    std::ofstream(dir.file("long.txt")) << "wait 0.1\n" << std::string(kMaxLineForTest + 1, 'a') << "\ntree "
+                                        << dir.file("t.json") << "\n";
+    struct Case {
+        std::string script;
+        std::string says;
+    };
+    const Case cases[] = {
+        {dir.file("scripts"), "tavrel: cannot read the script '" + dir.file("scripts") + "': it is a directory\n"},
+        {dir.file("missing.txt"), "tavrel: cannot read the script '" + dir.file("missing.txt") +
+                                      "': No such file or directory\n"},
+        {"/dev/zero", "line 1: longer than 65536 bytes\n"},
+        {dir.file("long.txt"), "line 2: longer than 65536 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        hosttest::registerScenes();
+        Probe::reset();
+        hosttest::ProbeApp app;
+        host::HostOptions o = optionsIn(dir);
+        o.scriptFile = c.script;
+        std::ostringstream err;
+        host::HeadlessRunner runner(o);
+        EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 2);
+        EXPECT_EQ(err.str(), c.says);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.json")));
+}
+
+// What a bad line echoes is quoted, with control bytes escaped, and cut short.
+TEST(HeadlessRun, BadLinesEchoQuotedAndShortened) {
+    TempDir dir;
+    struct Case {
+        std::string line;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"fly\x1b[2J\x07", "line 1: unknown command 'fly\\x1b[2J\\x07'\n"},
+        {"frames 'x\\", "line 1: '\\'x\\\\' is not a number of frames\n"},
+        {"key \xc2\x9b" "31m", "line 1: unknown key '\\xc2\\x9b31m'\n"},
+        {"wait \xe4\xbd\xa0", "line 1: '\xe4\xbd\xa0' is not a number of seconds (0 to 100000)\n"},
+        {std::string(1000, 'z'), "line 1: unknown command '" + std::string(60, 'z') + "'... (1000 bytes)\n"},
+        {"tap 1e400 2", "line 1: '1e400 2' is not a point\n"},
+        {"tap 90000000000 2", "line 1: point '90000000000 2' lies outside the 800x480 window\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string err;
+        EXPECT_EQ(runHeadless(c.line + "\n", optionsIn(dir), &err), 2);
+        EXPECT_EQ(err, c.says);
+    }
 }
 
 TEST(HeadlessRun, ShotWritesThePictureOfTheFrame) {

@@ -323,6 +323,27 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
     EXPECT_EQ(app.foregrounds, 1);
 }
 
+// A --data that cannot be used stops the window before the app starts, with a message saying so.
+TEST(WindowRunner, UnusableDataDirectoryIsSaidAndNothingStarts) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    std::ofstream(dir.file("file")) << "x";
+    host::HostOptions o;
+    o.dataDir = dir.file("file");
+    o.dataDirGiven = true;
+    hosttest::registerScenes();
+    hosttest::ProbeApp app;
+    host::WindowRunner runner(o);
+    std::ostringstream err;
+    int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
+    if (status == 1 && err.str().find("no display") != std::string::npos)
+        GTEST_SKIP() << "SDL has no dummy video driver here: " << err.str();
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(err.str(), "tavrel: --data '" + dir.file("file") + "' is not a directory\n");
+    EXPECT_EQ(app.launches, 0);
+}
+
 TEST(TavrelProgram, BadScriptLineExitsWithStatus2AndTheLineNumber) {
 #ifdef TAVREL_BIN
     if (!std::filesystem::exists(TAVREL_BIN)) GTEST_SKIP() << "no tavrel program built yet";
