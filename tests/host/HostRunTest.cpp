@@ -346,7 +346,7 @@ TEST(WindowRunner, UnusableDataDirectoryIsSaidAndNothingStarts) {
 
 TEST(TavrelProgram, BadScriptLineExitsWithStatus2AndTheLineNumber) {
 #ifdef TAVREL_BIN
-    if (!std::filesystem::exists(TAVREL_BIN)) GTEST_SKIP() << "no tavrel program built yet";
+    ASSERT_TRUE(std::filesystem::exists(TAVREL_BIN)) << "no tavrel program at " << TAVREL_BIN;
     TempDir dir;
     std::ofstream(dir.file("s.txt")) << "# starts\nwait 0.1\nfly away\nwait 1\n";
     std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + TAVREL_BIN + "' --headless --data '" + dir.file("data") +
@@ -357,13 +357,13 @@ TEST(TavrelProgram, BadScriptLineExitsWithStatus2AndTheLineNumber) {
     EXPECT_NE(readFile(dir.file("err.txt")).find("line 3: unknown command 'fly'"), std::string::npos)
         << readFile(dir.file("err.txt"));
 #else
-    GTEST_SKIP() << "TAVREL_BIN not defined";
+    FAIL() << "TAVREL_BIN not defined: the build gives the host tests the program";
 #endif
 }
 
 TEST(TavrelProgram, TermAndInterruptStopAScriptedRun) {
 #ifdef TAVREL_BIN
-    if (!std::filesystem::exists(TAVREL_BIN)) GTEST_SKIP() << "no tavrel program built yet";
+    ASSERT_TRUE(std::filesystem::exists(TAVREL_BIN)) << "no tavrel program at " << TAVREL_BIN;
     // The run has preloaded its sounds (so the audio layer is up) when the tree is written; then it
     // is in the middle of a long wait.
     for (int sig : {SIGTERM, SIGINT}) {
@@ -403,6 +403,6 @@ TEST(TavrelProgram, TermAndInterruptStopAScriptedRun) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
     }
 #else
-    GTEST_SKIP() << "TAVREL_BIN not defined";
+    FAIL() << "TAVREL_BIN not defined: the build gives the host tests the program";
 #endif
 }

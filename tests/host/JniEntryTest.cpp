@@ -23,8 +23,8 @@ TEST(JniEntry, AJvmLoadsTheLibraryAndRunsTheEntry) {
     GTEST_SKIP() << "a sanitized library cannot be loaded into an unsanitized JVM";
 #else
     std::string lib = std::string(TAVREL_BINARY_DIR) + "/libtavrel_native.so";
-    if (!std::filesystem::exists(lib)) GTEST_SKIP() << "libtavrel_native.so not built";
-    if (!onPath("javac") || !onPath("java")) GTEST_SKIP() << "no JDK on the PATH";
+    ASSERT_TRUE(std::filesystem::exists(lib)) << "libtavrel_native.so not built";
+    ASSERT_TRUE(onPath("javac") && onPath("java")) << "no JDK on the PATH (scripts/deps.sh installs one)";
 
     hosttest::TempDir dir;
     std::filesystem::create_directories(dir.file("src/com/quen/tavrel"));

@@ -91,7 +91,7 @@ struct Screen {
 class ScrollScreenRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tavrelrun::binaryAvailable()) GTEST_SKIP() << "no tavrel program at " << tavrelrun::binaryPath();
+        ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
     }
 
     Screen screen(const std::string& file, WindowSize s) { return Screen(session.json(file), s.w, s.h); }

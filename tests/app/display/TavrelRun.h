@@ -23,7 +23,12 @@ namespace tavrelrun {
 
 using jsonlite::Json;
 
+#ifdef TAVREL_BIN
+inline std::string binaryPath() { return TAVREL_BIN; }
+#else
 inline std::string binaryPath() { return std::string(TAVREL_BINARY_DIR) + "/tavrel"; }
+#endif
+// The program is built before the tests that run it; a missing one fails them (never a skip).
 inline bool binaryAvailable() { return ::access(binaryPath().c_str(), X_OK) == 0; }
 
 inline std::string readFile(const std::string& path) {

@@ -10,7 +10,18 @@ namespace {
 
 class GameSettingTest : public shelltest::ShellTest {};
 
+// The process-wide values as the process starts, before any test could change them: they are
+// constant-initialised, so these dynamic initialisers see their start values.
+const bool kSoundOpenAtStart = GameUtil::isSoundOpen;
+const bool kNativeAtStart = GameUtil::isNative;
+
 }  // namespace
+
+TEST_F(GameSettingTest, ProcessWideValuesStartAsTheAppExpects) {
+    EXPECT_TRUE(kSoundOpenAtStart);  // the sound switch starts on at every launch
+    EXPECT_FALSE(kNativeAtStart);    // the remote pages, not the offline ones
+    EXPECT_EQ(CommentSence::packge, "com.quen.tavrel");
+}
 
 TEST_F(GameSettingTest, FreshStoreReadsEveryDefault) {
     struct IntCase {

@@ -37,8 +37,12 @@ void collectLabels(const jsonlite::Json& node, std::vector<const jsonlite::Json*
 class HeadlessLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef TAVREL_BIN
+        binary_ = TAVREL_BIN;
+#else
         binary_ = TAVREL_BINARY_DIR "/tavrel";
-        if (!fs::exists(binary_)) GTEST_SKIP() << "no program at " << binary_;
+#endif
+        ASSERT_TRUE(fs::exists(binary_)) << "no program at " << binary_;
         dir_ = shelltest::makeTempDir("tavrel-launch");
         ASSERT_FALSE(dir_.empty());
         fs::create_directories(dir_ + "data");
@@ -50,12 +54,8 @@ protected:
     // Runs the script at the given window size; returns the exit status.
     int run(const std::string& script, const char* size) {
         std::ofstream(dir_ + "script.txt") << script;
-        // Under the leak checker the program reports the pictures the texture cache still holds
-        // at exit (the host's shut-down does not empty the cache), which is not what this test is
-        // about; the other sanitizer checks stay on.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string env = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
-        std::string cmd = env + "'" + binary_ + "' --headless --size " + size + " --data '" + dir_ + "data' --log '" +
+        // The program runs with the sanitizer options of the suite, the leak checker included.
+        std::string cmd = "'" + binary_ + "' --headless --size " + size + " --data '" + dir_ + "data' --log '" +
                           dir_ + "log.jsonl' --script '" + dir_ + "script.txt' 2>'" + dir_ + "stderr.txt'";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

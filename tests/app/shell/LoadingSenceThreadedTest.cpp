@@ -1,7 +1,10 @@
 #include "shell/LoadingSence.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,6 +14,7 @@
 #include "menu/MenuSence.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
+#include "stage/platform/SimpleAudioEngine.h"
 
 using stage::Director;
 
@@ -112,6 +116,71 @@ TEST_F(LoadingSenceThreaded, ProgressShowsTruncatedPercentAndHandsOverAtTheLastN
     frame();
     EXPECT_NE(runningLayer<MenuSence>(), nullptr);
     layer->release();
+}
+
+// The pictures are asked for in the order of the list (a phone uploads them in that order, one a
+// frame), and the four sounds are loaded ahead of their first play.
+TEST_F(LoadingSenceThreaded, AsksForThePicturesInListOrderAndPreloadsTheSounds) {
+    // An audio device that plays nothing, so that preloading keeps the decoded sounds.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    stage::SimpleAudioEngine::end();
+    auto& audio = stage::SimpleAudioEngine::getInstance();
+    auto& cache = stage::TextureCache::getInstance();
+    const unsigned perRun = cache.getCompletionsPerRun();
+    cache.setCompletionsPerRun(1);
+
+    // The loader opens the files one after the other in the order they were asked for; a copy of
+    // the assets folder under watch shows that order. menubg.png is loaded at once for the
+    // background before the requests, and its request finds it in the cache.
+    namespace fs = std::filesystem;
+    const std::string assets = shelltest::makeTempDir("tavrel-assets");
+    ASSERT_FALSE(assets.empty());
+    for (const char* other : {"strings.plist", "ef_btn.mp3", "ef_clock.mp3", "ef_gamebtn.mp3", "ef_wrong.mp3"})
+        fs::copy_file(fs::path(TAVREL_ASSETS_DIR) / other, fs::path(assets) / other);
+    std::vector<std::string> expected;
+    for (const std::string& name : expectedPictures()) {
+        if (!fs::exists(fs::path(TAVREL_ASSETS_DIR) / name)) continue;
+        fs::copy_file(fs::path(TAVREL_ASSETS_DIR) / name, fs::path(assets) / name);
+        if (name != "menubg.png") expected.push_back(name);
+    }
+    EXPECT_GT(expected.size(), 40u);
+    stage::FileUtils::getInstance().setAssetsPath(assets);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, assets.c_str(), IN_OPEN), 0);
+
+    Director::getInstance()->runWithScene(LoadingSence::createScene());
+    if (audio.hasDevice()) {
+        EXPECT_EQ(audio.cachedEffectCount(), 4u);
+        for (const char* sound : {"ef_btn.mp3", "ef_clock.mp3", "ef_gamebtn.mp3", "ef_wrong.mp3"}) {
+            audio.playEffect(sound);
+            EXPECT_EQ(audio.cachedEffectCount(), 4u) << sound << " was not among the preloaded sounds";
+        }
+    } else {
+        ADD_FAILURE() << "SDL's dummy audio driver opened no device";
+    }
+
+    cache.waitForPendingLoads();
+    std::vector<std::string> opened;
+    alignas(inotify_event) char buf[64 * 1024];
+    ssize_t n;
+    while ((n = read(watch, buf, sizeof buf)) > 0) {
+        for (char* at = buf; at < buf + n;) {
+            auto* ev = reinterpret_cast<inotify_event*>(at);
+            const std::string name = ev->len ? ev->name : "";
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && name != "menubg.png" &&
+                std::find(opened.begin(), opened.end(), name) == opened.end())
+                opened.push_back(name);
+            at += sizeof(inotify_event) + ev->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(opened, expected);
+    for (int i = 0; i < 100 && runningLayer<MenuSence>() == nullptr; ++i) frame();
+    EXPECT_NE(runningLayer<MenuSence>(), nullptr);
+    cache.setCompletionsPerRun(perRun);
+    std::error_code ec;
+    fs::remove_all(assets, ec);
 }
 
 // A partial assets folder: the text table, the background and a few of the pictures; some of the

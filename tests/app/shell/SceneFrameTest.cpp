@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "ShellTestSupport.h"
@@ -175,6 +177,32 @@ TEST_F(SceneFrameTest, PeriodicCallbackRunsAtTheGivenInterval) {
 }
 
 TEST_F(SceneFrameTest, InitStopsBackgroundMusicButTheBareInitDoesNot) {
+    // The full init also seeds the random numbers from the current time (the menu draws the user
+    // id from them), the bare init leaves them alone.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        std::srand(static_cast<unsigned>(before));
+        const int fromNow = std::rand();
+        std::srand(1);
+        ProbeSence* seeded = ProbeSence::create();
+        ASSERT_NE(seeded, nullptr);
+        const int afterInit = std::rand();
+        if (std::time(nullptr) != before) continue;  // the second turned meanwhile: try again
+        EXPECT_EQ(afterInit, fromNow);
+        break;
+    }
+    std::srand(7);
+    const int seven = std::rand();
+    std::srand(7);
+    class SeedProbe : public stage::Layer {
+    public:
+        bool init() override { return SceneFrame::beginBareInit(this, winSize, texts); }
+        stage::Size winSize;
+        stage::Configuration* texts = nullptr;
+    };
+    ASSERT_NE(SceneFrame::create<SeedProbe>(), nullptr);
+    EXPECT_EQ(std::rand(), seven);
+
     auto& audio = stage::SimpleAudioEngine::getInstance();
     audio.playBackgroundMusic("bgmusic_menu.mp3", true);
     ASSERT_TRUE(audio.isBackgroundMusicPlaying());

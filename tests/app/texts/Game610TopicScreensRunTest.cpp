@@ -78,7 +78,7 @@ std::string point(double x, double y) {
 class TopicScreensRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!tavrelrun::binaryAvailable()) GTEST_SKIP() << "no tavrel program at " << tavrelrun::binaryPath();
+        ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
         locateEntryButtons();
     }
 

@@ -97,9 +97,9 @@ TEST_F(ConfigurationTest, BadFilesLeaveAnEmptyTableAndOneLine) {
     }
 }
 
-TEST(ConfigurationAssets, ShippedTextTableLoadsWhenPresent) {
+TEST(ConfigurationAssets, ShippedTextTableLoads) {
     const std::string path = std::string(TAVREL_ASSETS_DIR) + "/strings.plist";
-    if (!fs::exists(path)) GTEST_SKIP() << "no strings.plist among the assets yet";
+    ASSERT_TRUE(fs::exists(path)) << "no strings.plist among the assets";
     auto& cfg = Configuration::getInstance();
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(cfg.loadConfigFile(path));
