@@ -158,7 +158,8 @@ TEST(HeadlessOutput, ShotAndTreeShowTheStateAfterEveryLineBeforeThem) {
     EXPECT_NE(b, a);
     EXPECT_EQ(c, a);
     EXPECT_EQ(d, b);  // the frame run after the input draws what the shot before it showed
-    const Json* box = hosttest::findTag(parseFile(dir.file("b.json")), 8);
+    const Json tree = parseFile(dir.file("b.json"));
+    const Json* box = hosttest::findTag(tree, 8);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ((*box)["text"].str, "WWWW");
 }
