@@ -1,5 +1,12 @@
 #include "shell/AppScenes.h"
 
+#include "account/AccountUpdateNativeSence.h"
+#include "account/AccountUpdateSence.h"
+#include "account/CheHuiYszcSence.h"
+#include "account/CommentSence.h"
+#include "account/DelAccountSence.h"
+#include "account/MyCollectInfoNativeSence.h"
+#include "account/MyCollectInfoSence.h"
 #include "account/MySence.h"
 #include "display/Game610GameSence.h"
 #include "display/GateSence.h"
@@ -13,6 +20,13 @@ void registerAppScenes() {
     stage::SceneRegistry::add("LoadingSence", &LoadingSence::createScene);
     stage::SceneRegistry::add("MenuSence", &MenuSence::createScene);
     stage::SceneRegistry::add("MySence", &MySence::createScene);
+    stage::SceneRegistry::add("CommentSence", &CommentSence::createScene);
+    stage::SceneRegistry::add("AccountUpdateSence", &AccountUpdateSence::createScene);
+    stage::SceneRegistry::add("AccountUpdateNativeSence", &AccountUpdateNativeSence::createScene);
+    stage::SceneRegistry::add("DelAccountSence", &DelAccountSence::createScene);
+    stage::SceneRegistry::add("CheHuiYszcSence", &CheHuiYszcSence::createScene);
+    stage::SceneRegistry::add("MyCollectInfoSence", &MyCollectInfoSence::createScene);
+    stage::SceneRegistry::add("MyCollectInfoNativeSence", &MyCollectInfoNativeSence::createScene);
     stage::SceneRegistry::add("GateSence", [] { return GateSence::createScene(GateSence::itemNo, GateSence::changeBgMusic); });
     stage::SceneRegistry::add("Game610GameSence", &Game610GameSence::createScene);
     stage::SceneRegistry::add("Game610TopicListSence",

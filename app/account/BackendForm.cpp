@@ -1,0 +1,39 @@
+#include "account/BackendForm.h"
+
+#include "account/CommentSence.h"
+#include "stage/platform/AppSettings.h"
+#include "stage/platform/HttpClient.h"
+
+std::string BackendForm::encode(const std::vector<Field>& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty()) body += '&';
+        body += name;
+        body += '=';
+        body += stage::HttpClient::urlEncode(value);
+    }
+    return body;
+}
+
+std::string BackendForm::commentBody(const std::string& comment, const std::string& userId) {
+    return encode({{"packge", CommentSence::packge}, {"comment", comment}, {"userid", userId}});
+}
+
+std::string BackendForm::deletionBody(const std::string& userId) {
+    return encode({{"packge", CommentSence::packge}, {"userid", userId}});
+}
+
+std::string BackendForm::address(const std::string& path) {
+    return "https://" + stage::AppSettings::getInstance().get("backend_host") + path;
+}
+
+void BackendForm::post(const std::string& path, const std::string& body, AnswerHandler onAnswer) {
+    stage::HttpRequest request;
+    request.setRequestType(stage::HttpRequest::Type::POST);
+    request.setUrl(address(path));
+    request.setResponseCallback([onAnswer](const stage::HttpResponse& response) {
+        if (onAnswer != nullptr) onAnswer(&stage::HttpClient::getInstance(), response);
+    });
+    request.setRequestData(body);
+    stage::HttpClient::getInstance().send(std::move(request));
+}

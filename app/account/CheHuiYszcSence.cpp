@@ -1,0 +1,125 @@
+#include "account/CheHuiYszcSence.h"
+
+#include "account/AccountPage.h"
+#include "account/BackendForm.h"
+#include "account/MySence.h"
+#include "account/ResultPanel.h"
+#include "shell/GameSetting.h"
+#include "shell/HostActivity.h"
+#include "stage/action/Action.h"
+#include "stage/node/Label.h"
+#include "stage/node/Sprite.h"
+#include "stage/ui/Button.h"
+#include "stage/ui/Layout.h"
+#include "util/GameUtil.h"
+
+namespace {
+
+constexpr float kTitleFontSize = 40.f;
+
+void setTitle(stage::ui::Button* button, const std::string& text) {
+    if (button == nullptr) return;
+    button->setTitleText(text);
+    button->setTitleFontSize(kTitleFontSize);
+}
+
+}  // namespace
+
+bool CheHuiYszcSence::init() {
+    if (!SceneFrame::beginInit(this, winSize, texts)) return false;
+    userId = GameSetting::get(GameSetting::userId);
+    auto handler = [this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); };
+
+    SceneFrame::addBackground(this, winSize, "del_account_bg.png");
+    AccountPage::addLabel(this, winSize, SceneFrame::getText("my_btn_chtyyszc"), 60.f, 0.5f, 0.72f, 0.5f);
+    AccountPage::addExplanation(this, winSize,
+                                GameUtil::isNative ? SceneFrame::getText("my_chtyyszc_content_native")
+                                                   : SceneFrame::getText("my_chtyyszc_content"),
+                                50.f);
+    confirmButton = AccountPage::addButton(this, winSize, "my_btn_bg.png", kConfirmTag, 0.35f, 0.10f, 0.5f, handler);
+    setTitle(confirmButton, SceneFrame::getText("chtyyszc_btn_ok"));
+    cancelButton = AccountPage::addButton(this, winSize, "my_btn_bg.png", kCancelTag, 0.65f, 0.10f, 0.5f, handler);
+    setTitle(cancelButton, SceneFrame::getText("chtyyszc_btn_cancel"));
+    initDialog();
+
+    return SceneFrame::finishInit(this);
+}
+
+void CheHuiYszcSence::update(float /*dt*/) {}
+
+void CheHuiYszcSence::initDialog() {
+    resultPanel = ResultPanel::createShaded(this, winSize);
+    if (resultPanel == nullptr) return;
+    if (stage::Sprite* frame = stage::Sprite::create("my_dialog_bg.png")) {
+        SceneFrame::placeInPanel(frame, 0.5f, 0.42f, 0.9f);
+        resultPanel->addChild(frame);
+    }
+    if (stage::Label* message = stage::Label::createWithSystemFont(SceneFrame::getText("chtyyszc_dialog_title"),
+                                                                   SceneFrame::kLabelFont, 70.f)) {
+        message->setTextColor(stage::Color4B(0, 0, 0, 255));
+        SceneFrame::placeInPanel(message, 0.5f, 0.5f, 0.5f);
+        resultPanel->addChild(message);
+    }
+    setTitle(ResultPanel::addButton(resultPanel, "my_btn_bg.png", 0.5f, 0.22f, 0.5f,
+                                    [this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); }),
+             SceneFrame::getText("chtyyszc_dialog_btn_exit"));
+}
+
+void CheHuiYszcSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
+    if (!SceneFrame::isButtonEnded(type)) return;
+    const bool withdrawn = ResultPanel::isShown(resultPanel);
+    switch (SceneFrame::tagOf(sender)) {
+        case kConfirmTag:
+            if (withdrawn) return;
+            SceneFrame::playClickIfSoundOn();
+            if (confirmButton != nullptr) confirmButton->setEnabled(false);
+            if (!GameUtil::isNative) commitRequest();
+            GameSetting::set(GameSetting::isBaseMode, false);
+            // Consent refused: the host first, then the store.
+            callAndroid(false);
+            GameSetting::set(GameSetting::isUserAgreeYszc, false);
+            if (resultPanel != nullptr) resultPanel->setVisible(true);
+            break;
+        case kCancelTag:
+            if (!withdrawn) keyback();
+            break;
+        case ResultPanel::kButtonTag:
+            if (!withdrawn) return;
+            SceneFrame::playClickIfSoundOn();
+            doDelayExit();
+            break;
+        default:
+            break;
+    }
+}
+
+void CheHuiYszcSence::commitRequest() {
+    BackendForm::post(BackendForm::kDeleteAccountPath, BackendForm::deletionBody(userId), &onHttpRequestCompleted);
+}
+
+void CheHuiYszcSence::onHttpRequestCompleted(stage::HttpClient* /*client*/, const stage::HttpResponse& /*response*/) {}
+
+void CheHuiYszcSence::keyback() {
+    SceneFrame::playClickIfSoundOn();
+    SceneFrame::replaceScene(MySence::createScene());
+}
+
+void CheHuiYszcSence::onKeyReleased(stage::KeyCode code, stage::Event* /*event*/) {
+    SceneFrame::onBackKey(code, [this] {
+        if (!ResultPanel::isShown(resultPanel)) keyback();
+    });
+}
+
+void CheHuiYszcSence::callAndroid(bool agree) { HostActivity::reportConsent(agree); }
+
+void CheHuiYszcSence::doDelayExit() {
+    if (confirmButton == nullptr) {
+        doDelayExitCallback(nullptr);
+        return;
+    }
+    confirmButton->runAction(stage::Sequence::create(
+        {stage::DelayTime::create(kExitDelay),
+         stage::CallFuncN::create([this](stage::Node* node) { doDelayExitCallback(node); })}));
+}
+
+void CheHuiYszcSence::doDelayExitCallback(stage::Node* /*node*/) { stage::Director::getInstance()->end(); }
