@@ -170,3 +170,43 @@ inline void keepShot(const std::string& file, const std::string& name) {
 }
 
 }  // namespace accountrun
+
+#include "stage/platform/Configuration.h"
+
+namespace accountrun {
+
+// A text of the app's text table.
+inline std::string text(const char* key) {
+    auto& files = stage::FileUtils::getInstance();
+    files.setAssetsPath(TAVREL_ASSETS_DIR);
+    auto& table = stage::Configuration::getInstance();
+    if (table.getValue(key, stage::Value::Null).asString().empty()) table.loadConfigFile("strings.plist");
+    return table.getValue(key, stage::Value::Null).asString();
+}
+
+// The cards of the personal information list, top first: each the card's item layout.
+inline std::vector<const Json*> cards(const Json& tree) {
+    std::vector<const Json*> out;
+    auto lists = ofKind(layer(tree, "MyCollectInfoSence"), "list_view");
+    if (lists.size() != 1) {
+        ADD_FAILURE() << "expected one list view";
+        return out;
+    }
+    // list view > inner container > items
+    for (const Json& inner : (*lists[0])["children"].items)
+        for (const Json& item : inner["children"].items)
+            if (item["kind"].str == "layout") out.push_back(&item);
+    return out;
+}
+
+// The texts of a card's labels in their order: title, category caption, category, purpose
+// caption, purpose, scene caption, scene of use, status caption, status, content caption, content.
+inline std::vector<std::string> cardTexts(const Json& card) {
+    std::vector<std::string> out;
+    for (const Json* label : tavrelrun::childrenOfKind(card, "label")) out.push_back((*label)["text"].str);
+    return out;
+}
+
+constexpr size_t kStatus = 8, kContent = 10;
+
+}  // namespace accountrun
