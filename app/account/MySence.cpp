@@ -73,13 +73,13 @@ bool MySence::init() {
         addChild(backSprite);
     }
 
-    for (const HubButton& spec : kButtons) {
+    for (const HubButton& entry : kButtons) {
         stage::ui::Button* button = stage::ui::Button::create("my_btn_bg.png");
         if (button == nullptr) continue;
-        button->setTag(spec.tag);
-        button->setTitleText(titleOf(spec.tag));
-        button->setTitleFontSize(spec.titleSize);
-        SceneFrame::place(button, winSize, spec.fx, spec.fy, kButtonScale);
+        button->setTag(entry.tag);
+        button->setTitleText(titleOf(entry.tag));
+        button->setTitleFontSize(entry.titleSize);
+        SceneFrame::place(button, winSize, entry.fx, entry.fy, kButtonScale);
         button->addTouchEventListener([this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); });
         addChild(button);
     }
