@@ -6,12 +6,11 @@
 #include "account/CheHuiYszcSence.h"
 #include "account/CommentSence.h"
 #include "account/DelAccountSence.h"
-#include "account/HubWebPopup.h"
 #include "account/MyCollectInfoNativeSence.h"
 #include "account/MyCollectInfoSence.h"
 #include "menu/MenuSence.h"
+#include "menu/WebPagePopup.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/AppSettings.h"
 #include "stage/platform/OpenURL.h"
 #include "stage/ui/Button.h"
 #include "util/GameUtil.h"
@@ -140,12 +139,13 @@ void MySence::openInfoPage(const char* remotePath, const char* localAddress) {
     if (GameUtil::isNative) {
         showPopupWebView(localAddress);
     } else {
-        stage::openURL("https://" + stage::AppSettings::getInstance().get("static_host") + remotePath);
+        stage::openURL(WebPagePopup::remoteAddress(remotePath));
     }
 }
 
 void MySence::showPopupWebView(const std::string& url) {
-    HubWebPopup::show(url, isPopupWebViewShow);
+    // The hub's own flag: the menu's popups keep theirs.
+    WebPagePopup::show(url, isPopupWebViewShow);
 }
 
 void MySence::keyback() {
