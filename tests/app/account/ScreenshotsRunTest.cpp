@@ -98,26 +98,32 @@ std::vector<Page> pages() {
     };
 }
 
-TEST(AccountScreens, EveryPageAndPanelAtTwoSizes) {
-    for (Size size : {Size{800, 480}, Size{2400, 1080}}) {
-        for (const Page& page : pages()) {
-            const std::string tag = std::to_string(size.w) + "x" + std::to_string(size.h);
-            SCOPED_TRACE(std::string(page.name) + " " + tag);
-            BackendSession session;
-            accountrun::seed(session, page.stored);
-            std::string script = tavrelrun::openWait();
-            for (const auto& [name, steps] : page.shots) {
-                script += steps(size) + "shot " + session.out(std::string(name) + ".png") + "\ntree " +
-                          session.out(std::string(name) + ".json") + "\n";
-            }
-            ASSERT_EQ(session.run(script, size.w, size.h, page.scene), 0) << session.errors();
-            EXPECT_EQ(session.scenes().back(), page.scene);
-            for (const auto& [name, steps] : page.shots) {
-                checkPicture(session.out(std::string(name) + ".png"), size, std::string(name) + "-" + tag + ".png");
-                checkLayout(session.json(std::string(name) + ".json"), size, name);
-            }
+class AccountScreens : public ::testing::TestWithParam<Size> {};
+
+TEST_P(AccountScreens, EveryPageAndPanel) {
+    const Size size = GetParam();
+    for (const Page& page : pages()) {
+        const std::string tag = std::to_string(size.w) + "x" + std::to_string(size.h);
+        SCOPED_TRACE(std::string(page.name) + " " + tag);
+        BackendSession session;
+        accountrun::seed(session, page.stored);
+        std::string script = tavrelrun::openWait();
+        for (const auto& [name, steps] : page.shots) {
+            script += steps(size) + "shot " + session.out(std::string(name) + ".png") + "\ntree " +
+                      session.out(std::string(name) + ".json") + "\n";
+        }
+        ASSERT_EQ(session.run(script, size.w, size.h, page.scene), 0) << session.errors();
+        EXPECT_EQ(session.scenes().back(), page.scene);
+        for (const auto& [name, steps] : page.shots) {
+            checkPicture(session.out(std::string(name) + ".png"), size, std::string(name) + "-" + tag + ".png");
+            checkLayout(session.json(std::string(name) + ".json"), size, name);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AccountScreens, ::testing::Values(Size{800, 480}, Size{2400, 1080}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 }  // namespace
