@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   libcpp-httplib-dev openssl
+  liblitehtml-dev
   xvfb xdotool lame
 )
 missing=()

@@ -42,7 +42,7 @@ void writeNode(JsonWriter& w, const stage::Node* node, float windowHeight) {
     stage::ValueFields fields;
     node->describe(fields);
     // The described fields in a fixed order, whatever order the node gave them in.
-    for (const char* name : {"enabled", "text", "placeholder", "picture"}) {
+    for (const char* name : {"enabled", "text", "placeholder", "picture", "address", "scroll"}) {
         for (const auto& [k, v] : fields) {
             if (k == name) {
                 w.key(k).value(v);

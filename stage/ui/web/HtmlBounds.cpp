@@ -1,0 +1,337 @@
+#include "stage/ui/web/HtmlBounds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace stage {
+namespace ui {
+namespace web {
+
+namespace {
+
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool isVoid(std::string_view n) {
+    return isOneOf(n, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+                       "source", "track", "wbr", "basefont", "bgsound", "frame", "keygen"});
+}
+
+// Elements whose text is not markup: kept verbatim (style, title, textarea) or dropped (the rest).
+bool isRawText(std::string_view n) {
+    return isOneOf(n, {"script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes",
+                       "noscript", "template", "svg", "math"});
+}
+bool keepsRawText(std::string_view n) { return isOneOf(n, {"style", "title", "textarea"}); }
+
+// Start tags that close an open <p>.
+bool closesParagraph(std::string_view n) {
+    return isOneOf(n, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
+                       "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
+                       "header", "hgroup", "hr", "li", "main", "menu", "nav", "ol", "p", "pre", "section", "summary",
+                       "table", "ul", "dd", "dt"});
+}
+
+// Tags the tree builder places itself; they are written once and never counted as nesting.
+bool isDocumentFrame(std::string_view n) { return isOneOf(n, {"html", "head", "body"}); }
+
+bool nameChar(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '-' || c == '_' || c == ':' || c == '.';
+}
+
+void escapeAttribute(std::string& out, std::string_view v) {
+    for (char c : v) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\0': break;
+            default: out += c;
+        }
+    }
+}
+
+class Bounder {
+public:
+    Bounder(std::string_view in, const HtmlLimits& limits, HtmlBoundsReport& report)
+        : in_(in), limits_(limits), report_(report) {}
+
+    std::string run() {
+        out_.reserve(in_.size() + in_.size() / 8 + 64);
+        while (pos_ < in_.size()) {
+            size_t lt = in_.find('<', pos_);
+            if (lt == std::string_view::npos) {
+                text(in_.substr(pos_));
+                break;
+            }
+            text(in_.substr(pos_, lt - pos_));
+            pos_ = lt;
+            markup();
+        }
+        while (!stack_.empty()) closeTop();
+        return std::move(out_);
+    }
+
+private:
+    void text(std::string_view t) {
+        for (char c : t) {
+            if (c == '\0') continue;
+            out_ += c;
+        }
+    }
+
+    // At a '<'.
+    void markup() {
+        std::string_view rest = in_.substr(pos_);
+        if (rest.substr(0, 4) == "<!--") {
+            size_t end = in_.find("-->", pos_ + 4);
+            pos_ = end == std::string_view::npos ? in_.size() : end + 3;
+            return;
+        }
+        if (rest.size() >= 2 && (rest[1] == '!' || rest[1] == '?')) {
+            size_t end = in_.find('>', pos_);
+            pos_ = end == std::string_view::npos ? in_.size() : end + 1;
+            return;
+        }
+        if (rest.size() >= 3 && rest[1] == '/' && std::isalpha(static_cast<unsigned char>(rest[2]))) {
+            size_t p = pos_ + 2;
+            std::string name = readName(p);
+            size_t end = in_.find('>', p);
+            pos_ = end == std::string_view::npos ? in_.size() : end + 1;
+            endTag(name);
+            return;
+        }
+        if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[1]))) {
+            startTag();
+            return;
+        }
+        out_ += "&lt;";
+        ++pos_;
+    }
+
+    std::string readName(size_t& p) {
+        std::string name;
+        while (p < in_.size() && nameChar(in_[p])) {
+            if (name.size() < 64) name += char(std::tolower(static_cast<unsigned char>(in_[p])));
+            ++p;
+        }
+        return name;
+    }
+
+    void skipSpace(size_t& p) {
+        while (p < in_.size() && (std::isspace(static_cast<unsigned char>(in_[p])) || in_[p] == '/')) ++p;
+    }
+
+    void startTag() {
+        size_t p = pos_ + 1;
+        std::string name = readName(p);
+        std::vector<std::pair<std::string, std::string>> attributes;
+        bool selfClosing = false;
+        while (true) {
+            while (p < in_.size() && std::isspace(static_cast<unsigned char>(in_[p]))) ++p;
+            if (p >= in_.size()) {  // an unterminated tag ends the document
+                pos_ = in_.size();
+                return;
+            }
+            if (in_[p] == '>') {
+                ++p;
+                break;
+            }
+            if (in_[p] == '/') {
+                selfClosing = p + 1 < in_.size() && in_[p + 1] == '>';
+                ++p;
+                continue;
+            }
+            std::string attr;
+            while (p < in_.size() && !std::isspace(static_cast<unsigned char>(in_[p])) && in_[p] != '/' &&
+                   in_[p] != '>' && (in_[p] != '=' || attr.empty())) {
+                if (attr.size() < 64) attr += char(std::tolower(static_cast<unsigned char>(in_[p])));
+                ++p;
+            }
+            std::string value;
+            size_t q = p;
+            while (q < in_.size() && std::isspace(static_cast<unsigned char>(in_[q]))) ++q;
+            if (q < in_.size() && in_[q] == '=') {
+                p = q + 1;
+                while (p < in_.size() && std::isspace(static_cast<unsigned char>(in_[p]))) ++p;
+                if (p < in_.size() && (in_[p] == '"' || in_[p] == '\'')) {
+                    char quote = in_[p++];
+                    size_t end = in_.find(quote, p);
+                    if (end == std::string_view::npos) {
+                        pos_ = in_.size();
+                        return;
+                    }
+                    value = std::string(in_.substr(p, std::min(end - p, limits_.maxAttributeBytes)));
+                    p = end + 1;
+                } else {
+                    size_t start = p;
+                    while (p < in_.size() && !std::isspace(static_cast<unsigned char>(in_[p])) && in_[p] != '>') ++p;
+                    value = std::string(in_.substr(start, std::min(p - start, limits_.maxAttributeBytes)));
+                }
+            }
+            bool valid = !attr.empty() && std::all_of(attr.begin(), attr.end(), nameChar);
+            bool duplicate = std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == attr; });
+            if (valid && !duplicate && attributes.size() < limits_.maxAttributes && attr.rfind("on", 0) != 0)
+                attributes.emplace_back(std::move(attr), std::move(value));
+        }
+        pos_ = p;
+        if (name.empty()) return;
+
+        if (isRawText(name)) {
+            // The element's text runs to its own end tag, whatever it holds.
+            size_t end = findEndTag(name);
+            std::string_view body = in_.substr(pos_, end - pos_);
+            size_t close = end < in_.size() ? in_.find('>', end) : std::string_view::npos;
+            pos_ = close == std::string_view::npos ? in_.size() : close + 1;
+            if (!keepsRawText(name) || selfClosing || !admit()) return;
+            writeStart(name, attributes);
+            if (name == "style") out_ += body;
+            else text(body);  // no '<' can start an end tag here: findEndTag stopped at the first
+            out_ += "</" + name + ">";
+            return;
+        }
+        if (isDocumentFrame(name)) {
+            writeStart(name, attributes);
+            return;
+        }
+        impliedEnds(name);
+        if (isVoid(name)) {
+            if (admit()) writeStart(name, attributes);
+            return;
+        }
+        if (selfClosing) return;  // <div/> opens nothing
+        if (stack_.size() >= limits_.maxDepth || !admit()) {
+            if (stack_.size() >= limits_.maxDepth) ++report_.droppedTags;
+            dropped_.push_back(name);
+            return;
+        }
+        writeStart(name, attributes);
+        stack_.push_back(name);
+        report_.deepest = std::max(report_.deepest, stack_.size());
+    }
+
+    // Whether one more element fits.
+    bool admit() {
+        if (report_.elements >= limits_.maxElements) {
+            ++report_.droppedTags;
+            return false;
+        }
+        ++report_.elements;
+        return true;
+    }
+
+    size_t findEndTag(const std::string& name) {
+        size_t p = pos_;
+        while (true) {
+            size_t lt = in_.find("</", p);
+            if (lt == std::string_view::npos) return in_.size();
+            size_t q = lt + 2;
+            size_t i = 0;
+            while (i < name.size() && q + i < in_.size() &&
+                   std::tolower(static_cast<unsigned char>(in_[q + i])) == name[i])
+                ++i;
+            if (i == name.size() && (q + i >= in_.size() || !nameChar(in_[q + i]))) return lt;
+            p = lt + 2;
+        }
+    }
+
+    void writeStart(const std::string& name, const std::vector<std::pair<std::string, std::string>>& attributes) {
+        out_ += '<';
+        out_ += name;
+        for (const auto& [k, v] : attributes) {
+            out_ += ' ';
+            out_ += k;
+            out_ += "=\"";
+            escapeAttribute(out_, v);
+            out_ += '"';
+        }
+        out_ += '>';
+    }
+
+    void closeTop() {
+        out_ += "</" + stack_.back() + ">";
+        stack_.pop_back();
+    }
+
+    // Index of the innermost open `name` above the innermost open element of `barriers`; -1 if none.
+    long openIndex(std::string_view name, std::initializer_list<std::string_view> barriers) const {
+        for (size_t i = stack_.size(); i-- > 0;) {
+            if (stack_[i] == name) return long(i);
+            if (isOneOf(stack_[i], barriers)) return -1;
+        }
+        return -1;
+    }
+
+    void closeTo(long index) {
+        if (index < 0) return;
+        while (long(stack_.size()) > index) closeTop();
+    }
+
+    void impliedEnds(const std::string& name) {
+        if (closesParagraph(name) && !stack_.empty() && stack_.back() == "p") closeTop();
+        if (name == "li") closeTo(openIndex("li", {"ul", "ol", "menu", "table"}));
+        else if (name == "dt" || name == "dd") {
+            long a = openIndex("dt", {"dl", "table"}), b = openIndex("dd", {"dl", "table"});
+            closeTo(std::max(a, b) >= 0 ? (a >= 0 && b >= 0 ? std::min(a, b) : std::max(a, b)) : -1);
+        } else if (name == "option") closeTo(openIndex("option", {"select"}));
+        else if (name == "tr") closeTo(openIndex("tr", {"table"}));
+        else if (name == "td" || name == "th") {
+            long a = openIndex("td", {"tr", "table"}), b = openIndex("th", {"tr", "table"});
+            closeTo(std::max(a, b));
+        } else if (name == "thead" || name == "tbody" || name == "tfoot") {
+            long t = std::max({openIndex("thead", {"table"}), openIndex("tbody", {"table"}), openIndex("tfoot", {"table"})});
+            closeTo(t);
+        }
+    }
+
+    void endTag(const std::string& name) {
+        if (name.empty() || isDocumentFrame(name)) return;
+        if (!dropped_.empty() && dropped_.back() == name) {
+            dropped_.pop_back();
+            return;
+        }
+        if (name == "p" && (stack_.empty() || std::find(stack_.begin(), stack_.end(), "p") == stack_.end())) {
+            return;  // a stray </p>
+        }
+        for (size_t i = stack_.size(); i-- > 0;) {
+            if (stack_[i] == name) {
+                closeTo(long(i));
+                return;
+            }
+        }
+        // No such element is open: the end tag is left out.
+    }
+
+    std::string_view in_;
+    const HtmlLimits& limits_;
+    HtmlBoundsReport& report_;
+    size_t pos_ = 0;
+    std::string out_;
+    std::vector<std::string> stack_;
+    std::vector<std::string> dropped_;  // start tags left out, innermost last
+};
+
+}  // namespace
+
+std::string boundHtml(const std::string& html, const HtmlLimits& limits, HtmlBoundsReport* report) {
+    HtmlBoundsReport local;
+    HtmlBoundsReport& r = report ? *report : local;
+    r = HtmlBoundsReport();
+    std::string_view in(html);
+    if (in.size() > limits.maxBytes) {
+        r.truncated = true;
+        in = in.substr(0, limits.maxBytes);
+    }
+    return Bounder(in, limits, r).run();
+}
+
+}  // namespace web
+}  // namespace ui
+}  // namespace stage

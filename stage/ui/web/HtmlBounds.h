@@ -1,0 +1,39 @@
+#pragma once
+// Puts a page's HTML into a form whose parse stays bounded: at most `maxBytes` of it are read,
+// elements nest at most `maxDepth` deep and there are at most `maxElements` of them; tags beyond
+// the bounds are left out (their text stays). The result is well formed: every element is closed
+// by its own end tag, in order, so the parser never has to rebuild misnested elements (which,
+// with hostile input, can nest without end). Comments, scripts and processing instructions are
+// dropped; the text of style and title elements is kept as it is.
+//
+// The implied end tags of HTML are followed where pages rely on them (a new <p>, <li>, <dt>,
+// <dd>, <tr>, <td>, <th> or <option> closes the open one, a block closes an open <p>), so
+// ordinary pages with unclosed tags come out as a browser would read them.
+#include <cstddef>
+#include <string>
+
+namespace stage {
+namespace ui {
+namespace web {
+
+struct HtmlLimits {
+    size_t maxBytes = 2u << 20;
+    size_t maxDepth = 96;
+    size_t maxElements = 20000;
+    size_t maxAttributes = 32;       // per tag
+    size_t maxAttributeBytes = 4096;  // per value
+};
+
+struct HtmlBoundsReport {
+    bool truncated = false;   // input longer than maxBytes
+    size_t droppedTags = 0;   // start tags left out for depth or count
+    size_t elements = 0;
+    size_t deepest = 0;
+};
+
+std::string boundHtml(const std::string& html, const HtmlLimits& limits = HtmlLimits(),
+                      HtmlBoundsReport* report = nullptr);
+
+}  // namespace web
+}  // namespace ui
+}  // namespace stage

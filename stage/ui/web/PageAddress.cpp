@@ -1,0 +1,130 @@
+#include "stage/ui/web/PageAddress.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+
+namespace stage {
+namespace ui {
+namespace web {
+
+namespace {
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// The real path of an existing file or directory, "" when there is none.
+std::string realPath(const std::string& path) {
+    char buf[PATH_MAX];
+    if (!::realpath(path.c_str(), buf)) return {};
+    return buf;
+}
+
+// NAME below www/: plain relative path parts, nothing that could climb out or be read two ways.
+bool safeRelativeName(std::string_view name) {
+    if (name.empty() || name.size() > 1024) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char ch : part) {
+            auto c = static_cast<unsigned char>(ch);
+            // Percent escapes are refused rather than decoded: no second reading of the name.
+            if (c < 0x20 || c == 0x7F || c == '\\' || c == '%' || c == ':') return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// Drops "?query" and "#fragment".
+std::string_view withoutQuery(std::string_view s) {
+    size_t cut = s.find_first_of("?#");
+    return cut == std::string_view::npos ? s : s.substr(0, cut);
+}
+
+}  // namespace
+
+bool isHttpsAddress(const std::string& address) {
+    return startsWithNoCase(address, "https://") && address.size() > 8;
+}
+
+PageAddress classifyAddress(const std::string& address, const std::string& assetsDir) {
+    PageAddress out;
+    if (isHttpsAddress(address)) {
+        out.kind = AddressKind::HTTPS;
+        return out;
+    }
+    if (!startsWithNoCase(address, "file:")) {
+        out.reason = "this kind of address is not shown";
+        return out;
+    }
+    if (address.rfind(kAssetPrefix, 0) != 0) {
+        out.reason = "only the app's own pages are shown";
+        return out;
+    }
+    std::string_view name = withoutQuery(std::string_view(address).substr(std::string_view(kAssetPrefix).size()));
+    if (!safeRelativeName(name)) {
+        out.reason = "the page name is not valid";
+        return out;
+    }
+    std::string root = assetsDir;
+    if (!root.empty() && root.back() != '/') root += '/';
+    std::string wwwReal = realPath(root + "www");
+    std::string fileReal = realPath(root + "www/" + std::string(name));
+    struct stat st {};
+    if (wwwReal.empty() || fileReal.empty() || ::stat(fileReal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        out.reason = "the page does not exist";
+        return out;
+    }
+    if (fileReal.compare(0, wwwReal.size() + 1, wwwReal + "/") != 0) {
+        out.reason = "the page lies outside the app's pages";
+        return out;
+    }
+    out.kind = AddressKind::ASSET;
+    out.filePath = fileReal;
+    return out;
+}
+
+std::string resolveReference(const std::string& base, const std::string& reference) {
+    std::string ref = reference;
+    while (!ref.empty() && std::isspace(static_cast<unsigned char>(ref.front()))) ref.erase(ref.begin());
+    while (!ref.empty() && std::isspace(static_cast<unsigned char>(ref.back()))) ref.pop_back();
+    if (ref.empty()) return {};
+    // Absolute: a scheme of letters, digits, '+', '-' or '.' before the first ':'.
+    size_t colon = ref.find(':');
+    if (colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(ref[0]))) {
+        bool scheme = true;
+        for (size_t i = 0; i < colon; ++i) {
+            auto c = static_cast<unsigned char>(ref[i]);
+            if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') scheme = false;
+        }
+        if (scheme) return ref;
+    }
+    if (ref[0] == '#') return {};  // a place in the same page
+    size_t schemeEnd = base.find("://");
+    if (schemeEnd == std::string::npos) return {};
+    size_t hostEnd = base.find('/', schemeEnd + 3);
+    std::string origin = base.substr(0, hostEnd);
+    if (ref.rfind("//", 0) == 0) return base.substr(0, schemeEnd + 1) + ref;
+    if (ref[0] == '/') return origin + ref;
+    std::string dir = std::string(withoutQuery(base));
+    size_t slash = dir.rfind('/');
+    if (slash == std::string::npos || slash < schemeEnd + 3) dir = origin + "/";
+    else dir = dir.substr(0, slash + 1);
+    return dir + ref;
+}
+
+}  // namespace web
+}  // namespace ui
+}  // namespace stage

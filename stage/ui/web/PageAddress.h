@@ -1,0 +1,36 @@
+#pragma once
+// What a web view may load, and from where. Three kinds of address:
+//   "file:///android_asset/www/NAME" - a page (or a picture) of the assets' www/ folder; NAME is
+//       a relative path below it without "." or ".." parts, and the file it names, after every
+//       symbolic link is followed, must still lie inside www/;
+//   "https://..." - fetched over the network;
+//   anything else (other file addresses, http, javascript:, data:, ...) - refused.
+#include <string>
+
+namespace stage {
+namespace ui {
+namespace web {
+
+enum class AddressKind { ASSET, HTTPS, REFUSED };
+
+struct PageAddress {
+    AddressKind kind = AddressKind::REFUSED;
+    std::string filePath;  // ASSET: the file on disk
+    std::string reason;    // REFUSED: why, in a few words
+};
+
+constexpr const char* kAssetPrefix = "file:///android_asset/www/";
+
+// assetsDir: the assets directory (with or without a trailing '/').
+PageAddress classifyAddress(const std::string& address, const std::string& assetsDir);
+
+// An address written in a page (a link or a picture), made absolute against the page's own
+// address. Absolute addresses come back as they are; "" when it cannot be resolved.
+std::string resolveReference(const std::string& base, const std::string& reference);
+
+// Whether the address starts with "https://" (any letter case).
+bool isHttpsAddress(const std::string& address);
+
+}  // namespace web
+}  // namespace ui
+}  // namespace stage

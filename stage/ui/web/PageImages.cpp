@@ -1,0 +1,150 @@
+#include "stage/ui/web/PageImages.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "stage/render/Texture2D.h"
+#include "stage/render/TextureCache.h"
+#include "stage/ui/web/PageAddress.h"
+
+namespace stage {
+namespace ui {
+namespace web {
+
+namespace {
+
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
+uint32_t le24(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+uint32_t le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+
+bool probeJpeg(std::FILE* f, int& w, int& h) {
+    uint8_t b[5];
+    if (std::fseek(f, 2, SEEK_SET) != 0) return false;
+    for (int segments = 0; segments < 4096; ++segments) {
+        if (std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF) return false;
+        uint8_t marker = b[1];
+        while (marker == 0xFF)  // fill bytes before the marker
+            if (std::fread(&marker, 1, 1, f) != 1) return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // markers without a length
+        if (std::fread(b, 1, 2, f) != 2) return false;
+        uint32_t len = be16(b);
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (std::fread(b, 1, 5, f) != 5) return false;
+            h = int(be16(b + 1));
+            w = int(be16(b + 3));
+            return true;
+        }
+        if (len < 2 || std::fseek(f, long(len) - 2, SEEK_CUR) != 0) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PageImages::probeSize(const std::string& path, int& width, int& height) {
+    width = height = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t b[32] = {};
+    size_t n = std::fread(b, 1, sizeof b, f);
+    bool ok = false;
+    if (n >= 24 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') {
+        width = int(be32(b + 16) & 0x7FFFFFFF);
+        height = int(be32(b + 20) & 0x7FFFFFFF);
+        ok = true;
+    } else if (n >= 10 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
+        width = int(le16(b + 6));
+        height = int(le16(b + 8));
+        ok = true;
+    } else if (n >= 26 && b[0] == 'B' && b[1] == 'M') {
+        width = int(le32(b + 18) & 0x7FFFFFFF);
+        int32_t hh = int32_t(le32(b + 22));
+        height = hh == INT32_MIN ? 0 : (hh < 0 ? -hh : hh);
+        ok = true;
+    } else if (n >= 30 && b[0] == 'R' && b[8] == 'W' && b[9] == 'E' && b[12] == 'V' && b[13] == 'P' && b[14] == '8') {
+        if (b[15] == ' ') {  // lossy
+            width = int(le16(b + 26) & 0x3FFF);
+            height = int(le16(b + 28) & 0x3FFF);
+        } else if (b[15] == 'L') {  // lossless
+            uint32_t bits = le32(b + 21);
+            width = int((bits & 0x3FFF) + 1);
+            height = int(((bits >> 14) & 0x3FFF) + 1);
+        } else if (b[15] == 'X') {  // extended
+            width = int(le24(b + 24) + 1);
+            height = int(le24(b + 27) + 1);
+        }
+        ok = width > 0;
+    } else if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+        ok = probeJpeg(f, width, height);
+    }
+    std::fclose(f);
+    return ok && width > 0 && height > 0;
+}
+
+PageImages::PageImages(std::string assetsDir) : assetsDir_(std::move(assetsDir)), state_(std::make_shared<State>()) {}
+
+PageImages::~PageImages() {
+    TextureCache& cache = TextureCache::getInstance();
+    for (auto& [address, texture] : state_->loaded) {
+        if (!texture) continue;
+        auto key = state_->cacheKeys.find(address);
+        if (key != state_->cacheKeys.end() && cache.getTextureForKey(key->second) == texture)
+            cache.removeTextureForKey(key->second);
+        texture->release();
+    }
+    state_->loaded.clear();
+}
+
+void PageImages::request(const std::string& address) {
+    if (address.empty() || state_->loaded.count(address)) return;
+    state_->loaded[address] = nullptr;
+    PageAddress where = classifyAddress(address, assetsDir_);
+    if (where.kind != AddressKind::ASSET) return;
+    std::FILE* f = std::fopen(where.filePath.c_str(), "rb");
+    if (!f) return;
+    long bytes = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    std::fclose(f);
+    int w = 0, h = 0;
+    if (bytes < 0 || bytes > kMaxFileBytes || !probeSize(where.filePath, w, h)) return;
+    if (w > kMaxSide || h > kMaxSide || (long long)w * h > kMaxPixels) return;
+
+    state_->cacheKeys[address] = where.filePath;
+    ++state_->pending;
+    std::weak_ptr<State> weak = state_;
+    std::string key = where.filePath;
+    TextureCache::getInstance().addImageAsync(key, [weak, address, key](Texture2D* texture) {
+        auto state = weak.lock();
+        if (!state) {  // the page went first: the cache need not keep its picture
+            TextureCache::getInstance().removeTextureForKey(key);
+            return;
+        }
+        --state->pending;
+        if (!texture || texture->isEmpty()) return;
+        Texture2D*& slot = state->loaded[address];
+        if (slot) return;
+        texture->retain();
+        slot = texture;
+        state->arrived = true;
+    });
+}
+
+const Texture2D* PageImages::get(const std::string& address) const {
+    auto it = state_->loaded.find(address);
+    return it == state_->loaded.end() ? nullptr : it->second;
+}
+
+bool PageImages::takeArrivals() {
+    bool a = state_->arrived;
+    state_->arrived = false;
+    return a;
+}
+
+size_t PageImages::pendingCount() const { return state_->pending; }
+
+}  // namespace web
+}  // namespace ui
+}  // namespace stage

@@ -1,0 +1,55 @@
+#pragma once
+// The pictures of one page. A picture is loaded only from the app's own pages (the www/ folder
+// of the assets, see PageAddress), through the engine's texture cache, asynchronously; its size
+// is read from the file's header first, and a picture too large to decode safely (or in a format
+// whose header is not understood) is not loaded. Remote pictures are not fetched.
+//
+// Completions that arrive after the page is gone are dropped. Pictures are held while the page
+// lives and taken out of the texture cache with it.
+#include <map>
+#include <memory>
+#include <string>
+
+namespace stage {
+
+class Texture2D;
+
+namespace ui {
+namespace web {
+
+class PageImages {
+public:
+    static constexpr int kMaxSide = 8192;
+    static constexpr long long kMaxPixels = 4096LL * 4096LL;
+    static constexpr long long kMaxFileBytes = 32LL << 20;
+
+    explicit PageImages(std::string assetsDir);
+    ~PageImages();
+    PageImages(const PageImages&) = delete;
+    PageImages& operator=(const PageImages&) = delete;
+
+    // Starts loading the picture at an absolute address, once per address.
+    void request(const std::string& address);
+    // The loaded picture, or null (not loaded yet, refused, missing or broken).
+    const Texture2D* get(const std::string& address) const;
+    // Whether a picture arrived since the last call (the page then lays out again).
+    bool takeArrivals();
+    size_t pendingCount() const;
+
+    // Width and height from a PNG, GIF, JPEG, BMP or WebP header; false when unknown.
+    static bool probeSize(const std::string& path, int& width, int& height);
+
+private:
+    struct State {
+        std::map<std::string, Texture2D*> loaded;  // retained; null: refused or failed
+        std::map<std::string, std::string> cacheKeys;  // address -> texture cache key
+        size_t pending = 0;
+        bool arrived = false;
+    };
+    std::string assetsDir_;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace web
+}  // namespace ui
+}  // namespace stage
