@@ -80,6 +80,11 @@ void WebView::loadURL(const std::string& url) {
                     "This address is not opened here: " + where.reason + ".");
         return;
     }
+    if (where.kind == AddressKind::MISSING) {
+        showMessage(PageState::FAILED, "\xE9\xA1\xB5\xE9\x9D\xA2\xE5\x8A\xA0\xE8\xBD\xBD\xE5\xA4\xB1\xE8\xB4\xA5",
+                    "The page could not be found.");
+        return;
+    }
     if (where.kind == AddressKind::ASSET) {
         std::string html;
         if (!readFile(where.filePath, web::HtmlLimits().maxBytes, html)) {

@@ -37,6 +37,17 @@ bool closesParagraph(std::string_view n) {
                        "table", "ul", "dd", "dt"});
 }
 
+bool isTablePart(std::string_view n) {
+    return isOneOf(n, {"tr", "td", "th", "thead", "tbody", "tfoot", "caption", "col", "colgroup"});
+}
+
+// Elements laid out inline by default (everything else here is a block).
+bool isPhrasing(std::string_view n) {
+    return isOneOf(n, {"a", "abbr", "b", "bdi", "bdo", "big", "br", "cite", "code", "data", "dfn", "em", "font", "i",
+                       "img", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong",
+                       "sub", "sup", "time", "tt", "u", "var", "wbr", "del", "ins"});
+}
+
 // Tags the tree builder places itself; they are written once and never counted as nesting.
 bool isDocumentFrame(std::string_view n) { return isOneOf(n, {"html", "head", "body"}); }
 
@@ -201,7 +212,19 @@ private:
             writeStart(name, attributes);
             return;
         }
+        // Inside a table left out for its depth, its parts go too.
+        if (suppressedTables_ > 0 && (name == "table" || isTablePart(name))) {
+            if (name == "table") ++suppressedTables_;
+            ++report_.droppedTags;
+            return;
+        }
+        if (name == "table" && tableDepth() >= limits_.maxTableDepth) {
+            ++suppressedTables_;
+            ++report_.droppedTags;
+            return;
+        }
         impliedEnds(name);
+        if (stack_.size() >= limits_.flowDepth && name != "table" && !isTablePart(name)) holdToFlow(name, attributes);
         if (isVoid(name)) {
             if (admit()) writeStart(name, attributes);
             return;
@@ -215,6 +238,21 @@ private:
         writeStart(name, attributes);
         stack_.push_back(name);
         report_.deepest = std::max(report_.deepest, stack_.size());
+    }
+
+    size_t tableDepth() const { return size_t(std::count(stack_.begin(), stack_.end(), "table")); }
+
+    // Plain flow layout for an element nested this deep, whatever the page's CSS says.
+    static void holdToFlow(const std::string& name, std::vector<std::pair<std::string, std::string>>& attributes) {
+        std::string flow = isPhrasing(name) ? "inline" : (name == "li" ? "list-item" : "block");
+        flow = "; display: " + flow + " !important; float: none !important; position: static !important";
+        for (auto& [k, v] : attributes) {
+            if (k == "style") {
+                v += flow;
+                return;
+            }
+        }
+        attributes.emplace_back("style", flow.substr(2));
     }
 
     // Whether one more element fits.
@@ -293,6 +331,10 @@ private:
 
     void endTag(const std::string& name) {
         if (name.empty() || isDocumentFrame(name)) return;
+        if (suppressedTables_ > 0 && (name == "table" || isTablePart(name))) {
+            if (name == "table") --suppressedTables_;
+            return;
+        }
         if (!dropped_.empty() && dropped_.back() == name) {
             dropped_.pop_back();
             return;
@@ -316,6 +358,7 @@ private:
     std::string out_;
     std::vector<std::string> stack_;
     std::vector<std::string> dropped_;  // start tags left out, innermost last
+    size_t suppressedTables_ = 0;       // open tables left out for their depth
 };
 
 }  // namespace

@@ -1,7 +1,11 @@
 #pragma once
-// Puts a page's HTML into a form whose parse stays bounded: at most `maxBytes` of it are read,
-// elements nest at most `maxDepth` deep and there are at most `maxElements` of them; tags beyond
-// the bounds are left out (their text stays). The result is well formed: every element is closed
+// Puts a page's HTML into a form whose parse and layout stay bounded: at most `maxBytes` of it
+// are read, elements nest at most `maxDepth` deep, tables at most `maxTableDepth` deep, and there
+// are at most `maxElements` elements; tags beyond the bounds are left out (their text stays).
+// Laying out a box that shrinks to fit its content (a table, a float, an inline block) lays its
+// content out more than once, so the cost grows exponentially with how deeply such boxes nest:
+// below `flowDepth` every element other than a table's parts is held to plain block or inline
+// layout (an inline style that overrides the page's CSS). The result is well formed: every element is closed
 // by its own end tag, in order, so the parser never has to rebuild misnested elements (which,
 // with hostile input, can nest without end). Comments, scripts and processing instructions are
 // dropped; the text of style and title elements is kept as it is.
@@ -18,8 +22,10 @@ namespace web {
 
 struct HtmlLimits {
     size_t maxBytes = 2u << 20;
-    size_t maxDepth = 96;
-    size_t maxElements = 20000;
+    size_t maxDepth = 16;
+    size_t maxTableDepth = 3;
+    size_t flowDepth = 8;
+    size_t maxElements = 10000;
     size_t maxAttributes = 32;       // per tag
     size_t maxAttributeBytes = 4096;  // per value
 };

@@ -49,7 +49,7 @@ bool HtmlPage::layout(int width, int height) {
     container_->setViewport(width, height);
     doc_->media_changed();
     doc_->render(width);
-    contentHeight_ = std::max(0, doc_->height());
+    contentHeight_ = std::clamp(doc_->height(), 0, kMaxHeight);
     list_.clear();
     container_->setRecorder(&list_);
     litehtml::position everything(INT_MIN / 4, INT_MIN / 4, INT_MAX / 2, INT_MAX / 2);

@@ -25,6 +25,9 @@ class PageImages;
 
 class HtmlPage {
 public:
+    // Pages taller than this are cut there (a page can ask for any height in its CSS).
+    static constexpr int kMaxHeight = 1000000;
+
     // address: the page's own address (the base of its links and pictures).
     HtmlPage(const std::string& html, const std::string& address, const std::string& assetsDir);
     ~HtmlPage();

@@ -59,6 +59,7 @@ sup { vertical-align: super; font-size: 0.83em; }
 mark { background-color: #ffff00; color: #000000; }
 a:link, a[href] { color: #1a5fd0; text-decoration: underline; }
 
+img { display: inline-block; }
 hr { display: block; height: 0; margin-top: 0.5em; margin-bottom: 0.5em; border-top: 1px solid #9a9a9a; }
 )css";
 }

@@ -83,12 +83,13 @@ PageAddress classifyAddress(const std::string& address, const std::string& asset
     std::string wwwReal = realPath(root + "www");
     std::string fileReal = realPath(root + "www/" + std::string(name));
     struct stat st {};
-    if (wwwReal.empty() || fileReal.empty() || ::stat(fileReal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        out.reason = "the page does not exist";
+    if (!wwwReal.empty() && !fileReal.empty() && fileReal.compare(0, wwwReal.size() + 1, wwwReal + "/") != 0) {
+        out.reason = "the page lies outside the app's pages";
         return out;
     }
-    if (fileReal.compare(0, wwwReal.size() + 1, wwwReal + "/") != 0) {
-        out.reason = "the page lies outside the app's pages";
+    if (wwwReal.empty() || fileReal.empty() || ::stat(fileReal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        out.kind = AddressKind::MISSING;
+        out.reason = "there is no such page";
         return out;
     }
     out.kind = AddressKind::ASSET;

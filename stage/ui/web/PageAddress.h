@@ -5,18 +5,19 @@
 //       symbolic link is followed, must still lie inside www/;
 //   "https://..." - fetched over the network;
 //   anything else (other file addresses, http, javascript:, data:, ...) - refused.
+// An asset address whose file does not exist (or is not a file) is MISSING.
 #include <string>
 
 namespace stage {
 namespace ui {
 namespace web {
 
-enum class AddressKind { ASSET, HTTPS, REFUSED };
+enum class AddressKind { ASSET, HTTPS, MISSING, REFUSED };
 
 struct PageAddress {
     AddressKind kind = AddressKind::REFUSED;
     std::string filePath;  // ASSET: the file on disk
-    std::string reason;    // REFUSED: why, in a few words
+    std::string reason;    // MISSING, REFUSED: why, in a few words
 };
 
 constexpr const char* kAssetPrefix = "file:///android_asset/www/";

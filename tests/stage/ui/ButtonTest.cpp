@@ -200,15 +200,15 @@ TEST_F(ButtonTest, LayoutsAndWebViewsAreContainers) {
     ui::WebView* w = ui::WebView::create();
     w->setContentSize(Size(100, 60));
     w->setPosition(Vec2(200, 150));
-    w->loadURL("https://example.com/page.html");
-    EXPECT_EQ(w->getURL(), "https://example.com/page.html");
+    w->loadURL("file:///android_asset/www/missing.html");
+    EXPECT_EQ(w->getURL(), "file:///android_asset/www/missing.html");
     w->loadFile("www/page.html");
     EXPECT_EQ(w->getURL().rfind("file://", 0), 0u);
     EXPECT_NE(w->getURL().find("www/page.html"), std::string::npos);
     scene_->addChild(w);
     draw();
-    EXPECT_TRUE(stagetest::near(at(200, 150), 250, 250, 250)) << at(200, 150);  // the panel
-    EXPECT_TRUE(stagetest::near(at(151, 150), 120, 120, 120)) << at(151, 150);  // its frame
+    EXPECT_TRUE(stagetest::near(at(152, 122), 255, 255, 255)) << at(152, 122);  // its page
+    EXPECT_TRUE(stagetest::near(at(148, 150), 0, 0, 0)) << at(148, 150);        // nothing outside
     EXPECT_EQ(std::string(w->kind()), "web_view");
 }
 

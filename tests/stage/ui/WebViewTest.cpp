@@ -1,0 +1,521 @@
+// The web view: the app's pages laid out and drawn inside the view at its on-screen width,
+// addresses refused or missing, pages fetched over HTTPS, scrolling, links, and hostile pages
+// kept within bounds.
+#include <httplib.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../render/StageFixture.h"
+#include "stage/base/MainQueue.h"
+#include "stage/input/EventListener.h"
+#include "stage/platform/FileUtils.h"
+#include "stage/platform/HttpClient.h"
+#include "stage/platform/OpenURL.h"
+#include "stage/ui/WebView.h"
+#include "stage/ui/web/HtmlBounds.h"
+#include "stage/ui/web/HtmlPage.h"
+
+using namespace stage;
+using stage::ui::WebView;
+using State = stage::ui::WebView::PageState;
+namespace web = stage::ui::web;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPages[] = {"yszc_native.html", "yhxy_native.html", "etyszc_native.html", "grxx_tsjb.html",
+                              "sdk_collect_info_stagekit_gromore_csj.html"};
+
+std::string asset(const std::string& name) { return std::string("file:///android_asset/www/") + name; }
+
+void writeFile(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// A PNG file that is only a header, claiming w x h pixels.
+void writePngHeader(const std::string& path, uint32_t w, uint32_t h) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {w, h})
+        for (int i = 3; i >= 0; --i) s.push_back(char((v >> (8 * i)) & 0xFF));
+    s += std::string("\x08\x06\0\0\0", 5);
+    writeFile(path, s);
+}
+
+class WebViewTest : public stagetest::StageTest {
+protected:
+    explicit WebViewTest(Size window = Size(800, 480)) : stagetest::StageTest(window) {}
+    void SetUp() override {
+        stagetest::StageTest::SetUp();
+        savedAssets_ = FileUtils::getInstance().getAssetsPath();
+        FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
+        setURLLauncher([this](const std::string& a) {
+            opened_.push_back(a);
+            return true;
+        });
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this](Touch*, Event*) {
+            ++sceneTouches_;
+            return true;
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, scene_);
+    }
+    void TearDown() override {
+        setURLLauncher(nullptr);
+        FileUtils::getInstance().setAssetsPath(savedAssets_);
+        stagetest::StageTest::TearDown();
+    }
+    // The popup's web view: 608 x 340.8 centred on an 800 x 480 design space, scaled by (sx, sy).
+    WebView* makeView(float sx = 1.f, float sy = 1.f) {
+        WebView* w = WebView::create();
+        w->setContentSize(Size(608, 340.8f));
+        w->setAnchorPoint(Vec2(0.5f, 0.5f));
+        w->setPosition(Vec2(window_.width / 2, window_.height / 2));
+        w->setScaleX(sx);
+        w->setScaleY(sy);
+        scene_->addChild(w);
+        return w;
+    }
+    // Pixels darker than a light grey inside the window rectangle [x0, x1) x [y0, y1) (scene
+    // coordinates): the text drawn there.
+    int ink(float x0, float y0, float x1, float y1) const {
+        int n = 0;
+        for (float y = y0; y < y1; y += 1.f)
+            for (float x = x0; x < x1; x += 1.f) {
+                Color4B c = at(x, y);
+                if (int(c.r) + c.g + c.b < 3 * 140) ++n;
+            }
+        return n;
+    }
+    // Lets background work (pictures, HTTP) finish and hands its answers to the main thread.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            TextureCache::getInstance().waitForPendingLoads();
+            HttpClient::getInstance().waitForAnswers(10);
+            MainQueue::instance().runPending();
+        }
+    }
+    void drag(const Vec2& from, const Vec2& to, int steps = 10) {
+        press(from);
+        for (int i = 1; i <= steps; ++i) move(from + (to - from) * (float(i) / float(steps)));
+        release(to);
+    }
+    std::string savedAssets_;
+    std::vector<std::string> opened_;
+    int sceneTouches_ = 0;
+    stagetest::TempPictures temp_;  // a scratch assets directory
+};
+
+TEST_F(WebViewTest, TheAppsPagesAreLaidOutAtTheViewWidthAndDrawnInsideIt) {
+    for (const char* name : kPages) {
+        SCOPED_TRACE(name);
+        WebView* w = makeView();
+        w->loadURL(asset(name));
+        EXPECT_EQ(w->getPageState(), State::SHOWN);
+        EXPECT_FALSE(w->getTitle().empty());
+        draw();
+        EXPECT_EQ(w->getLayoutWidth(), 608);
+        EXPECT_GT(w->getPageHeight(), 700.f);  // longer than the view: it scrolls
+        EXPECT_NEAR(w->getMaxScrollOffset(), w->getPageHeight() - 340.8f, 0.5f);
+        // The title and first paragraphs are there, inside the view; nothing outside it.
+        EXPECT_GT(ink(110, 240, 690, 400), 2000);
+        EXPECT_TRUE(stagetest::near(at(200, 60), 0, 0, 0)) << at(200, 60);
+        EXPECT_TRUE(stagetest::near(at(90, 240), 0, 0, 0)) << at(90, 240);
+        EXPECT_TRUE(stagetest::near(at(98, 405), 255, 255, 255) || stagetest::near(at(98, 405), 245, 246, 251))
+            << at(98, 405);
+        w->removeFromParent();
+    }
+    // The privacy policy: its title in the accent colour near the top.
+    WebView* w = makeView();
+    w->loadURL(asset("yszc_native.html"));
+    EXPECT_EQ(w->getTitle(), "\xE9\x9A\x90\xE7\xA7\x81\xE6\x94\xBF\xE7\xAD\x96");  // 隐私政策
+    draw();
+    int accent = 0;
+    for (float y = 350; y < 390; ++y)
+        for (float x = 110; x < 400; ++x)
+            if (stagetest::near(at(x, y), 0x5b, 0x5f, 0xef, 40)) ++accent;
+    EXPECT_GT(accent, 100);
+}
+
+class WebViewLargeWindowTest : public WebViewTest {
+protected:
+    WebViewLargeWindowTest() : WebViewTest(Size(2400, 1080)) {}
+};
+
+TEST_F(WebViewLargeWindowTest, ALargeWindowLaysThePageOutWiderAndDrawsItsTextLarger) {
+    WebView* w = makeView(3.f, 2.25f);  // the popup on a 2400 x 1080 window
+    w->loadURL(asset("yszc_native.html"));
+    draw();
+    // One CSS pixel is 2.25 screen pixels both ways: 608 * 3 / 2.25 CSS pixels across.
+    EXPECT_EQ(w->getLayoutWidth(), 811);
+    EXPECT_NEAR(w->getMaxScrollOffset(), w->getPageHeight() - 340.8f, 0.5f);
+    // The view covers x 288..2112, y 157..924; the text is there at the larger size.
+    EXPECT_GT(ink(330, 500, 2070, 900), 2000 * 2.25f * 2.25f);
+    EXPECT_TRUE(stagetest::near(at(280, 540), 0, 0, 0)) << at(280, 540);
+    EXPECT_TRUE(stagetest::near(at(1200, 150), 0, 0, 0)) << at(1200, 150);
+
+    // The same page at 800 x 480 is narrower, so it wraps into more lines.
+    WebView* small = WebView::create();
+    small->setContentSize(Size(608, 340.8f));
+    small->loadURL(asset("yszc_native.html"));
+    scene_->addChild(small);
+    small->layoutNow();
+    EXPECT_EQ(small->getLayoutWidth(), 608);
+    EXPECT_GT(small->getPageHeight(), w->getPageHeight() + 100.f);
+}
+
+TEST_F(WebViewTest, AddressesOutsideTheAppsPagesAreRefusedWithAMessage) {
+    // A scratch assets directory: pages, a link out of www/ and a directory.
+    const std::string root = temp_.dir() + "/assets";
+    writeFile(root + "/www/ok.html", "<title>OK</title><p>fine</p>");
+    writeFile(root + "/www/sub/inner.html", "<title>Inner</title><p>fine</p>");
+    writeFile(root + "/secret.html", "<title>SECRET</title>");
+    writeFile(root + "/app.conf", "x = 1");
+    ASSERT_EQ(symlink((root + "/secret.html").c_str(), (root + "/www/link.html").c_str()), 0);
+    ASSERT_EQ(symlink(root.c_str(), (root + "/www/up").c_str()), 0);
+    FileUtils::getInstance().setAssetsPath(root);
+    struct Case {
+        std::string address;
+        State state;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {asset("ok.html"), State::SHOWN, "OK"},
+        {asset("sub/inner.html"), State::SHOWN, "Inner"},
+        {asset("ok.html#part"), State::SHOWN, "OK"},
+        {"file:///etc/passwd", State::REFUSED, ""},
+        {"file://" + root + "/www/ok.html", State::REFUSED, ""},
+        {"file:///android_asset/app.conf", State::REFUSED, ""},
+        {asset("../app.conf"), State::REFUSED, ""},
+        {asset("sub/../../secret.html"), State::REFUSED, ""},
+        {asset("%2e%2e/secret.html"), State::REFUSED, ""},
+        {asset("sub//inner.html"), State::REFUSED, ""},
+        {asset("link.html"), State::REFUSED, ""},
+        {asset("up/secret.html"), State::REFUSED, ""},
+        {asset("missing.html"), State::FAILED, ""},
+        {asset("sub"), State::FAILED, ""},
+        {"javascript:alert(1)", State::REFUSED, ""},
+        {"http://example.com/", State::REFUSED, ""},
+        {"data:text/html,<title>x</title>", State::REFUSED, ""},
+        {"", State::REFUSED, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        WebView* w = makeView();
+        w->loadURL(c.address);
+        EXPECT_EQ(w->getURL(), c.address);
+        EXPECT_EQ(w->getPageState(), c.state);
+        if (!c.title.empty()) EXPECT_EQ(w->getTitle(), c.title);
+        else EXPECT_NE(w->getTitle(), "SECRET");
+        draw();
+        // Something is always shown: the page or the message, on the view's white.
+        EXPECT_GT(ink(96, 69, 704, 410), 50);
+        EXPECT_TRUE(stagetest::near(at(100, 75), 255, 255, 255)) << at(100, 75);
+        w->removeFromParent();
+    }
+}
+
+TEST_F(WebViewTest, ADragScrollsWithinThePageAndATapOpensOnlyHttpsLinks) {
+    WebView* w = makeView();  // x 96..704, y 69.6..410.4
+    w->loadHTMLString(
+        "<body style='margin:0'>"
+        "<a href='https://example.com/a' style='display:block; height:50px'>A</a>"
+        "<a href='javascript:alert(1)' style='display:block; height:50px'>J</a>"
+        "<a href='other.html' style='display:block; height:50px'>R</a>"
+        "<a href='/abs' style='display:block; height:50px'>S</a>"
+        "<div style='height:2000px; background-color:#ff0000'></div>"
+        "<div style='height:100px; background-color:#0000ff'></div></body>",
+        asset("t.html"));
+    draw();
+    EXPECT_FLOAT_EQ(w->getPageHeight(), 2300.f);
+    const float top = 410.4f;
+    tap(Vec2(300, top - 25));   // the https link
+    tap(Vec2(300, top - 75));   // javascript:
+    tap(Vec2(300, top - 125));  // a page of the assets
+    tap(Vec2(300, top - 175));  // made absolute against a file address: not https either
+    tap(Vec2(300, top - 300));  // no link
+    EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.com/a"}));
+    EXPECT_EQ(sceneTouches_, 0);  // the view took them all
+
+    // Up by 200 scene pixels: 200 CSS pixels further down the page.
+    drag(Vec2(300, 150), Vec2(300, 350));
+    EXPECT_NEAR(w->getScrollOffset(), 200.f, 0.01f);
+    draw();
+    EXPECT_TRUE(stagetest::near(at(300, top - 5), 255, 0, 0)) << at(300, top - 5);
+    EXPECT_TRUE(stagetest::near(at(300, top + 5), 0, 0, 0)) << at(300, top + 5);  // clipped
+    // A drag that ends on a link does not open it.
+    drag(Vec2(300, 350), Vec2(300, 150));
+    EXPECT_NEAR(w->getScrollOffset(), 0.f, 0.01f);
+    EXPECT_EQ(opened_.size(), 1u);
+
+    // Far beyond the end: it stops at the bottom, which shows the last block.
+    for (int i = 0; i < 12; ++i) drag(Vec2(300, 80), Vec2(300, 400));
+    EXPECT_NEAR(w->getScrollOffset(), 2300.f - 340.8f, 0.01f);
+    draw();
+    EXPECT_TRUE(stagetest::near(at(300, 75), 0, 0, 255)) << at(300, 75);
+    EXPECT_TRUE(stagetest::near(at(300, 60), 0, 0, 0)) << at(300, 60);
+    // And back above the top: it stops at 0.
+    for (int i = 0; i < 12; ++i) drag(Vec2(300, 400), Vec2(300, 80));
+    EXPECT_FLOAT_EQ(w->getScrollOffset(), 0.f);
+
+    // Touches outside the view are the scene's.
+    drag(Vec2(50, 100), Vec2(50, 400));
+    tap(Vec2(750, 240));
+    EXPECT_EQ(sceneTouches_, 2);
+    EXPECT_FLOAT_EQ(w->getScrollOffset(), 0.f);
+
+    // The node tree sees the address and the offset.
+    w->setScrollOffset(123.456f);
+    ValueFields fields;
+    w->describe(fields);
+    bool address = false, scroll = false;
+    for (auto& [k, v] : fields) {
+        if (k == "address") address = v.asString() == asset("t.html");
+        if (k == "scroll") scroll = std::abs(v.asDouble() - 123.46) < 0.001f;
+    }
+    EXPECT_TRUE(address);
+    EXPECT_TRUE(scroll);
+}
+
+TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) {
+    const std::string root = temp_.dir() + "/assets";
+    fs::create_directories(root + "/www/img");
+    temp_.solid("green.png", 40, 30, {0, 200, 0, 255});
+    fs::copy_file(temp_.file("green.png"), root + "/www/img/green.png");
+    writePngHeader(root + "/www/img/huge.png", 100000, 100000);
+    writePngHeader(root + "/www/img/wide.png", 20000, 10);
+    writeFile(root + "/www/img/broken.png", "not a picture at all");
+    temp_.solid("outside.png", 40, 30, {200, 0, 0, 255});
+    FileUtils::getInstance().setAssetsPath(root);
+    writeFile(root + "/www/p.html",
+              "<body style='margin:0'>"
+              "<div style='height:40px'><img src='img/green.png'></div>"
+              "<div style='height:40px'><img src='img/huge.png'></div>"
+              "<div style='height:40px'><img src='img/wide.png'></div>"
+              "<div style='height:40px'><img src='img/broken.png'></div>"
+              "<div style='height:40px'><img src='img/missing.png'></div>"
+              "<div style='height:40px'><img src='file://" + temp_.file("outside.png") + "'></div>"
+              "<div style='height:40px'><img src='../../outside.png'></div>"
+              "<div style='height:40px; background-color:#0000ff'></div></body>");
+    WebView* w = makeView();
+    w->loadURL(asset("p.html"));
+    draw();
+    settle();
+    draw();
+    const float top = 410.4f;
+    EXPECT_TRUE(stagetest::near(at(100, top - 15), 0, 200, 0)) << at(100, top - 15);   // loaded and drawn
+    EXPECT_TRUE(stagetest::near(at(140, top - 15), 255, 255, 255)) << at(140, top - 15);  // at its size
+    for (int row = 1; row < 7; ++row)  // nothing of the others
+        EXPECT_TRUE(stagetest::near(at(110, top - 40.f * float(row) - 15), 255, 255, 255)) << row;
+    EXPECT_TRUE(stagetest::near(at(110, top - 300), 0, 0, 255)) << at(110, top - 300);  // the page goes on
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(root + "/www/img/huge.png"), nullptr);
+    // The page's pictures leave the texture cache with it.
+    EXPECT_NE(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()), nullptr);
+    w->removeFromParent();
+    ReleasePool::instance().drain();
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()), nullptr);
+}
+
+TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
+    struct Case {
+        const char* name;
+        std::string html;
+        bool truncated;
+    };
+    std::string nesting;
+    const std::string open = "<div>", text = "deep";
+    nesting.reserve(10u << 20);
+    nesting = "<p>before</p>";
+    while (nesting.size() < (10u << 20)) nesting += open;
+    std::string misnested = "<p>start</p>";
+    for (int i = 0; i < 100000; ++i) misnested += "<b><i>x</b>";
+    std::string tables;
+    for (int i = 0; i < 20000; ++i) tables += "<table><tr><td>cell";
+    std::string unclosedAttr = "<p>visible</p><div title=\"never closed>" + std::string(100000, 'a');
+    const std::vector<Case> cases = {
+        {"unclosed tags", "<html><body><div><p>visible text<ul><li>one<li>two<table><tr><td>cell<td>cell", false},
+        {"10 MB of nesting", nesting, true},
+        {"misnested formatting", misnested, false},
+        {"nested tables", tables, false},
+        {"unterminated attribute", unclosedAttr, false},
+        {"binary garbage", std::string("<p>visible</p>\0\xff\xfe<\x01<</<!--", 27), false},
+        {"huge sizes", "<p>visible</p><div style='width:2000000000px; height:2000000000px; margin-left:-2000000000px'>x</div>"
+                       "<img width='2000000000' height='2000000000' src='none.png'><p style='font-size:100000px'>big</p>",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web::HtmlBoundsReport report;
+        web::boundHtml(c.html, web::HtmlLimits(), &report);
+        EXPECT_EQ(report.truncated, c.truncated);
+        EXPECT_LE(report.deepest, web::HtmlLimits().maxDepth);
+        EXPECT_LE(report.elements, web::HtmlLimits().maxElements);
+
+        WebView* w = makeView();
+        w->loadHTMLString(c.html, asset("hostile.html"));
+        EXPECT_EQ(w->getPageState(), State::SHOWN);
+        draw();
+        EXPECT_GT(ink(96, 69, 704, 410), 30);  // the visible text
+        EXPECT_LE(w->getMaxScrollOffset(), float(web::HtmlPage::kMaxHeight));
+        w->setScrollOffset(w->getMaxScrollOffset());
+        draw();
+        w->removeFromParent();
+    }
+    // The display list of the deepest page stays small.
+    web::HtmlPage page(nesting, asset("n.html"), TAVREL_ASSETS_DIR);
+    page.layout(608, 341);
+    EXPECT_LT(page.displayList().byteSize(), 4u << 20);
+}
+
+bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A CA and a certificate for 127.0.0.1 signed by it, made with openssl for the test.
+struct Certificates {
+    std::string dir, ca, cert, key;
+    bool ok = false;
+    Certificates() {
+        char tmpl[] = "/tmp/webview-https-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir = tmpl;
+        ca = dir + "/ca.pem";
+        cert = dir + "/server.pem";
+        key = dir + "/server.key";
+        const std::string d = "'" + dir + "'";
+        std::ofstream(dir + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+        ok = run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=webview-test-ca -keyout " + d +
+                 "/ca.key -out " + d + "/ca.pem") &&
+             run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=webview-other-ca -keyout " + d +
+                 "/other-ca.key -out " + d + "/other-ca.pem") &&
+             run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d + "/server.key -out " + d +
+                 "/server.csr") &&
+             run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
+                 "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ext.cnf -out " + d + "/server.pem");
+    }
+    ~Certificates() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+TEST_F(WebViewTest, HttpsPagesAreShownWhenTheyArriveAndFailuresShowAMessage) {
+    Certificates certs;
+    ASSERT_TRUE(certs.ok) << "could not make test certificates with openssl";
+    httplib::SSLServer server(certs.cert.c_str(), certs.key.c_str());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<title>Remote</title><p>from the network</p><a href='next.html' style='display:block'>next</a>",
+                        "text/html");
+    });
+    server.Get("/missing.html", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("<title>Not here</title>", "text/html");
+    });
+    server.Get("/slow.html", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        res.set_content("<title>Slow</title>", "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    for (int i = 0; i < 200 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    HttpClient& client = HttpClient::getInstance();
+    const std::string savedCa = client.getCABundle();
+    client.setCABundle(certs.ca);
+    const std::string origin = "https://127.0.0.1:" + std::to_string(port);
+
+    WebView* w = makeView();
+    w->loadURL(origin + "/page.html");
+    EXPECT_EQ(w->getPageState(), State::LOADING);
+    draw();
+    EXPECT_GT(ink(96, 69, 704, 410), 30);  // the loading message
+    settle();
+    EXPECT_EQ(w->getPageState(), State::SHOWN);
+    EXPECT_EQ(w->getTitle(), "Remote");
+    draw();
+    // A relative link of a remote page is made absolute against it, and opens in the browser.
+    tap(Vec2(110, 410.4f - 60));
+    EXPECT_EQ(opened_, (std::vector<std::string>{origin + "/next.html"}));
+
+    w->loadURL(origin + "/missing.html");
+    settle();
+    EXPECT_EQ(w->getPageState(), State::FAILED);
+    EXPECT_NE(w->getTitle(), "Not here");
+    // A server the CA bundle does not vouch for is not trusted.
+    client.setCABundle(certs.dir + "/other-ca.pem");
+    w->loadURL(origin + "/page.html");
+    settle();
+    EXPECT_EQ(w->getPageState(), State::FAILED);
+    client.setCABundle(certs.ca);
+
+    // A view that goes while its page is on the way takes its request with it.
+    w->loadURL(origin + "/slow.html");
+    EXPECT_EQ(client.pendingCount(), 1u);
+    w->removeFromParent();
+    ReleasePool::instance().drain();
+    EXPECT_EQ(client.pendingCount(), 0u);
+    settle();
+
+    client.setCABundle(savedCa);
+    server.stop();
+    serving.join();
+}
+
+TEST(HtmlBoundsTest, WritesWellFormedHtmlAsABrowserWouldReadIt) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"<p>a<p>b", "<p>a</p><p>b</p>"},
+        {"<p>a<div>b</div>", "<p>a</p><div>b</div>"},
+        {"<b><i>x</b>y", "<b><i>x</i></b>y"},
+        {"<ul><li>a<li>b</ul>c", "<ul><li>a</li><li>b</li></ul>c"},
+        {"<ul><li>a<ul><li>b</ul></ul>", "<ul><li>a<ul><li>b</li></ul></li></ul>"},
+        {"<table><tr><td>1<td>2<tr><th>3</table>", "<table><tr><td>1</td><td>2</td></tr><tr><th>3</th></tr></table>"},
+        {"<dl><dt>a<dd>b<dt>c</dl>", "<dl><dt>a</dt><dd>b</dd><dt>c</dt></dl>"},
+        {"<script>alert('<b>')</script>t", "t"},
+        {"<style>p>b { color: red }</style>t", "<style>p>b { color: red }</style>t"},
+        {"<title>a &amp; b</title>", "<title>a &amp; b</title>"},
+        {"<div onclick=\"x()\" class='a\"b' id=z>", "<div class=\"a&quot;b\" id=\"z\"></div>"},
+        {"<!-- <b> --><br/>x</p></span>", "<br>x"},
+        {"a < b <3", "a &lt; b &lt;3"},
+        {"<DIV Class=\"A\">x</Div>", "<div class=\"A\">x</div>"},
+        {"<p>text<div", "<p>text</p>"},
+        {"<html><head><title>t</title></head><body>b</body></html>", "<html><head><title>t</title><body>b"},
+        {"<div/>x", "x"},
+        {"<img src=a.png>", "<img src=\"a.png\">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::boundHtml(c.in), c.out) << c.in;
+
+    // Nesting past the limit: the deeper tags go, their text and the tags around them stay.
+    web::HtmlLimits limits;
+    limits.maxDepth = 4;
+    limits.maxElements = 100;
+    web::HtmlBoundsReport report;
+    std::string deep;
+    for (int i = 0; i < 6; ++i) deep += "<div>";
+    deep += "x";
+    for (int i = 0; i < 6; ++i) deep += "</div>";
+    deep += "<p>after</p>";
+    EXPECT_EQ(web::boundHtml(deep, limits, &report), "<div><div><div><div>x</div></div></div></div><p>after</p>");
+    EXPECT_EQ(report.deepest, 4u);
+    EXPECT_EQ(report.droppedTags, 2u);
+    // And past the element count.
+    limits.maxDepth = 100;
+    limits.maxElements = 3;
+    EXPECT_EQ(web::boundHtml("<p>1</p><p>2</p><p>3</p><p>4</p>", limits, &report), "<p>1</p><p>2</p><p>3</p>4");
+    limits.maxBytes = 10;
+    EXPECT_EQ(web::boundHtml("<p>12345678901234</p>", limits, &report), "<p>1234567</p>");
+    EXPECT_TRUE(report.truncated);
+}
+
+}  // namespace
