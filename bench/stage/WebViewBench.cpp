@@ -1,0 +1,153 @@
+// Cost of the web view with the longest of the app's pages (the privacy policy), headless, as
+// the popup shows it (608 x 340.8 design units, scaled by W / 800 and H / 480), at 800 x 480 and
+// 2400 x 1080:
+//   1. loading, laying out and drawing the page: a new view, the page read and parsed, laid
+//      out at the view's on-screen width and its first frame drawn;
+//   2. one frame of a view scrolled by 6 CSS pixels since the last one;
+// each as the median against one memcpy of a frame of the same window size. The ratios are
+// printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "stage/base/Ref.h"
+#include "stage/node/Scene.h"
+#include "stage/platform/FileUtils.h"
+#include "stage/render/SDLRenderer.h"
+#include "stage/render/TextureCache.h"
+#include "stage/ui/WebView.h"
+
+using namespace stage;
+
+namespace {
+
+const char* const kPage = "file:///android_asset/www/yszc_native.html";
+
+struct Sizes {
+    float w, h;
+};
+const Sizes kSizes[] = {{800.f, 480.f}, {2400.f, 1080.f}};
+
+std::map<int, std::vector<double>> g_copy, g_load, g_scroll;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+ui::WebView* addView(Scene* scene, const Sizes& s) {
+    ui::WebView* v = ui::WebView::create();
+    v->setContentSize(Size(608.f, 340.8f));
+    v->setAnchorPoint(Vec2(0.5f, 0.5f));
+    v->setPosition(Vec2(s.w / 2, s.h / 2));
+    v->setScale(s.w / 800.f, s.h / 480.f);
+    scene->addChild(v);
+    return v;
+}
+
+void BM_FrameCopy(benchmark::State& state) {
+    const Sizes& s = kSizes[state.range(0)];
+    std::vector<uint8_t> a(size_t(s.w) * size_t(s.h) * 4, 1), b(a.size());
+    auto& times = g_copy[int(state.range(0))];
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+        times.push_back(seconds(t0));
+        a[times.size() % a.size()]++;
+    }
+    state.counters["median_ms"] = median(times) * 1e3;
+}
+
+void BM_LoadLayoutDraw(benchmark::State& state) {
+    const Sizes& s = kSizes[state.range(0)];
+    auto renderer = SDLRenderer::createHeadless(Size(s.w, s.h));
+    Scene* scene = Scene::create();
+    scene->retain();
+    {  // glyphs rasterised once, as they would be after the first page shown
+        ui::WebView* warm = addView(scene, s);
+        warm->loadURL(kPage);
+        renderer->render(scene);
+        warm->removeFromParent();
+    }
+    auto& times = g_load[int(state.range(0))];
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        ui::WebView* v = addView(scene, s);
+        v->loadURL(kPage);
+        renderer->render(scene);
+        times.push_back(seconds(t0));
+        state.PauseTiming();
+        v->removeFromParent();
+        ReleasePool::instance().drain();
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = median(times) * 1e3;
+    scene->release();
+}
+
+void BM_ScrolledFrame(benchmark::State& state) {
+    const Sizes& s = kSizes[state.range(0)];
+    auto renderer = SDLRenderer::createHeadless(Size(s.w, s.h));
+    Scene* scene = Scene::create();
+    scene->retain();
+    ui::WebView* v = addView(scene, s);
+    v->loadURL(kPage);
+    renderer->render(scene);
+    for (float y = 0; y < v->getMaxScrollOffset(); y += 100.f) {  // every glyph of the page seen once
+        v->setScrollOffset(y);
+        renderer->render(scene);
+    }
+    auto& times = g_scroll[int(state.range(0))];
+    float offset = 0.f, step = 6.f;
+    for (auto _ : state) {
+        offset += step;
+        if (offset >= v->getMaxScrollOffset() || offset <= 0.f) step = -step;
+        v->setScrollOffset(offset);
+        auto t0 = std::chrono::steady_clock::now();
+        renderer->render(scene);
+        times.push_back(seconds(t0));
+    }
+    state.counters["median_ms"] = median(times) * 1e3;
+    scene->release();
+}
+
+BENCHMARK(BM_FrameCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_LoadLayoutDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ScrolledFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n");
+    for (int i = 0; i < 2; ++i) {
+        const double copy = median(g_copy[i]);
+        if (copy <= 0) continue;
+        std::printf("%.0f x %.0f: frame copy (memcpy RGBA) %.3f ms\n", kSizes[i].w, kSizes[i].h, copy * 1e3);
+        if (!g_load[i].empty())
+            std::printf("  load + layout + draw of the privacy policy: median %.3f ms = %.1f x frame copy\n",
+                        median(g_load[i]) * 1e3, median(g_load[i]) / copy);
+        if (!g_scroll[i].empty())
+            std::printf("  one scrolled frame:                        median %.3f ms = %.2f x frame copy\n",
+                        median(g_scroll[i]) * 1e3, median(g_scroll[i]) / copy);
+    }
+    TextureCache::getInstance().removeAllTextures();
+    ReleasePool::instance().drain();
+    return 0;
+}
