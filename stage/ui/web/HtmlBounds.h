@@ -21,7 +21,7 @@ namespace ui {
 namespace web {
 
 struct HtmlLimits {
-    size_t maxBytes = 2u << 20;
+    size_t maxBytes = 256u << 10;  // every word of text becomes an element: ~200 bytes each
     size_t maxDepth = 16;
     size_t maxTableDepth = 3;
     size_t flowDepth = 8;
