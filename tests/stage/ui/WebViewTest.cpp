@@ -341,12 +341,15 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
     for (int i = 0; i < 100000; ++i) misnested += "<b><i>x</b>";
     std::string tables;
     for (int i = 0; i < 20000; ++i) tables += "<table><tr><td>cell";
+    std::string words = "<p>";
+    while (words.size() < (2u << 20)) words += "ab \xE4\xB8\xAD ";
     std::string unclosedAttr = "<p>visible</p><div title=\"never closed>" + std::string(100000, 'a');
     const std::vector<Case> cases = {
         {"unclosed tags", "<html><body><div><p>visible text<ul><li>one<li>two<table><tr><td>cell<td>cell", false},
         {"10 MB of nesting", nesting, true},
-        {"misnested formatting", misnested, false},
-        {"nested tables", tables, false},
+        {"misnested formatting", misnested, true},
+        {"nested tables", tables, true},
+        {"2 MB of words", words, true},
         {"unterminated attribute", unclosedAttr, false},
         {"binary garbage", std::string("<p>visible</p>\0\xff\xfe<\x01<</<!--", 27), false},
         {"huge sizes", "<p>visible</p><div style='width:2000000000px; height:2000000000px; margin-left:-2000000000px'>x</div>"
