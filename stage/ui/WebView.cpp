@@ -62,6 +62,7 @@ bool WebView::init() {
 }
 
 void WebView::describe(ValueFields& out) const {
+    out.emplace_back("text", Value(url_));
     out.emplace_back("address", Value(url_));
     out.emplace_back("scroll", Value(double(std::round(scroll_ * 100.f) / 100.f)));
     Widget::describe(out);

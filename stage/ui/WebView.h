@@ -35,7 +35,7 @@ public:
     static WebView* create();
     bool init() override;
     const char* kind() const override { return "web_view"; }
-    void describe(ValueFields& out) const override;  // "address", "scroll"
+    void describe(ValueFields& out) const override;  // "text" and "address": the address; "scroll"
 
     void loadURL(const std::string& url);
     // An asset file name ("www/page.html"), loaded as "file:///android_asset/" + name.
