@@ -2,49 +2,22 @@
 
 #include <cmath>
 
-#include "display/GateSence.h"
 #include "shell/GameSetting.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
-#include "stage/ui/Layout.h"
-#include "texts/Game610TopicListSence.h"
 #include "texts/SqliteManager.h"
-#include "util/StringUtil.h"
 
 namespace {
 
-// Row heights of the option panel (fractions of 480).
+// Rows of the option panel that only this screen has (fractions of 480).
 constexpr float kWayRowY = 0.80f;
 constexpr float kFontSizeRowY = 0.68f;
 constexpr float kSpeedRowY = 0.56f;
-constexpr float kFontColorRowY = 0.44f;
-constexpr float kBgColorRowY = 0.32f;
-constexpr float kTextRowY = 0.20f;
-constexpr float kBottomRowY = 0.08f;
-// Column of the row titles and the first three option columns (fractions of 800).
-constexpr float kTitleX = 0.09f;
-constexpr float kOptionX[4] = {0.22f, 0.35f, 0.48f, 0.61f};
 
-constexpr float kTitleScale = 0.35f;
-constexpr float kColorButtonScale = 0.4f;
-constexpr float kTextButtonScaleX = 0.5f;
-constexpr float kTextButtonScaleY = 0.6f;
-constexpr float kTextButtonTitleSize = 25.f;
-constexpr float kBottomButtonScale = 0.5f;
-constexpr float kEditBoxScale = 0.7f;
-
-// A swipe this long (design units, times W / 800) brings the hidden panel back.
-constexpr float kSwipeDistance = 90.f;
 // Speed of an index outside the speed table, in scene units a second (not scaled).
 constexpr float kFallbackSpeed = 4.f;
-
-std::string backgroundFile(int index) { return "game610_bg" + int2str(index) + ".png"; }
-
-std::string colorButtonFile(int index, bool chosen) {
-    return "game610_btn_color" + int2str(index) + (chosen ? "_select.png" : ".png");
-}
 
 }  // namespace
 
@@ -90,12 +63,7 @@ bool Game610GameSence::init() {
     contentText = GameSetting::get(GameSetting::userInputContentStr);
 
     // 2. The tables.
-    colorTable = {
-        {1, stage::Color3B(255, 0, 0)},      {2, stage::Color3B(12, 254, 1)},  {3, stage::Color3B(245, 254, 1)},
-        {4, stage::Color3B(1, 144, 254)},    {5, stage::Color3B(1, 251, 254)}, {6, stage::Color3B(197, 1, 254)},
-        {7, stage::Color3B(254, 179, 1)},    {8, stage::Color3B(254, 1, 150)}, {9, stage::Color3B(0, 0, 0)},
-        {10, stage::Color3B(255, 255, 255)},
-    };
+    colorTable = OptionPanel::colorTable();
     fontSizeTable = {{1, 130}, {2, 220}, {3, 310}};
 
     // Only a damaged store holds an index outside its row; such a value counts as the key's
@@ -106,15 +74,11 @@ bool Game610GameSence::init() {
     if (colorTable.count(fontColorIndex) == 0) fontColorIndex = GameSetting::userSelectdFontColorIndex.fallback;
     if (colorTable.count(bgColorIndex) == 0) bgColorIndex = GameSetting::userSelectdBgColorIndex.fallback;
 
-    // 3. The saved-text table (creating it again when it exists fails harmlessly).
-    database = new (std::nothrow) SqliteManager();
-    if (database != nullptr && database->openOrCreateSqliteDatebase()) {
-        database->createTable_topic_game610();
-        database->closeDataBase();
-    }
+    // 3. The saved-text table.
+    database = OptionPanel::openTextDatabase();
 
     // 4. The background picture of the chosen background colour.
-    background = SceneFrame::addBackground(this, winSize, backgroundFile(bgColorIndex));
+    background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
 
     // 5. The banner, then its first pass.
     banner = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex), stage::Size(),
@@ -128,125 +92,64 @@ bool Game610GameSence::init() {
     startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
 
     // 6. The option panel, row by row.
-    optionPanel = SceneFrame::addPanel(this, winSize);
+    optionPanel = options.build(this, winSize);
     if (optionPanel != nullptr) buildOptionPanel();
 
     // 7. Listeners, the periodic callback, done.
     return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);
 }
 
-void Game610GameSence::buildOptionPanel() {
-    auto addTitle = [this](const char* file, float fy) {
-        stage::Sprite* title = stage::Sprite::create(file);
-        if (title == nullptr) return;
-        SceneFrame::placeInPanel(title, kTitleX, fy, kTitleScale);
-        optionPanel->addChild(title);
-    };
+OptionPanel::Handler Game610GameSence::handler(void (Game610GameSence::*method)(stage::Ref*, TouchEventType)) {
+    return [this, method](stage::Ref* sender, TouchEventType type) { (this->*method)(sender, type); };
+}
 
-    addTitle("game610_title1.png", kWayRowY);
-    wayButtons[0] = makeTextButton(SceneFrame::getText("game610_way_left"), kWayLeft, kOptionX[0], kWayRowY,
-                                   &Game610GameSence::onButtonWayClicked);
-    wayButtons[1] = makeTextButton(SceneFrame::getText("game610_way_right"), kWayRight, kOptionX[1], kWayRowY,
-                                   &Game610GameSence::onButtonWayClicked);
+void Game610GameSence::buildOptionPanel() {
+    options.addTitle("game610_title1.png", kWayRowY);
+    wayButtons[0] = options.addTextButton(SceneFrame::getText("game610_way_left"), kWayLeft, OptionPanel::optionX(0),
+                                          kWayRowY, handler(&Game610GameSence::onButtonWayClicked));
+    wayButtons[1] = options.addTextButton(SceneFrame::getText("game610_way_right"), kWayRight,
+                                          OptionPanel::optionX(1), kWayRowY,
+                                          handler(&Game610GameSence::onButtonWayClicked));
     setButtonWayState();
 
-    addTitle("game610_title2.png", kFontSizeRowY);
+    options.addTitle("game610_title2.png", kFontSizeRowY);
     const std::string fontSizeTitles[3] = {SceneFrame::getText("game610_fontsize_1"),
                                            SceneFrame::getText("game610_fontsize_2"),
                                            SceneFrame::getText("game610_fontsize_3")};
     for (int i = 0; i < 3; ++i) {
-        fontSizeButtons[i] = makeTextButton(fontSizeTitles[i], i + 1, kOptionX[i], kFontSizeRowY,
-                                            &Game610GameSence::onButtonFontSizeClicked);
+        fontSizeButtons[i] = options.addTextButton(fontSizeTitles[i], i + 1, OptionPanel::optionX(i), kFontSizeRowY,
+                                                   handler(&Game610GameSence::onButtonFontSizeClicked));
     }
     setButtonFontSizeState();
 
-    addTitle("game610_title3.png", kSpeedRowY);
+    options.addTitle("game610_title3.png", kSpeedRowY);
     const std::string speedTitles[4] = {SceneFrame::getText("game610_speed_1"), SceneFrame::getText("game610_speed_2"),
                                         SceneFrame::getText("game610_speed_3"), SceneFrame::getText("game610_speed_4")};
     for (int i = 0; i < 4; ++i) {
-        speedButtons[i] =
-            makeTextButton(speedTitles[i], i + 1, kOptionX[i], kSpeedRowY, &Game610GameSence::onButtonSpeedClicked);
+        speedButtons[i] = options.addTextButton(speedTitles[i], i + 1, OptionPanel::optionX(i), kSpeedRowY,
+                                                handler(&Game610GameSence::onButtonSpeedClicked));
     }
     setButtonSpeedState();
 
-    addTitle("game610_title4.png", kFontColorRowY);
-    for (const auto& entry : colorTable) {
-        stage::ui::Button* button =
-            makeColorButton(entry.first, kFontColorRowY, &Game610GameSence::onButtonFontColorClicked);
-        if (button != nullptr) fontColorButtons.emplace(entry.first, button);
-    }
+    options.addTitle("game610_title4.png", OptionPanel::kFontColorRowY);
+    options.addColorRow(OptionPanel::kFontColorRowY, handler(&Game610GameSence::onButtonFontColorClicked),
+                        fontColorButtons);
     setButtonFontColorState();
 
-    addTitle("game610_title5.png", kBgColorRowY);
-    for (const auto& entry : colorTable) {
-        stage::ui::Button* button =
-            makeColorButton(entry.first, kBgColorRowY, &Game610GameSence::onButtonBgColorClicked);
-        if (button != nullptr) bgColorButtons.emplace(entry.first, button);
-    }
+    options.addTitle("game610_title5.png", OptionPanel::kBgColorRowY);
+    options.addColorRow(OptionPanel::kBgColorRowY, handler(&Game610GameSence::onButtonBgColorClicked), bgColorButtons);
     setButtonBgColorState();
 
-    addTitle("game610_title6.png", kTextRowY);
-    editBox = stage::ui::EditBox::create(stage::Size(598.f, 60.f), "game610_editbox.png");
-    if (editBox != nullptr) {
-        editBox->setFont(SceneFrame::kEditBoxFont, editBoxFontSize);
-        editBox->setFontColor(stage::Color3B::BLACK);
-        editBox->setPlaceHolder(SceneFrame::getText("please_input"));
-        editBox->setPlaceholderFontColor(stage::Color3B::GRAY);
-        editBox->setPlaceholderFontSize(editBoxFontSize);
-        editBox->setMaxLength(editBoxMaxLength);
-        editBox->setInputMode(stage::ui::EditBox::InputMode::SINGLE_LINE);
-        editBox->setDelegate(this);
-        editBox->setText(contentText);
-        SceneFrame::placeInPanel(editBox, 0.43f, kTextRowY, kEditBoxScale);
-        optionPanel->addChild(editBox);
-    }
-    saveButton = makeTextButton(SceneFrame::getText("game610_save_text"), kSaveTag, 0.77f, kTextRowY,
-                                &Game610GameSence::onButtonTextSaveOrListClicked);
-    listButton = makeTextButton(SceneFrame::getText("game610_text_list"), kListTag, 0.90f, kTextRowY,
-                                &Game610GameSence::onButtonTextSaveOrListClicked);
+    options.addTitle("game610_title6.png", OptionPanel::kTextRowY);
+    editBox = options.addEditBox(this, contentText, editBoxFontSize, editBoxMaxLength);
+    saveButton = options.addSaveButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
+    listButton = options.addListButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
 
-    stage::ui::Button* backButton = stage::ui::Button::create("game610_button_back.png");
-    if (backButton != nullptr) {
-        backButton->setTag(kBackTag);
-        SceneFrame::placeInPanel(backButton, 0.30f, kBottomRowY, kBottomButtonScale);
-        backButton->addTouchEventListener([this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); });
-        optionPanel->addChild(backButton);
-    }
-    submitButton = stage::ui::Button::create("game610_button_submit.png");
-    if (submitButton != nullptr) {
-        submitButton->setTag(kSubmitTag);
-        SceneFrame::placeInPanel(submitButton, 0.70f, kBottomRowY, kBottomButtonScale);
-        submitButton->addTouchEventListener([this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); });
-        optionPanel->addChild(submitButton);
-    }
+    options.addBackButton(handler(&Game610GameSence::onButtonClicked));
+    submitButton = options.addSubmitButton(handler(&Game610GameSence::onButtonClicked));
 }
 
 void Game610GameSence::update(float /*dt*/) {}
-
-stage::ui::Button* Game610GameSence::makeTextButton(const std::string& title, int tag, float fx, float fy,
-                                                    void (Game610GameSence::*handler)(stage::Ref*, TouchEventType)) {
-    stage::ui::Button* button = stage::ui::Button::create("game610_btn_bg.png", "game610_btn_bg_select.png");
-    if (button == nullptr || optionPanel == nullptr) return nullptr;
-    button->setTag(tag);
-    button->setTitleText(title);
-    button->setTitleFontSize(kTextButtonTitleSize);
-    SceneFrame::placeInPanel(button, fx, fy, kTextButtonScaleX, kTextButtonScaleY);
-    button->addTouchEventListener([this, handler](stage::Ref* s, TouchEventType t) { (this->*handler)(s, t); });
-    optionPanel->addChild(button);
-    return button;
-}
-
-stage::ui::Button* Game610GameSence::makeColorButton(int index, float fy,
-                                                     void (Game610GameSence::*handler)(stage::Ref*, TouchEventType)) {
-    stage::ui::Button* button = stage::ui::Button::create(colorButtonFile(index, false));
-    if (button == nullptr || optionPanel == nullptr) return nullptr;
-    button->setTag(index);
-    // Column i sits at (5 i + 14) % of the panel's width.
-    SceneFrame::placeInPanel(button, (5.f * static_cast<float>(index) + 14.f) / 100.f, fy, kColorButtonScale);
-    button->addTouchEventListener([this, handler](stage::Ref* s, TouchEventType t) { (this->*handler)(s, t); });
-    optionPanel->addChild(button);
-    return button;
-}
 
 float Game610GameSence::fontSizeFor(int index) const {
     auto it = fontSizeTable.find(index);
@@ -259,13 +162,6 @@ void Game610GameSence::applyBannerColor() {
     auto it = colorTable.find(fontColorIndex);
     if (it != colorTable.end()) banner->setColor(it->second);
 }
-
-void Game610GameSence::loadBackgroundPicture() {
-    if (background != nullptr && colorTable.count(bgColorIndex) != 0)
-        background->setTexture(backgroundFile(bgColorIndex));
-}
-
-bool Game610GameSence::panelShown() const { return optionPanel != nullptr && optionPanel->isVisible(); }
 
 // ---- Movement ----------------------------------------------------------------------------------
 
@@ -312,24 +208,14 @@ void Game610GameSence::setButtonSpeedState() {
     }
 }
 
-void Game610GameSence::setButtonFontColorState() {
-    for (int i = 1; i <= static_cast<int>(colorTable.size()); ++i) {
-        auto it = fontColorButtons.find(i);
-        if (it != fontColorButtons.end()) it->second->loadTextureNormal(colorButtonFile(i, i == fontColorIndex));
-    }
-}
+void Game610GameSence::setButtonFontColorState() { OptionPanel::showChosenColor(fontColorButtons, fontColorIndex); }
 
-void Game610GameSence::setButtonBgColorState() {
-    for (int i = 1; i <= static_cast<int>(colorTable.size()); ++i) {
-        auto it = bgColorButtons.find(i);
-        if (it != bgColorButtons.end()) it->second->loadTextureNormal(colorButtonFile(i, i == bgColorIndex));
-    }
-}
+void Game610GameSence::setButtonBgColorState() { OptionPanel::showChosenColor(bgColorButtons, bgColorIndex); }
 
 // ---- Handlers ----------------------------------------------------------------------------------
 
 void Game610GameSence::onButtonWayClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
+    if (!options.takesPress(type)) return;
     const int tag = SceneFrame::tagOf(sender);
     if (tag != kWayLeft && tag != kWayRight) return;
     SceneFrame::playClick();
@@ -340,7 +226,7 @@ void Game610GameSence::onButtonWayClicked(stage::Ref* sender, TouchEventType typ
 }
 
 void Game610GameSence::onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
+    if (!options.takesPress(type)) return;
     const int tag = SceneFrame::tagOf(sender);
     if (fontSizeTable.count(tag) == 0) return;
     SceneFrame::playClick();
@@ -351,7 +237,7 @@ void Game610GameSence::onButtonFontSizeClicked(stage::Ref* sender, TouchEventTyp
 }
 
 void Game610GameSence::onButtonSpeedClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
+    if (!options.takesPress(type)) return;
     const int tag = SceneFrame::tagOf(sender);
     if (speedTable().count(tag) == 0) return;
     SceneFrame::playClick();
@@ -362,55 +248,31 @@ void Game610GameSence::onButtonSpeedClicked(stage::Ref* sender, TouchEventType t
 }
 
 void Game610GameSence::onButtonFontColorClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = SceneFrame::tagOf(sender);
-    if (colorTable.count(tag) == 0) return;
-    if (tag == fontColorIndex) {
-        SceneFrame::playWrong();
-        return;
-    }
-    SceneFrame::playClick();
-    GameSetting::set(GameSetting::userSelectdFontColorIndex, tag);
-    fontColorIndex = tag;
+    if (!options.takesPress(type)) return;
+    const int chosen = OptionPanel::chooseColor(sender, fontColorIndex, GameSetting::userSelectdFontColorIndex);
+    if (chosen == 0) return;
+    fontColorIndex = chosen;
     setButtonFontColorState();
     applyBannerColor();  // the pass goes on where it is
 }
 
 void Game610GameSence::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = SceneFrame::tagOf(sender);
-    if (colorTable.count(tag) == 0) return;
-    if (tag == bgColorIndex) {
-        SceneFrame::playWrong();
-        return;
-    }
-    SceneFrame::playClick();
-    GameSetting::set(GameSetting::userSelectdBgColorIndex, tag);
-    bgColorIndex = tag;
+    if (!options.takesPress(type)) return;
+    const int chosen = OptionPanel::chooseColor(sender, bgColorIndex, GameSetting::userSelectdBgColorIndex);
+    if (chosen == 0) return;
+    bgColorIndex = chosen;
     setButtonBgColorState();
-    loadBackgroundPicture();
+    if (background != nullptr) background->setTexture(OptionPanel::backgroundFile(bgColorIndex));
 }
 
 void Game610GameSence::onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
-    const int tag = SceneFrame::tagOf(sender);
-    if (tag == kSaveTag) {
-        SceneFrame::playClick();
-        const std::string text = editBox != nullptr ? editBox->getText() : std::string();
-        GameSetting::set(GameSetting::userInputContentStr, text);
-        if (database != nullptr && database->openOrCreateSqliteDatebase()) {
-            database->insertTable_topic_game610(text);
-            database->closeDataBase();
-        }
-        SceneFrame::replaceScene(Game610TopicListSence::createScene(1), SceneFrame::Transition::Fade);
-    } else if (tag == kListTag) {
-        SceneFrame::playClick();
-        SceneFrame::replaceScene(Game610TopicListSence::createScene(1), SceneFrame::Transition::FadeShort);
-    }
+    if (!options.takesPress(type)) return;
+    const std::string text = editBox != nullptr ? editBox->getText() : std::string();
+    OptionPanel::saveOrList(sender, text, GameSetting::userInputContentStr, database, 1);
 }
 
 void Game610GameSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type) || !panelShown()) return;
+    if (!options.takesPress(type)) return;
     const int tag = SceneFrame::tagOf(sender);
     if (tag == kSubmitTag) {
         SceneFrame::playClick();
@@ -418,7 +280,7 @@ void Game610GameSence::onButtonClicked(stage::Ref* sender, TouchEventType type) 
         GameSetting::set(GameSetting::userInputContentStr, text);
         contentText = text;
         startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
-        optionPanel->setVisible(false);
+        options.hide();
     } else if (tag == kBackTag) {
         keyback();
     }
@@ -438,15 +300,7 @@ void Game610GameSence::editBoxReturn(stage::ui::EditBox* /*box*/) {}
 
 // ---- Back and touches --------------------------------------------------------------------------
 
-void Game610GameSence::keyback() {
-    SceneFrame::playClick();
-    if (panelShown()) {
-        const int item = GameSetting::get(GameSetting::savedItemNo);
-        SceneFrame::replaceScene(GateSence::createScene(item, true), SceneFrame::Transition::Fade);
-    } else if (optionPanel != nullptr) {
-        optionPanel->setVisible(true);
-    }
-}
+void Game610GameSence::keyback() { options.back(); }
 
 bool Game610GameSence::onTouchBegan(stage::Touch* touch, stage::Event* /*event*/) {
     touchStartX = SceneFrame::touchPoint(touch).x;
@@ -457,8 +311,7 @@ void Game610GameSence::onTouchMoved(stage::Touch* /*touch*/, stage::Event* /*eve
 
 void Game610GameSence::onTouchEnded(stage::Touch* touch, stage::Event* /*event*/) {
     touchEndX = SceneFrame::touchPoint(touch).x;
-    if (optionPanel == nullptr || optionPanel->isVisible()) return;
-    if (std::fabs(touchEndX - touchStartX) > kSwipeDistance * SceneFrame::scaleX(winSize)) keyback();
+    if (options.isSwipe(touchStartX, touchEndX)) keyback();
 }
 
 void Game610GameSence::onTouchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {}

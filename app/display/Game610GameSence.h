@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "display/OptionPanel.h"
 #include "shell/SceneFrame.h"
 #include "stage/base/Types.h"
 #include "stage/ui/EditBox.h"
@@ -91,10 +92,10 @@ public:
     // Tags.
     static constexpr int kWayLeft = 1;
     static constexpr int kWayRight = 2;
-    static constexpr int kSaveTag = 1;
-    static constexpr int kListTag = 2;
-    static constexpr int kSubmitTag = 1;
-    static constexpr int kBackTag = 2;
+    static constexpr int kSaveTag = OptionPanel::kSaveTag;
+    static constexpr int kListTag = OptionPanel::kListTag;
+    static constexpr int kSubmitTag = OptionPanel::kSubmitTag;
+    static constexpr int kBackTag = OptionPanel::kBackTag;
 
     // Edit box settings.
     static constexpr int kEditBoxFontSize = 41;
@@ -103,16 +104,11 @@ public:
 private:
     // The panel's children in their drawing order, each row followed by its refresher.
     void buildOptionPanel();
-    stage::ui::Button* makeTextButton(const std::string& title, int tag, float fx, float fy,
-                                      void (Game610GameSence::*handler)(stage::Ref*, TouchEventType));
-    stage::ui::Button* makeColorButton(int index, float fy,
-                                       void (Game610GameSence::*handler)(stage::Ref*, TouchEventType));
-    void loadBackgroundPicture();
+    // A handler of this screen as a button listener.
+    OptionPanel::Handler handler(void (Game610GameSence::*method)(stage::Ref*, TouchEventType));
     void applyBannerColor();
     // The font size of an index; an index the table lacks gets the default index's size.
     float fontSizeFor(int index) const;
-    // Whether the panel takes presses now.
-    bool panelShown() const;
 
     stage::Size winSize;
     stage::Configuration* texts = nullptr;
@@ -141,4 +137,5 @@ private:
     SqliteManager* database = nullptr;
     float touchStartX = 0.f;
     float touchEndX = 0.f;
+    OptionPanel options;  // builds and runs the option panel
 };
