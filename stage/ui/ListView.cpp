@@ -168,7 +168,10 @@ void ListView::jumpToItem(int index, const Vec2& positionRatioInView, const Vec2
     Vec2 target(positionRatioInView.x * contentSize_.width, positionRatioInView.y * contentSize_.height);
     autoScrolling_ = false;
     velocity_ = 0.f;
-    setOffset(std::clamp(axis(target) - axis(itemPoint), minOffset(), maxOffset()));
+    // A bouncing list may stand past its ends (the first drag brings it back within them), so
+    // every item, the first and the last included, can be put where asked.
+    const float o = axis(target) - axis(itemPoint);
+    setOffset(bounce_ ? o : std::clamp(o, minOffset(), maxOffset()));
 }
 
 void ListView::jumpToTop() {

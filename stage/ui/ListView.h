@@ -66,7 +66,9 @@ public:
     void addScrollViewEventListener(ccScrollViewCallback cb) { scrollCallback_ = std::move(cb); }
 
     // Puts the point itemAnchorPoint (fractions of the item's box) of item `index` at the point
-    // positionRatioInView (fractions of the view), as far as the scroll range allows.
+    // positionRatioInView (fractions of the view). A bouncing list goes there even when that is
+    // past its ends (the first drag brings it back within them); otherwise as far as the scroll
+    // range allows.
     void jumpToItem(int index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint);
     void jumpToTop();
     void jumpToBottom();
