@@ -224,6 +224,12 @@ void Label::draw(RenderQueue& queue, const AffineTransform& world, float opacity
     run.descent = descent_;
     run.glyphs = glyphs_.data();
     run.count = glyphs_.size();
+    run.source = this;
+    // Fixed dimensions: lines that do not fit are cut at the box.
+    if (dimensions_.width > 0.f && dimensions_.height > 0.f) {
+        run.clipped = true;
+        run.clip = Rect(0.f, 0.f, contentSize_.width, contentSize_.height);
+    }
     queue.drawText(run, world, c);
 }
 

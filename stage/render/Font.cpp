@@ -206,6 +206,7 @@ const GlyphBitmap* GlyphCache::glyph(int fontId, int pixelSize, int hdpi, uint32
     }
     auto* font = static_cast<TTF_Font*>(FontLibrary::instance().rasterFont(fontId, pixelSize, hdpi));
     if (!font) return nullptr;
+    ++rasterised_;
     GlyphBitmap g;
     g.lastFrame = frame_;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;

@@ -31,6 +31,13 @@ struct TextRun {
     float descent = 0.f;       // at the design size
     const PlacedGlyph* glyphs = nullptr;
     size_t count = 0;
+    // When set, only what lies inside this local-space rectangle is drawn (a label of fixed
+    // dimensions cuts the lines that do not fit into its box).
+    bool clipped = false;
+    Rect clip;
+    // What draws this text from frame to frame (the label), so that a backend can tell a text
+    // whose on-screen size is changing; null when unknown.
+    const void* source = nullptr;
 };
 
 class RenderQueue {

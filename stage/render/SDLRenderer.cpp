@@ -21,6 +21,7 @@ constexpr int kMaxGlyphPixels = 2400;      // larger text is drawn from glyphs o
 constexpr uint64_t kSourceKeepFrames = 600;  // an unused picture copy lives this long
 constexpr uint64_t kScaledKeepFrames = 3;    // an unused on-screen-size copy lives this long
 constexpr uint64_t kTextureKeepFrames = 600;
+constexpr uint64_t kTextStateKeepFrames = 60;  // a text not drawn for this long is forgotten
 
 inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
@@ -31,6 +32,17 @@ inline uint32_t blendPixel(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint3
     dg = div255(g * a + dg * ia);
     db = div255(b * a + db * ia);
     return 0xFF000000u | (dr << 16) | (dg << 8) | db;
+}
+
+// blendPixel with the source already multiplied by its alpha, red and blue packed in one word
+// (srcRB = (r * a) << 16 | b * a) and green in another (srcG = g * a): the same result, in fewer
+// steps, for a span of one colour at one alpha.
+inline uint32_t blendPremultiplied(uint32_t d, uint32_t srcRB, uint32_t srcG, uint32_t ia) {
+    uint32_t rb = srcRB + ((d >> 16) & 0xFF) * ia * 0x10000u + (d & 0xFF) * ia;  // two 16-bit lanes
+    uint32_t g = srcG + ((d >> 8) & 0xFF) * ia;
+    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    g = ((g + 1 + (g >> 8)) >> 8) & 0xFFu;
+    return 0xFF000000u | rb | (g << 8);
 }
 
 }  // namespace
@@ -84,8 +96,7 @@ bool SDLRenderer::makeTarget(int w, int h) {
 void SDLRenderer::dropTarget() {
     for (auto& kv : textures_) SDL_DestroyTexture(kv.second.texture);
     textures_.clear();
-    for (auto& kv : glyphs_) SDL_DestroyTexture(kv.second.texture);
-    glyphs_.clear();
+    textStates_.clear();
     for (auto& kv : sources_) SDL_FreeSurface(kv.second.surface);
     sources_.clear();
     for (auto& kv : scaled_) SDL_FreeSurface(kv.second.surface);
@@ -151,14 +162,10 @@ void SDLRenderer::flushRenderer() {
 }
 
 void SDLRenderer::trimCaches() {
-    GlyphCache& gc = GlyphCache::instance();
-    gc.endFrame();
-    for (uint64_t k : gc.evictedLastFrame()) {
-        auto it = glyphs_.find(k);
-        if (it != glyphs_.end()) {
-            SDL_DestroyTexture(it->second.texture);
-            glyphs_.erase(it);
-        }
+    GlyphCache::instance().endFrame();
+    for (auto it = textStates_.begin(); it != textStates_.end();) {
+        if (frame_ - it->second.lastFrame >= kTextStateKeepFrames) it = textStates_.erase(it);
+        else ++it;
     }
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (frame_ - it->second.lastFrame >= kScaledKeepFrames) {
@@ -191,7 +198,6 @@ void SDLRenderer::trimCaches() {
 size_t SDLRenderer::cachedBytes() const {
     size_t n = 0;
     for (auto& kv : textures_) n += kv.second.bytes;
-    for (auto& kv : glyphs_) n += kv.second.bytes;
     for (auto& kv : sources_) n += size_t(kv.second.surface->pitch) * kv.second.surface->h;
     for (auto& kv : scaled_) n += size_t(kv.second.surface->pitch) * kv.second.surface->h;
     return n;
@@ -394,8 +400,6 @@ SDL_Texture* SDLRenderer::uploaded(const Texture2D* texture) {
 
 void SDLRenderer::drawQuadTexture(SDL_Texture* tex, int texW, int texH, const Rect& src, const ScreenQuad& q,
                                   const Color4B& tint) {
-    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(tex, tint.a);
     float u0 = src.getMinX() / float(texW), u1 = src.getMaxX() / float(texW);
     float v0 = src.getMinY() / float(texH), v1 = src.getMaxY() / float(texH);
     // Local bottom-left, bottom-right, top-right, top-left; the source rectangle's origin is its
@@ -405,7 +409,7 @@ void SDLRenderer::drawQuadTexture(SDL_Texture* tex, int texW, int texH, const Re
     const float vs[4] = {v1, v1, v0, v0};
     for (int i = 0; i < 4; ++i) {
         v[i].position = SDL_FPoint{q.x[i], q.y[i]};
-        v[i].color = SDL_Color{255, 255, 255, 255};
+        v[i].color = SDL_Color{tint.r, tint.g, tint.b, tint.a};  // geometry ignores the texture's colour mod
         v[i].tex_coord = SDL_FPoint{us[i], vs[i]};
     }
     const int idx[6] = {0, 1, 2, 0, 2, 3};
@@ -526,33 +530,13 @@ void SDLRenderer::fillRect(const AffineTransform& world, const Rect& rect, const
 // ---------------------------------------------------------------------------------------------
 // Text
 
-SDL_Texture* SDLRenderer::glyphTexture(uint64_t key, const GlyphBitmap& g) {
-    auto it = glyphs_.find(key);
-    if (it != glyphs_.end()) {
-        it->second.lastFrame = frame_;
-        return it->second.texture;
-    }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, g.width, g.height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    for (int y = 0; y < g.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
-        for (int x = 0; x < g.width; ++x) row[x] = (uint32_t(g.coverage[size_t(y) * g.width + x]) << 24) | 0xFFFFFFu;
-    }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_FreeSurface(s);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    glyphs_[key] = Uploaded{t, frame_, size_t(g.width) * g.height * 4, 1.f};
-    return t;
-}
-
-void SDLRenderer::blendGlyph(const GlyphBitmap& g, int gx, int gy, const Color4B& color) {
-    IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
+void SDLRenderer::blendGlyph(const GlyphBitmap& g, int gx, int gy, const Color4B& color, const IRect& clip) {
     int x0 = std::max(gx, clip.x0), y0 = std::max(gy, clip.y0);
     int x1 = std::min(gx + g.width, clip.x1), y1 = std::min(gy + g.height, clip.y1);
     if (x1 <= x0 || y1 <= y0) return;
     const uint32_t r = color.r, gg = color.g, b = color.b, ca = color.a;
     const uint32_t solid = 0xFF000000u | (r << 16) | (gg << 8) | b;
+    const uint32_t srcRB = (r * ca) << 16 | (b * ca), srcG = gg * ca;
     const int cx0 = x0 - gx, cx1 = x1 - gx;  // visible columns of the glyph
     for (int y = y0; y < y1; ++y) {
         const int row = y - gy;
@@ -562,8 +546,12 @@ void SDLRenderer::blendGlyph(const GlyphBitmap& g, int gx, int gy, const Color4B
             const uint32_t run = g.runs[k];
             const int rx0 = std::max(int(run & 0x7FFF), cx0), rx1 = std::min(int((run >> 15) & 0x7FFF), cx1);
             if (rx1 <= rx0) continue;
-            if (!(run >> 30) && ca == 255) {
-                std::fill(d + rx0, d + rx1, solid);
+            if (!(run >> 30)) {  // full coverage: one colour at the text's alpha
+                if (ca == 255) {
+                    std::fill(d + rx0, d + rx1, solid);
+                } else {
+                    for (int x = rx0; x < rx1; ++x) d[x] = blendPremultiplied(d[x], srcRB, srcG, 255 - ca);
+                }
                 continue;
             }
             for (int x = rx0; x < rx1; ++x) {
@@ -576,6 +564,146 @@ void SDLRenderer::blendGlyph(const GlyphBitmap& g, int gx, int gy, const Color4B
     }
 }
 
+// Blends the part [u0, u1) x [v0, v1) of a glyph (its bitmap's pixels, v down from the top)
+// through `toView`, which maps a bitmap point to view pixels (origin top left): a turned, scaled
+// or stretched glyph drawn from the cached bitmap. Only the pixels inside the glyph's
+// parallelogram are visited, each taking the coverage of the bitmap pixel under its centre.
+void SDLRenderer::blendGlyphMapped(const GlyphBitmap& g, const AffineTransform& toView, const Rect& part,
+                                   const Color4B& color, const IRect& clip) {
+    const float u0 = std::max(0.f, part.getMinX()), u1 = std::min(float(g.width), part.getMaxX());
+    const float v0 = std::max(0.f, part.getMinY()), v1 = std::min(float(g.height), part.getMaxY());
+    if (u1 <= u0 || v1 <= v0) return;
+    if (std::fabs(toView.a * toView.d - toView.b * toView.c) < 1e-12f) return;  // squashed to nothing
+    const AffineTransform fromView = toView.inverse();
+    IRect box = snap(toScreen(toView, Rect(u0, v0, u1 - u0, v1 - v0)));
+    // toScreen flips y for scene coordinates; toView already gives view rows, so flip back.
+    box = IRect{box.x0, height_ - box.y1, box.x1, height_ - box.y0};
+    box.x0 = std::max(box.x0 - 1, clip.x0);
+    box.y0 = std::max(box.y0 - 1, clip.y0);
+    box.x1 = std::min(box.x1 + 1, clip.x1);
+    box.y1 = std::min(box.y1 + 1, clip.y1);
+    if (box.empty()) return;
+
+    constexpr float kOne = 65536.f;  // 16.16 fixed point
+    const int32_t du = int32_t(std::lround(fromView.a * kOne)), dv = int32_t(std::lround(fromView.b * kOne));
+    const int32_t uMin = int32_t(std::ceil(u0 * kOne)), uMax = int32_t(std::ceil(u1 * kOne)) - 1;
+    const int32_t vMin = int32_t(std::ceil(v0 * kOne)), vMax = int32_t(std::ceil(v1 * kOne)) - 1;
+    const uint32_t r = color.r, gg = color.g, b = color.b, ca = color.a;
+    const uint32_t solid = 0xFF000000u | (r << 16) | (gg << 8) | b;
+    const uint8_t* cov = g.coverage.data();
+    const int n = box.x1 - box.x0;
+    // The pixels k of a row (0 .. n-1) whose fixed-point coordinate start + k * step lies in
+    // [lo, hi]: narrows [k0, k1].
+    auto narrow = [n](int64_t start, int64_t step, int64_t lo, int64_t hi, int& k0, int& k1) {
+        if (step == 0) {
+            if (start < lo || start > hi) k1 = -1;
+            return;
+        }
+        auto floorDiv = [](int64_t p, int64_t q) { return p / q - ((p % q != 0) && ((p < 0) != (q < 0))); };
+        auto ceilDiv = [&](int64_t p, int64_t q) { return -floorDiv(-p, q); };
+        int64_t a, z;
+        if (step > 0) {
+            a = ceilDiv(lo - start, step);
+            z = floorDiv(hi - start, step);
+        } else {
+            a = ceilDiv(hi - start, step);
+            z = floorDiv(lo - start, step);
+        }
+        k0 = int(std::max<int64_t>(k0, std::max<int64_t>(a, 0)));
+        k1 = int(std::min<int64_t>(k1, std::min<int64_t>(z, n - 1)));
+    };
+    // Each row's pixels inside the glyph, and the bitmap coordinate of its first one.
+    using RowSpan = MappedRow;
+    std::vector<RowSpan>& rows = mappedRows_;
+    rows.assign(size_t(box.y1 - box.y0), RowSpan{0, -1, 0, 0});
+    for (int y = box.y0; y < box.y1; ++y) {
+        const Vec2 first = fromView.apply(Vec2(float(box.x0) + 0.5f, float(y) + 0.5f));
+        const int64_t us = std::llround(double(first.x) * kOne), vs = std::llround(double(first.y) * kOne);
+        int k0 = 0, k1 = n - 1;
+        narrow(us, du, uMin, uMax, k0, k1);
+        narrow(vs, dv, vMin, vMax, k0, k1);
+        if (k1 < k0) continue;
+        // Within the bitmap from here on, so 32 bits hold every coordinate.
+        rows[size_t(y - box.y0)] = RowSpan{k0, k1, int32_t(us + int64_t(k0) * du), int32_t(vs + int64_t(k0) * dv)};
+    }
+    auto rowPixels = [&](int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch) + box.x0;
+    };
+    const uint32_t srcRB = (r * ca) << 16 | (b * ca), srcG = gg * ca;
+    auto blendSample = [&](uint32_t* d, uint32_t a) {
+        if (ca != 255) a = div255(a * ca);
+        *d = a == 255 ? solid : blendPixel(*d, r, gg, b, a);
+    };
+
+    if (dv == 0) {
+        // Not turned: a row of the view reads one row of the bitmap, whose runs say where the
+        // ink is, so empty pixels are skipped and fully covered ones filled.
+        for (int y = box.y0; y < box.y1; ++y) {
+            const RowSpan& span = rows[size_t(y - box.y0)];
+            if (span.k1 < span.k0) continue;
+            const int iv = span.v >> 16;
+            uint32_t* d = rowPixels(y);
+            const uint8_t* c = cov + size_t(iv) * size_t(g.width);
+            for (uint32_t i = g.rowStart[size_t(iv)]; i < g.rowStart[size_t(iv) + 1]; ++i) {
+                const uint32_t run = g.runs[i];
+                int k0 = span.k0, k1 = span.k1;
+                narrow(int64_t(span.u) - int64_t(span.k0) * du, du, int64_t(run & 0x7FFF) << 16,
+                       (int64_t((run >> 15) & 0x7FFF) << 16) - 1, k0, k1);
+                if (k1 < k0) continue;
+                if (!(run >> 30)) {
+                    if (ca == 255) std::fill(d + k0, d + k1 + 1, solid);
+                    else
+                        for (int k = k0; k <= k1; ++k) d[k] = blendPremultiplied(d[k], srcRB, srcG, 255 - ca);
+                    continue;
+                }
+                int32_t u = span.u + (k0 - span.k0) * du;
+                for (int k = k0; k <= k1; ++k, u += du)
+                    if (uint32_t a = c[u >> 16]) blendSample(d + k, a);
+            }
+        }
+        return;
+    }
+    // Turned: the bitmap is read along slanted lines, so the view is walked in strips a few
+    // dozen pixels wide, within which consecutive rows read neighbouring bitmap pixels.
+    constexpr int kStrip = 64;
+    std::vector<const uint8_t*>& lines = mappedLines_;
+    lines.resize(size_t(g.height));
+    for (int i = 0; i < g.height; ++i) lines[size_t(i)] = cov + size_t(i) * size_t(g.width);
+    for (int s0 = 0; s0 < n; s0 += kStrip) {
+        const int s1 = std::min(n - 1, s0 + kStrip - 1);
+        for (int y = box.y0; y < box.y1; ++y) {
+            const RowSpan& span = rows[size_t(y - box.y0)];
+            const int k0 = std::max(span.k0, s0), k1 = std::min(span.k1, s1);
+            if (k1 < k0) continue;
+            uint32_t* d = rowPixels(y);
+            int32_t u = span.u + (k0 - span.k0) * du, v = span.v + (k0 - span.k0) * dv;
+            for (int k = k0; k <= k1; ++k, u += du, v += dv)
+                if (uint32_t a = lines[size_t(v >> 16)][u >> 16]) blendSample(d + k, a);
+        }
+    }
+}
+
+SDLRenderer::TextSize SDLRenderer::rasterSize(const TextRun& run, int wantPx, int wantHdpi) {
+    const TextSize exact{wantPx, wantHdpi};
+    if (run.source == nullptr) return exact;
+    TextState& st = textStates_[run.source];
+    auto near = [](int have, int want) { return std::abs(have - want) * 100 <= want * kStretchPercent; };
+    if (st.lastFrame == 0 || st.fontId != run.fontId || st.fontSize != run.fontSize || !near(st.size.px, wantPx) ||
+        !near(st.size.hdpi, wantHdpi)) {
+        st.size = exact;  // new, or too far from what it was drawn at: rasterise
+        st.steady = 0;
+    } else if (wantPx != st.size.px || wantHdpi != st.size.hdpi) {
+        // Changing size (a scale animation): draw from the glyphs it has until the size holds.
+        st.steady = (wantPx == st.last.px && wantHdpi == st.last.hdpi) ? st.steady + 1 : 1;
+        if (st.steady >= kSteadyFrames) st.size = exact;
+    }
+    st.fontId = run.fontId;
+    st.fontSize = run.fontSize;
+    st.last = exact;
+    st.lastFrame = frame_;
+    return st.size;
+}
+
 void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) {
     if (!surface_ || run.count == 0 || run.fontId < 0 || run.fontSize <= 0.f || color.a == 0) return;
     const float scaleX = std::hypot(world.a, world.b);  // screen pixels per local unit along x
@@ -583,26 +711,33 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
     if (scaleX <= 0.f || scaleY <= 0.f) return;
     // Glyphs are rasterised at the on-screen pixel size; a horizontal stretch goes into the
     // font's horizontal resolution so that it, too, is rasterised rather than magnified.
-    const float wantPx = run.fontSize * scaleY;
-    int px = std::max(1, int(std::lround(wantPx)));
-    bool capped = false;
-    if (px > kMaxGlyphPixels) {
-        px = kMaxGlyphPixels;
-        capped = true;
-    }
-    int hdpi = std::clamp(int(std::lround(72.f * scaleX / scaleY)), 8, 1024);
-    if (px * hdpi / 72 > kMaxGlyphPixels) {  // very wide glyphs: rasterise narrower, stretch
-        hdpi = std::max(8, kMaxGlyphPixels * 72 / px);
-        capped = true;
-    }
+    const int wantPx = std::max(1, int(std::lround(run.fontSize * scaleY)));
+    const int wantHdpi = std::clamp(int(std::lround(72.f * scaleX / scaleY)), 8, 1024);
+    // While its size changes, a text keeps the glyphs it was drawn with and scales them.
+    const TextSize size = rasterSize(run, wantPx, wantHdpi);
+    int px = size.px, hdpi = size.hdpi;
+    if (px > kMaxGlyphPixels) px = kMaxGlyphPixels;
+    if (px * hdpi / 72 > kMaxGlyphPixels) hdpi = std::max(8, kMaxGlyphPixels * 72 / px);  // very wide: narrower
     const float ppuY = float(px) / run.fontSize;  // glyph pixels per local unit
     const float ppuX = ppuY * float(hdpi) / 72.f;
-    const bool fast = axisAligned(world) && !capped;
+    const bool fast = axisAligned(world) && px == wantPx && hdpi == wantHdpi;
 
     IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
+    if (run.clipped) {
+        // The run's own box: exact on the screen when axis-aligned; otherwise its bounds here, and
+        // each glyph is cut in local space below.
+        const IRect box = snap(toScreen(world, run.clip));
+        clip = IRect{std::max(clip.x0, box.x0), std::max(clip.y0, box.y0), std::min(clip.x1, box.x1),
+                     std::min(clip.y1, box.y1)};
+    }
     if (clip.empty()) return;
     ensureCleared(nullptr);
-    if (fast) flushRenderer();
+    flushRenderer();
+    // Local space to view pixels (y down).
+    AffineTransform flip;
+    flip.d = -1.f;
+    flip.ty = float(height_);
+    const AffineTransform localToView = flip.concat(world);
     GlyphCache& cache = GlyphCache::instance();
     const float slack = run.fontSize * 0.5f;
     for (size_t i = 0; i < run.count; ++i) {
@@ -610,6 +745,7 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
         // Cull by the glyph's cell before rasterising anything.
         Rect cell(pg.x - slack, pg.baseline - run.descent - slack, pg.advance + 2 * slack,
                   run.ascent + run.descent + 2 * slack);
+        if (run.clipped && !cell.intersectsRect(run.clip)) continue;
         IRect box = snap(toScreen(world, cell));
         if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) continue;
         const GlyphBitmap* g = cache.glyph(run.fontId, px, hdpi, pg.codepoint);
@@ -618,15 +754,29 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
             Vec2 pen = world.apply(Vec2(pg.x, pg.baseline));
             int gx = int(std::lround(pen.x)) + g->left;
             int gy = int(std::lround(float(height_) - pen.y)) + g->top;
-            blendGlyph(*g, gx, gy, color);
+            blendGlyph(*g, gx, gy, color, clip);
             continue;
         }
-        SDL_Texture* t = glyphTexture(GlyphCache::key(run.fontId, px, hdpi, pg.codepoint), *g);
-        if (!t) continue;
-        float lx0 = pg.x + float(g->left) / ppuX, lx1 = lx0 + float(g->width) / ppuX;
-        float ly1 = pg.baseline - float(g->top) / ppuY, ly0 = ly1 - float(g->height) / ppuY;
-        ScreenQuad q = toScreen(world, Rect(lx0, ly0, lx1 - lx0, ly1 - ly0));
-        drawQuadTexture(t, g->width, g->height, Rect(0, 0, float(g->width), float(g->height)), q, color);
+        // The bitmap's top left corner sits at (lx0, ly1) in local space, one bitmap pixel being
+        // 1 / ppuX by 1 / ppuY local units (y up).
+        const float lx0 = pg.x + float(g->left) / ppuX;
+        const float ly1 = pg.baseline - float(g->top) / ppuY;
+        AffineTransform bitmapToLocal;
+        bitmapToLocal.a = 1.f / ppuX;
+        bitmapToLocal.d = -1.f / ppuY;
+        bitmapToLocal.tx = lx0;
+        bitmapToLocal.ty = ly1;
+        Rect part(0, 0, float(g->width), float(g->height));
+        if (run.clipped) {
+            // The run's box in bitmap pixels.
+            const float cu0 = (run.clip.getMinX() - lx0) * ppuX, cu1 = (run.clip.getMaxX() - lx0) * ppuX;
+            const float cv0 = (ly1 - run.clip.getMaxY()) * ppuY, cv1 = (ly1 - run.clip.getMinY()) * ppuY;
+            const float pu0 = std::max(0.f, cu0), pu1 = std::min(float(g->width), cu1);
+            const float pv0 = std::max(0.f, cv0), pv1 = std::min(float(g->height), cv1);
+            if (pu1 <= pu0 || pv1 <= pv0) continue;
+            part = Rect(pu0, pv0, pu1 - pu0, pv1 - pv0);
+        }
+        blendGlyphMapped(*g, localToView.concat(bitmapToLocal), part, color, clip);
     }
 }
 

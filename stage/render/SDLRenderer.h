@@ -6,14 +6,15 @@
 // display needed; the frame's pixels can be read and saved as PNG. The hot paths of a software
 // frame bypass the generic renderer: an opaque axis-aligned picture is copied row by row from a
 // copy scaled once to its on-screen size, text is blended glyph by glyph from coverage bitmaps
-// rasterised at the on-screen pixel size, and a frame that starts with an opaque full-window
-// picture skips the clear.
+// rasterised at the on-screen pixel size (turned text too, mapped pixel by pixel; a text whose
+// size is being animated is drawn scaled from the glyphs it has instead of rasterised again every
+// frame), and a frame that starts with an opaque full-window picture skips the clear.
 //
 // Window (createForWindow): the same software frame, handed each frame to the window through a
 // streaming texture of an accelerated SDL renderer where available.
 //
-// Pictures and glyphs are uploaded lazily and cached per texture id / glyph key; copies not used
-// for a while are freed. No texture is wider or taller than 4096 pixels.
+// Pictures are uploaded lazily and cached per texture id (glyphs live in the GlyphCache); copies
+// not used for a while are freed. No texture is wider or taller than 4096 pixels.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,10 +103,29 @@ private:
     void flushRenderer();
     void applyClip();
     SDL_Texture* uploaded(const Texture2D* texture);
-    SDL_Texture* glyphTexture(uint64_t key, const GlyphBitmap& g);
     void drawQuadTexture(SDL_Texture* tex, int texW, int texH, const Rect& src, const ScreenQuad& q,
                          const Color4B& tint);
-    void blendGlyph(const GlyphBitmap& g, int x, int y, const Color4B& color);
+    void blendGlyph(const GlyphBitmap& g, int x, int y, const Color4B& color, const IRect& clip);
+    void blendGlyphMapped(const GlyphBitmap& g, const AffineTransform& toView, const Rect& part, const Color4B& color,
+                          const IRect& clip);
+    // The glyph size (pixel size, horizontal resolution) a text is drawn from: its on-screen
+    // size, except while that keeps changing (a scale animation), when it stays at the size it
+    // was drawn at (within kStretchPercent) until the new size has held for kSteadyFrames frames.
+    struct TextSize {
+        int px = 0;
+        int hdpi = 72;
+    };
+    TextSize rasterSize(const TextRun& run, int wantPx, int wantHdpi);
+    static constexpr int kStretchPercent = 15;
+    static constexpr int kSteadyFrames = 3;
+    struct TextState {
+        int fontId = -1;
+        float fontSize = 0.f;
+        TextSize size;  // drawn from
+        TextSize last;  // asked for last frame
+        int steady = 0;  // frames the asked size has held
+        uint64_t lastFrame = 0;
+    };
     void trimCaches();
 
     SDL_Window* window_ = nullptr;
@@ -121,7 +141,13 @@ private:
     std::vector<IRect> clips_;
     uint64_t frame_ = 0;
     std::unordered_map<unsigned, Uploaded> textures_;
-    std::unordered_map<uint64_t, Uploaded> glyphs_;
+    std::unordered_map<const void*, TextState> textStates_;  // by TextRun::source
+    struct MappedRow {  // blendGlyphMapped: a row's pixels k0..k1 and the 16.16 bitmap point of k0
+        int k0, k1;
+        int32_t u, v;
+    };
+    std::vector<MappedRow> mappedRows_;       // kept to reuse their room
+    std::vector<const uint8_t*> mappedLines_;  // blendGlyphMapped: the bitmap's rows
     std::unordered_map<unsigned, Scaled> sources_;  // pictures as ARGB surfaces
     std::unordered_map<std::string, Scaled> scaled_;  // pictures at their on-screen size
 };
