@@ -9,6 +9,8 @@
 #include "account/MyCollectInfoSence.h"
 #include "account/MySence.h"
 #include "display/Game610GameSence.h"
+#include "display/Game610GameSence2.h"
+#include "display/Game610GameSence3.h"
 #include "display/GateSence.h"
 #include "menu/MenuSence.h"
 #include "shell/LoadingSence.h"
@@ -29,6 +31,8 @@ void registerAppScenes() {
     stage::SceneRegistry::add("MyCollectInfoNativeSence", &MyCollectInfoNativeSence::createScene);
     stage::SceneRegistry::add("GateSence", [] { return GateSence::createScene(GateSence::itemNo, GateSence::changeBgMusic); });
     stage::SceneRegistry::add("Game610GameSence", &Game610GameSence::createScene);
+    stage::SceneRegistry::add("Game610GameSence2", &Game610GameSence2::createScene);
+    stage::SceneRegistry::add("Game610GameSence3", &Game610GameSence3::createScene);
     stage::SceneRegistry::add("Game610TopicListSence",
                               [] { return Game610TopicListSence::createScene(Game610TopicListSence::from); });
     stage::SceneRegistry::add("Game610TopicUpdateSence", [] {

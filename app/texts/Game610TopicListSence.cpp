@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "display/Game610GameSence.h"
+#include "display/Game610GameSence2.h"
 #include "shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
@@ -207,11 +208,11 @@ void Game610TopicListSence::changeListViewItemUseBtnState(int entry) {
 }
 
 void Game610TopicListSence::chageToFromSence() {
-    if (from == 1) {
+    if (from == 2) {
+        SceneFrame::replaceScene(Game610GameSence2::createScene(), SceneFrame::Transition::FadeShort);
+    } else if (from == 1) {
         SceneFrame::replaceScene(Game610GameSence::createScene(), SceneFrame::Transition::FadeShort);
     }
-    // from == 2 belongs to the animated text screen, which the app does not have yet: until it
-    // does, a list of that origin stays where it is, like any other origin.
 }
 
 void Game610TopicListSence::keyback() {
