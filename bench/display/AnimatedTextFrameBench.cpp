@@ -57,7 +57,7 @@ double median(std::vector<double> v) {
 
 std::string chinese50() {
     // 50 distinct common characters, so that every one is its own glyph.
-    return "欢迎使用文字滚动屏幕显示器中国人民生活工作学习快乐幸福健康平安发展前进春夏秋冬山水月星风云雨雪花草树木";
+    return "欢迎使用文字滚动屏幕显示器中国人民生活工作学习快乐幸福健康平安发展前进春夏秋冬山水月星风云雨雪花草树";
 }
 
 void BM_FrameCopy(benchmark::State& state) {
@@ -81,7 +81,7 @@ T* childOfKind(Node* parent, const char* kind) {
     return nullptr;
 }
 
-// The largest glyph the label draws at its current on-screen size.
+// The largest glyph bitmap of the label at its current on-screen size.
 int largestGlyph(Label* label) {
     const AffineTransform w = label->getNodeToWorldTransform();
     const float sy = std::hypot(w.c, w.d), sx = std::hypot(w.a, w.b);
@@ -120,6 +120,8 @@ void BM_AnimatedText(benchmark::State& state) {
         return;
     }
     panel->setVisible(false);
+    Result& r = g_results[action];
+    r.largestGlyph = largestGlyph(text);  // at the size the text is first drawn, and kept at
 
     auto renderer = SDLRenderer::createHeadless(Size(W, H));
     for (int i = 0; i < kWarmFrames; ++i) {
@@ -127,7 +129,6 @@ void BM_AnimatedText(benchmark::State& state) {
         renderer->render(scene);
         ReleasePool::instance().drain();
     }
-    Result& r = g_results[action];
     r.times.clear();
     const uint64_t before = GlyphCache::instance().rasterisedCount();
     for (auto _ : state) {
@@ -139,7 +140,6 @@ void BM_AnimatedText(benchmark::State& state) {
     }
     r.rasterisedPerFrame =
         double(GlyphCache::instance().rasterisedCount() - before) / double(std::max<size_t>(1, r.times.size()));
-    r.largestGlyph = largestGlyph(text);
     state.counters["median_ms"] = median(r.times) * 1e3;
     state.counters["x_copy"] = median(r.times) / std::max(1e-12, median(g_copyTimes));
     state.counters["rasterised_per_frame"] = r.rasterisedPerFrame;
