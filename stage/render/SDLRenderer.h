@@ -117,7 +117,7 @@ private:
     };
     TextSize rasterSize(const TextRun& run, int wantPx, int wantHdpi);
     static constexpr int kStretchPercent = 15;
-    static constexpr int kSteadyFrames = 3;
+    static constexpr int kSteadyFrames = 8;
     struct TextState {
         int fontId = -1;
         float fontSize = 0.f;
