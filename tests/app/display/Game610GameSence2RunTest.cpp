@@ -423,6 +423,15 @@ TEST_F(AnimatedRun, SaveOpensTheListAndUseComesBack) {
     Json used = session.json("used.json");
     EXPECT_EQ(used["userInputContentStr2"].str, "Older text");
     EXPECT_FALSE(used.has("userInputContentStr"));
+
+    // The list's back key returns here too, after 0.5 s.
+    ASSERT_EQ(run(tavrelrun::openWait() + tap(kListX, kTextY, s) + "wait 1\nkey back\nwait 1\n", s), 0)
+        << session.errors();
+    const auto sounds = session.times("sound", "file", "ef_btn.mp3");
+    ASSERT_EQ(sounds.size(), 2u);
+    back = session.times("scene", "class", "Game610GameSence2");
+    ASSERT_EQ(back.size(), 2u);  // opened, then back from the list
+    EXPECT_NEAR(back[1] - sounds[1], 0.5, 0.06);
 }
 
 // Back with the panel hidden shows it; a long swipe shows it; back with it shown leaves for the

@@ -14,6 +14,7 @@
 #include "display/GateSence.h"
 #include "shell/GameSetting.h"
 #include "stage/action/Action.h"
+#include "stage/base/Ref.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/UserDefault.h"
@@ -109,6 +110,7 @@ TEST(MakeAction, OnlyTheTableIndexesMove) {
         const float durations[] = {0, 0, 1.0f, 1.2f, 0.9f, 1.0f, 3.0f};
         EXPECT_FLOAT_EQ(a->getDuration(), durations[index]) << index;
     }
+    stage::ReleasePool::instance().drain();  // what a frame would have released
 }
 
 // ---- A damaged store ----------------------------------------------------------------------------
