@@ -675,10 +675,22 @@ void SDLRenderer::blendGlyphMapped(const GlyphBitmap& g, const AffineTransform& 
             const RowSpan& span = rows[size_t(y - box.y0)];
             const int k0 = std::max(span.k0, s0), k1 = std::min(span.k1, s1);
             if (k1 < k0) continue;
-            uint32_t* d = rowPixels(y);
-            int32_t u = span.u + (k0 - span.k0) * du, v = span.v + (k0 - span.k0) * dv;
-            for (int k = k0; k <= k1; ++k, u += du, v += dv)
-                if (uint32_t a = lines[size_t(v >> 16)][u >> 16]) blendSample(d + k, a);
+            uint32_t* d = rowPixels(y) + k0;
+            uint32_t* const end = rowPixels(y) + k1 + 1;
+            // Inside the bitmap every coordinate is positive: unsigned arithmetic (wrapping
+            // for a negative step) indexes without sign extension.
+            uint32_t u = uint32_t(span.u + (k0 - span.k0) * du), v = uint32_t(span.v + (k0 - span.k0) * dv);
+            const uint32_t su = uint32_t(du), sv = uint32_t(dv);
+            if (ca == 255) {
+                for (; d < end; ++d, u += su, v += sv) {
+                    const uint32_t a = lines[v >> 16][u >> 16];
+                    if (a == 0) continue;
+                    *d = a == 255 ? solid : blendPixel(*d, r, gg, b, a);
+                }
+            } else {
+                for (; d < end; ++d, u += su, v += sv)
+                    if (uint32_t a = lines[v >> 16][u >> 16]) blendSample(d, a);
+            }
         }
     }
 }
