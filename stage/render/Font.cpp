@@ -258,6 +258,24 @@ const GlyphBitmap* GlyphCache::glyph(int fontId, int pixelSize, int hdpi, uint32
             }
             g.rowStart[size_t(g.height)] = uint32_t(g.runs.size());
             g.runs.shrink_to_fit();
+            // Tiles: ink anywhere / 255 everywhere (a tile cut by the bitmap's edge is never full).
+            const int shift = GlyphBitmap::kTileShift, tw = g.tilesWide();
+            const int th = (g.height + (1 << shift) - 1) >> shift;
+            std::vector<uint8_t> inked(size_t(tw) * th, 0), full(size_t(tw) * th, 1);
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x) {
+                    const size_t t = size_t(y >> shift) * tw + size_t(x >> shift);
+                    const uint8_t c = g.coverage[size_t(y) * g.width + x];
+                    inked[t] |= c != 0;
+                    full[t] &= c == 255;
+                }
+            g.tiles.assign(inked.size(), GlyphBitmap::kTileEmpty);
+            for (int ty = 0; ty < th; ++ty)
+                for (int tx = 0; tx < tw; ++tx) {
+                    const size_t t = size_t(ty) * tw + size_t(tx);
+                    const bool whole = ((tx + 1) << shift) <= g.width && ((ty + 1) << shift) <= g.height;
+                    if (inked[t]) g.tiles[t] = full[t] && whole ? GlyphBitmap::kTileFull : GlyphBitmap::kTileMixed;
+                }
         }
         SDL_UnlockSurface(s);
     }

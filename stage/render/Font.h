@@ -74,9 +74,16 @@ struct GlyphBitmap {
     // x0 | x1 << 15 | partial << 30; row y has runs[rowStart[y] .. rowStart[y + 1]).
     std::vector<uint32_t> runs;
     std::vector<uint32_t> rowStart;
+    // A coarse map for drawing the glyph turned: per tile of 16 x 16 pixels (tilesWide() tiles a
+    // row), kTileEmpty (no ink), kTileFull (every pixel 255) or kTileMixed.
+    static constexpr int kTileShift = 4;
+    static constexpr uint8_t kTileEmpty = 0, kTileMixed = 1, kTileFull = 3;
+    std::vector<uint8_t> tiles;
+    int tilesWide() const { return (width + (1 << kTileShift) - 1) >> kTileShift; }
     uint64_t lastFrame = 0;
     size_t byteSize() const {
-        return sizeof(GlyphBitmap) + coverage.capacity() + (runs.capacity() + rowStart.capacity()) * sizeof(uint32_t);
+        return sizeof(GlyphBitmap) + coverage.capacity() + tiles.capacity() +
+               (runs.capacity() + rowStart.capacity()) * sizeof(uint32_t);
     }
 };
 

@@ -666,6 +666,13 @@ void SDLRenderer::blendGlyphMapped(const GlyphBitmap& g, const AffineTransform& 
     // Turned: the bitmap is read along slanted lines, so the view is walked in strips a few
     // dozen pixels wide, within which consecutive rows read neighbouring bitmap pixels.
     constexpr int kStrip = 64;
+    // Tiles can be used while a chunk of pixels stays within two tiles each way: steps of at most
+    // one bitmap pixel.
+    constexpr int kChunk = 8;
+    constexpr int tileShift = 16 + GlyphBitmap::kTileShift;
+    const bool tiled = !g.tiles.empty() && std::abs(du) <= 65536 && std::abs(dv) <= 65536;
+    const uint8_t* const tileRows = g.tiles.data();
+    const size_t tilesWide = size_t(g.tilesWide());
     std::vector<const uint8_t*>& lines = mappedLines_;
     lines.resize(size_t(g.height));
     for (int i = 0; i < g.height; ++i) lines[size_t(i)] = cov + size_t(i) * size_t(g.width);
@@ -681,6 +688,32 @@ void SDLRenderer::blendGlyphMapped(const GlyphBitmap& g, const AffineTransform& 
             // for a negative step) indexes without sign extension.
             uint32_t u = uint32_t(span.u + (k0 - span.k0) * du), v = uint32_t(span.v + (k0 - span.k0) * dv);
             const uint32_t su = uint32_t(du), sv = uint32_t(dv);
+            if (ca == 255 && tiled) {
+                // Eight pixels at a time: where the glyph's tiles around them are all empty they
+                // are skipped, where all fully covered they are filled without reading the bitmap.
+                while (end - d >= kChunk) {
+                    const uint32_t ue = u + (kChunk - 1) * su, ve = v + (kChunk - 1) * sv;
+                    const uint8_t* row0 = tileRows + size_t(v >> tileShift) * tilesWide;
+                    const uint8_t* row1 = tileRows + size_t(ve >> tileShift) * tilesWide;
+                    const uint32_t c0 = u >> tileShift, c1 = ue >> tileShift;
+                    const uint32_t any = row0[c0] | row0[c1] | row1[c0] | row1[c1];
+                    const uint32_t all = row0[c0] & row0[c1] & row1[c0] & row1[c1];
+                    if (any == GlyphBitmap::kTileEmpty) {
+                        // nothing to draw
+                    } else if (all == GlyphBitmap::kTileFull) {
+                        std::fill(d, d + kChunk, solid);
+                    } else {
+                        uint32_t pu = u, pv = v;
+                        for (int i = 0; i < kChunk; ++i, pu += su, pv += sv) {
+                            const uint32_t a = lines[pv >> 16][pu >> 16];
+                            if (a != 0) d[i] = a == 255 ? solid : blendPixel(d[i], r, gg, b, a);
+                        }
+                    }
+                    d += kChunk;
+                    u = ue + su;
+                    v = ve + sv;
+                }
+            }
             if (ca == 255) {
                 for (; d < end; ++d, u += su, v += sv) {
                     const uint32_t a = lines[v >> 16][u >> 16];
