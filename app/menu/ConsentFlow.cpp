@@ -56,7 +56,7 @@ bool ConsentFlow::isShowing() const {
 bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
     using Hit = ConsentDialogs::Hit;
     if (consent.isFirstStartShowing()) {
-        if (host != nullptr && host->isPopupWebViewShow()) return true;
+        if (host != nullptr && host->popupWebViewShowing()) return true;
         switch (consent.hitFirstStart(point)) {
             case Hit::FirstOk:
                 SceneFrame::playClick();

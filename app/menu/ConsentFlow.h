@@ -40,7 +40,7 @@ public:
         // Opens a policy page the way the menu's links do (click sound included).
         virtual void openPolicyPage(PolicyPage page) = 0;
         // Whether the web page popup is open over the menu.
-        virtual bool isPopupWebViewShow() const = 0;
+        virtual bool popupWebViewShowing() const = 0;
         // Ends the app; runs 0.2 s after doDelayExit() with the node the delay ran on.
         virtual void doDelayExitCallback(stage::Node* node) = 0;
     };

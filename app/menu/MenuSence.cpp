@@ -36,7 +36,6 @@ constexpr int kTitleLetters = 7;
 constexpr double kTitleScale = 0.45;
 constexpr float kTitleGrow = 1.2f, kTitleStepSeconds = 0.5f;
 constexpr float kPulseFactor = 1.1f, kPulseSeconds = 0.6f;
-constexpr float kExitDelaySeconds = 0.2f;
 
 // The star of the periodic callback.
 constexpr const char* kStarPrefix = "star_ani";
@@ -73,10 +72,10 @@ bool MenuSence::init() {
         GameSetting::set(GameSetting::userId, std::to_string(drawn) + std::to_string(seconds));
     }
 
-    // 5. The menu itself, 6. the dialogs, 7. what the menu shows first.
+    // 5. The menu itself, 6. the dialogs, built hidden, 7. what the menu shows first.
     addMenuNodes();
-    addDialogs();
-    startTimeDecision();
+    consentFlow.build(this, winSize, *this, baseModeConfirmShowdCount);
+    consentFlow.startTimeDecision();
 
     // 8.-10. Listeners and the star every 0.25 s.
     return SceneFrame::finishInit(this, SceneFrame::kMenuPeriod);
@@ -141,9 +140,6 @@ void MenuSence::addMenuNodes() {
         SceneFrame::place(label, winSize, 0.50f, 0.039f, 0.5f);
         addChild(label);
     }
-
-    isFirstStartYszcShow = false;
-    isSecondStartYszcShow = false;
 
     yszcShowBtn1 = cachedSprite("yszc_showbtn1.png");
     if (yszcShowBtn1 != nullptr) {
@@ -222,34 +218,30 @@ void MenuSence::runAnimOnce(const char* prefix, int frameCount, int xPercent, in
 
 // ---- Dialogs of the consent flow ---------------------------------------------------------------
 
-void MenuSence::addDialogs() {
-    // The consent flow builds its dialogs here, hidden, each with its showing flag false:
-    // first-start, second-start, basic-mode notice, age dialog, parent notice, verification pad,
-    // loading indicator. Until then none exists and every flag stays false.
+void MenuSence::setHubButtonVisible(bool visible) {
+    if (myMenuBtn != nullptr) myMenuBtn->setVisible(visible);
 }
 
-void MenuSence::startTimeDecision() {
-    // The consent flow decides here what the menu shows first (basic-mode notice, age dialog,
-    // hub button). Until then the menu opens bare.
+void MenuSence::openPolicyPage(ConsentFlow::PolicyPage page) {
+    switch (page) {
+        case ConsentFlow::PolicyPage::Privacy:
+            openPolicyPage(WebPagePopup::privacyPolicy);
+            break;
+        case ConsentFlow::PolicyPage::Agreement:
+            openPolicyPage(WebPagePopup::userAgreement);
+            break;
+        case ConsentFlow::PolicyPage::Children:
+            openPolicyPage(WebPagePopup::childrenPrivacy);
+            break;
+    }
 }
 
-void MenuSence::showFirstStartYszcAndYhxy() {
-    // Shows the first-start dialog once the consent flow builds it; its flag stays false until
-    // then, so the menu keeps answering taps.
+void MenuSence::cleanup() {
+    consentFlow.dropPendingAnswers();
+    stage::Layer::cleanup();
 }
 
-void MenuSence::hideFirstStartYszcAndYhxy() { isFirstStartYszcShow = false; }
-
-void MenuSence::touchFirstStart(const stage::Vec2& /*point*/) {}
-void MenuSence::touchSecondStart(const stage::Vec2& /*point*/) {}
-void MenuSence::touchBaseModeConfirm(const stage::Vec2& /*point*/) {}
-void MenuSence::touchParentNotice(const stage::Vec2& /*point*/) {}
-void MenuSence::touchParentVerify(const stage::Vec2& /*point*/) {}
-
-bool MenuSence::isShowPop() const {
-    return isFirstStartYszcShow || isSecondStartYszcShow || isBaseModeConfirmShow || isAgeConfirmShow ||
-           isParentNoticeShow || isParentVerifyShow || isLoadingShow || isPopupWebViewShow;
-}
+bool MenuSence::isShowPop() const { return consentFlow.isShowing() || isPopupWebViewShow; }
 
 void MenuSence::showPopupWebView(const std::string& address) { WebPagePopup::show(address, isPopupWebViewShow); }
 
@@ -270,25 +262,9 @@ bool MenuSence::inBox(const stage::Node* node, const stage::Vec2& point) {
 
 bool MenuSence::onTouchBegan(stage::Touch* touch, stage::Event* /*event*/) {
     const stage::Vec2 point = SceneFrame::touchPoint(touch);
-    // The first rule whose dialog shows decides.
-    if (isFirstStartYszcShow) {
-        // Under the web page popup the dialog takes nothing.
-        if (!isPopupWebViewShow) touchFirstStart(point);
-    } else if (isSecondStartYszcShow) {
-        touchSecondStart(point);
-    } else if (isBaseModeConfirmShow) {
-        touchBaseModeConfirm(point);
-    } else if (isAgeConfirmShow) {
-        // Its two widget buttons take their own touches.
-    } else if (isParentNoticeShow) {
-        touchParentNotice(point);
-    } else if (isParentVerifyShow) {
-        touchParentVerify(point);
-    } else if (isLoadingShow) {
-        // Nothing answers while the switch is fetched.
-    } else {
-        touchMenu(point);
-    }
+    // A showing dialog, the pad or the loading indicator takes the tap (rules 1 to 7); the menu
+    // answers only when none shows.
+    if (!consentFlow.dispatchTouch(point)) touchMenu(point);
     return true;
 }
 
@@ -348,10 +324,7 @@ void MenuSence::onKeyReleased(stage::KeyCode code, stage::Event* /*event*/) {
 
 void MenuSence::keyback() { stage::Director::getInstance()->end(); }
 
-void MenuSence::doDelayExit() {
-    runAction(stage::Sequence::create({stage::DelayTime::create(kExitDelaySeconds),
-                                       stage::CallFuncN::create([this](stage::Node* node) { doDelayExitCallback(node); })}));
-}
+void MenuSence::doDelayExit() { consentFlow.doDelayExit(); }
 
 void MenuSence::doDelayExitCallback(stage::Node* /*node*/) { stage::Director::getInstance()->end(); }
 

@@ -4,12 +4,14 @@
 // and verification dialogs are node groups of this screen, built hidden with it and shown over it;
 // the touch dispatcher hands a tap to the dialog that shows, else to the menu itself.
 //
-// The dialogs and the start-time decision belong to the consent flow; this class keeps their
-// showing flags (all false until the flow shows a dialog), the dispatcher's rules for them and the
-// places in the initialisation where they are built and decided.
+// The dialogs, their showing flags, what a tap on them does and the start-time decision belong to
+// the menu's consent flow (ConsentFlow); the menu builds it with its other nodes, asks it first in
+// the touch dispatcher and the back key, and gives it the hub button, the policy pages, the web
+// page popup's flag and the delayed exit. The consent operations below hand over to it.
 #include <map>
 #include <string>
 
+#include "menu/ConsentFlow.h"
 #include "menu/WebPagePopup.h"
 #include "shell/SceneFrame.h"
 
@@ -18,7 +20,7 @@ class Sprite;
 class Texture2D;
 }  // namespace stage
 
-class MenuSence : public stage::Layer {
+class MenuSence : public stage::Layer, public ConsentFlow::Host {
 public:
     static stage::Scene* createScene() { return SceneFrame::createScene<MenuSence>(); }
     static MenuSence* create() { return SceneFrame::create<MenuSence>(); }
@@ -43,9 +45,10 @@ public:
     // Plays the pictures prefix1.png .. prefixN.png once at (x %, y %) of the window, scale factor
     // `scale`, z-order 3, and removes the sprite at the end.
     void runAnimOnce(const char* prefix, int frameCount, int xPercent, int yPercent, float scale, float delayPerFrame);
-    // Ends the app 0.2 s from now (refused consent).
+    // Ends the app 0.2 s from now (refused consent): the delay runs on the second-start dialog's
+    // exit button.
     void doDelayExit();
-    void doDelayExitCallback(stage::Node* node);
+    void doDelayExitCallback(stage::Node* node) override;
     // Ends the app at once.
     void keyback();
     // Whether a dialog, the loading indicator or the web page popup shows.
@@ -56,9 +59,62 @@ public:
     // A policy link: click sound, then the page in the popup (offline pages) or the browser.
     void openPolicyPage(const WebPagePopup::Page& page);
 
-    // The first-start consent dialog, which both privacy shortcuts open.
-    void showFirstStartYszcAndYhxy();
-    void hideFirstStartYszcAndYhxy();
+    // ---- Consent flow --------------------------------------------------------------------------
+    // The consent dialogs; both privacy shortcuts open the first-start dialog.
+    void showFirstStartYszcAndYhxy() { consentFlow.showFirstStartYszcAndYhxy(); }
+    void hideFirstStartYszcAndYhxy() { consentFlow.hideFirstStartYszcAndYhxy(); }
+    void showSecondStartYszcAndYhxy() { consentFlow.showSecondStartYszcAndYhxy(); }
+    void hideSecondStartYszcAndYhxy() { consentFlow.hideSecondStartYszcAndYhxy(); }
+    void showBaseModeConfirm() { consentFlow.showBaseModeConfirm(); }
+    void hideBaseModeConfirm() { consentFlow.hideBaseModeConfirm(); }
+    // Stores "isBaseMode"; on hides the hub button (and counts the notice as made unnecessary),
+    // off shows it.
+    void setIsBaseMode(bool on) { consentFlow.setIsBaseMode(on); }
+    void setUserAgreeYszc(bool agree) { consentFlow.setUserAgreeYszc(agree); }
+    bool isUserAgreeYszc() const { return consentFlow.isUserAgreeYszc(); }
+    // Tells the host activity the consent answer.
+    static void callAndroid(bool agree) { ConsentFlow::callAndroid(agree); }
+
+    // The age dialog and the parent notice.
+    void showAge14Confirm() { consentFlow.showAge14Confirm(); }
+    void hideAge14Confirm() { consentFlow.hideAge14Confirm(); }
+    void showParentConfirm() { consentFlow.showParentConfirm(); }
+    void hideParentConfirm() { consentFlow.hideParentConfirm(); }
+    void onAge14ButtonClicked(stage::Ref* sender, ConsentFlow::TouchEventType type) {
+        consentFlow.onAge14ButtonClicked(sender, type);
+    }
+    void onParentButtonClicked(stage::Ref* sender, ConsentFlow::TouchEventType type) {
+        consentFlow.onParentButtonClicked(sender, type);
+    }
+
+    // The verification pad and the loading indicator.
+    void setupNumberButtons() { consentFlow.pad().setupNumberButtons(); }
+    void showParentVerify() { consentFlow.pad().showParentVerify(); }
+    void hideParentVerify() { consentFlow.pad().hideParentVerify(); }
+    void onNumberButtonClicked(int digit) { consentFlow.pad().onNumberButtonClicked(digit); }
+    void updateCodeBoxes() { consentFlow.pad().updateCodeBoxes(); }
+    void clearInput() { consentFlow.pad().clearInput(); }
+    void checkVerification() { consentFlow.pad().checkVerification(); }
+    void showLoading() { consentFlow.loading().showLoading(); }
+    void hideLoading() { consentFlow.loading().hideLoading(); }
+
+    // The remote verification switch.
+    void showParentVerifyByNetSet() { consentFlow.showParentVerifyByNetSet(); }
+    void showParentVerifyByPvSet(int value) { consentFlow.showParentVerifyByPvSet(value); }
+    void requestHttpsData(const std::string& address, VerifySwitch::Completion completion) {
+        consentFlow.requestHttpsData(address, std::move(completion));
+    }
+
+    // The flow with its dialogs, for the screen tests.
+    ConsentFlow& consent() { return consentFlow; }
+
+    // What the consent flow asks of the menu.
+    void setHubButtonVisible(bool visible) override;
+    void openPolicyPage(ConsentFlow::PolicyPage page) override;
+    bool popupWebViewShowing() const override { return isPopupWebViewShow; }
+
+    // Leaving the screen: a switch answer still to come is dropped with it.
+    void cleanup() override;
 
     // True while the menu's web page popup is open.
     static bool isPopupWebViewShow;
@@ -80,18 +136,7 @@ private:
     static bool hit(const stage::Node* node, const stage::Vec2& point);
     static bool inBox(const stage::Node* node, const stage::Vec2& point);
 
-    // Step 6 of the initialisation: every dialog, built hidden.
-    void addDialogs();
-    // Step 7: the start-time decision of the consent flow.
-    void startTimeDecision();
-
-    // The dispatcher's rules for the dialogs (each runs only while its dialog shows) and for the
-    // menu itself.
-    void touchFirstStart(const stage::Vec2& point);
-    void touchSecondStart(const stage::Vec2& point);
-    void touchBaseModeConfirm(const stage::Vec2& point);
-    void touchParentNotice(const stage::Vec2& point);
-    void touchParentVerify(const stage::Vec2& point);
+    // The dispatcher's rule for the menu itself (no dialog showing).
     void touchMenu(const stage::Vec2& point);
     // The sound switch's tap action.
     void toggleSound();
@@ -115,21 +160,10 @@ private:
     // 6. The hub button and the filing plate.
     stage::Sprite* myMenuBtn = nullptr;
     stage::Sprite* beianNumberBg = nullptr;
-    // 7. The first-start dialog.
-    bool isFirstStartYszcShow = false;
-    // 8. The second-start dialog.
-    bool isSecondStartYszcShow = false;
     // 9. The two privacy shortcuts.
     stage::Sprite* yszcShowBtn1 = nullptr;
     stage::Sprite* yszcShowBtn2 = nullptr;
-    // 10. The basic-mode notice.
-    bool isBaseModeConfirmShow = false;
-    // 11. The age dialog.
-    bool isAgeConfirmShow = false;
-    // 12. The parent notice.
-    bool isParentNoticeShow = false;
-    // 13. The verification pad.
-    bool isParentVerifyShow = false;
-    // 14. The loading indicator.
-    bool isLoadingShow = false;
+    // 7., 8., 10.-14. The consent and verification dialogs with their showing flags; at most one
+    // shows at a time.
+    ConsentFlow consentFlow;
 };

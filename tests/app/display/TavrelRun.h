@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "host/JsonLite.h"
+#include "stage/platform/FileUtils.h"
+#include "stage/platform/UserDefault.h"
 
 namespace tavrelrun {
 
@@ -196,6 +198,18 @@ public:
         }
         sqlite3_close(db);
         return rows;
+    }
+
+    // Stores settings into the data directory's store, as an earlier run would have left them:
+    // `write` runs with the store opened there (e.g. GameSetting::set calls).
+    void seedSettings(const std::function<void()>& write) const {
+        auto& files = stage::FileUtils::getInstance();
+        const std::string before = files.getWritablePath();
+        files.setWritablePath(dataDir());
+        stage::UserDefault::getInstance().reopen();
+        write();
+        stage::UserDefault::getInstance().close();
+        files.setWritablePath(before);
     }
 
     // Fills the database with texts, oldest first (ids 1, 2, ...), as earlier saves would have.

@@ -63,7 +63,7 @@ public:
         SceneFrame::playClick();
         pages.push_back(page);
     }
-    bool isPopupWebViewShow() const override { return popupOpen; }
+    bool popupWebViewShowing() const override { return popupOpen; }
     void doDelayExitCallback(stage::Node*) override { stage::Director::getInstance()->end(); }
 
     ConsentFlow flow;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/display/TavrelRun.h"
+#include "shell/GameSetting.h"
 
 namespace {
 
@@ -65,7 +66,11 @@ const Json* picture(const Json& tree, const std::string& file) {
 
 class MenuRun : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(tavrelrun::binaryAvailable()) << "the program is not built"; }
+    void SetUp() override {
+        ASSERT_TRUE(tavrelrun::binaryAvailable()) << "the program is not built";
+        // A user who has consented: the menu opens without a consent dialog over it.
+        session.seedSettings([] { GameSetting::set(GameSetting::isUserAgreeYszc, true); });
+    }
     // A run from a fresh launch (no --scene).
     int launch(const std::string& script, int w = 800, int h = 480, const std::string& options = "") {
         return session.run(script, w, h, "", options);
@@ -157,11 +162,15 @@ TEST_P(MenuLayoutRun, EveryNodeOfTheLayoutAtItsPlace) {
             EXPECT_EQ(node["tag"].num, double(i) - 7) << "tag";
         }
     }
-    // After the layout only stars.
+    // After the layout only stars, and the consent dialogs built hidden.
     for (size_t i = std::size(kLayout); i < sprites.size(); ++i)
-        EXPECT_EQ((*sprites[i])["picture"].str.rfind("star_ani", 0), 0u) << (*sprites[i])["picture"].str;
+        if ((*sprites[i])["visible"].b) {
+            EXPECT_EQ((*sprites[i])["picture"].str.rfind("star_ani", 0), 0u) << (*sprites[i])["picture"].str;
+        }
 
-    auto labels = tavrelrun::childrenOfKind(*layer, "label");
+    std::vector<const Json*> labels;
+    for (const Json* l : tavrelrun::childrenOfKind(*layer, "label"))
+        if ((*l)["visible"].b) labels.push_back(l);
     ASSERT_EQ(labels.size(), 1u);
     const Json& label = *labels[0];
     EXPECT_FALSE(label["text"].str.empty());

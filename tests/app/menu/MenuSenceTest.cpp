@@ -54,6 +54,8 @@ protected:
     MenuSence* openMenu(bool preload = true) {
         if (preload)
             for (const char* file : kCachedPictures) stage::TextureCache::getInstance().addImage(file);
+        // A user who has consented: no consent dialog over the menu.
+        GameSetting::set(GameSetting::isUserAgreeYszc, true);
         scene = MenuSence::createScene();
         return screens.open<MenuSence>(scene);
     }

@@ -5,6 +5,7 @@
 #include "ShellTestSupport.h"
 #include "menu/MenuSence.h"
 #include "shell/AppEntry.h"
+#include "shell/GameSetting.h"
 #include "shell/LoadingSence.h"
 #include "stage/action/Action.h"
 #include "stage/director/SceneRegistry.h"
@@ -111,6 +112,7 @@ TEST_F(AppDelegateTest, BackgroundAndForegroundKeepTheSceneAndItsActions) {
 }
 
 TEST_F(AppDelegateTest, MenuBackKeyEndsTheApp) {
+    GameSetting::set(GameSetting::isUserAgreeYszc, true);  // no consent dialog holds the key
     show(MenuSence::createScene());
     Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::ENTER);
     EXPECT_FALSE(Director::getInstance()->isEnded());
