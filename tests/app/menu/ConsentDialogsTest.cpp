@@ -167,10 +167,13 @@ TEST_F(ConsentDialogsTest, LinksOpenThePagesAndLeaveTheDialog) {
 
 TEST_F(ConsentDialogsTest, TapsUnderADialogReachNothingBehindIt) {
     server.serve("2", 200, 400);
-    ConsentProbeSence* menu = open();
+    MenuSence* menu = open<MenuSence>();
     ASSERT_NE(menu, nullptr);
-    ConsentFlow& flow = menu->flow;
-    // Each state, a tap on the hub button behind it and one on empty space: nothing happens.
+    ConsentFlow& flow = flowOf(menu);
+    const std::vector<stage::Sprite*> behind = {hubOf(menu), spriteOf(menu, "btn_exit.png"),
+                                                spriteOf(menu, "yszc_showbtn1.png"), spriteOf(menu, "btn_start1.png")};
+    for (stage::Sprite* s : behind) ASSERT_NE(s, nullptr);
+    // Each state, taps on the menu's buttons behind it and on empty space: nothing happens.
     const std::vector<std::pair<std::string, std::function<void()>>> states = {
         {"AgeDialog", [] {}},
         {"ParentNotice", [&] { tap(flow.ageDialogs().under14Button()); }},
@@ -191,18 +194,27 @@ TEST_F(ConsentDialogsTest, TapsUnderADialogReachNothingBehindIt) {
                                                   GameSetting::get(GameSetting::isBaseMode),
                                                   GameSetting::get(GameSetting::age14more));
         sounds_.clear();
-        tap(menu->hub);
+        for (stage::Sprite* s : behind) {
+            // The start button lies under the pad's number 9, which answers as the pad's.
+            if (state == "Pad" && s->getFileName() == "btn_start1.png") continue;
+            tap(s);
+        }
         tapAt(stage::Vec2(5, 5));
-        EXPECT_EQ(menu->menuTaps, 0);
+        EXPECT_FALSE(stage::Director::getInstance()->isSceneChangePending());
+        EXPECT_FALSE(ended());
         EXPECT_TRUE(sounds_.empty());
         EXPECT_EQ(screenOf(flow), state);
         EXPECT_EQ(storedBefore, std::make_tuple(GameSetting::get(GameSetting::isUserAgreeYszc),
                                                 GameSetting::get(GameSetting::isBaseMode),
                                                 GameSetting::get(GameSetting::age14more)));
+        // Nor does the back key.
+        stage::Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
+        EXPECT_FALSE(ended());
     }
+    // With no dialog the menu answers again: the back key ends the app.
     flow.hideBaseModeConfirm();
-    tap(menu->start);
-    EXPECT_EQ(menu->menuTaps, 1);
+    stage::Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
+    EXPECT_TRUE(ended());
 }
 
 }  // namespace

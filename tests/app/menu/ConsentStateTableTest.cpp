@@ -1,4 +1,4 @@
-// The consent flow's states and transitions on the menu, one row of the state table a case: the
+// The consent flow's states and transitions on the real menu, one row of the state table a case: the
 // stored state a menu is built with, the taps from there (with the screen after each), and what
 // is stored, told to the host activity and shown at the end.
 #include <functional>
@@ -39,8 +39,8 @@ struct Case {
 
 class ConsentStateTable : public ConsentTest {
 protected:
-    void act(ConsentProbeSence*& menu, const std::string& action) {
-        ConsentFlow& flow = menu->flow;
+    void act(MenuSence* menu, const std::string& action) {
+        ConsentFlow& flow = flowOf(menu);
         ConsentDialogs& consent = flow.consentDialogs();
         AgeDialogs& age = flow.ageDialogs();
         if (action == "14+") return tap(age.age14OrMoreButton());
@@ -138,7 +138,7 @@ TEST_F(ConsentStateTable, EveryTransitionStoresItsEffectAndShowsItsState) {
         GameSetting::set(GameSetting::isBaseMode, c.before.baseMode);
         GameSetting::set(GameSetting::appUseTimeNew, c.before.useTime);
         if (c.before.age14more) GameSetting::set(GameSetting::age14more, *c.before.age14more);
-        ConsentProbeSence::baseModeCount = c.counterBefore;
+        MenuSence::baseModeConfirmShowdCount = c.counterBefore;
         if (c.switchFile == "404") {
             server.serve("not here", 404);
         } else {
@@ -146,16 +146,16 @@ TEST_F(ConsentStateTable, EveryTransitionStoresItsEffectAndShowsItsState) {
         }
         bridged.clear();
 
-        ConsentProbeSence* menu = open();
+        MenuSence* menu = open<MenuSence>();
         ASSERT_NE(menu, nullptr);
         // Where the built menu starts.
         const Screen first = c.before.baseMode && c.counterBefore == 0 ? Screen::BasicNotice
                              : (!c.before.agree && c.before.useTime == 0 && !c.before.baseMode) ? Screen::AgeDialog
                                                                                                  : Screen::Menu;
-        EXPECT_EQ(screenOf(menu->flow), name(first));
+        EXPECT_EQ(screenOf(flowOf(menu)), name(first));
         for (const Step& step : c.steps) {
             act(menu, step.action);
-            EXPECT_EQ(screenOf(menu->flow), name(step.after)) << "after " << step.action;
+            EXPECT_EQ(screenOf(flowOf(menu)), name(step.after)) << "after " << step.action;
         }
         EXPECT_FALSE(ended()) << "the app ends only 0.2 s after the exit";
         wait(0.2);
@@ -167,8 +167,9 @@ TEST_F(ConsentStateTable, EveryTransitionStoresItsEffectAndShowsItsState) {
         if (c.after.age14more) {
             EXPECT_EQ(GameSetting::get(GameSetting::age14more), *c.after.age14more);
         }
-        EXPECT_EQ(ConsentProbeSence::baseModeCount, c.counterAfter);
-        EXPECT_EQ(menu->hub->isVisible(), c.hubShown);
+        EXPECT_EQ(MenuSence::baseModeConfirmShowdCount, c.counterAfter);
+        ASSERT_NE(hubOf(menu), nullptr);
+        EXPECT_EQ(hubOf(menu)->isVisible(), c.hubShown);
         EXPECT_EQ(bridged, c.bridged);
         // No flow stores both as true.
         EXPECT_FALSE(GameSetting::get(GameSetting::isUserAgreeYszc) && GameSetting::get(GameSetting::isBaseMode));

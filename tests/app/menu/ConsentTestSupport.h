@@ -11,6 +11,7 @@
 #include "app/shell/ShellTestSupport.h"
 #include "menu/ConsentFlow.h"
 #include "menu/DialogParts.h"
+#include "menu/MenuSence.h"
 #include "app/menu/SwitchServer.h"
 #include "shell/GameSetting.h"
 #include "shell/SceneFrame.h"
@@ -77,6 +78,28 @@ public:
 inline int ConsentProbeSence::baseModeCount = 0;
 inline bool ConsentProbeSence::popupOpen = false;
 
+// The flow and the hub button of the stand-in and of the real menu.
+inline ConsentFlow& flowOf(ConsentProbeSence* menu) { return menu->flow; }
+inline ConsentFlow& flowOf(MenuSence* menu) { return menu->consent(); }
+inline stage::Sprite* hubOf(ConsentProbeSence* menu) { return menu->hub; }
+inline stage::Sprite* spriteOf(stage::Node* layer, const std::string& file) {
+    for (stage::Node* child : layer->getChildren())
+        if (auto* s = dynamic_cast<stage::Sprite*>(child); s != nullptr && s->getFileName() == file) return s;
+    return nullptr;
+}
+inline stage::Sprite* hubOf(MenuSence* menu) { return spriteOf(menu, "my_menu_btn.png"); }
+
+// The pictures the loading screen leaves in the texture cache for the menu and its dialogs.
+inline void preloadMenuPictures() {
+    for (const char* file :
+         {"menubg.png", "btn_sound_open.png", "btn_sound_close.png", "btn_exit.png", "btn_start1.png", "title_1.png",
+          "title_2.png", "title_3.png", "title_4.png", "title_5.png", "title_6.png", "title_7.png", "star_ani1.png",
+          "star_ani2.png", "star_ani3.png", "star_ani4.png", "yszc_showbtn1.png", "yszc_showbtn2.png", "yszc_bg.png",
+          "yszc_blackbg.png", "yszc_btn_ok.png", "yszc_btn_cancel.png", "yszc_btn_second_ok.png",
+          "yszc_btn_second_exit.png", "yszc_btn_second_base.png"})
+        stage::TextureCache::getInstance().addImage(file);
+}
+
 // The screen states of the consent flow on the menu.
 enum class Screen { Menu, FirstStart, SecondStart, BasicNotice, AgeDialog, ParentNotice, Loading, Pad };
 
@@ -123,6 +146,8 @@ protected:
         });
         ConsentProbeSence::baseModeCount = 0;
         ConsentProbeSence::popupOpen = false;
+        MenuSence::baseModeConfirmShowdCount = 0;
+        MenuSence::isPopupWebViewShow = false;
         GameUtil::isNative = false;
         ASSERT_TRUE(server.ok()) << "the HTTPS switch host did not start (openssl or cpp-httplib)";
         auto& settings = stage::AppSettings::getInstance();
@@ -138,13 +163,16 @@ protected:
         stage::HttpClient::getInstance().setTimeoutMs(stage::HttpClient::kDefaultTimeoutMs);
         stage::AppSettings::getInstance().clear();
         GameUtil::isNative = false;
+        MenuSence::isPopupWebViewShow = false;
         shelltest::ShellTest::TearDown();
     }
 
-    // Builds a stand-in menu as the running scene (the first one) and returns it.
-    ConsentProbeSence* open() {
-        show(ConsentProbeSence::createScene());
-        return runningLayer<ConsentProbeSence>();
+    // Builds the stand-in (or the real) menu as the running scene (the first one) and returns it.
+    template <class Menu = ConsentProbeSence>
+    Menu* open() {
+        preloadMenuPictures();
+        show(Menu::createScene());
+        return runningLayer<Menu>();
     }
 
     // A finger on a scene point: down, one frame, up.
@@ -174,8 +202,9 @@ protected:
         frames(3);
     }
     // Types a code on the pad through its number buttons.
-    void typeCode(ConsentProbeSence* menu, const std::string& digits) {
-        for (char c : digits) tap(menu->flow.pad().numberButtons().at(static_cast<size_t>(c - '0')));
+    template <class Menu>
+    void typeCode(Menu* menu, const std::string& digits) {
+        for (char c : digits) tap(flowOf(menu).pad().numberButtons().at(static_cast<size_t>(c - '0')));
     }
     int count(const std::string& sound) const {
         int n = 0;
