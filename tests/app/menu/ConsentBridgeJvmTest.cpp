@@ -109,21 +109,21 @@ protected:
 
 TEST_F(ConsentBridgeJvmTest, TheActivityHearsTrueAfterThePadAndFalseAfterBasicMode) {
     server.serve("2");
-    ConsentProbeSence* menu = open();
+    MenuSence* menu = open<MenuSence>();
     ASSERT_NE(menu, nullptr);
-    tap(menu->flow.ageDialogs().age14OrMoreButton());
-    tap(menu->flow.consentDialogs().firstOkButton());
+    tap(flowOf(menu).ageDialogs().age14OrMoreButton());
+    tap(flowOf(menu).consentDialogs().firstOkButton());
     settle();
-    ASSERT_EQ(screenOf(menu->flow), "Pad");
+    ASSERT_EQ(screenOf(flowOf(menu)), "Pad");
     EXPECT_EQ(answers(), "");
     typeCode(menu, "381546");
     EXPECT_EQ(answers(), "T");
     wait(1.6);
 
     // Later the user goes to basic mode from the privacy shortcut.
-    menu->flow.showFirstStartYszcAndYhxy();
-    tap(menu->flow.consentDialogs().firstCancelButton());
-    tap(menu->flow.consentDialogs().secondBaseModeButton());
+    flowOf(menu).showFirstStartYszcAndYhxy();
+    tap(flowOf(menu).consentDialogs().firstCancelButton());
+    tap(flowOf(menu).consentDialogs().secondBaseModeButton());
     EXPECT_EQ(answers(), "TF");
     EXPECT_FALSE(GameSetting::get(GameSetting::isUserAgreeYszc));
     EXPECT_TRUE(GameSetting::get(GameSetting::isBaseMode));
@@ -137,10 +137,10 @@ TEST_F(ConsentBridgeJvmTest, WithoutTheActivityClassTheAnswerIsStillStored) {
         GameSetting::set(GameSetting::isUserAgreeYszc, false);
         stage::Director::getInstance()->reset();
         useWindow(stage::Size(800, 480));
-        ConsentProbeSence* menu = open();
+        MenuSence* menu = open<MenuSence>();
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(GameSetting::get(GameSetting::isUserAgreeYszc));
-        EXPECT_EQ(screenOf(menu->flow), "Menu");
+        EXPECT_EQ(screenOf(flowOf(menu)), "Menu");
         EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
     }
     EXPECT_EQ(answers(), "");
