@@ -175,14 +175,14 @@ protected:
         return runningLayer<Menu>();
     }
 
-    // A finger on a scene point: down, one frame, up.
+    // A finger on a scene point: down and up. No frame runs, so no answer of the switch host can
+    // slip in between a tap and what the test looks at next; time moves on only in wait(),
+    // frames() and settle().
     void tapAt(const stage::Vec2& scenePoint) {
         auto* director = stage::Director::getInstance();
         const stage::Vec2 view = director->convertToUI(scenePoint);
         director->getEventDispatcher()->touchBegan(1, view);
-        frame();
         director->getEventDispatcher()->touchEnded(1, view);
-        frame();
     }
     // A finger on the centre of a node.
     void tap(const stage::Node* node) {

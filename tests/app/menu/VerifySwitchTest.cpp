@@ -113,22 +113,21 @@ TEST_F(VerifySwitchTest, OfflineSwitchGrantsAtOnceWithoutFetching) {
 }
 
 TEST_F(VerifySwitchTest, TheLoadingIndicatorCyclesItsEightPictures) {
-    server.serve("0", 200, 1500);
     ConsentProbeSence* menu = open();
     ASSERT_NE(menu, nullptr);
-    tap(menu->flow.ageDialogs().age14OrMoreButton());
-    tap(menu->flow.consentDialogs().firstOkButton());
+    menu->flow.loading().showLoading();
     stage::Sprite* spinner = menu->flow.loading().sprite();
     std::vector<std::string> seen;
-    for (int i = 0; i < 80; ++i) {  // 2 s of frames while the answer is held back
+    for (int i = 0; i < 80; ++i) {  // 2 s of frames
         stage::Director::getInstance()->mainLoop(0.025f);
         if (seen.empty() || seen.back() != spinner->getFileName()) seen.push_back(spinner->getFileName());
     }
-    ASSERT_GE(seen.size(), 9u);
-    for (size_t i = 0; i < 9; ++i) {
+    // 0.15 s a picture, 1 to 8 and again.
+    ASSERT_GE(seen.size(), 13u);
+    for (size_t i = 0; i < 13; ++i) {
         EXPECT_EQ(seen[i], "validate_loading" + std::to_string(i % 8 + 1) + ".png") << i;
     }
-    settle();
+    menu->flow.loading().hideLoading();
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_EQ(spinner->getNumberOfRunningActions(), 0u);
 }
