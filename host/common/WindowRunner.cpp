@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,16 @@ namespace host {
 namespace {
 
 constexpr int kTouchId = 0;
+// In the background nothing is drawn: the runner only wakes for events, and this often to look
+// whether the app ended.
+constexpr double kIdleWaitSeconds = 0.5;
+// Longest a frame waits for background work when asked to settle it (as the scripted runner).
+constexpr double kSettleSeconds = 45.0;
+
+double secondsNow() {
+    static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
 
 stage::EventDispatcher* dispatcher() { return stage::Director::getInstance()->getEventDispatcher(); }
 
@@ -75,6 +86,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
+    // Drivers without a display of their own have no way to sleep until an event: SDL would poll
+    // there, so the runner sleeps itself.
+    driverWaits_ = !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
 
     std::string error;
     if (!host_.setUp(options_, defaultDesktopDataDir(), error)) {
@@ -111,7 +125,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
-    renderer_ = stage::SDLRenderer::createForWindow(window_);
+    renderer_ = stage::SDLRenderer::createForWindow(window_, presenterKind_);
     if (!renderer_) {
         err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
         host_.shutdown();
@@ -132,24 +146,30 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     // Text typed through the system (an input method included) arrives as text events.
     SDL_StartTextInput();
 
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    double next = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+    double next = secondsNow();
     unsigned frames = 0;
     while (!quit_ && !host_.hasEnded()) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(event);
         if (quit_) break;
 
+        if (host_.isInBackground() || !stage::Director::getInstance()->isAnimating()) {
+            // No frames: nothing to draw until the app comes back.
+            waitForEvents(kIdleWaitSeconds);
+            next = secondsNow();
+            continue;
+        }
         double dt = stage::Director::getInstance()->getAnimationInterval();
         if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 60.0;
-        double now = static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+        double now = secondsNow();
         if (now < next) {
-            SDL_Delay(static_cast<Uint32>(std::min(0.1, next - now) * 1000.0));
+            waitForEvents(next - now);
             continue;
         }
         // Fell behind by more than a few frames (a stall): start counting again from now rather
         // than running the missed frames all at once.
         next = (now - next > 4 * dt) ? now + dt : next + dt;
+        if (settle_) AppHost::settleBackgroundWork(kSettleSeconds);
         clock_ += dt;
         host_.frame(static_cast<float>(dt));
         ++frames;
@@ -165,11 +185,27 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     return 0;
 }
 
+void WindowRunner::waitForEvents(double seconds) {
+    // Whole milliseconds, rounded up: a frame is never run early, and a wait is never zero.
+    const int ms = std::max(1, static_cast<int>(std::ceil(seconds * 1000.0)));
+    if (!driverWaits_) {
+        SDL_Delay(static_cast<Uint32>(ms));
+        return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms)) handleEvent(event);
+}
+
 void WindowRunner::handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT:
+            // Only this window's (SDL may open others of its own for a moment).
+            if (window_ && event.window.windowID != 0 && event.window.windowID != SDL_GetWindowID(window_)) break;
             switch (event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (renderer_) renderer_->windowExposed();
+                    break;
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN: host_.enterBackground(); break;

@@ -2,6 +2,10 @@
 // The desktop window: runs the app in real time at its frame interval, with the mouse as the
 // finger, Escape / the Android back key as the back key, the system's text input (input methods
 // included) as the keyboard, and minimise / restore as background / foreground.
+//
+// Between frames the runner sleeps until the next frame is due or an event arrives; in the
+// background it runs no frames and sleeps until an event. Each frame is drawn like the scripted
+// runner's, but only where it changed, and only that is shown (see SDLRenderer).
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -9,6 +13,7 @@
 
 #include "host/common/AppHost.h"
 #include "host/common/HostOptions.h"
+#include "stage/render/WindowPresenter.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -32,6 +37,13 @@ public:
     void setFrameLimit(unsigned frames) { frameLimit_ = frames; }
     // Called after every frame with the number of frames run so far (tests feed events from it).
     void setFrameHook(std::function<void(unsigned)> hook) { frameHook_ = std::move(hook); }
+    // How frames reach the window (default: from what the machine has); for tests and benchmarks.
+    void setPresenter(stage::WindowPresenter::Kind kind) { presenterKind_ = kind; }
+    // Waits for background work before each frame as the scripted runner does, so that a run
+    // draws the same frames as a script with the same input; for tests.
+    void setSettleBackgroundWork(bool settle) { settle_ = settle; }
+    // The window's renderer while it runs (null before and after).
+    stage::SDLRenderer* renderer() const { return renderer_.get(); }
 
     // One input or window event as the window receives it (public so that tests can feed events).
     void handleEvent(const SDL_Event& event);
@@ -39,6 +51,8 @@ public:
 
 private:
     void closeWindow();
+    // Sleeps until an event arrives (and handles it) or the time is up.
+    void waitForEvents(double seconds);
 
     HostOptions options_;
     AppHost host_;
@@ -50,6 +64,9 @@ private:
     std::function<void(unsigned)> frameHook_;
     double clock_ = 0;
     bool sdlStarted_ = false;
+    bool driverWaits_ = false;  // the video driver sleeps in SDL_WaitEventTimeout (not a poll)
+    stage::WindowPresenter::Kind presenterKind_ = stage::WindowPresenter::Kind::AUTO;
+    bool settle_ = false;
 };
 
 }  // namespace host

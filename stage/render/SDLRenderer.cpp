@@ -55,23 +55,22 @@ std::unique_ptr<SDLRenderer> SDLRenderer::createHeadless(const Size& windowPixel
     return r;
 }
 
-std::unique_ptr<SDLRenderer> SDLRenderer::createForWindow(SDL_Window* window) {
+std::unique_ptr<SDLRenderer> SDLRenderer::createForWindow(SDL_Window* window, WindowPresenter::Kind kind) {
     if (!window) return nullptr;
-    SDL_Renderer* presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!presenter) presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    std::unique_ptr<WindowPresenter> presenter = WindowPresenter::create(window, kind);
     if (!presenter) return nullptr;
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(presenter, &w, &h);
+    presenter->outputSize(w, h);
     std::unique_ptr<SDLRenderer> r(new SDLRenderer());
     r->window_ = window;
-    r->presenter_ = presenter;
+    r->presenter_ = std::move(presenter);
     if (!r->makeTarget(std::max(1, w), std::max(1, h))) return nullptr;
     return r;
 }
 
 SDLRenderer::~SDLRenderer() {
     dropTarget();
-    if (presenter_) SDL_DestroyRenderer(presenter_);
+    presenter_.reset();
 }
 
 bool SDLRenderer::makeTarget(int w, int h) {
@@ -87,9 +86,10 @@ bool SDLRenderer::makeTarget(int w, int h) {
     width_ = w;
     height_ = h;
     SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, clear_.r, clear_.g, clear_.b, 255));
-    if (presenter_) {
-        streamTexture_ = SDL_CreateTexture(presenter_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    }
+    area_ = IRect{0, 0, w, h};
+    drawAll_ = true;
+    before_.clear();
+    if (presenter_) presenter_->invalidate();
     return true;
 }
 
@@ -101,8 +101,6 @@ void SDLRenderer::dropTarget() {
     sources_.clear();
     for (auto& kv : scaled_) SDL_FreeSurface(kv.second.surface);
     scaled_.clear();
-    if (streamTexture_) SDL_DestroyTexture(streamTexture_);
-    streamTexture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
@@ -121,44 +119,185 @@ void SDLRenderer::render(Scene* scene) {
 void SDLRenderer::beginFrame() {
     if (presenter_) {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(presenter_, &w, &h);
-        if (w > 0 && h > 0 && (w != width_ || h != height_)) makeTarget(w, h);
+        if (presenter_->outputSize(w, h) && (w != width_ || h != height_)) makeTarget(w, h);
     }
     ++frame_;
     needsClear_ = true;
     clips_.clear();
+    area_ = IRect{0, 0, width_, height_};
     if (renderer_) SDL_RenderSetClipRect(renderer_, nullptr);
+    // A window frame is recorded first and drawn where it changed at the end.
+    recording_ = presenter_ != nullptr && surface_ != nullptr;
+    now_.clear();
 }
 
 void SDLRenderer::endFrame() {
-    ensureCleared(nullptr);
-    flushRenderer();
-    present();
+    if (recording_) {
+        recording_ = false;
+        drawChanges();
+    } else {
+        ensureCleared(nullptr);
+        flushRenderer();
+    }
     trimCaches();
-}
-
-void SDLRenderer::present() {
-    if (!presenter_ || !streamTexture_ || !surface_) return;
-    SDL_UpdateTexture(streamTexture_, nullptr, surface_->pixels, surface_->pitch);
-    SDL_RenderClear(presenter_);
-    SDL_RenderCopy(presenter_, streamTexture_, nullptr, nullptr);
-    SDL_RenderPresent(presenter_);
 }
 
 void SDLRenderer::ensureCleared(const IRect* opaqueCover) {
     if (!needsClear_) return;
     needsClear_ = false;
-    // The first thing drawn hides the whole window: no need to clear under it.
-    if (opaqueCover && clips_.empty() && opaqueCover->x0 <= 0 && opaqueCover->y0 <= 0 && opaqueCover->x1 >= width_ &&
-        opaqueCover->y1 >= height_)
-        return;
+    // The first thing drawn hides all that this pass draws: no need to clear under it.
+    if (opaqueCover && opaqueCover->contains(area_) && currentClip().contains(area_)) return;
     flushRenderer();
-    SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, clear_.r, clear_.g, clear_.b, 255));
+    SDL_Rect r{area_.x0, area_.y0, area_.x1 - area_.x0, area_.y1 - area_.y0};
+    SDL_FillRect(surface_, &r, SDL_MapRGBA(surface_->format, clear_.r, clear_.g, clear_.b, 255));
 }
 
 void SDLRenderer::flushRenderer() {
-    if (rendererDirty_ && renderer_) SDL_RenderFlush(renderer_);
+    if (rendererDirty_ && renderer_) {
+        SDL_RenderFlush(renderer_);
+        // The software renderer leaves its last clip on the surface, where it would cut the
+        // fills and clears that follow.
+        SDL_SetClipRect(surface_, nullptr);
+    }
     rendererDirty_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window frames
+
+SDLRenderer::IRect SDLRenderer::outerBounds(const ScreenQuad& q) {
+    // Every pixel a rasteriser may touch for the quad: its box rounded outwards, one more pixel
+    // on each side.
+    float x0 = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), x1 = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+    float y0 = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), y1 = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+    auto lo = [](float v) { return int(std::floor(std::clamp(v, -1e8f, 1e8f))) - 1; };
+    auto hi = [](float v) { return int(std::ceil(std::clamp(v, -1e8f, 1e8f))) + 1; };
+    return IRect{lo(x0), lo(y0), hi(x1), hi(y1)};
+}
+
+SDLRenderer::IRect SDLRenderer::textBounds(const TextRun& run, const AffineTransform& world, const TextScale& ts,
+                                           IRect clip) {
+    // Places and culls the glyphs as drawText does.
+    if (run.clipped) clip = clip.intersection(snap(toScreen(world, run.clip)));
+    if (clip.empty()) return {};
+    GlyphCache& cache = GlyphCache::instance();
+    const float slack = run.fontSize * 0.5f;
+    IRect out;
+    for (size_t i = 0; i < run.count; ++i) {
+        const PlacedGlyph& pg = run.glyphs[i];
+        Rect cell(pg.x - slack, pg.baseline - run.descent - slack, pg.advance + 2 * slack,
+                  run.ascent + run.descent + 2 * slack);
+        if (run.clipped && !cell.intersectsRect(run.clip)) continue;
+        IRect box = snap(toScreen(world, cell));
+        if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) continue;
+        const GlyphBitmap* g = cache.glyph(run.fontId, ts.px, ts.hdpi, pg.codepoint);
+        if (!g || g->width == 0) continue;
+        if (ts.fast) {
+            Vec2 pen = world.apply(Vec2(pg.x, pg.baseline));
+            int gx = int(std::lround(pen.x)) + g->left;
+            int gy = int(std::lround(float(height_) - pen.y)) + g->top;
+            out = out.unite(IRect{gx, gy, gx + g->width, gy + g->height});
+            continue;
+        }
+        float lx0 = pg.x + float(g->left) / ts.ppuX, lx1 = lx0 + float(g->width) / ts.ppuX;
+        float ly1 = pg.baseline - float(g->top) / ts.ppuY, ly0 = ly1 - float(g->height) / ts.ppuY;
+        out = out.unite(outerBounds(toScreen(world, Rect(lx0, ly0, lx1 - lx0, ly1 - ly0))));
+    }
+    return out.intersection(clip);
+}
+
+void SDLRenderer::drawChanges() {
+    const IRect all{0, 0, width_, height_};
+    std::vector<IRect> changed;
+    if (drawAll_ || !(clear_ == lastClear_)) {
+        changed.push_back(all);
+    } else {
+        changed = DrawList::damage(before_, now_);
+        for (IRect& r : changed) r = r.intersection(all);
+        mergeRects(changed);
+    }
+    drawAll_ = false;
+    lastClear_ = clear_;
+    stats_ = FrameStats{now_.size(), changed.size(), 0};
+    for (const IRect& r : changed) {
+        redraw(r);
+        stats_.pixels += uint64_t(r.area());
+    }
+    flushRenderer();
+    clips_.clear();
+    area_ = all;
+    if (renderer_) SDL_RenderSetClipRect(renderer_, nullptr);
+    rendererClip_ = IRect{-1, -1, -1, -1};
+    keepOnScreenCopies();
+    presenter_->present(surface_, changed);
+    std::swap(before_, now_);
+    now_.clear();
+}
+
+void SDLRenderer::redraw(const IRect& area) {
+    // From the clear colour up, every command that reaches into the area, clipped to it: the
+    // same pixels as drawing the whole frame, there.
+    area_ = area;
+    needsClear_ = true;
+    for (const DrawCommand& c : now_.commands()) {
+        if (!c.bounds.intersects(area)) continue;
+        const IRect clip = c.clip.intersection(area);
+        clips_.assign(1, clip);
+        if (!(clip == rendererClip_)) {
+            rendererClip_ = clip;
+            applyClip();
+        }
+        switch (c.kind) {
+            case DrawCommand::Kind::FILL: fillRect(c.world, c.rect, c.color); break;
+            case DrawCommand::Kind::PICTURE: drawTexture(c.texture, c.src, c.world, c.rect, c.color); break;
+            case DrawCommand::Kind::TEXT: {
+                // At the glyph size chosen when it was recorded (a text's size can depend on
+                // the frames before).
+                const TextRun run = now_.textRun(c);
+                TextScale ts;
+                ts.px = c.rasterPx;
+                ts.hdpi = c.rasterHdpi;
+                ts.ppuY = float(c.rasterPx) / run.fontSize;
+                ts.ppuX = ts.ppuY * float(c.rasterHdpi) / 72.f;
+                ts.fast = c.rasterFast;
+                replayScale_ = &ts;
+                drawText(run, c.world, c.color);
+                replayScale_ = nullptr;
+                break;
+            }
+        }
+    }
+    ensureCleared(nullptr);  // nothing drawn here: the clear colour
+}
+
+void SDLRenderer::keepOnScreenCopies() {
+    // Pictures still on screen keep their copies whether or not they were drawn again.
+    for (const DrawCommand& c : now_.commands()) {
+        if (c.kind != DrawCommand::Kind::PICTURE) continue;
+        if (auto it = textures_.find(c.textureId); it != textures_.end()) it->second.lastFrame = frame_;
+        if (auto it = sources_.find(c.textureId); it != sources_.end()) it->second.lastFrame = frame_;
+        if (!axisAligned(c.world)) continue;
+        IRect box = snap(toScreen(c.world, c.rect));
+        const Texture2D* t = c.texture;
+        SDL_Rect s{int(std::lround(c.src.origin.x)), int(std::lround(c.src.origin.y)), int(std::lround(c.src.size.width)),
+                   int(std::lround(c.src.size.height))};
+        s.x = std::clamp(s.x, 0, t->getPixelsWide());
+        s.y = std::clamp(s.y, 0, t->getPixelsHigh());
+        s.w = std::clamp(s.w, 0, t->getPixelsWide() - s.x);
+        s.h = std::clamp(s.h, 0, t->getPixelsHigh() - s.y);
+        auto it = scaled_.find(scaledKey(t, s, box.x1 - box.x0, box.y1 - box.y0));
+        if (it != scaled_.end()) it->second.lastFrame = frame_;
+    }
+}
+
+void SDLRenderer::windowExposed() {
+    if (!presenter_ || !surface_ || frame_ == 0) return;
+    presenter_->invalidate();
+    presenter_->present(surface_, {});
+}
+
+std::vector<uint8_t> SDLRenderer::readShownPixels() const {
+    return presenter_ ? presenter_->readShown() : std::vector<uint8_t>();
 }
 
 void SDLRenderer::trimCaches() {
@@ -271,12 +410,12 @@ void SDLRenderer::pushClip(const AffineTransform& world, const Rect& rect) {
     r.y1 = std::min(r.y1, cur.y1);
     if (r.empty()) r = IRect{0, 0, 0, 0};
     clips_.push_back(r);
-    applyClip();
+    if (!recording_) applyClip();
 }
 
 void SDLRenderer::popClip() {
     if (!clips_.empty()) clips_.pop_back();
-    applyClip();
+    if (!recording_) applyClip();
 }
 
 void SDLRenderer::applyClip() {
@@ -339,6 +478,12 @@ void SDLRenderer::buildRuns(Scaled& sc) {
     sc.rowStart[size_t(s->h)] = uint32_t(sc.runs.size());
 }
 
+std::string SDLRenderer::scaledKey(const Texture2D* texture, const SDL_Rect& s, int w, int h) {
+    char key[96];
+    std::snprintf(key, sizeof key, "%u:%d,%d,%d,%d:%dx%d", texture->getName(), s.x, s.y, s.w, s.h, w, h);
+    return key;
+}
+
 const SDLRenderer::Scaled* SDLRenderer::scaledEntry(const Texture2D* texture, const Rect& src, int w, int h) {
     SDL_Rect s{int(std::lround(src.origin.x)), int(std::lround(src.origin.y)), int(std::lround(src.size.width)),
                int(std::lround(src.size.height))};
@@ -347,8 +492,7 @@ const SDLRenderer::Scaled* SDLRenderer::scaledEntry(const Texture2D* texture, co
     s.w = std::clamp(s.w, 0, texture->getPixelsWide() - s.x);
     s.h = std::clamp(s.h, 0, texture->getPixelsHigh() - s.y);
     if (s.w <= 0 || s.h <= 0 || w <= 0 || h <= 0 || w >= (1 << 15)) return nullptr;
-    char key[96];
-    std::snprintf(key, sizeof key, "%u:%d,%d,%d,%d:%dx%d", texture->getName(), s.x, s.y, s.w, s.h, w, h);
+    const std::string key = scaledKey(texture, s, w, h);
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
         it->second.lastFrame = frame_;
@@ -421,6 +565,20 @@ void SDLRenderer::drawTexture(const Texture2D* texture, const Rect& src, const A
                               const Color4B& tint) {
     if (!texture || texture->isEmpty() || tint.a == 0 || !surface_) return;
     if (dst.size.width <= 0.f || dst.size.height <= 0.f) return;
+    if (recording_) {
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::PICTURE;
+        c.world = world;
+        c.rect = dst;
+        c.src = src;
+        c.color = tint;
+        c.texture = texture;
+        c.textureId = texture->getName();
+        c.clip = currentClip();
+        c.bounds = outerBounds(toScreen(world, dst)).intersection(c.clip);
+        if (!c.bounds.empty()) now_.add(c);
+        return;
+    }
     ScreenQuad q = toScreen(world, dst);
     IRect box = snap(q);
     IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
@@ -495,6 +653,17 @@ void SDLRenderer::drawTexture(const Texture2D* texture, const Rect& src, const A
 
 void SDLRenderer::fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) {
     if (color.a == 0 || !surface_ || rect.size.width <= 0.f || rect.size.height <= 0.f) return;
+    if (recording_) {
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::FILL;
+        c.world = world;
+        c.rect = rect;
+        c.color = color;
+        c.clip = currentClip();
+        c.bounds = outerBounds(toScreen(world, rect)).intersection(c.clip);
+        if (!c.bounds.empty()) now_.add(c);
+        return;
+    }
     ScreenQuad q = toScreen(world, rect);
     IRect box = snap(q);
     IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
@@ -749,11 +918,14 @@ SDLRenderer::TextSize SDLRenderer::rasterSize(const TextRun& run, int wantPx, in
     return st.size;
 }
 
-void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) {
-    if (!surface_ || run.count == 0 || run.fontId < 0 || run.fontSize <= 0.f || color.a == 0) return;
+bool SDLRenderer::textScale(const TextRun& run, const AffineTransform& world, TextScale& out) {
+    if (replayScale_) {  // drawn again in a window: as decided when the frame was recorded
+        out = *replayScale_;
+        return true;
+    }
     const float scaleX = std::hypot(world.a, world.b);  // screen pixels per local unit along x
     const float scaleY = std::hypot(world.c, world.d);
-    if (scaleX <= 0.f || scaleY <= 0.f) return;
+    if (scaleX <= 0.f || scaleY <= 0.f) return false;
     // Glyphs are rasterised at the on-screen pixel size; a horizontal stretch goes into the
     // font's horizontal resolution so that it, too, is rasterised rather than magnified.
     const int wantPx = std::max(1, int(std::lround(run.fontSize * scaleY)));
@@ -763,9 +935,35 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
     int px = size.px, hdpi = size.hdpi;
     if (px > kMaxGlyphPixels) px = kMaxGlyphPixels;
     if (px * hdpi / 72 > kMaxGlyphPixels) hdpi = std::max(8, kMaxGlyphPixels * 72 / px);  // very wide: narrower
-    const float ppuY = float(px) / run.fontSize;  // glyph pixels per local unit
-    const float ppuX = ppuY * float(hdpi) / 72.f;
-    const bool fast = axisAligned(world) && px == wantPx && hdpi == wantHdpi;
+    out.px = px;
+    out.hdpi = hdpi;
+    out.ppuY = float(px) / run.fontSize;  // glyph pixels per local unit
+    out.ppuX = out.ppuY * float(hdpi) / 72.f;
+    out.fast = axisAligned(world) && px == wantPx && hdpi == wantHdpi;
+    return true;
+}
+
+void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) {
+    if (!surface_ || run.count == 0 || run.fontId < 0 || run.fontSize <= 0.f || color.a == 0) return;
+    if (recording_) {
+        DrawCommand c;
+        c.world = world;
+        c.color = color;
+        c.clip = currentClip();
+        TextScale ts;
+        if (!textScale(run, world, ts)) return;
+        c.rasterPx = ts.px;
+        c.rasterHdpi = ts.hdpi;
+        c.rasterFast = ts.fast;
+        c.bounds = textBounds(run, world, ts, c.clip);
+        if (!c.bounds.empty()) now_.addText(c, run);
+        return;
+    }
+    TextScale ts;
+    if (!textScale(run, world, ts)) return;
+    const int px = ts.px, hdpi = ts.hdpi;
+    const float ppuX = ts.ppuX, ppuY = ts.ppuY;
+    const bool fast = ts.fast;
 
     IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
     if (run.clipped) {

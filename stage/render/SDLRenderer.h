@@ -10,8 +10,12 @@
 // size is being animated is drawn scaled from the glyphs it has instead of rasterised again every
 // frame), and a frame that starts with an opaque full-window picture skips the clear.
 //
-// Window (createForWindow): the same software frame, handed each frame to the window through a
-// streaming texture of an accelerated SDL renderer where available.
+// Window (createForWindow): the same software frame, pixel for pixel, kept from one frame to the
+// next. What the scene draws is recorded as a DrawList and compared with the last frame's; only
+// the rectangles where the two can differ are drawn again (cleared, then every command touching
+// them, clipped to them) and handed to a WindowPresenter, which shows just those. A frame in
+// which nothing changed draws and shows nothing. Pictures and glyphs that stay on screen keep
+// their on-screen copies while they are in the list, drawn again or not.
 //
 // Pictures are uploaded lazily and cached per texture id (glyphs live in the GlyphCache); copies
 // not used for a while are freed. No texture is wider or taller than 4096 pixels.
@@ -21,8 +25,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "stage/render/DrawList.h"
 #include "stage/render/RenderQueue.h"
+#include "stage/render/WindowPresenter.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -36,7 +43,9 @@ struct GlyphBitmap;
 class SDLRenderer : public RenderQueue {
 public:
     static std::unique_ptr<SDLRenderer> createHeadless(const Size& windowPixels);
-    static std::unique_ptr<SDLRenderer> createForWindow(SDL_Window* window);
+    // The presenter from what the machine has, unless a kind is asked for (tests, benchmarks).
+    static std::unique_ptr<SDLRenderer> createForWindow(SDL_Window* window,
+                                                        WindowPresenter::Kind kind = WindowPresenter::Kind::AUTO);
     ~SDLRenderer() override;
 
     // clear, scene->visit(*this, identity, 1), present. A null scene draws the clear colour.
@@ -58,6 +67,21 @@ public:
     // Bytes held in uploaded and scaled copies (textures, glyphs).
     size_t cachedBytes() const;
 
+    // Window: the window showed something else for a while (uncovered, mapped again): shows the
+    // whole current frame again now, without drawing it.
+    void windowExposed();
+    // Window: how frames reach the window (null headless).
+    WindowPresenter* presenter() const { return presenter_.get(); }
+    // Window: what the window shows, RGBA rows top to bottom.
+    std::vector<uint8_t> readShownPixels() const;
+    // Window: what the last frame drew.
+    struct FrameStats {
+        size_t commands = 0;      // recorded
+        size_t rects = 0;         // rectangles drawn again and shown
+        uint64_t pixels = 0;      // in those rectangles
+    };
+    const FrameStats& lastFrameStats() const { return stats_; }
+
     // RenderQueue
     void fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) override;
     void drawTexture(const Texture2D* texture, const Rect& src, const AffineTransform& world,
@@ -68,10 +92,7 @@ public:
 
 private:
     SDLRenderer() = default;
-    struct IRect {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open, view pixels
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-    };
+    using IRect = PixelRect;  // half-open, view pixels
     struct Uploaded {
         SDL_Texture* texture = nullptr;
         uint64_t lastFrame = 0;
@@ -92,9 +113,28 @@ private:
         float x[4], y[4];  // view pixels: bottom-left, bottom-right, top-right, top-left of local rect
     };
 
+    // How text is rasterised for a world transform: glyph pixel size, horizontal resolution,
+    // glyph pixels per local unit, and whether glyphs are blended directly (axis-aligned, not
+    // stretched beyond the glyph size limit). False when the transform shows nothing.
+    struct TextScale {
+        int px = 0;
+        int hdpi = 72;
+        float ppuX = 1.f, ppuY = 1.f;
+        bool fast = false;
+    };
+    // Advances the text's size state (rasterSize): once per text and frame.
+    bool textScale(const TextRun& run, const AffineTransform& world, TextScale& out);
+
     bool makeTarget(int w, int h);
     void dropTarget();
-    void present();
+    // Window frames: recording, then drawing and showing what changed.
+    IRect currentClip() const { return clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back(); }
+    static IRect outerBounds(const ScreenQuad& q);
+    IRect textBounds(const TextRun& run, const AffineTransform& world, const TextScale& ts, IRect clip);
+    void drawChanges();
+    void redraw(const IRect& area);
+    void keepOnScreenCopies();
+    static std::string scaledKey(const Texture2D* texture, const SDL_Rect& src, int w, int h);
     SDL_Surface* source(const Texture2D* texture);
     ScreenQuad toScreen(const AffineTransform& world, const Rect& r) const;
     bool axisAligned(const AffineTransform& world) const;
@@ -129,14 +169,21 @@ private:
     void trimCaches();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* presenter_ = nullptr;   // the window's renderer
-    SDL_Texture* streamTexture_ = nullptr;
+    std::unique_ptr<WindowPresenter> presenter_;
     SDL_Renderer* renderer_ = nullptr;    // software renderer drawing into surface_
     SDL_Surface* surface_ = nullptr;      // the frame, ARGB8888
     int width_ = 0;
     int height_ = 0;
     Color4B clear_ = Color4B(0, 0, 0, 255);
     bool needsClear_ = false;
+    IRect area_;  // what this pass draws: the whole frame, or (window) one changed rectangle
+    bool recording_ = false;
+    DrawList before_, now_;  // the last frame's commands and this one's (window)
+    bool drawAll_ = true;    // the next window frame draws everything
+    Color4B lastClear_ = Color4B(0, 0, 0, 255);
+    IRect rendererClip_{-1, -1, -1, -1};  // last clip given to renderer_ while redrawing
+    FrameStats stats_;
+    const TextScale* replayScale_ = nullptr;  // set while a recorded text is drawn again
     bool rendererDirty_ = false;  // generic renderer calls not yet flushed into the surface
     std::vector<IRect> clips_;
     uint64_t frame_ = 0;

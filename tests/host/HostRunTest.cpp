@@ -273,6 +273,8 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
         push(e);
     };
     bool backgroundSeen = false;
+    double minimisedAt = 0, restoredFrameAt = 0;
+    std::thread restorer;
     runner.setFrameHook([&](unsigned frame) {
         switch (frame) {
             case 10:  // the probe scene is up
@@ -298,8 +300,23 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
                 key(SDL_KEYDOWN, SDLK_AC_BACK);
                 key(SDL_KEYUP, SDLK_AC_BACK);
                 break;
-            case 14: window(SDL_WINDOWEVENT_MINIMIZED); break;
-            case 15: backgroundSeen = !stage::Director::getInstance()->isAnimating(); window(SDL_WINDOWEVENT_RESTORED); break;
+            case 14:
+                // Minimised, no frames run: the next frame comes only after the restore, which
+                // arrives 0.3 s later from another thread.
+                window(SDL_WINDOWEVENT_MINIMIZED);
+                minimisedAt = SDL_GetTicks64() / 1000.0;
+                restorer = std::thread([] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    SDL_Event e{};
+                    e.type = SDL_WINDOWEVENT;
+                    e.window.event = SDL_WINDOWEVENT_RESTORED;
+                    SDL_PushEvent(&e);
+                });
+                break;
+            case 15:
+                restoredFrameAt = SDL_GetTicks64() / 1000.0;
+                backgroundSeen = app.backgrounds == 1 && app.foregrounds == 1;
+                break;
             case 16: {
                 SDL_Event e{};
                 e.type = SDL_QUIT;
@@ -310,10 +327,12 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
     });
     std::ostringstream err;
     int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
+    if (restorer.joinable()) restorer.join();
     if (status == 1 && err.str().find("no display") != std::string::npos)
         GTEST_SKIP() << "SDL has no dummy video driver here: " << err.str();
     ASSERT_EQ(status, 0) << err.str();
     EXPECT_TRUE(runner.quitRequested());
+    EXPECT_GE(restoredFrameAt - minimisedAt, 0.29);
     const Probe& p = Probe::get();
     EXPECT_EQ(p.buttonEnded, 1);
     EXPECT_EQ(p.editText, "你");
