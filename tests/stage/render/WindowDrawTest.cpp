@@ -1,0 +1,299 @@
+// The window renderer draws only what changed since the last frame and shows only that: every
+// frame it keeps and shows must still be, pixel for pixel, the frame the headless renderer draws
+// from scratch. Windows come from SDL's dummy video driver.
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "StageFixture.h"
+#include "stage/node/Label.h"
+#include "stage/node/Sprite.h"
+#include "stage/render/DrawList.h"
+#include "stage/render/Texture2D.h"
+#include "stage/render/WindowPresenter.h"
+
+using namespace stage;
+
+namespace {
+
+// A node that draws whatever the test gives it.
+class Painter : public Node {
+public:
+    static Painter* create(std::function<void(RenderQueue&, const AffineTransform&)> paint) {
+        auto* p = new Painter();
+        p->init();
+        p->paint_ = std::move(paint);
+        p->autorelease();
+        return p;
+    }
+    void draw(RenderQueue& q, const AffineTransform& world, float /*opacity*/) override { paint_(q, world); }
+
+private:
+    std::function<void(RenderQueue&, const AffineTransform&)> paint_;
+};
+
+// First differing pixel of two RGBA frames, as text; empty when they are the same. What a window
+// shows has no alpha: `colourOnly` leaves it out.
+std::string firstDifference(const std::vector<uint8_t>& want, const std::vector<uint8_t>& got, int w,
+                            bool colourOnly = false) {
+    if (want.size() != got.size()) return "sizes " + std::to_string(want.size()) + " and " + std::to_string(got.size());
+    const long n = colourOnly ? 3 : 4;
+    for (size_t i = 0; i < want.size(); i += 4) {
+        if (std::equal(want.begin() + long(i), want.begin() + long(i) + n, got.begin() + long(i))) continue;
+        int p = int(i / 4);
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "pixel (%d, %d): want %d,%d,%d,%d got %d,%d,%d,%d", p % w, p / w, want[i],
+                      want[i + 1], want[i + 2], want[i + 3], got[i], got[i + 1], got[i + 2], got[i + 3]);
+        return buf;
+    }
+    return {};
+}
+
+class WindowDrawTest : public stagetest::StageTest, public ::testing::WithParamInterface<WindowPresenter::Kind> {
+protected:
+    WindowDrawTest() : StageTest(Size(480, 320)) {}
+    void SetUp() override {
+        StageTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_sdl_ = SDL_CreateWindow("window-draw-test", 0, 0, 480, 320, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_sdl_, nullptr) << SDL_GetError();
+        window_renderer_ = SDLRenderer::createForWindow(window_sdl_, GetParam());
+        ASSERT_TRUE(window_renderer_) << SDL_GetError();
+        ASSERT_EQ(window_renderer_->presenter()->kind(), GetParam());
+    }
+    void TearDown() override {
+        window_renderer_.reset();
+        if (window_sdl_) SDL_DestroyWindow(window_sdl_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        StageTest::TearDown();
+    }
+    // Draws the scene both ways; fails at the first pixel where the window's kept frame, or what
+    // the window shows, differs from the frame drawn from scratch.
+    void drawAndCompare(int frame) {
+        renderer_->render(scene_);
+        window_renderer_->render(scene_);
+        std::vector<uint8_t> want = renderer_->readPixels();
+        std::string kept = firstDifference(want, window_renderer_->readPixels(), 480);
+        ASSERT_EQ(kept, "") << "frame " << frame << ", kept frame";
+        std::string shown = firstDifference(want, window_renderer_->readShownPixels(), 480, true);
+        ASSERT_EQ(shown, "") << "frame " << frame << ", shown";
+    }
+
+    SDL_Window* window_sdl_ = nullptr;
+    std::unique_ptr<SDLRenderer> window_renderer_;
+};
+
+TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNothing) {
+    auto stripes = [](int x, int y) {
+        return SDL_Color{uint8_t(40 + (x * 7) % 180), uint8_t(30 + (y * 5) % 200), uint8_t((x + y) % 256), 255};
+    };
+    auto roundish = [](int x, int y) {  // transparent corners, a soft edge, an opaque middle
+        int dx = x - 32, dy = y - 20, d = dx * dx + dy * dy;
+        uint8_t a = d > 400 ? 0 : d > 300 ? 120 : 255;
+        return SDL_Color{200, uint8_t(x * 4), 60, a};
+    };
+    Sprite* bg = Sprite::create(pictures_.make("bg.png", 160, 100, stripes));
+    bg->setPosition(240, 160);
+    bg->setScale(3.f, 3.2f);
+    scene_->addChild(bg, -1);
+    Sprite* button = Sprite::create(pictures_.make("button.png", 64, 40, roundish));
+    button->setPosition(100, 250);
+    scene_->addChild(button);
+    Sprite* spinner = Sprite::create(pictures_.make("spin.png", 50, 30, stripes));
+    spinner->setPosition(380, 240);
+    scene_->addChild(spinner);
+    Label* banner = Label::createWithSystemFont("Tavrel \xE6\xAC\xA2\xE8\xBF\x8E\xE5\x85\x89\xE4\xB8\xB4", "Arial", 60);
+    banner->setTextColor(Color4B(255, 0, 0, 255));
+    banner->setScale(1.2f, 1.0f);
+    banner->setPosition(520, 150);
+    scene_->addChild(banner);
+    // A clipped corner (as an edit box clips its text), a translucent band, a rotated square.
+    float clipShift = 0;
+    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+        q.fillRect(world, Rect(20 + clipShift, 20, 200, 60), Color4B(0, 0, 90, 140));
+        q.pushClip(world, Rect(30, 30, 120, 40));
+        q.fillRect(world, Rect(0, 0, 480, 320), Color4B(250, 250, 250, 255));
+        q.popClip();
+        AffineTransform turn = world;
+        turn.a = 0.8f, turn.b = 0.6f, turn.c = -0.6f, turn.d = 0.8f, turn.tx = 300 - clipShift, turn.ty = 40;
+        q.fillRect(turn, Rect(0, 0, 50, 50), Color4B(10, 200, 10, 255));
+    }));
+
+    int frame = 0;
+    for (; frame < 40; ++frame) {
+        banner->setPositionX(520 - 13.f * float(frame));            // moves every frame
+        spinner->setRotation(float(frame) * 9.f);                 // the generic, rotated path
+        if (frame % 7 == 3) button->setVisible(!button->isVisible());
+        if (frame == 10) banner->setString("\xE5\xB9\xB3\xE5\xAE\x89 new text");
+        if (frame == 14) banner->setTextColor(Color4B(255, 255, 0, 200));
+        if (frame == 18) clipShift = 37;
+        if (frame == 22) {
+            Sprite* extra = Sprite::create(pictures_.make("extra.png", 30, 30, roundish));
+            extra->setPosition(200, 80);
+            extra->setTag(77);
+            scene_->addChild(extra, 0);
+        }
+        if (frame == 26) scene_->removeChildByTag(77);
+        if (frame == 28) bg->setTexture(pictures_.make("bg2.png", 160, 100, roundish));  // holes: clear colour shows
+        if (frame == 31) {
+            renderer_->setClearColor(Color4B(30, 60, 90, 255));
+            window_renderer_->setClearColor(Color4B(30, 60, 90, 255));
+        }
+        if (frame == 34) bg->setScaleX(-3.f);  // mirrored: the generic path over the whole window
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        EXPECT_GE(window_renderer_->lastFrameStats().rects, 1u) << "frame " << frame;
+    }
+    // A moving banner over a still background is drawn and shown as a band, not the window.
+    bg->setScaleX(3.f);
+    drawAndCompare(frame++);
+    for (int i = 0; i < 3; ++i, ++frame) {
+        banner->setPositionX(300 - 5.f * float(i));
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        EXPECT_LT(window_renderer_->lastFrameStats().pixels, 480u * 320u / 2) << "frame " << frame;
+    }
+    // Nothing changes: nothing is drawn or shown.
+    const uint64_t presents = window_renderer_->presenter()->presents();
+    for (int i = 0; i < 3; ++i, ++frame) {
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        EXPECT_EQ(window_renderer_->lastFrameStats().rects, 0u);
+        EXPECT_EQ(window_renderer_->lastFrameStats().pixels, 0u);
+    }
+    EXPECT_EQ(window_renderer_->presenter()->presents(), presents);
+    // Uncovered: the window is shown whole again, without drawing.
+    window_renderer_->windowExposed();
+    EXPECT_EQ(window_renderer_->presenter()->presents(), presents + 1);
+    EXPECT_EQ(firstDifference(renderer_->readPixels(), window_renderer_->readShownPixels(), 480, true), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Presenters, WindowDrawTest,
+                         ::testing::Values(WindowPresenter::Kind::SURFACE, WindowPresenter::Kind::TEXTURE),
+                         [](const ::testing::TestParamInfo<WindowPresenter::Kind>& info) {
+                             return info.param == WindowPresenter::Kind::SURFACE ? std::string("WindowSurface")
+                                                                                 : std::string("RendererTexture");
+                         });
+
+// ---- Which rectangles change -------------------------------------------------------------------
+
+DrawCommand fill(int x, int y, int w, int h, uint8_t red = 255) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::FILL;
+    c.rect = Rect(float(x), float(y), float(w), float(h));
+    c.color = Color4B(red, 0, 0, 255);
+    c.clip = PixelRect{0, 0, 1000, 1000};
+    c.bounds = PixelRect{x, y, x + w, y + h};
+    return c;
+}
+
+TEST(DrawListDamage, OnlyTheCommandsThatDifferCount) {
+    DrawList a, b;
+    for (DrawList* l : {&a, &b}) {
+        l->add(fill(0, 0, 1000, 1000));
+        l->add(fill(10, 10, 20, 20));
+        l->add(fill(500, 500, 20, 20));
+    }
+    EXPECT_TRUE(DrawList::damage(a, b).empty());
+
+    // One command moves: where it was and where it is.
+    DrawList moved;
+    moved.add(fill(0, 0, 1000, 1000));
+    moved.add(fill(14, 10, 20, 20));
+    moved.add(fill(500, 500, 20, 20));
+    std::vector<PixelRect> d = DrawList::damage(a, moved);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0], (PixelRect{10, 10, 30, 30}));
+    EXPECT_EQ(d[1], (PixelRect{14, 10, 34, 30}));
+
+    // Same place, other colour.
+    DrawList recoloured;
+    recoloured.add(fill(0, 0, 1000, 1000));
+    recoloured.add(fill(10, 10, 20, 20, 7));
+    recoloured.add(fill(500, 500, 20, 20));
+    EXPECT_EQ(DrawList::damage(a, recoloured).size(), 2u);
+
+    // A command added in the middle: what lies between the common start and end.
+    DrawList inserted;
+    inserted.add(fill(0, 0, 1000, 1000));
+    inserted.add(fill(10, 10, 20, 20));
+    inserted.add(fill(300, 300, 5, 5));
+    inserted.add(fill(500, 500, 20, 20));
+    d = DrawList::damage(a, inserted);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0], (PixelRect{300, 300, 305, 305}));
+    // And removed again.
+    d = DrawList::damage(inserted, a);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0], (PixelRect{300, 300, 305, 305}));
+
+    // Text is compared glyph by glyph.
+    PlacedGlyph g1[2] = {{0x41, 0, 0, 10}, {0x42, 10, 0, 10}};
+    PlacedGlyph g2[2] = {{0x41, 0, 0, 10}, {0x43, 10, 0, 10}};
+    TextRun r1, r2;
+    for (TextRun* r : {&r1, &r2}) {
+        r->fontId = 0;
+        r->fontSize = 20;
+        r->ascent = 16;
+        r->descent = 4;
+        r->count = 2;
+    }
+    r1.glyphs = g1;
+    r2.glyphs = g2;
+    DrawList t1, t2, t3;
+    t1.addText(fill(0, 0, 50, 20), r1);
+    t2.addText(fill(0, 0, 50, 20), r1);
+    t3.addText(fill(0, 0, 50, 20), r2);
+    EXPECT_TRUE(DrawList::damage(t1, t2).empty());
+    EXPECT_EQ(DrawList::damage(t1, t3).size(), 2u);
+    EXPECT_EQ(t1.textRun(t1[0]).glyphs[1].codepoint, 0x42u);
+}
+
+TEST(DrawListDamage, RectanglesMergeWhenThatCostsLittle) {
+    struct Case {
+        const char* what;
+        std::vector<PixelRect> in;
+        std::vector<PixelRect> out;
+    };
+    const Case cases[] = {
+        {"a banner's old and new place", {{0, 100, 800, 300}, {0, 104, 800, 304}}, {{0, 100, 800, 304}}},
+        {"far apart", {{0, 0, 100, 100}, {500, 500, 600, 600}}, {{0, 0, 100, 100}, {500, 500, 600, 600}}},
+        {"one inside the other", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+        {"empty ones go", {{5, 5, 5, 50}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PixelRect> r = c.in;
+        mergeRects(r);
+        EXPECT_EQ(r, c.out) << c.what;
+    }
+    std::vector<PixelRect> many;
+    for (int i = 0; i < 20; ++i) many.push_back(PixelRect{i * 100, 0, i * 100 + 10, 10});
+    mergeRects(many, 8);
+    ASSERT_EQ(many.size(), 1u);
+    EXPECT_EQ(many[0], (PixelRect{0, 0, 1910, 10}));
+}
+
+TEST(WindowPresenterChoice, SoftwareOpenGLIsNoGpu) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"SWR (LLVM 11.0.1, 256 bits)", true},
+        {"zink (lavapipe)", true},
+        {"D3D12 (Microsoft Basic Render Driver)", true},
+        {"Apple Software Renderer", true},
+        {"GDI Generic", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.7, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"virgl (Mesa Intel(R) Xe Graphics)", false},
+        {"Apple M1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowPresenter::isSoftwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
+}  // namespace
