@@ -42,7 +42,8 @@ public:
     // Waits for background work before each frame as the scripted runner does, so that a run
     // draws the same frames as a script with the same input; for tests.
     void setSettleBackgroundWork(bool settle) { settle_ = settle; }
-    // The window's renderer while it runs (null before and after).
+    // The window and its renderer while it runs (null before and after).
+    SDL_Window* window() const { return window_; }
     stage::SDLRenderer* renderer() const { return renderer_.get(); }
 
     // One input or window event as the window receives it (public so that tests can feed events).

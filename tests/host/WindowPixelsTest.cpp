@@ -1,0 +1,316 @@
+// The desktop window shows what the scripted runner draws, pixel for pixel: the real app, the same
+// input at the same frames, compared at a row of checkpoints (banner scene with the panel shown and
+// hidden, a fade to the mode list, the mode list). The window is a real X11 window on an Xvfb
+// server started here, read back from the server, or one of SDL's dummy video driver, read back
+// from what it was shown (its surface, or its renderer's output).
+#include <SDL.h>
+#include <SDL_image.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/AppEntry.h"
+#include "host/HostTestScenes.h"
+#include "host/HostTestUtil.h"
+#include "host/common/HeadlessRunner.h"
+#include "host/common/WindowRunner.h"
+#include "stage/director/Application.h"
+#include "stage/render/SDLRenderer.h"
+// Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
+#include <SDL_syswm.h>
+
+using hosttest::TempDir;
+using jsonlite::Json;
+
+namespace {
+
+host::AppEntry appEntry() {
+    return [] {
+        tavrelEntry(nullptr);
+        return stage::Application::getInstance();
+    };
+}
+
+host::HostOptions options(const std::string& dataDir) {
+    host::HostOptions o;
+    o.size = stage::Size(640, 384);
+    o.dataDir = dataDir;
+    o.dataDirGiven = true;
+    o.sceneName = "Game610GameSence";
+    return o;
+}
+
+std::vector<uint8_t> readPng(const std::string& path, int& w, int& h) {
+    std::vector<uint8_t> out;
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return out;
+    w = rgba->w;
+    h = rgba->h;
+    out.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + size_t(y) * w * 4, static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                    size_t(w) * 4);
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+// Pixels that differ (colour only when `colourOnly`), and the first of them.
+size_t differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, bool colourOnly,
+                   std::string& first) {
+    if (a.size() != b.size()) {
+        first = "sizes differ";
+        return a.size() + b.size();
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        bool same = a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2] && (colourOnly || a[i + 3] == b[i + 3]);
+        if (same) continue;
+        if (n++ == 0) {
+            int p = int(i / 4);
+            first = "(" + std::to_string(p % w) + ", " + std::to_string(p / w) + ")";
+        }
+    }
+    return n;
+}
+
+// An X server without a screen of its own, for as long as the object lives.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+        close(fds[0]);
+        if (n > 0) display_ = ":" + std::string(buf, size_t(n - (buf[n - 1] == '\n' ? 1 : 0)));
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }  // empty when it did not start
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// What the X server shows in the window, RGBA; empty when it cannot be read. libX11 is the one SDL
+// has loaded.
+std::vector<uint8_t> readXWindow(SDL_Window* window) {
+    std::vector<uint8_t> out;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return out;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (!x11) return out;
+    using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+    auto getImage = reinterpret_cast<GetImage>(dlsym(x11, "XGetImage"));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    XImage* img = getImage ? getImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(w), unsigned(h),
+                                      ~0UL, ZPixmap)
+                           : nullptr;
+    if (img && img->bits_per_pixel == 32) {
+        out.resize(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto* p = reinterpret_cast<const uint8_t*>(img->data) + size_t(y) * img->bytes_per_line + size_t(x) * 4;
+                uint8_t* o = out.data() + (size_t(y) * w + x) * 4;
+                o[0] = p[2];
+                o[1] = p[1];
+                o[2] = p[0];
+                o[3] = 255;
+            }
+    }
+    if (img) img->f.destroy_image(img);  // XDestroyImage
+    dlclose(x11);
+    return out;
+}
+
+struct Display_ {
+    bool x11;
+    stage::WindowPresenter::Kind presenter;
+    const char* name;
+};
+
+class WindowPixels : public ::testing::TestWithParam<Display_> {};
+
+TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<Xvfb> xvfb;
+    if (GetParam().x11) {
+        xvfb = std::make_unique<Xvfb>();
+        ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+        setenv("DISPLAY", xvfb->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+    } else {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    TempDir dir;
+
+    // Where the submit button is, from the scripted runner's node tree.
+    {
+        host::HeadlessRunner probe(options(dir.file("probe")));
+        std::istringstream script("wait 3\ntree " + dir.file("t.json") + "\n");
+        std::ostringstream err;
+        ASSERT_EQ(probe.run(appEntry(), script, err), 0) << err.str();
+    }
+    Json tree;
+    ASSERT_TRUE(jsonlite::parse(hosttest::readFile(dir.file("t.json")), tree));
+    const Json* submit = hosttest::findNode(tree, "picture", "game610_button_submit.png");
+    ASSERT_NE(submit, nullptr);
+    const int sx = int(std::lround((*submit)["box"]["x"].num + (*submit)["box"]["w"].num / 2));
+    const int sy = int(std::lround((*submit)["box"]["y"].num + (*submit)["box"]["h"].num / 2));
+
+    // One plan for both runs: frames to run, then what happens (after that many frames).
+    enum class Act { SHOT, TAP, BACK };
+    const std::vector<std::pair<int, Act>> plan = {
+        {120, Act::SHOT},  // the banner moves, the panel is shown
+        {1, Act::SHOT},    // the very next frame
+        {0, Act::TAP},     // submit: the panel goes
+        {3, Act::SHOT},  {40, Act::SHOT},
+        {0, Act::BACK},    // the panel comes back
+        {2, Act::SHOT},
+        {0, Act::BACK},    // to the mode list, through a 1 s fade
+        {10, Act::SHOT}, {25, Act::SHOT}, {40, Act::SHOT},
+    };
+    std::string script;
+    std::map<unsigned, std::vector<Act>> atFrame;  // window: after frame N
+    std::map<unsigned, std::string> shots;         // frame -> the scripted runner's picture
+    unsigned frame = 0;
+    for (const auto& [frames, act] : plan) {
+        if (frames) script += "frames " + std::to_string(frames) + "\n";
+        frame += unsigned(frames);
+        switch (act) {
+            case Act::SHOT:
+                shots[frame] = dir.file("shot" + std::to_string(frame) + ".png");
+                script += "shot " + shots[frame] + "\n";
+                break;
+            case Act::TAP:
+                script += "tap " + std::to_string(sx) + " " + std::to_string(sy) + "\n";
+                atFrame[frame].push_back(Act::TAP);
+                ++frame;  // a tap runs one frame between down and up
+                break;
+            case Act::BACK:
+                script += "key back\n";
+                atFrame[frame].push_back(Act::BACK);
+                break;
+        }
+    }
+    {
+        host::HeadlessRunner headless(options(dir.file("headless")));
+        std::istringstream in(script);
+        std::ostringstream err;
+        ASSERT_EQ(headless.run(appEntry(), in, err), 0) << err.str() << script;
+    }
+
+    host::WindowRunner window(options(dir.file("window")));
+    window.setPresenter(GetParam().presenter);
+    window.setSettleBackgroundWork(true);
+    const unsigned last = frame;
+    window.setFrameLimit(last);
+    bool tapUp = false;
+    int compared = 0;
+    uint64_t partialFrames = 0;
+    std::string presenter;
+    window.setFrameHook([&](unsigned n) {
+        stage::SDLRenderer* r = window.renderer();
+        presenter = r->presenter()->description();
+        if (r->lastFrameStats().pixels < uint64_t(640 * 384) * 6 / 10) ++partialFrames;
+        if (tapUp) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = sx;
+            e.button.y = sy;
+            window.handleEvent(e);
+            tapUp = false;
+        }
+        if (auto it = shots.find(n); it != shots.end()) {
+            int w = 0, h = 0;
+            std::vector<uint8_t> want = readPng(it->second, w, h);
+            ASSERT_EQ(w, 640) << it->second;
+            std::string where;
+            EXPECT_EQ(differences(want, r->readPixels(), w, false, where), 0u) << "frame " << n << " kept, first at " << where;
+            std::vector<uint8_t> shown = GetParam().x11 ? readXWindow(window.window()) : r->readShownPixels();
+            EXPECT_EQ(differences(want, shown, w, true, where), 0u) << "frame " << n << " shown, first at " << where;
+            ++compared;
+        }
+        for (Act act : atFrame[n]) {
+            SDL_Event e{};
+            if (act == Act::TAP) {
+                e.type = SDL_MOUSEBUTTONDOWN;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = sx;
+                e.button.y = sy;
+                window.handleEvent(e);
+                tapUp = true;
+            } else {
+                for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+                    e.type = type;
+                    e.key.keysym.sym = SDLK_ESCAPE;
+                    window.handleEvent(e);
+                }
+            }
+        }
+    });
+    std::ostringstream err;
+    ASSERT_EQ(window.run(appEntry(), err), 0) << err.str();
+    EXPECT_EQ(compared, int(shots.size()));
+    if (GetParam().presenter == stage::WindowPresenter::Kind::AUTO) {
+        // Neither a dummy driver nor Xvfb has a GPU: the window surface.
+        EXPECT_EQ(presenter.rfind("window surface (no GPU", 0), 0u) << presenter;
+    }
+    // Most frames show a band around the banner, not the whole window.
+    EXPECT_GT(partialFrames, uint64_t(last) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, WindowPixels,
+    ::testing::Values(Display_{true, stage::WindowPresenter::Kind::AUTO, "XvfbChosen"},
+                      Display_{true, stage::WindowPresenter::Kind::TEXTURE, "XvfbOpenGLTexture"},
+                      Display_{false, stage::WindowPresenter::Kind::AUTO, "DummyChosen"},
+                      Display_{false, stage::WindowPresenter::Kind::TEXTURE, "DummyRendererTexture"}),
+    [](const ::testing::TestParamInfo<Display_>& info) { return std::string(info.param.name); });
+
+TEST(WindowGpuCheck, SoftwareOpenGLOnXvfbIsNoGpu) {
+    // Xvfb's OpenGL is always Mesa's software renderer: it must not count as a GPU.
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    stage::WindowPresenter::GpuCheck check = stage::WindowPresenter::askOpenGL();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_FALSE(check.gpu) << check.reason;
+    EXPECT_TRUE(stage::WindowPresenter::isSoftwareRenderer(check.glRenderer)) << check.glRenderer;
+    EXPECT_NE(check.reason.find("software OpenGL"), std::string::npos) << check.reason;
+}
+
+}  // namespace
