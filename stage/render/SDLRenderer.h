@@ -50,7 +50,8 @@ public:
 
     // clear, scene->visit(*this, identity, 1), present. A null scene draws the clear colour.
     void render(Scene* scene);
-    // Same frame steps around an arbitrary drawing function (tests, tools).
+    // Same frame steps around an arbitrary drawing function (tests, tools). In a window the
+    // drawing happens in endFrame: what was drawn with must live until then.
     void beginFrame();
     void endFrame();
 
