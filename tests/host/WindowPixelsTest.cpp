@@ -32,6 +32,16 @@ using hosttest::TempDir;
 using jsonlite::Json;
 
 namespace {
+bool g_openedX11 = false;
+}  // namespace
+
+// LeakSanitizer asks this at exit. X11's, D-Bus's and Mesa's libraries keep some of what they
+// allocate until the process ends (and SDL unloads some of them first), which it would report as
+// leaks of unknown origin: a process that talked to an X server is not leak-checked. The same
+// window code on SDL's dummy driver is.
+extern "C" int __lsan_is_turned_off() { return g_openedX11 ? 1 : 0; }
+
+namespace {
 
 host::AppEntry appEntry() {
     return [] {
@@ -163,6 +173,7 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::unique_ptr<Xvfb> xvfb;
     if (GetParam().x11) {
+        g_openedX11 = true;
         xvfb = std::make_unique<Xvfb>();
         ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start (scripts/deps.sh installs it)";
         setenv("DISPLAY", xvfb->display().c_str(), 1);
@@ -300,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WindowGpuCheck, SoftwareOpenGLOnXvfbIsNoGpu) {
     // Xvfb's OpenGL is always Mesa's software renderer: it must not count as a GPU.
+    g_openedX11 = true;
     Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/deps.sh installs it)";
     setenv("DISPLAY", xvfb.display().c_str(), 1);
