@@ -174,8 +174,9 @@ bool WindowPresenter::present(SDL_Surface* frame, const std::vector<PixelRect>& 
     }
     if (clipped.empty()) return true;
     bool ok = kind_ == Kind::TEXTURE ? presentTexture(frame, clipped) : presentSurface(frame, clipped);
+    // What did not get through is sent whole with the next frame.
+    full_ = !ok;
     if (ok) {
-        full_ = false;
         ++presents_;
         for (const PixelRect& r : clipped) pixels_ += uint64_t(r.area());
     }
