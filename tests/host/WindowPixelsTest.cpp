@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -95,35 +96,54 @@ size_t differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
     return n;
 }
 
-// An X server without a screen of its own, for as long as the object lives.
+// An X server without a screen of its own, for as long as the object lives. It takes a display
+// number of its own choosing far above the ones other X servers on the machine start from, so
+// that no client of another server can end up on it.
 class Xvfb {
 public:
     Xvfb() {
+        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+            const int number = 400 + int((unsigned(getpid()) * 7919u + unsigned(attempt) * 104729u) % 20000u);
+            start(number);
+        }
+    }
+    ~Xvfb() { stop(); }
+    const std::string& display() const { return display_; }  // empty when it did not start
+
+private:
+    void start(int number) {
         int fds[2];
         if (pipe(fds) != 0) return;
+        const std::string name = ":" + std::to_string(number);
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+        // The server writes its display number and a line break (in two writes: the pipe stays
+        // open for the second) once it takes connections; nothing when it could not start.
+        std::string got;
+        char c = 0;
+        while (pid_ > 0 && got.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') got += c;
         close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, size_t(n - (buf[n - 1] == '\n' ? 1 : 0)));
+        if (c == '\n' && std::atoi(got.c_str()) == number) {
+            display_ = name;
+            return;
+        }
+        stop();
     }
-    ~Xvfb() {
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
-    const std::string& display() const { return display_; }  // empty when it did not start
 
-private:
     pid_t pid_ = -1;
     std::string display_;
 };
