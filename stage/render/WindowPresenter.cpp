@@ -136,9 +136,11 @@ std::unique_ptr<WindowPresenter> WindowPresenter::create(SDL_Window* window, Kin
         if (r) SDL_DestroyRenderer(r);
         why += "; no renderer: " + std::string(SDL_GetError());
     }
-    // The window surface in the display's own memory (MIT-SHM on X11), never one that SDL would
-    // back with an OpenGL texture: without a GPU that costs more than it saves.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // On X11 the window surface in the display's own memory (MIT-SHM), never one that SDL would
+    // back with an OpenGL texture: without a GPU that costs more than it saves. (Drivers with no
+    // surface of their own, such as Wayland's, can only give the texture one.)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(window)) return nullptr;
     p->kind_ = Kind::SURFACE;
     p->description_ = "window surface (" + why + ")";
