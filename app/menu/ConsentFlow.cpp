@@ -55,6 +55,8 @@ bool ConsentFlow::isShowing() const {
 
 bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
     using Hit = ConsentDialogs::Hit;
+    // The user chose to leave: nothing more is started in the moment before the app ends.
+    if (exitPending) return true;
     if (consent.isFirstStartShowing()) {
         if (host != nullptr && host->popupWebViewShowing()) return true;
         switch (consent.hitFirstStart(point)) {
@@ -178,6 +180,7 @@ void ConsentFlow::consentRefused() {
 }
 
 void ConsentFlow::doDelayExit() {
+    exitPending = true;
     stage::Node* target = consent.secondExitButton();
     if (target == nullptr) target = layer;
     if (target == nullptr) return;
@@ -190,7 +193,7 @@ void ConsentFlow::doDelayExit() {
 }
 
 void ConsentFlow::onAge14ButtonClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type)) return;
+    if (!SceneFrame::isButtonEnded(type) || exitPending) return;
     SceneFrame::playClick();
     switch (SceneFrame::tagOf(sender)) {
         case AgeDialogs::kAge14OrMoreTag:
@@ -209,7 +212,7 @@ void ConsentFlow::onAge14ButtonClicked(stage::Ref* sender, TouchEventType type) 
 }
 
 void ConsentFlow::onParentButtonClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type)) return;
+    if (!SceneFrame::isButtonEnded(type) || exitPending) return;
     SceneFrame::playClick();
     switch (SceneFrame::tagOf(sender)) {
         case AgeDialogs::kParentYesTag:
@@ -240,14 +243,18 @@ void ConsentFlow::showParentVerifyByNetSet() {
     std::weak_ptr<int> token = answersToken;
     requestHttpsData(VerifySwitch::address(), [this, token](bool ok, const std::string& body) {
         if (token.expired()) return;
-        loadingIndicator.hideLoading();
         if (!ok) {
+            loadingIndicator.hideLoading();
             consentGranted();
             return;
         }
-        // The decision runs on a later frame, like any task handed to the main thread.
+        // The decision runs on a later frame, like any task handed to the main thread. The
+        // indicator stays until then, so that no tap reaches the menu in the frames between the
+        // answer and the decision (a dialog opened there would lie under the pad).
         stage::MainQueue::instance().post([this, token, value = VerifySwitch::valueOfBody(body)] {
-            if (!token.expired()) takeDecision(value);
+            if (token.expired()) return;
+            loadingIndicator.hideLoading();
+            takeDecision(value);
         });
     });
 }

@@ -85,7 +85,8 @@ public:
     // The answer told to the host activity, then stored.
     void consentGranted();
     void consentRefused();
-    // Ends the app 0.2 s from now (through Host::doDelayExitCallback).
+    // Ends the app 0.2 s from now (through Host::doDelayExitCallback); until then every tap on
+    // the menu and its dialogs is taken and ignored.
     void doDelayExit();
 
     // Age dialog and parent notice.
@@ -122,6 +123,8 @@ private:
     LoadingIndicator loadingIndicator;
     // Set once a switch request went out, so that leaving cancels it.
     bool requested = false;
+    // Set by doDelayExit(): the app is about to end.
+    bool exitPending = false;
     // Lives as long as this flow takes answers; queued decisions hold it weakly.
     std::shared_ptr<int> answersToken = std::make_shared<int>(0);
 };

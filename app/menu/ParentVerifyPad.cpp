@@ -124,6 +124,9 @@ void ParentVerifyPad::updateCodeBoxes() {
 }
 
 void ParentVerifyPad::clearInput() {
+    // A failure blink still running would empty the code again when it ends, taking digits typed
+    // after this clear with it: clearing does what its end would do, so it ends here.
+    if (wrong != nullptr) wrong->stopAllActions();
     digits.assign(kCodeLength, kEmptySlot);
     updateCodeBoxes();
     if (wrong != nullptr) wrong->setVisible(false);

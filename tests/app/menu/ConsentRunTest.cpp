@@ -56,9 +56,11 @@ TEST_F(ConsentRun, AParentUnlocksThePadWithAnyCodeOfTheSum) {
                      code("123456") + "wait 0.3\n" + tree("wrong.json") + tap(padNumber(7)) + tree("seventh.json") +
                      "wait 1.2\n" + tree("emptied.json") +
                      // Clear during the blink empties at once.
-                     code("111111") + "wait 0.5\n" + tap(kPadClear) + tree("cleared.json") + "wait 1.2\n" +
+                     // and what is typed after the clear stays when the blink ends.
+                     code("111111") + "wait 0.5\n" + tap(kPadClear) + tree("cleared.json") + code("38") +
+                     "wait 1.2\n" + tree("kept.json") +
                      // Close goes back to the first-start dialog; OK again gives an empty pad.
-                     code("38") + tap(kPadClose) + tree("closed.json") + tap(kFirstOk) + "frames 1\n" +
+                     tap(kPadClose) + tree("closed.json") + tap(kFirstOk) + "frames 1\n" +
                      tree("again.json") +
                      // The right sum, in this order.
                      code("381546") + "wait 0.3\n" + tree("right.json") + settings("right.json.s") + "wait 1.3\n" +
@@ -76,6 +78,8 @@ TEST_F(ConsentRun, AParentUnlocksThePadWithAnyCodeOfTheSum) {
     EXPECT_FALSE(showsPicture(session->json("emptied.json"), "validate_right.png"));
     EXPECT_EQ(screen("emptied.json"), "Pad");
     EXPECT_EQ(padBoxes(session->json("cleared.json")), "______");
+    EXPECT_EQ(padBoxes(session->json("kept.json")), "38____");
+    EXPECT_FALSE(showsPicture(session->json("kept.json"), "validate_wrong.png"));
     EXPECT_EQ(screen("closed.json"), "FirstStart");
     EXPECT_EQ(screen("again.json"), "Pad");
     EXPECT_EQ(padBoxes(session->json("again.json")), "______");
@@ -200,10 +204,14 @@ TEST_F(ConsentRun, RefusingEndsTheProgramAFifthOfASecondLater) {
         freshInstall();
         std::string script = tavrelrun::openWait();
         for (Spot s : c.taps) script += tap(s);
-        script += settings("s.json") + tree("t.json") + "wait 0.1\n" + tree("t2.json") + "wait 1\n" + tree("never.json");
+        // Taps in the moment before the end start nothing: not the mode list, not a dialog.
+        script += settings("s.json") + tree("t.json") + tap(kStart) + tap(kShortcut) + tap(kParentYes) +
+                  tree("t2.json") + "wait 1\n" + tree("never.json");
         ASSERT_EQ(launch(script), 0) << session->errors();
         EXPECT_EQ(screen("t.json"), c.during);
         EXPECT_EQ(screen("t2.json"), c.during);
+        EXPECT_NE(tavrelrun::layerOf(session->json("t2.json"), "MenuSence"), nullptr);
+        EXPECT_EQ(tavrelrun::layerOf(session->json("t2.json"), "GateSence"), nullptr);
         const Json s = session->json("s.json");
         EXPECT_FALSE(s["isUserAgreeYszc"].b);
         EXPECT_FALSE(s["isBaseMode"].b);
@@ -217,6 +225,22 @@ TEST_F(ConsentRun, RefusingEndsTheProgramAFifthOfASecondLater) {
         // The run ended there: the last tree was never written.
         EXPECT_FALSE(std::filesystem::exists(session->out("never.json")));
     }
+}
+
+// The switch's answer and the decision it leads to are frames apart; a tap between them belongs to
+// the loading indicator, not to the menu.
+TEST_F(ConsentRun, TapsBetweenTheSwitchAnswerAndItsDecisionReachNothing) {
+    server.serve("2");
+    ASSERT_EQ(launch(tavrelrun::openWait() + tap(kAge14More) + tap(kFirstOk) + tap(kShortcut) +
+                     "frames 2\n" + tree("t.json") + code("381546") + settings("s.json") + "wait 2\n" + tree("done.json")),
+              0)
+        << session->errors();
+    EXPECT_EQ(screen("t.json"), "Pad");
+    EXPECT_EQ(tavrelrun::layerOf(session->json("t.json"), "GateSence"), nullptr);
+    // The pad takes its digits.
+    EXPECT_TRUE(session->json("s.json")["isUserAgreeYszc"].b);
+    EXPECT_EQ(screen("done.json"), "Menu");
+    EXPECT_EQ(session->scenes(), (std::vector<std::string>{"LoadingSence", "MenuSence"}));
 }
 
 TEST_F(ConsentRun, AStoredUseCountCountsAsConsent) {
