@@ -148,10 +148,11 @@ TEST_F(VerifySwitchTest, AnAnswerForAMenuThatLeftIsDropped) {
         tap(menu->flow.consentDialogs().firstOkButton());
         ASSERT_EQ(screenOf(menu->flow), "Loading");
         if (!beforeAnswer) {
-            // The answer runs (indicator hidden, "0" read) and leaves its decision queued.
+            // The answer runs ("0" read) and leaves its decision queued; the indicator stays
+            // until the decision.
             ASSERT_TRUE(stage::HttpClient::getInstance().waitForAnswers(10));
             stage::MainQueue::instance().runPending();
-            ASSERT_FALSE(menu->flow.loading().isShowing());
+            ASSERT_TRUE(menu->flow.loading().isShowing());
             ASSERT_FALSE(GameSetting::get(GameSetting::isUserAgreeYszc));
         }
         // The menu leaves: a new scene replaces it and the old one is freed.
