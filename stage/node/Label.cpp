@@ -11,6 +11,21 @@ namespace {
 
 bool isSpace(uint32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000; }
 
+// Chinese line rules: closing punctuation never starts a line and opening punctuation never ends
+// one, so a break is not taken between them and the character they belong to.
+bool closesText(uint32_t cp) {
+    static constexpr char32_t kClosing[] = U"，。、；：？！）》」』】〕〉”’…・．］｝";
+    for (char32_t c : kClosing)
+        if (c != 0 && c == cp) return true;
+    return false;
+}
+bool opensText(uint32_t cp) {
+    static constexpr char32_t kOpening[] = U"（《「『【〔〈“‘［｛";
+    for (char32_t c : kOpening)
+        if (c != 0 && c == cp) return true;
+    return false;
+}
+
 // Scripts written without spaces: a line may break between any two of their characters.
 bool breaksAnywhere(uint32_t cp) {
     return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
@@ -169,7 +184,7 @@ void Label::relayout() const {
             }
             if (cp == '\r') continue;
             if (i > start && (isSpace(cps[i - 1]) || breaksAnywhere(cp) || breaksAnywhere(cps[i - 1])) && !isSpace(cp))
-                lastBreak = i;
+                if (!closesText(cp) && !opensText(cps[i - 1])) lastBreak = i;
             if (maxW > 0.f && !isSpace(cp) && i > start && width + adv[i] > maxW + 0.01f) {
                 size_t at = (lastBreak != SIZE_MAX && lastBreak > start) ? lastBreak : i;
                 pushLine(start, at);

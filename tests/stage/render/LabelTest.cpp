@@ -128,6 +128,37 @@ TEST_F(LabelTest, WrapsLatinAtSpacesAndChineseBetweenCharacters) {
     EXPECT_EQ(Label::createWithSystemFont(cases[0].text, "Arial", 24)->getStringNumLines(), 1u);
 }
 
+// Chinese line rules: at any width of four characters or more, no line starts with closing punctuation (。，、”》) and none
+// ends with opening punctuation (“《); a line that cannot break elsewhere is still cut.
+TEST_F(LabelTest, WrappedChineseKeepsPunctuationWithItsCharacter) {
+    const std::string text =
+        "注销账号后，我们将删除服务器上与您的用户标识相关的反馈信息，本机保存的反馈内容也会被清除。"
+        "请在下方修改后点击“提交修改”，使用前请仔细阅读《用户协议》与《隐私政策》。";
+    const std::u32string closing = U"，。、”》";
+    const std::u32string opening = U"“《";
+    for (float width = 100.f; width <= 420.f; width += 5.f) {
+        SCOPED_TRACE(width);
+        Label* l = Label::createWithSystemFont(text, "Arial", 24, Size(width, 0));
+        auto ls = lines(l);
+        ASSERT_GE(ls.size(), 2u);
+        size_t glyphs = 0;
+        for (size_t n = 0; n < ls.size(); ++n) {
+            glyphs += ls[n].size();
+            if (n > 0) {
+                EXPECT_EQ(closing.find(char32_t(ls[n].front().codepoint)), std::u32string::npos) << "line " << n;
+            }
+            if (n + 1 < ls.size()) {
+                EXPECT_EQ(opening.find(char32_t(ls[n].back().codepoint)), std::u32string::npos) << "line " << n;
+            }
+            EXPECT_LE(ls[n].back().x + ls[n].back().advance, width + 0.5f);
+        }
+        EXPECT_EQ(glyphs, utf8Decode(text).size());
+    }
+    // Nothing but punctuation: no allowed break, so the lines are cut where they must be.
+    Label* marks = Label::createWithSystemFont("。。。。。。。。。。。。", "Arial", 24, Size(60, 0));
+    EXPECT_GE(marks->getStringNumLines(), 2u);
+}
+
 TEST_F(LabelTest, AlignmentPlacesLinesInsideTheDimensions) {
     const Size box(300, 200);
     struct Case {
