@@ -50,8 +50,11 @@ void TransitionScene::cleanup() {
 
 void TransitionScene::update(float dt) {
     if (finished_) return;
-    elapsed_ += dt;
-    if (elapsed_ >= duration_) finish();
+    elapsed_ += double(dt);
+    // A duration of n frames ends on the n-th frame: rounding of the steps is forgiven up to a
+    // tiny fraction of any frame interval.
+    constexpr double kSlack = 1e-5;
+    if (elapsed_ + kSlack >= double(duration_)) finish();
 }
 
 void TransitionScene::finish() {

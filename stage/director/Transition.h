@@ -13,9 +13,9 @@ public:
     Scene* getInScene() const { return in_; }
     Scene* getOutScene() const { return out_; }
     float getDuration() const { return duration_; }
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return float(elapsed_); }
     // 0..1 progress.
-    float getProgress() const { return duration_ > 0.f ? elapsed_ / duration_ : 1.f; }
+    float getProgress() const { return duration_ > 0.f ? float(elapsed_ / double(duration_)) : 1.f; }
 
     void onEnter() override;
     // Dropped before it ended (a newer scene change, or the director's reset), a transition also
@@ -39,7 +39,9 @@ protected:
     Scene* in_ = nullptr;   // retained
     Scene* out_ = nullptr;  // retained
     float duration_ = 0.f;
-    float elapsed_ = 0.f;
+    // Summed in double: float frame steps (0.025 s is not exact in binary) add up to a hair under
+    // the duration after the frame that should end it.
+    double elapsed_ = 0.0;
     bool finished_ = false;
     bool keepIn_ = false;
     bool keepOut_ = false;

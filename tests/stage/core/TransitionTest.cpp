@@ -267,3 +267,24 @@ TEST_F(TransitionTest, ReplacingWithTheSceneAlreadyShownKeepsItWhole) {
 }
 
 }  // namespace
+
+// A transition of n frames at the app's frame interval ends on the n-th frame, whatever the
+// rounding of 0.025 s in float: 1.0 s is 40 frames, 0.5 s 20 and 0.025 s one.
+TEST_F(TransitionTest, EndsOnItsLastFrameAtTheFrameInterval) {
+    struct Case {
+        float seconds;
+        int frames;
+    };
+    for (const Case c : {Case{1.f, 40}, Case{0.5f, 20}, Case{0.025f, 1}, Case{2.f, 80}}) {
+        ProbeScene* in = ProbeScene::create(nullptr);
+        director()->replaceScene(TransitionFade::create(c.seconds, in));
+        director()->mainLoop(0.f);  // the change takes effect
+        int n = 0;
+        while (director()->getRunningScene()->isTransition() && n < 1000) {
+            director()->mainLoop(0.025f);
+            ++n;
+        }
+        EXPECT_EQ(n, c.frames) << c.seconds << " s";
+        EXPECT_EQ(director()->getRunningScene(), in);
+    }
+}
