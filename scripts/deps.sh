@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   g++ cmake pkg-config make
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libfontconfig-dev fonts-wqy-microhei
+  libfontconfig-dev fonts-wqy-microhei fonts-noto-color-emoji
   libsqlite3-dev libcurl4-openssl-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless

@@ -1,9 +1,12 @@
 #pragma once
 // A text node drawn with a system font. Layout uses the font's metrics at the design size: the
-// content size is the text's extent (one line per line break, as wide as the longest line), or
-// the dimensions when they are set, inside which the text wraps (Latin text at spaces, Chinese
-// between any two characters) and is aligned. The renderer draws the glyphs at their on-screen
-// pixel size, so text stays sharp at any scale.
+// content size is the text's extent (one line per line break, as wide as the longest line, spaces
+// included), or the dimensions when they are set, inside which the text wraps (Latin text at
+// spaces, Chinese between any two characters) and is aligned. A single-line label shows each line
+// break as a space; a label whose dimensions fix its height can end a text that does not fit with
+// an ellipsis after its last whole line. Characters the font lacks (emoji) come from a fallback
+// font. The renderer draws the glyphs at their on-screen pixel size, so text stays sharp at any
+// scale.
 #include <string>
 #include <vector>
 
@@ -42,13 +45,29 @@ public:
     void setVerticalAlignment(TextVAlignment v);
     TextVAlignment getVerticalAlignment() const { return vAlign_; }
     void setAlignment(TextHAlignment h, TextVAlignment v);
-    // The text colour (its alpha multiplies the opacity); setColor tints it further.
+    // Line breaks are shown as spaces (the text itself keeps them).
+    void setSingleLine(bool single);
+    bool isSingleLine() const { return singleLine_; }
+    // With a fixed height (dimensions), only the lines that fit whole are shown and a cut text
+    // ends with an ellipsis.
+    void setEllipsis(bool ellipsis);
+    bool hasEllipsis() const { return ellipsis_; }
+    // The text colour (its alpha multiplies the opacity); setColor tints it further. Colour
+    // glyphs (emoji) keep their own colours and take only the opacity.
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return textColor_; }
 
     // Laid-out text, for tests and tools.
     const std::vector<PlacedGlyph>& getGlyphs() const;
     size_t getStringNumLines() const;
+    // Lines laid out and shown (after an ellipsis cut).
+    size_t getShownLines() const;
+    // Where the next character would go: the pen after the last character shown, on its line's
+    // baseline, in local space (also for an empty text and after a closing line break).
+    Vec2 getEndPosition() const;
+    float getLineHeight() const;  // baseline to baseline at the design size
+    float getAscent() const;
+    float getDescent() const;
     // Bytes this label holds for its text and layout.
     size_t stateBytes() const;
 
@@ -66,12 +85,17 @@ protected:
     TextHAlignment hAlign_ = TextHAlignment::LEFT;
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     Color4B textColor_ = Color4B(255, 255, 255, 255);
+    bool singleLine_ = false;
+    bool ellipsis_ = false;
 
     mutable bool dirty_ = true;
     mutable int fontId_ = -1;
     mutable float ascent_ = 0.f;
     mutable float descent_ = 0.f;
+    mutable float lineSkip_ = 0.f;
     mutable size_t lines_ = 0;
+    mutable size_t shownLines_ = 0;
+    mutable Vec2 end_;
     mutable std::vector<PlacedGlyph> glyphs_;
 };
 

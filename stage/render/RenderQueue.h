@@ -20,6 +20,7 @@ struct PlacedGlyph {
     float x = 0.f;
     float baseline = 0.f;
     float advance = 0.f;  // at the design size, for culling
+    int fontId = -1;      // a fallback font that has this character; -1: the run's font
 };
 
 // Laid-out text in local space: the backend rasterises each glyph at the on-screen pixel size
