@@ -101,6 +101,7 @@ void SDLRenderer::dropTarget() {
     sources_.clear();
     for (auto& kv : scaled_) SDL_FreeSurface(kv.second.surface);
     scaled_.clear();
+    colorGlyphs_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     if (surface_) SDL_FreeSurface(surface_);
@@ -306,6 +307,10 @@ void SDLRenderer::trimCaches() {
         if (frame_ - it->second.lastFrame >= kTextStateKeepFrames) it = textStates_.erase(it);
         else ++it;
     }
+    for (auto it = colorGlyphs_.begin(); it != colorGlyphs_.end();) {
+        if (frame_ - it->second.lastFrame >= kScaledKeepFrames) it = colorGlyphs_.erase(it);
+        else ++it;
+    }
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (frame_ - it->second.lastFrame >= kScaledKeepFrames) {
             SDL_FreeSurface(it->second.surface);
@@ -339,6 +344,7 @@ size_t SDLRenderer::cachedBytes() const {
     for (auto& kv : textures_) n += kv.second.bytes;
     for (auto& kv : sources_) n += size_t(kv.second.surface->pitch) * kv.second.surface->h;
     for (auto& kv : scaled_) n += size_t(kv.second.surface->pitch) * kv.second.surface->h;
+    for (auto& kv : colorGlyphs_) n += kv.second.pixels.capacity() * sizeof(uint32_t);
     return n;
 }
 
@@ -918,6 +924,100 @@ SDLRenderer::TextSize SDLRenderer::rasterSize(const TextRun& run, int wantPx, in
     return st.size;
 }
 
+// A colour glyph (an emoji) at its on-screen size, ARGB: the stored pixels stretched once
+// (bilinear, on alpha-weighted colours) into a copy kept while frames use it.
+const std::vector<uint32_t>* SDLRenderer::colorGlyphPixels(uint64_t key, const GlyphBitmap& g) {
+    if (g.srcWidth == g.width && g.srcHeight == g.height) return &g.argb;
+    auto it = colorGlyphs_.find(key);
+    if (it != colorGlyphs_.end()) {
+        it->second.lastFrame = frame_;
+        return &it->second.pixels;
+    }
+    if (g.srcWidth <= 0 || g.srcHeight <= 0) return nullptr;
+    ColorCopy copy;
+    copy.lastFrame = frame_;
+    copy.pixels.assign(size_t(g.width) * g.height, 0);
+    const float fx = float(g.srcWidth) / float(g.width), fy = float(g.srcHeight) / float(g.height);
+    auto at = [&](int x, int y) {
+        return g.argb[size_t(std::clamp(y, 0, g.srcHeight - 1)) * g.srcWidth + size_t(std::clamp(x, 0, g.srcWidth - 1))];
+    };
+    for (int y = 0; y < g.height; ++y) {
+        const float sy = (float(y) + 0.5f) * fy - 0.5f;
+        const int iy = int(std::floor(sy));
+        const uint32_t wy = uint32_t(std::lround((sy - float(iy)) * 256.f));
+        for (int x = 0; x < g.width; ++x) {
+            const float sx = (float(x) + 0.5f) * fx - 0.5f;
+            const int ix = int(std::floor(sx));
+            const uint32_t wx = uint32_t(std::lround((sx - float(ix)) * 256.f));
+            const uint32_t p[4] = {at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1)};
+            const uint32_t w[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+            uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+            for (int k = 0; k < 4; ++k) {
+                const uint64_t pa = uint64_t(p[k] >> 24) * w[k];
+                sa += pa;
+                sr += ((p[k] >> 16) & 0xFF) * pa;
+                sg += ((p[k] >> 8) & 0xFF) * pa;
+                sb += (p[k] & 0xFF) * pa;
+            }
+            if (sa == 0) continue;
+            copy.pixels[size_t(y) * g.width + x] = (uint32_t(std::min<uint64_t>(255, sa >> 16)) << 24) |
+                                                  (uint32_t(sr / sa) << 16) | (uint32_t(sg / sa) << 8) | uint32_t(sb / sa);
+        }
+    }
+    return &(colorGlyphs_[key] = std::move(copy)).pixels;
+}
+
+// A colour glyph at its pixel position, blended with the opacity only (no tint).
+void SDLRenderer::blendColorGlyph(uint64_t key, const GlyphBitmap& g, int gx, int gy, uint8_t opacity, const IRect& clip) {
+    int x0 = std::max(gx, clip.x0), y0 = std::max(gy, clip.y0);
+    int x1 = std::min(gx + g.width, clip.x1), y1 = std::min(gy + g.height, clip.y1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const std::vector<uint32_t>* px = colorGlyphPixels(key, g);
+    if (!px) return;
+    for (int y = y0; y < y1; ++y) {
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch);
+        const uint32_t* s = px->data() + size_t(y - gy) * g.width - gx;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = s[x];
+            uint32_t a = p >> 24;
+            if (a == 0) continue;
+            if (opacity != 255) a = div255(a * opacity);
+            d[x] = a == 255 ? p : blendPixel(d[x], (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);
+        }
+    }
+}
+
+// A turned or stretched colour glyph: each view pixel in the glyph's parallelogram takes the
+// on-screen-size pixel under its centre.
+void SDLRenderer::blendColorGlyphMapped(uint64_t key, const GlyphBitmap& g, const AffineTransform& toView,
+                                        const Rect& part, uint8_t opacity, const IRect& clip) {
+    const float u0 = std::max(0.f, part.getMinX()), u1 = std::min(float(g.width), part.getMaxX());
+    const float v0 = std::max(0.f, part.getMinY()), v1 = std::min(float(g.height), part.getMaxY());
+    if (u1 <= u0 || v1 <= v0) return;
+    if (std::fabs(toView.a * toView.d - toView.b * toView.c) < 1e-12f) return;
+    const std::vector<uint32_t>* px = colorGlyphPixels(key, g);
+    if (!px) return;
+    const AffineTransform fromView = toView.inverse();
+    IRect box = snap(toScreen(toView, Rect(u0, v0, u1 - u0, v1 - v0)));
+    box = IRect{box.x0, height_ - box.y1, box.x1, height_ - box.y0};
+    box.x0 = std::max(box.x0 - 1, clip.x0);
+    box.y0 = std::max(box.y0 - 1, clip.y0);
+    box.x1 = std::min(box.x1 + 1, clip.x1);
+    box.y1 = std::min(box.y1 + 1, clip.y1);
+    for (int y = box.y0; y < box.y1; ++y) {
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch);
+        for (int x = box.x0; x < box.x1; ++x) {
+            const Vec2 b = fromView.apply(Vec2(float(x) + 0.5f, float(y) + 0.5f));
+            if (b.x < u0 || b.x >= u1 || b.y < v0 || b.y >= v1) continue;
+            const uint32_t p = (*px)[size_t(b.y) * g.width + size_t(b.x)];
+            uint32_t a = p >> 24;
+            if (a == 0) continue;
+            if (opacity != 255) a = div255(a * opacity);
+            d[x] = a == 255 ? p : blendPixel(d[x], (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, a);
+        }
+    }
+}
+
 bool SDLRenderer::textScale(const TextRun& run, const AffineTransform& world, TextScale& out) {
     if (replayScale_) {  // drawn again in a window: as decided when the frame was recorded
         out = *replayScale_;
@@ -991,13 +1091,18 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
         if (run.clipped && !cell.intersectsRect(run.clip)) continue;
         IRect box = snap(toScreen(world, cell));
         if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) continue;
-        const GlyphBitmap* g = cache.glyph(run.fontId, px, hdpi, pg.codepoint);
+        // A fallback font's glyph (an emoji) comes from that font.
+        const int fontId = pg.fontId >= 0 ? pg.fontId : run.fontId;
+        const GlyphBitmap* g = cache.glyph(fontId, px, hdpi, pg.codepoint);
         if (!g || g->width == 0) continue;
+        const uint64_t key = g->isColor() ? GlyphCache::key(fontId, px, hdpi, pg.codepoint) : 0;
         if (fast) {
             Vec2 pen = world.apply(Vec2(pg.x, pg.baseline));
             int gx = int(std::lround(pen.x)) + g->left;
             int gy = int(std::lround(float(height_) - pen.y)) + g->top;
-            blendGlyph(*g, gx, gy, color, clip);
+            // Colour glyphs keep their colours: only the opacity applies.
+            if (g->isColor()) blendColorGlyph(key, *g, gx, gy, color.a, clip);
+            else blendGlyph(*g, gx, gy, color, clip);
             continue;
         }
         // The bitmap's top left corner sits at (lx0, ly1) in local space, one bitmap pixel being
@@ -1019,7 +1124,8 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
             if (pu1 <= pu0 || pv1 <= pv0) continue;
             part = Rect(pu0, pv0, pu1 - pu0, pv1 - pv0);
         }
-        blendGlyphMapped(*g, localToView.concat(bitmapToLocal), part, color, clip);
+        if (g->isColor()) blendColorGlyphMapped(key, *g, localToView.concat(bitmapToLocal), part, color.a, clip);
+        else blendGlyphMapped(*g, localToView.concat(bitmapToLocal), part, color, clip);
     }
 }
 

@@ -149,6 +149,15 @@ private:
     void blendGlyph(const GlyphBitmap& g, int x, int y, const Color4B& color, const IRect& clip);
     void blendGlyphMapped(const GlyphBitmap& g, const AffineTransform& toView, const Rect& part, const Color4B& color,
                           const IRect& clip);
+    // Colour glyphs (emoji): at their on-screen size, blended with the opacity only.
+    struct ColorCopy {
+        std::vector<uint32_t> pixels;  // ARGB, width x height of the glyph
+        uint64_t lastFrame = 0;
+    };
+    const std::vector<uint32_t>* colorGlyphPixels(uint64_t key, const GlyphBitmap& g);
+    void blendColorGlyph(uint64_t key, const GlyphBitmap& g, int x, int y, uint8_t opacity, const IRect& clip);
+    void blendColorGlyphMapped(uint64_t key, const GlyphBitmap& g, const AffineTransform& toView, const Rect& part,
+                               uint8_t opacity, const IRect& clip);
     // The glyph size (pixel size, horizontal resolution) a text is drawn from: its on-screen
     // size, except while that keeps changing (a scale animation), when it stays at the size it
     // was drawn at (within kStretchPercent) until the new size has held for kSteadyFrames frames.
@@ -198,6 +207,7 @@ private:
     std::vector<const uint8_t*> mappedLines_;  // blendGlyphMapped: the bitmap's rows
     std::unordered_map<unsigned, Scaled> sources_;  // pictures as ARGB surfaces
     std::unordered_map<std::string, Scaled> scaled_;  // pictures at their on-screen size
+    std::unordered_map<uint64_t, ColorCopy> colorGlyphs_;  // by glyph key
 };
 
 }  // namespace stage
