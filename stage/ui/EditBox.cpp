@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/director/Director.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"
@@ -94,6 +95,11 @@ void EditBox::setPlaceholderFontName(const std::string& name) {
     refreshLabel();
 }
 
+void EditBox::setInputMode(InputMode mode) {
+    mode_ = mode;
+    refreshLabel();
+}
+
 void EditBox::setMaxLength(int length) {
     maxLength_ = length;
     if (maxLength_ > 0 && utf8Length(text_) > size_t(maxLength_)) setText(text_);
@@ -104,30 +110,70 @@ void EditBox::setEnabled(bool enabled) {
     if (!enabled) endEditing(false);
 }
 
+Rect EditBox::textArea() const {
+    return Rect(kPadding, kPadding, std::max(0.f, contentSize_.width - 2.f * kPadding),
+                std::max(0.f, contentSize_.height - 2.f * kPadding));
+}
+
 void EditBox::refreshLabel() {
     if (!label_) return;
     const bool empty = text_.empty();
     label_->setSystemFontName(empty ? placeholderFontName_ : fontName_);
     label_->setSystemFontSize(float(empty ? placeholderFontSize_ : fontSize_));
     label_->setTextColor(Color4B(empty ? placeholderColor_ : fontColor_, 255));
-    float room = contentSize_.width - 2.f * kPadding;
+    const Rect area = textArea();
     if (mode_ == InputMode::ANY) {
-        // Any-text boxes wrap at their width from the top down; while editing, the last lines
-        // of a text taller than the box stay in view.
-        label_->setDimensions(Size(std::max(1.f, room), 0.f));
+        // Any-text boxes wrap at their width from the top down and show the lines that fit whole;
+        // while editing, the last lines of a taller text stay in view, moved by whole lines.
+        label_->setSingleLine(false);
+        label_->setDimensions(Size(std::max(1.f, area.size.width), 0.f));
         label_->setAnchorPoint(Vec2(0.f, 1.f));
         label_->setString(empty ? placeholder_ : text_);
-        float roomH = contentSize_.height - 2.f * kPadding;
-        float over = editing_ ? std::max(0.f, label_->getContentSize().height - roomH) : 0.f;
-        label_->setPosition(kPadding, contentSize_.height - kPadding + over);
+        const float skip = label_->getLineHeight();
+        const size_t fit = skip > 0.f ? size_t((area.size.height + 0.01f) / skip) : 0;
+        const size_t lines = label_->getStringNumLines();
+        const float over = (editing_ && lines > fit) ? float(lines - fit) * skip : 0.f;
+        label_->setPosition(area.getMinX(), area.getMaxY() + over);
         return;
     }
+    // Single line: a line break shows as a space.
+    label_->setSingleLine(true);
     label_->setDimensions(Size());
     label_->setAnchorPoint(Vec2(0.f, 0.5f));
     label_->setString(empty ? placeholder_ : text_);
-    // While editing, the end of a text wider than the box stays in view.
-    float over = editing_ ? std::max(0.f, label_->getContentSize().width - room) : 0.f;
+    // While editing, the end of a text wider than the box stays in view, caret included.
+    const float caretRoom = editing_ ? std::max(2.f, float(fontSize_) / 16.f) : 0.f;
+    float over = editing_ ? std::max(0.f, label_->getContentSize().width + caretRoom - area.size.width) : 0.f;
     label_->setPosition(kPadding - over, contentSize_.height * 0.5f);
+}
+
+void EditBox::restartBlink() { blinkStart_ = Director::getInstance()->getTotalTime(); }
+
+bool EditBox::isCaretShown() const {
+    if (!editing_) return false;
+    const double since = Director::getInstance()->getTotalTime() - blinkStart_;
+    return std::fmod(std::max(0.0, since), 2.0 * CARET_BLINK) < CARET_BLINK;
+}
+
+// At the end of the text (typing always goes there), as tall as a line of the text's font.
+Rect EditBox::getCaretRect() const {
+    const float width = std::max(2.f, float(fontSize_) / 16.f);
+    if (!text_.empty() && label_) {
+        const Vec2 end = label_->getEndPosition();
+        const Size cs = label_->getContentSize();
+        const Vec2 a = label_->getAnchorPoint();
+        const Vec2 origin = label_->getPosition() - Vec2(a.x * cs.width, a.y * cs.height);
+        const float asc = label_->getAscent(), desc = label_->getDescent();
+        return Rect(origin.x + end.x, origin.y + end.y - desc, width, asc + desc);
+    }
+    // Empty: where the first character will go, in the text's font (the placeholder may differ).
+    auto& fonts = FontLibrary::instance();
+    const int id = fonts.resolve(fontName_);
+    const FontMetrics m = (id >= 0 && fontSize_ > 0) ? fonts.metrics(id, float(fontSize_)) : FontMetrics{};
+    const Rect area = textArea();
+    const float top = mode_ == InputMode::ANY ? area.getMaxY() : contentSize_.height * 0.5f + m.lineSkip * 0.5f;
+    const float baseline = top - m.ascent;
+    return Rect(area.getMinX(), baseline - m.descent, width, m.ascent + m.descent);
 }
 
 void EditBox::openKeyboard() {
@@ -137,6 +183,7 @@ void EditBox::openKeyboard() {
     retain();
     TextInput::instance().attach(this);
     editing_ = true;
+    restartBlink();
     refreshLabel();
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
     release();
@@ -178,6 +225,7 @@ void EditBox::insertText(const std::string& utf8) {
     retain();
     if (!piece.empty()) {
         text_ += piece;
+        restartBlink();
         refreshLabel();
         if (delegate_) delegate_->editBoxTextChanged(this, text_);
     }
@@ -189,6 +237,7 @@ void EditBox::deleteBackward() {
     if (!editing_ || text_.empty()) return;
     text_.erase(utf8PrefixBytes(text_, utf8Length(text_) - 1));
     retain();
+    restartBlink();
     refreshLabel();
     if (delegate_) delegate_->editBoxTextChanged(this, text_);
     release();
@@ -236,7 +285,16 @@ void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, floa
     if (!visible_) return;
     AffineTransform world = parentWorld.concat(getNodeToParentTransform());
     queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));
+    // An any-text box shows whole lines: what scrolled out goes at the padding, not the edge.
+    const bool lines = mode_ == InputMode::ANY;
+    if (lines) queue.pushClip(world, textArea());
     Widget::visit(queue, parentWorld, parentOpacity);
+    if (isCaretShown()) {
+        const float opacity = std::clamp(parentOpacity * float(opacity_) / 255.f, 0.f, 1.f);
+        const uint8_t a = uint8_t(std::lround(opacity * 255.f));
+        if (a > 0) queue.fillRect(world, getCaretRect(), Color4B(fontColor_, a));
+    }
+    if (lines) queue.popClip();
     queue.popClip();
 }
 

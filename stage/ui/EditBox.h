@@ -3,7 +3,9 @@
 // so typed text goes into it. Backspace erases one code point; the return key ends a single-line
 // edit; a line break typed in ANY mode is text; a tap outside ends editing. The length limit is
 // counted in code points. Draws its background picture stretched to its size and the text (or
-// the placeholder when empty) inside.
+// the placeholder when empty) inside: a single-line box shows a line break of its text as a
+// space (the text keeps it), an any-text box wraps and shows whole lines only, the last ones
+// while editing. While editing, a caret in the text colour blinks where typing goes.
 #include <string>
 
 #include "stage/input/TextInput.h"
@@ -57,16 +59,18 @@ public:
     // 0 or less: no limit. Counted in code points.
     void setMaxLength(int length);
     int getMaxLength() const { return maxLength_; }
-    void setInputMode(InputMode mode) {
-        mode_ = mode;
-        refreshLabel();
-    }
+    void setInputMode(InputMode mode);
     InputMode getInputMode() const { return mode_; }
     void setDelegate(EditBoxDelegate* d) { delegate_ = d; }
     EditBoxDelegate* getDelegate() const { return delegate_; }
     void setEnabled(bool enabled) override;
 
     bool isEditing() const { return editing_; }
+    // The caret blinks: shown for this long, then hidden for as long.
+    static constexpr double CARET_BLINK = 0.5;
+    // Whether the caret is drawn now, and where (local space: the bottom-left corner and size).
+    bool isCaretShown() const;
+    Rect getCaretRect() const;
     void openKeyboard();   // starts editing, as a tap does (only while on the running scene)
     void closeKeyboard();  // ends editing
 
@@ -88,6 +92,8 @@ protected:
     ~EditBox() override;
     void refreshLabel();
     void endEditing(bool returned);
+    void restartBlink();
+    Rect textArea() const;  // where the text is shown (inside the padding)
 
     Texture2D* background_ = nullptr;  // retained
     std::string backgroundFile_;
@@ -104,6 +110,7 @@ protected:
     InputMode mode_ = InputMode::ANY;
     EditBoxDelegate* delegate_ = nullptr;
     bool editing_ = false;
+    double blinkStart_ = 0.0;  // director time when the caret last appeared
 };
 
 }  // namespace ui
