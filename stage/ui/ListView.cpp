@@ -261,6 +261,8 @@ void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
 }
 
 void ListView::handleBegan(const Vec2& world, Widget* sender) {
+    // A finger on a moving list stops it, and that is all the touch does unless it drags on.
+    stopTouch_ = autoScrolling_ && (std::fabs(velocity_) >= kStopSpeed || offset() > maxOffset() || offset() < minOffset());
     touching_ = true;
     dragging_ = false;
     autoScrolling_ = false;
@@ -269,6 +271,13 @@ void ListView::handleBegan(const Vec2& world, Widget* sender) {
     pressedChild_ = sender;
     touchStart_ = world;
     touchItem_ = sender ? itemIndexFor(sender) : itemIndexAt(world);
+    if (stopTouch_) {
+        touchItem_ = -1;
+        if (sender) sender->cancelPress();
+        // Back inside the ends if it was bouncing: it stops where it is, not past the end.
+        if (offset() > maxOffset() || offset() < minOffset()) autoScrolling_ = true;
+        return;
+    }
     if (touchItem_ >= 0) {
         selected_ = touchItem_;
         if (itemCallback_) {
@@ -379,11 +388,49 @@ void ListView::update(float dt) {
     setOffset(next);
 }
 
+bool ListView::isScrollBarShown() const {
+    if (!scrollBar_ || !inner_) return false;
+    const float o = offset();
+    return minOffset() < 0.f || o > maxOffset() + 0.01f || o < minOffset() - 0.01f;
+}
+
+// Along the far edge (the right one of a vertical list, the bottom of a horizontal one), as long
+// as the share of the items in view, shorter while the list is pulled past an end.
+Rect ListView::getScrollBarRect() const {
+    const bool vertical = direction_ == Direction::VERTICAL;
+    const float viewLen = vertical ? contentSize_.height : contentSize_.width;
+    const float innerLen = std::max(viewLen, vertical ? getInnerContainerSize().height : getInnerContainerSize().width);
+    const float inset = vertical ? scrollBarCorner_.y : scrollBarCorner_.x;
+    const float track = std::max(0.f, viewLen - 2.f * inset);
+    const float lo = minOffset(), hi = maxOffset(), o = offset();
+    const float past = o > hi ? o - hi : o < lo ? lo - o : 0.f;
+    const float minLen = std::min(track, 3.f * SCROLL_BAR_WIDTH);
+    float len = innerLen > 0.f ? track * viewLen / innerLen : track;
+    len = std::clamp(len - past, minLen, track);
+    // 0 at the first item's end, 1 at the last item's.
+    float along = hi > lo ? (std::clamp(o, lo, hi) - lo) / (hi - lo) : 0.f;
+    if (!vertical) along = 1.f - along;  // horizontal: the first item is at the left, offset 0
+    if (o > hi) along = vertical ? 1.f : 0.f;
+    if (o < lo) along = vertical ? 0.f : 1.f;
+    if (vertical) {
+        const float x = contentSize_.width - scrollBarCorner_.x - SCROLL_BAR_WIDTH * 0.5f;
+        const float top = contentSize_.height - inset - along * (track - len);
+        return Rect(x, top - len, SCROLL_BAR_WIDTH, len);
+    }
+    const float y = scrollBarCorner_.y - SCROLL_BAR_WIDTH * 0.5f;
+    return Rect(inset + along * (track - len), y, len, SCROLL_BAR_WIDTH);
+}
+
 void ListView::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
     if (!visible_) return;
     AffineTransform world = parentWorld.concat(getNodeToParentTransform());
     queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));
     Widget::visit(queue, parentWorld, parentOpacity);
+    if (isScrollBarShown()) {
+        const float opacity = std::clamp(parentOpacity * float(opacity_) / 255.f, 0.f, 1.f);
+        const uint8_t a = uint8_t(std::lround(opacity * 150.f));
+        if (a > 0) queue.fillRect(world, getScrollBarRect(), Color4B(60, 60, 60, a));
+    }
     queue.popClip();
 }
 

@@ -6,7 +6,11 @@
 // Item events: ON_SELECTED_ITEM_START when a touch on an item begins, ON_SELECTED_ITEM_END when it
 // ends without having scrolled. A touch that begins on a button inside an item presses the
 // button too; once the finger moves beyond the drag threshold the list scrolls and the button's
-// press is cancelled.
+// press is cancelled. A touch that lands while the list is still moving (inertia or bounce) only
+// stops it: it presses no button and selects no item, though it may go on to drag.
+//
+// The scroll bar (on by default) is drawn along the far edge, scrollBarPositionFromCorner from
+// the corner, whenever the items do not fit (the list can move) or the list is bouncing back.
 #include <functional>
 #include <vector>
 
@@ -78,6 +82,10 @@ public:
     Vec2 getInnerContainerPosition() const;
     void setInnerContainerPosition(const Vec2& p);
     Size getInnerContainerSize() const;
+    // Whether the scroll bar is drawn now, and its rectangle in the list's own space.
+    bool isScrollBarShown() const;
+    Rect getScrollBarRect() const;
+    static constexpr float SCROLL_BAR_WIDTH = 4.f;
     Layout* getInnerContainer() const { return inner_; }
     bool isScrolling() const { return dragging_ || autoScrolling_; }
 
@@ -124,6 +132,7 @@ protected:
     // Touch and motion state.
     bool touching_ = false;
     bool dragging_ = false;
+    bool stopTouch_ = false;  // the current touch stopped a moving list
     bool autoScrolling_ = false;
     Widget* pressedChild_ = nullptr;  // a child widget that claimed the current touch
     int touchItem_ = -1;
