@@ -85,6 +85,7 @@ bool Game610GameSence::init() {
                                                 stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
     if (banner != nullptr) {
         banner->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+        banner->setSingleLine(true);  // one line across the screen: a line break shows as a space
         SceneFrame::place(banner, winSize, 0.5f, 0.5f);
         applyBannerColor();
         addChild(banner, 0);

@@ -106,6 +106,8 @@ void Game610TopicListSence::addEntry(int entry, const Row& row) {
         text->setPosition(0.03f * size.width, 0.85f * size.height);
         text->setColor(stage::Color3B::BLACK);
         text->setScale(0.5f);
+        // A text longer than the card shows the lines that fit and ends in an ellipsis.
+        text->setEllipsis(true);
         item->addChild(text);
     }
 
