@@ -1,9 +1,13 @@
 #include "shell/AppDelegate.h"
 
+#include <algorithm>
+
 #include "shell/LoadingSence.h"
+#include "shell/SceneFrame.h"
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/Configuration.h"
+#include "stage/render/TextureCache.h"
 #include "util/GameUtil.h"
 
 namespace {
@@ -33,6 +37,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (director->getOpenGLView() == nullptr) {
         director->setOpenGLView(stage::GLView::create(kViewName));
     }
+    // The pictures are drawn for the design space: a window that enlarges them much gets their
+    // larger variants where there are some.
+    const stage::Size win = director->getWinSize();
+    stage::TextureCache::getInstance().setPictureScale(
+        std::max(SceneFrame::scaleX(win), SceneFrame::scaleY(win)));
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
     director->runWithScene(LoadingSence::createScene());

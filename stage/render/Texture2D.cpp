@@ -45,10 +45,12 @@ bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::
     return ok;
 }
 
-Texture2D* Texture2D::createWithRGBA(int width, int height, std::vector<uint8_t> rgba, const std::string& path) {
+Texture2D* Texture2D::createWithRGBA(int width, int height, std::vector<uint8_t> rgba, const std::string& path,
+                                     float contentScale) {
     auto* t = new Texture2D();
     t->id_ = g_nextTextureId++;
     t->path_ = path;
+    t->scale_ = contentScale > 0.f ? contentScale : 1.f;
     if (width > 0 && height > 0 && rgba.size() == size_t(width) * height * 4) {
         t->width_ = width;
         t->height_ = height;
@@ -69,11 +71,14 @@ Texture2D* Texture2D::createWithRGBA(int width, int height, std::vector<uint8_t>
 Texture2D* Texture2D::createEmpty(const std::string& path) { return createWithRGBA(0, 0, {}, path); }
 
 Texture2D* Texture2D::createWithFile(const std::string& file) {
+    return createWithFile(file, file.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(file), 1.f);
+}
+
+Texture2D* Texture2D::createWithFile(const std::string& file, const std::string& fullPath, float contentScale) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    std::string full = file.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(file);
-    if (!decodeImageFile(full, w, h, rgba)) return createEmpty(file);
-    return createWithRGBA(w, h, std::move(rgba), file);
+    if (!decodeImageFile(fullPath, w, h, rgba)) return createEmpty(file);
+    return createWithRGBA(w, h, std::move(rgba), file, contentScale);
 }
 
 Texture2D::~Texture2D() {
@@ -89,7 +94,7 @@ Texture2D* Texture2D::getGrayscale() const {
             px[i] = px[i + 1] = px[i + 2] = uint8_t(l);
             px[i + 3] = pixels_[i + 3];
         }
-        gray_ = createWithRGBA(width_, height_, std::move(px), path_);
+        gray_ = createWithRGBA(width_, height_, std::move(px), path_, scale_);
         gray_->retain();
     }
     return gray_;

@@ -2,6 +2,10 @@
 // A decoded picture: RGBA pixels (8 bits per channel, rows top to bottom) kept in memory. The
 // drawing backend uploads it lazily and keeps its own copy per texture id. A missing or broken
 // file gives an empty 0 x 0 texture, which draws nothing.
+//
+// A picture drawn at several times its size for large screens has a content scale: its pixels
+// per unit. Its content size, the size layout uses, is the design size (pixels / scale); source
+// rectangles given to the renderer stay in pixels.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,14 +19,18 @@ class Texture2D : public Ref {
 public:
     // Takes width * height * 4 bytes of RGBA; a size that does not match gives an empty texture.
     static Texture2D* createWithRGBA(int width, int height, std::vector<uint8_t> rgba,
-                                     const std::string& path = "");
+                                     const std::string& path = "", float contentScale = 1.f);
     static Texture2D* createEmpty(const std::string& path = "");
     // Decodes a file (a bare name is looked up in the assets). Never null: empty when unreadable.
     static Texture2D* createWithFile(const std::string& file);
+    // Decodes fullPath (pixels at `contentScale` per unit) as the texture of `file`.
+    static Texture2D* createWithFile(const std::string& file, const std::string& fullPath, float contentScale);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    // The design size: pixels divided by the content scale.
+    Size getContentSize() const { return Size(float(width_) / scale_, float(height_) / scale_); }
+    float getContentScale() const { return scale_; }
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
     // Every pixel has alpha 255: the backend may copy it without blending.
     bool isOpaque() const { return opaque_; }
@@ -46,6 +54,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;
+    float scale_ = 1.f;
     unsigned id_ = 0;
     std::string path_;
     std::vector<uint8_t> pixels_;

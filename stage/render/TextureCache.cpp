@@ -22,10 +22,26 @@ TextureCache::~TextureCache() {
     // Textures are not released here: at process exit other singletons may already be gone.
 }
 
+std::string TextureCache::sourceFor(const std::string& file, float& scale) const {
+    scale = 1.f;
+    if (file.empty()) return {};
+    const FileUtils& files = FileUtils::getInstance();
+    if (pictureScale_ > LARGE_VARIANT_FROM && file.front() != '/') {
+        const std::string large = std::string(LARGE_VARIANT_DIR) + file;
+        if (files.isFileExist(large)) {
+            scale = LARGE_VARIANT_SCALE;
+            return files.fullPathForFilename(large);
+        }
+    }
+    return files.fullPathForFilename(file);
+}
+
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
-    Texture2D* t = Texture2D::createWithFile(file);
+    float scale = 1.f;
+    const std::string full = sourceFor(file, scale);
+    Texture2D* t = Texture2D::createWithFile(file, full, scale);
     t->retain();
     textures_[file] = t;
     return t;
@@ -62,8 +78,10 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     }
     // Each request is its own job (the callback travels with it), so every request completes
     // exactly once even when the same file is asked for twice while it is being decoded.
-    Job job{file, file.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(file),
-            std::move(callback)};
+    Job job;
+    job.file = file;
+    job.fullPath = sourceFor(file, job.scale);
+    job.callback = std::move(callback);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!worker_.joinable()) {
         stop_ = false;
@@ -92,8 +110,8 @@ void TextureCache::workerLoop() {
         std::vector<uint8_t> rgba;
         bool ok = decodeImageFile(job.fullPath, w, h, rgba);
         MainQueue::instance().post([this, file = std::move(job.file), cb = std::move(job.callback), w, h, ok,
-                                    px = std::move(rgba)]() mutable {
-            Texture2D* t = finishAsync(file, w, h, std::move(px), ok);
+                                    scale = job.scale, px = std::move(rgba)]() mutable {
+            Texture2D* t = finishAsync(file, w, h, std::move(px), ok, scale);
             t->retain();  // the callback may empty the cache
             std::shared_ptr<Texture2D> hold(t, [](Texture2D* p) { p->release(); });
             complete([hold, cb = std::move(cb)] {
@@ -156,9 +174,10 @@ void TextureCache::deliverWaiting() {
     if (!waiting_.empty()) postPump();
 }
 
-Texture2D* TextureCache::finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok) {
+Texture2D* TextureCache::finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok,
+                                     float scale) {
     if (Texture2D* t = getTextureForKey(file)) return t;  // loaded meanwhile: keep the first
-    Texture2D* t = ok ? Texture2D::createWithRGBA(w, h, std::move(rgba), file) : Texture2D::createEmpty(file);
+    Texture2D* t = ok ? Texture2D::createWithRGBA(w, h, std::move(rgba), file, scale) : Texture2D::createEmpty(file);
     t->retain();
     textures_[file] = t;
     return t;

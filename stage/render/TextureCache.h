@@ -2,6 +2,11 @@
 // Pictures by file name, decoded once and shared. Synchronous loads decode on the calling thread;
 // asynchronous loads decode on one loader thread and complete on the main thread (through
 // MainQueue), exactly once per request, for missing and broken files too (with the empty texture).
+//
+// Larger variants: a picture may also exist at three times its size under "3x/" in the assets
+// ("3x/menubg.png" beside "menubg.png"). When the window shows pictures enlarged by more than
+// LARGE_VARIANT_FROM (setPictureScale), a bare name loads that variant where it exists; its
+// texture reports the design size (content scale 3), so layout is the same either way.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,6 +31,14 @@ public:
     // A file already cached completes in the next run of the main queue.
     void addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback);
     Texture2D* getTextureForKey(const std::string& file) const;  // null when not loaded
+
+    // How much the window enlarges pictures (window size / the size they were drawn for). Applies
+    // to pictures loaded afterwards.
+    void setPictureScale(float scale) { pictureScale_ = scale; }
+    float getPictureScale() const { return pictureScale_; }
+    static constexpr float LARGE_VARIANT_FROM = 1.5f;
+    static constexpr float LARGE_VARIANT_SCALE = 3.f;
+    static constexpr const char* LARGE_VARIANT_DIR = "3x/";
     void removeTextureForKey(const std::string& file);
     void removeAllTextures();
     size_t textureCount() const { return textures_.size(); }
@@ -50,6 +63,7 @@ private:
     struct Job {
         std::string file;  // cache key
         std::string fullPath;
+        float scale = 1.f;
         std::function<void(Texture2D*)> callback;
     };
     void workerLoop();
@@ -58,7 +72,10 @@ private:
     void complete(std::function<void()> completion);
     void deliverWaiting();
     void postPump();
-    Texture2D* finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok);
+    Texture2D* finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok, float scale);
+    // The file to decode for a name, and its pixels per unit.
+    std::string sourceFor(const std::string& file, float& scale) const;
+    float pictureScale_ = 1.f;
 
     std::map<std::string, Texture2D*> textures_;  // retained; main thread only
     unsigned perRun_ = 0;

@@ -131,18 +131,20 @@ void Button::draw(RenderQueue& queue, const AffineTransform& world, float opacit
     if (a == 0) return;
     const Color4B tint(color_, a);
     const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
+    const Size design = tex->getContentSize();  // a picture of several pixels per unit is this big
     const float w = contentSize_.width, h = contentSize_.height;
-    if (!scale9_ || (w == tw && h == th)) {
+    if (!scale9_ || (w == design.width && h == design.height)) {
         queue.drawTexture(tex, Rect(0, 0, tw, th), world, Rect(0, 0, w, h), tint);
         return;
     }
     // Nine slices: the corners keep their size (shrunk evenly when the button is smaller than
     // two corners), the edges stretch along one axis and the middle along both.
-    const float cx = tw / 3.f, cy = th / 3.f;
+    const float cx = design.width / 3.f, cy = design.height / 3.f;
     const float kx = std::min(1.f, w / (2.f * cx)), ky = std::min(1.f, h / (2.f * cy));
     const float dx = cx * kx, dy = cy * ky;
-    const float sxs[4] = {0, cx, tw - cx, tw}, dxs[4] = {0, dx, w - dx, w};
-    const float sys[4] = {0, cy, th - cy, th};  // texture rows, top down
+    const float px = cx * tex->getContentScale(), py = cy * tex->getContentScale();  // in texture pixels
+    const float sxs[4] = {0, px, tw - px, tw}, dxs[4] = {0, dx, w - dx, w};
+    const float sys[4] = {0, py, th - py, th};  // texture rows, top down
     const float dys[4] = {h, h - dy, dy, 0};    // local y, top down
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {

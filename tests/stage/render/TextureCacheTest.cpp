@@ -1,5 +1,6 @@
 // The texture cache: synchronous loads, and asynchronous loads decoded on the loader thread with
 // exactly one completion per request on the main thread, broken and missing files included.
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "StageFixture.h"
 #include "stage/base/MainQueue.h"
+#include "stage/platform/FileUtils.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 
@@ -195,6 +197,59 @@ TEST_F(TextureCacheThreaded, ALimitSpreadsCompletionsOverRunsAndAClearDropsTheRe
     cache().addImageAsync(files[0], [&](Texture2D*) { ++late; });
     MainQueue::instance().runPending();
     EXPECT_EQ(late, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// On a window that enlarges pictures, a bare name loads its variant at three times the size from
+// "3x/", synchronously and asynchronously; the texture reports the design size, so layout is the
+// same. Below the threshold, for names without a variant and for full paths, the plain picture.
+TEST_F(TextureCacheThreaded, LargeWindowsGetTheLargeVariantAtTheDesignSize) {
+    const std::string before = FileUtils::getInstance().getAssetsPath();
+    const std::string dir = pictures_.dir();
+    pictures_.solid("plain.png", 4, 2, {255, 0, 0, 255});
+    std::filesystem::create_directories(dir + "/3x");
+    pictures_.solid("3x/plain.png", 12, 6, {0, 255, 0, 255});
+    pictures_.solid("only.png", 5, 3, {0, 0, 255, 255});
+    FileUtils::getInstance().setAssetsPath(dir);
+
+    struct Case {
+        float pictureScale;
+        const char* name;
+        int pixelsWide;
+        uint8_t green;
+    };
+    const Case cases[] = {{1.f, "plain.png", 4, 0},   {1.5f, "plain.png", 4, 0}, {2.25f, "plain.png", 12, 255},
+                          {3.f, "plain.png", 12, 255}, {3.f, "only.png", 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.pictureScale));
+        cache().setPictureScale(c.pictureScale);
+        cache().removeAllTextures();
+        Texture2D* t = cache().addImage(c.name);
+        EXPECT_EQ(t->getPixelsWide(), c.pixelsWide);
+        EXPECT_EQ(t->getPixels()[1], c.green);
+        const Size design = c.name == std::string("plain.png") ? Size(4, 2) : Size(5, 3);
+        EXPECT_EQ(t->getContentSize(), design);
+        EXPECT_EQ(t->getGrayscale()->getContentSize(), design);
+        EXPECT_EQ(t->getPath(), c.name);
+        // The same through the loader thread.
+        cache().removeAllTextures();
+        Texture2D* async = nullptr;
+        cache().addImageAsync(c.name, [&](Texture2D* tex) { async = tex; });
+        cache().waitForPendingLoads();
+        MainQueue::instance().runPending();
+        ASSERT_NE(async, nullptr);
+        EXPECT_EQ(async->getPixelsWide(), c.pixelsWide);
+        EXPECT_EQ(async->getContentSize(), design);
+    }
+    // A full path is taken as it is.
+    cache().removeAllTextures();
+    EXPECT_EQ(cache().addImage(dir + "/plain.png")->getPixelsWide(), 4);
+
+    cache().setPictureScale(1.f);
+    FileUtils::getInstance().setAssetsPath(before);
 }
 
 }  // namespace
