@@ -187,7 +187,15 @@ Shape offset(const Shape& s, float dx, float dy) {
             s.x1 + dx, s.y1 + dy};
 }
 
-Canvas::Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4, 0.0f) {}
+namespace {
+int g_pixelScale = 1;
+}
+
+void Canvas::setPixelScale(int scale) { g_pixelScale = std::max(1, scale); }
+int Canvas::pixelScale() { return g_pixelScale; }
+
+Canvas::Canvas(int w, int h)
+    : s_(g_pixelScale), w_(w * s_), h_(h * s_), px_(static_cast<size_t>(w_) * h_ * 4, 0.0f) {}
 
 void Canvas::blend(int x, int y, const Rgba& c, float cover) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_ || cover <= 0) return;
@@ -201,18 +209,20 @@ void Canvas::blend(int x, int y, const Rgba& c, float cover) {
 
 void Canvas::fill(const Paint& paint) {
     for (int y = 0; y < h_; ++y)
-        for (int x = 0; x < w_; ++x) blend(x, y, paint(x + 0.5f, y + 0.5f), 1.0f);
+        for (int x = 0; x < w_; ++x) blend(x, y, paint((x + 0.5f) / s_, (y + 0.5f) / s_), 1.0f);
 }
 
 void Canvas::draw(const Shape& s, const Paint& paint, float opacity, float soft) {
-    float edge = 1.0f + soft;
-    int x0 = std::max(0, static_cast<int>(std::floor(s.x0 - edge)));
-    int y0 = std::max(0, static_cast<int>(std::floor(s.y0 - edge)));
-    int x1 = std::min(w_, static_cast<int>(std::ceil(s.x1 + edge)));
-    int y1 = std::min(h_, static_cast<int>(std::ceil(s.y1 + edge)));
+    // The anti-aliased edge is one pixel (plus the softness in units).
+    const float k = static_cast<float>(s_);
+    float edge = 1.0f / k + soft;
+    int x0 = std::max(0, static_cast<int>(std::floor((s.x0 - edge) * k)));
+    int y0 = std::max(0, static_cast<int>(std::floor((s.y0 - edge) * k)));
+    int x1 = std::min(w_, static_cast<int>(std::ceil((s.x1 + edge) * k)));
+    int y1 = std::min(h_, static_cast<int>(std::ceil((s.y1 + edge) * k)));
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            float fx = x + 0.5f, fy = y + 0.5f;
+            float fx = (x + 0.5f) / k, fy = (y + 0.5f) / k;
             float cover = clamp01(0.5f - s.sdf(fx, fy) / edge);
             if (cover > 0) blend(x, y, paint(fx, fy), cover * opacity);
         }
@@ -221,11 +231,13 @@ void Canvas::draw(const Shape& s, const Paint& paint, float opacity, float soft)
 
 int Canvas::text(const std::string& utf8, float cx, float cy, int px, const Rgba& c, bool bold,
                  Align align, int outlinePx, const Rgba& outlineColour) {
-    TTF_Font* f = font(px, bold, 0);
-    if (!f) return 0;
+    // Laid out in units at 1x (the same lines and places at any scale), drawn at the pixel size.
+    TTF_Font* f1 = font(px, bold, 0);
+    TTF_Font* f = font(px * s_, bold, 0);
+    if (!f || !f1) return 0;
+    const float k = static_cast<float>(s_);
     auto lines = splitLines(utf8);
-    int skip = TTF_FontLineSkip(f);
-    int height = TTF_FontHeight(f);
+    int skip = TTF_FontLineSkip(f1);
     int widest = 0;
     float firstCentre = cy - (lines.size() - 1) * skip / 2.0f;
     auto paintSurface = [&](SDL_Surface* surf, float left, float top, const Rgba& colour) {
@@ -233,7 +245,7 @@ int Canvas::text(const std::string& utf8, float cx, float cy, int px, const Rgba
         if (!conv) return;
         SDL_LockSurface(conv);
         const Uint8* base = static_cast<const Uint8*>(conv->pixels);
-        int ox = static_cast<int>(std::lround(left)), oy = static_cast<int>(std::lround(top));
+        int ox = static_cast<int>(std::lround(left * k)), oy = static_cast<int>(std::lround(top * k));
         for (int y = 0; y < conv->h; ++y) {
             const Uint8* row = base + y * conv->pitch;
             for (int x = 0; x < conv->w; ++x) {
@@ -246,14 +258,17 @@ int Canvas::text(const std::string& utf8, float cx, float cy, int px, const Rgba
     };
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        int w = 0, h = 0;
+        int w1 = 0, h1 = 0, w = 0, h = 0;
+        TTF_SizeUTF8(f1, lines[i].c_str(), &w1, &h1);
         TTF_SizeUTF8(f, lines[i].c_str(), &w, &h);
-        widest = std::max(widest, w);
-        float left = align == Align::Centre ? cx - w / 2.0f : (align == Align::Right ? cx - w : cx);
-        float top = firstCentre + i * skip - height / 2.0f;
+        widest = std::max(widest, w1);
+        // Centred on the line's centre in units, whatever the pixel font's rounding.
+        const float wu = w / k, hu = TTF_FontHeight(f) / k;
+        float left = align == Align::Centre ? cx - wu / 2.0f : (align == Align::Right ? cx - wu : cx);
+        float top = firstCentre + i * skip - hu / 2.0f;
         SDL_Color white{255, 255, 255, 255};
         if (outlinePx > 0) {
-            TTF_Font* of = font(px, bold, outlinePx);
+            TTF_Font* of = font(px * s_, bold, outlinePx * s_);
             if (SDL_Surface* s = of ? TTF_RenderUTF8_Blended(of, lines[i].c_str(), white) : nullptr) {
                 paintSurface(s, left - outlinePx, top - outlinePx, outlineColour);
                 SDL_FreeSurface(s);
@@ -268,9 +283,12 @@ int Canvas::text(const std::string& utf8, float cx, float cy, int px, const Rgba
 }
 
 void Canvas::blit(const Canvas& src, float x, float y, float sx, float sy) {
+    // Both canvases hold the same pixels per unit: the scale applies to pixels alike.
+    sx *= static_cast<float>(s_) / static_cast<float>(src.s_);
+    sy *= static_cast<float>(s_) / static_cast<float>(src.s_);
     int dw = std::max(1, static_cast<int>(std::lround(src.w_ * sx)));
     int dh = std::max(1, static_cast<int>(std::lround(src.h_ * sy)));
-    int ox = static_cast<int>(std::lround(x)), oy = static_cast<int>(std::lround(y));
+    int ox = static_cast<int>(std::lround(x * s_)), oy = static_cast<int>(std::lround(y * s_));
     for (int dy = 0; dy < dh; ++dy) {
         int sy0 = std::min(src.h_ - 1, static_cast<int>(dy / sy));
         int sy1 = std::min(src.h_, std::max(sy0 + 1, static_cast<int>((dy + 1) / sy)));
@@ -358,6 +376,7 @@ bool Canvas::loadPng(const std::string& path) {
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
     if (!s) return false;
+    s_ = 1;
     w_ = s->w;
     h_ = s->h;
     px_.assign(static_cast<size_t>(w_) * h_ * 4, 0.0f);

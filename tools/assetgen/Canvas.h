@@ -48,9 +48,15 @@ enum class Align { Left, Centre, Right };
 
 class Canvas {
 public:
-    Canvas(int w, int h);
-    int width() const { return w_; }
-    int height() const { return h_; }
+    // Every canvas made afterwards holds `scale` pixels per unit: coordinates, sizes and font
+    // sizes stay in units (the picture's design size), so one drawing makes a picture at 1x or at
+    // 3x with the same layout. Text is measured at 1x for layout and drawn at the pixel size.
+    static void setPixelScale(int scale);
+    static int pixelScale();
+
+    Canvas(int w, int h);  // in units
+    int width() const { return w_ / s_; }
+    int height() const { return h_ / s_; }
 
     void fill(const Paint& p);
     // Draws a shape; `soft` widens the anti-aliased edge (used for shadows and glows).
@@ -74,7 +80,8 @@ public:
 
 private:
     void blend(int x, int y, const Rgba& c, float cover);
-    int w_, h_;
+    int s_;      // pixels per unit
+    int w_, h_;  // pixels
     std::vector<float> px_;  // premultiplied RGBA
 };
 

@@ -1,6 +1,6 @@
 // assetgen: makes Tavrel's assets. Run through tools/assetgen/make_assets.sh.
 //
-//   assetgen all <tools/assetgen dir> <assets dir> <wav dir>   pictures, texts, pages, settings, WAVs
+//   assetgen all <tools/assetgen dir> <assets dir> <wav dir>   pictures (also at 3x in 3x/), texts, pages, settings, WAVs
 //   assetgen check-sounds <assets dir>                          loads every MP3 with SDL_mixer
 //   assetgen sheet <assets dir> <src dir> <out dir>             contact sheet and screen mock-ups
 #include <SDL.h>
@@ -22,6 +22,11 @@ namespace {
 
 // The parental check code shown by validate_code_oss.png; its digit sum is the unlock sum.
 constexpr std::array<int, 6> kParentCode = {3, 8, 1, 5, 4, 6};
+
+// Where the pictures at three times their size go, below the assets (the texture cache's
+// variant folder).
+constexpr const char* kLargeDir = "3x";
+constexpr int kLargeScale = 3;
 
 assetgen::Settings settings() {
     assetgen::Settings s;
@@ -72,14 +77,19 @@ int main(int argc, char** argv) {
         }
         if (!startGraphics()) return 1;
         auto pictures = assetgen::makePictures(assets, kParentCode);
+        // The same pictures at three times their size, for screens that show them enlarged.
+        std::filesystem::create_directories(assets + "/" + kLargeDir);
+        assetgen::Canvas::setPixelScale(kLargeScale);
+        auto large = assetgen::makePictures(assets + "/" + kLargeDir, kParentCode);
+        assetgen::Canvas::setPixelScale(1);
         stopGraphics();
-        if (pictures.empty()) return 1;
+        if (pictures.empty() || large.size() != pictures.size()) return 1;
         if (!assetgen::writeTextTable(src + "/strings.tsv", assets + "/strings.plist")) return 1;
         if (!assetgen::writePages(src + "/pages", assets + "/www", s)) return 1;
         if (!assetgen::writeAppConf(assets + "/app.conf", s)) return 1;
         auto sounds = assetgen::makeSoundSources(wav);
         if (sounds.empty()) return 1;
-        std::printf("assetgen: %zu pictures, %zu sound sources, text table, pages, app.conf\n",
+        std::printf("assetgen: %zu pictures (and at 3x), %zu sound sources, text table, pages, app.conf\n",
                     pictures.size(), sounds.size());
         return 0;
     }

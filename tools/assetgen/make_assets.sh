@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Remakes every asset under assets/: builds tools/assetgen, draws the pictures, writes the text
+# Remakes every asset under assets/: builds tools/assetgen, draws the pictures (and each again at
+# three times its size in assets/3x/), writes the text
 # table, the local pages and app.conf, synthesises the sounds and encodes them to MP3 with lame,
 # checks that SDL_mixer loads the MP3s, and draws a contact sheet and screen mock-ups.
 #
@@ -21,8 +22,8 @@ cmake --build "$build" --target assetgen -j"$(nproc)" >/dev/null
 gen="$build/tools/assetgen/assetgen"
 
 # Start from a clean set so a picture that is no longer drawn does not linger.
-mkdir -p "$assets/www"
-rm -f "$assets"/*.png "$assets"/*.mp3 "$assets"/www/*.html "$assets/strings.plist" "$assets/app.conf"
+mkdir -p "$assets/www" "$assets/3x"
+rm -f "$assets"/*.png "$assets"/3x/*.png "$assets"/*.mp3 "$assets"/www/*.html "$assets/strings.plist" "$assets/app.conf"
 wav="$build/assetgen-wav"
 rm -rf "$wav"
 
