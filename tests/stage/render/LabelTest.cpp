@@ -327,3 +327,107 @@ TEST_F(LabelTest, Utf8HelpersCountCodePointsAndNeverSplitASequence) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spaces take room wherever a line does not wrap at them; a single-line label shows line breaks
+// as spaces (its text keeps them); a label of fixed height with an ellipsis shows the lines that
+// fit whole and ends a cut text with "…" inside its width.
+TEST_F(LabelTest, SpacesLineBreaksAndTheEllipsis) {
+    auto width = [](const std::string& text) { return Label::createWithSystemFont(text, "Arial", 30)->getContentSize().width; };
+    EXPECT_GT(width("ab  "), width("ab") + 10.f);
+    EXPECT_GT(width("   "), 10.f);
+    EXPECT_NEAR(width("ab  "), width("ab") + 2 * (width("a b") - width("ab")), 0.5f);
+
+    struct Line {
+        const char* text;
+        const char* asSpaces;
+    };
+    for (const Line c : {Line{"one\ntwo", "one two"}, Line{"one\r\ntwo", "one two"}, Line{"a\n\nb\n", "a  b "}}) {
+        SCOPED_TRACE(c.text);
+        Label* l = Label::createWithSystemFont(c.text, "Arial", 30);
+        EXPECT_GT(l->getStringNumLines(), 1u);
+        l->setSingleLine(true);
+        EXPECT_EQ(l->getStringNumLines(), 1u);
+        EXPECT_EQ(l->getString(), c.text);
+        EXPECT_FLOAT_EQ(l->getContentSize().height, l->getLineHeight());
+        EXPECT_NEAR(l->getContentSize().width, width(c.asSpaces), 0.01f);
+    }
+
+    const float skip = Label::createWithSystemFont("x", "Arial", 30)->getLineHeight();
+    struct Cut {
+        const char* text;
+        size_t shown;
+        bool ellipsis;
+    };
+    const Cut cuts[] = {
+        {"short", 1, false},
+        {"one\ntwo", 2, false},
+        {"one\ntwo\nthree\nfour", 2, true},
+        {"the quick brown fox jumps over the lazy dog and runs on and on", 2, true},
+        {"\xE4\xB8\xAD\xE6\x96\x87\xE6\x8D\xA2\xE8\xA1\x8C\xE6\xB5\x8B\xE8\xAF\x95\xE6\x96\x87\xE5\xAD\x97\xE4\xBD\xA0"
+         "\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\xAD\xE6\x96\x87\xE6\x8D\xA2\xE8\xA1\x8C",
+         2, true},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.text);
+        Label* l = Label::createWithSystemFont(c.text, "Arial", 30, Size(200, 2 * skip + 5));
+        l->setEllipsis(true);
+        EXPECT_EQ(l->getShownLines(), c.shown);
+        EXPECT_EQ(l->getContentSize(), Size(200, 2 * skip + 5));
+        const auto& glyphs = l->getGlyphs();
+        ASSERT_FALSE(glyphs.empty());
+        EXPECT_EQ(glyphs.back().codepoint == 0x2026, c.ellipsis);
+        for (const PlacedGlyph& g : glyphs) {
+            EXPECT_LE(g.x + g.advance, 200.5f) << g.codepoint;
+            EXPECT_GE(g.baseline - l->getDescent(), -0.01f) << "below the box";
+        }
+        // Without the ellipsis everything is laid out, past the box.
+        l->setEllipsis(false);
+        EXPECT_EQ(l->getShownLines(), l->getStringNumLines());
+    }
+}
+
+// Emoji come from the colour emoji font in their own colours: the label's colour and tint do
+// not paint them, its opacity does fade them. "❤️" (a heart asking for emoji style) is one glyph.
+TEST_F(LabelTest, EmojiAreDrawnInColourFromTheEmojiFont) {
+    auto& fonts = FontLibrary::instance();
+    const int emoji = fonts.emojiFont();
+    ASSERT_GE(emoji, 0) << "no colour emoji font installed (fonts-noto-color-emoji)";
+    Label* l = Label::createWithSystemFont("\xF0\x9F\x98\x80", "Arial", 80);  // 😀
+    ASSERT_EQ(l->getGlyphs().size(), 1u);
+    EXPECT_EQ(l->getGlyphs()[0].fontId, emoji);
+    EXPECT_NEAR(l->getGlyphs()[0].advance, 80.f, 12.f);  // about one em
+    Label* heart = Label::createWithSystemFont("\xE2\x9D\xA4\xEF\xB8\x8F", "Arial", 80);  // ❤️
+    ASSERT_EQ(heart->getGlyphs().size(), 1u);
+    EXPECT_EQ(heart->getGlyphs()[0].fontId, emoji);
+
+    l->setTextColor(Color4B(0, 0, 255, 255));  // blue text, red tint: an alpha glyph would be black
+    l->setColor(Color3B(255, 0, 0));
+    l->setPosition(200, 150);
+    scene_->addChild(l);
+    draw();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(inkBounds(x0, y0, x1, y1));
+    EXPECT_NEAR(x1 - x0, 80, 12);
+    EXPECT_NEAR(y1 - y0, 76, 12);
+    const Color4B face = renderer_->pixelAt((x0 + x1) / 2, y0 + (y1 - y0) / 5);  // the yellow forehead
+    EXPECT_GT(face.r, 180) << face;
+    EXPECT_GT(face.g, 140) << face;
+    EXPECT_LT(face.b, 120) << face;
+    l->setOpacity(128);
+    draw();
+    const Color4B faded = renderer_->pixelAt((x0 + x1) / 2, y0 + (y1 - y0) / 5);
+    EXPECT_NEAR(faded.r, face.r / 2, 8) << faded;
+
+    // Banner sizes: a glyph of a 310 size at 2.25 is kept at the font's own pixels, well within
+    // the cache's budget, and still drawn at its full size.
+    const GlyphBitmap* big = GlyphCache::instance().glyph(emoji, 698, 72 * 3 / 2, 0x1F389);  // 🎉
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->isColor());
+    EXPECT_GT(big->height, 600);
+    EXPECT_LE(big->byteSize(), 160u * 160u * 4u);
+    EXPECT_LT(big->byteSize() * 8, GlyphCache::instance().budgetBytes());
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 // Edit boxes: starting and ending an edit, typing through stage::TextInput, the length limit in
 // code points, and the delegate calls.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "../render/StageFixture.h"
 #include "stage/input/TextInput.h"
+#include "stage/node/Label.h"
 #include "stage/render/Font.h"
 #include "stage/ui/EditBox.h"
 
@@ -281,6 +283,96 @@ TEST_F(EditBoxTest, ABoxRemovedByItsHandlerOrFreedWhileEditingLetsGoOfTheInput) 
     EXPECT_FALSE(loose->isEditing());
     ReleasePool::instance().drain();
     EXPECT_EQ(input().current(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// While editing, a caret in the text colour blinks at the end of the text (after trailing
+// spaces, at the start of a new line after a line break, at the start when empty); it moves
+// with every character and is gone once the edit ends.
+TEST_F(EditBoxTest, TheCaretBlinksWhereTypingGoes) {
+    for (auto mode : {EditBox::InputMode::SINGLE_LINE, EditBox::InputMode::ANY}) {
+        SCOPED_TRACE(mode == EditBox::InputMode::ANY ? "any" : "single line");
+        scene_->removeAllChildren();
+        EditBox* b = addBox(mode);
+        b->setContentSize(Size(200, 120));
+        b->setFontColor(Color3B(200, 0, 0));
+        b->setPlaceHolder("type here");
+        EXPECT_FALSE(b->isCaretShown());
+        tap({200, 150});
+        ASSERT_TRUE(b->isEditing());
+        ASSERT_TRUE(b->isCaretShown());
+        const Rect empty = b->getCaretRect();
+        EXPECT_NEAR(empty.getMinX(), 8.f, 0.5f);
+        EXPECT_GT(empty.size.height, 10.f);
+        input().insertText("ab");
+        const Rect ab = b->getCaretRect();
+        input().insertText("  ");
+        const Rect spaced = b->getCaretRect();
+        EXPECT_GT(ab.getMinX(), empty.getMinX() + 10.f);
+        EXPECT_GT(spaced.getMinX(), ab.getMinX() + 4.f);
+        EXPECT_FLOAT_EQ(spaced.getMinY(), ab.getMinY());
+        // Drawn in the text colour inside the box (box at 100..300 x 90..210 in the window).
+        draw();
+        const Color4B c = at(100 + spaced.getMidX(), 90 + spaced.getMidY());
+        EXPECT_TRUE(stagetest::near(c, 200, 0, 0, 30)) << c;
+        // Half a second later it is hidden, then back; a keystroke shows it at once.
+        frames(int(EditBox::CARET_BLINK * 40) + 1, 1.f / 40.f);
+        EXPECT_FALSE(b->isCaretShown());
+        draw();
+        EXPECT_FALSE(stagetest::near(at(100 + spaced.getMidX(), 90 + spaced.getMidY()), 200, 0, 0, 30));
+        frames(int(EditBox::CARET_BLINK * 40), 1.f / 40.f);
+        EXPECT_TRUE(b->isCaretShown());
+        frames(int(EditBox::CARET_BLINK * 40) / 2 + 1, 1.f / 40.f);
+        input().insertText("c");
+        EXPECT_TRUE(b->isCaretShown());
+        if (mode == EditBox::InputMode::ANY) {
+            input().insertReturn();  // a new line: the caret goes to its start, one line down
+            const Rect next = b->getCaretRect();
+            EXPECT_NEAR(next.getMinX(), 8.f, 0.5f);
+            EXPECT_LT(next.getMinY(), spaced.getMinY() - 10.f);
+        }
+        input().insertReturn();
+        b->closeKeyboard();
+        EXPECT_FALSE(b->isCaretShown());
+    }
+}
+
+// A single-line box shows a line break of its text as a space on one line and keeps the text;
+// an any-text box shows whole lines only: while 50 Chinese characters are typed, every line in
+// view is whole (the first one starts right at the top of the text area).
+TEST_F(EditBoxTest, SingleLineBoxesShowOneLineAndAnyTextBoxesWholeLines) {
+    EditBox* one = addBox();
+    one->setText("first\nsecond");
+    EXPECT_EQ(one->getText(), "first\nsecond");
+    ASSERT_EQ(one->getChildren().size(), 1u);
+    const auto* label = static_cast<const Label*>(one->getChildren().front());
+    EXPECT_EQ(label->getStringNumLines(), 1u);
+    EXPECT_LE(label->getContentSize().height, 40.f);
+
+    scene_->removeAllChildren();
+    EditBox* any = addBox(EditBox::InputMode::ANY);
+    any->setContentSize(Size(386, 161));  // the editor's box on screen: 516 x 216 at 0.75
+    any->setFontSize(30);
+    tap({200, 150});
+    ASSERT_TRUE(any->isEditing());
+    const auto* text = static_cast<const Label*>(any->getChildren().front());
+    const float areaTop = 161.f - 8.f, areaBottom = 8.f;
+    for (int i = 0; i < 50; ++i) {
+        input().insertText(kZhong);
+        const float skip = text->getLineHeight();
+        const float top = text->getPosition().y;  // the label's top edge (anchor at its top)
+        // Lines above the area are whole lines away; the lines in it fit whole.
+        const float hidden = top - areaTop;
+        EXPECT_NEAR(std::fmod(hidden + 0.001f, skip), 0.f, 0.01f) << i;
+        const float shownBottom = top - float(text->getStringNumLines()) * skip;
+        EXPECT_GE(shownBottom, areaBottom - 0.01f) << i;
+    }
+    // Ending the edit shows the text from its start again.
+    any->closeKeyboard();
+    EXPECT_FLOAT_EQ(text->getPosition().y, areaTop);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // List views: layout of items, clipping, tap-to-select, drag-to-scroll with inertia and bounce,
 // buttons inside items, and jumping to an item.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -334,6 +335,86 @@ TEST_F(ListViewTest, TheDragThresholdIsInSceneUnits) {
         EXPECT_EQ(itemEvents_.size(), c.drags ? 1u : 2u);  // a tap selects
         scene_->removeChild(l);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A finger that lands on a list still moving after a fling, or bouncing back, stops it and does
+// nothing else: the button under it is not pressed and no item is selected. The next tap works.
+TEST_F(ListViewTest, ATouchOnAMovingListOnlyStopsIt) {
+    struct Case {
+        const char* name;
+        bool bounce;  // released past the end, so it is springing back
+    };
+    for (const Case c : {Case{"fling", false}, Case{"bounce", true}}) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        buttonEvents_.clear();
+        itemEvents_.clear();
+        ListView* l = makeList(true);
+        if (c.bounce) {
+            l->setInnerContainerPosition(Vec2(0, 30));  // 30 past the bottom end
+            press({100, 60});
+            move({100, 75});
+            release({100, 75});
+        } else {
+            l->setInnerContainerPosition(Vec2(0, -100));
+            press({100, 60});
+            for (int i = 1; i <= 3; ++i) {
+                move({100, 60.f + 12.f + float(i) * 10.f});
+                frames(1, 1.f / 40.f);
+            }
+            release({100, 102});
+        }
+        frames(2, 1.f / 40.f);
+        ASSERT_TRUE(l->isScrolling());
+        buttonEvents_.clear();
+        itemEvents_.clear();
+        // Tap the button wherever it is now.
+        const Vec2 onButton = button_->convertToWorldSpace(Vec2(50, 20));
+        const Vec2 target(100, std::clamp(onButton.y, 55.f, 145.f));
+        tap(target);
+        EXPECT_TRUE(std::find(buttonEvents_.begin(), buttonEvents_.end(), Ev::ENDED) == buttonEvents_.end());
+        for (auto& e : itemEvents_) EXPECT_NE(e.first, ListView::EventType::ON_SELECTED_ITEM_END);
+        frames(40, 1.f / 40.f);
+        const float still = l->getInnerContainerPosition().y;
+        EXPECT_GE(still, l->getContentSize().height - l->getInnerContainerSize().height - 0.01f);
+        EXPECT_LE(still, 0.01f);  // a bouncing list still ends inside its ends
+        frames(5, 1.f / 40.f);
+        EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, still);
+        EXPECT_FALSE(l->isScrolling());
+        // At rest, a tap selects again.
+        itemEvents_.clear();
+        tap({100, 100});
+        ASSERT_EQ(itemEvents_.size(), 2u);
+        EXPECT_EQ(itemEvents_[1].first, ListView::EventType::ON_SELECTED_ITEM_END);
+    }
+}
+
+// The scroll bar shows while the items do not fit: at the far edge, as long as the view's share
+// of the items, at the top for the first items and at the bottom for the last.
+TEST_F(ListViewTest, TheScrollBarShowsWhereTheViewIsWhileTheItemsDoNotFit) {
+    ListView* l = makeList();
+    l->setScrollBarPositionFromCorner(Vec2(7, 7));
+    ASSERT_TRUE(l->isScrollBarShown());
+    Rect bar = l->getScrollBarRect();  // list space
+    EXPECT_FLOAT_EQ(bar.size.height, (100.f - 14.f) * 100.f / 200.f);
+    EXPECT_FLOAT_EQ(bar.getMaxY(), 93.f);  // the first items are in view
+    EXPECT_FLOAT_EQ(bar.getMidX(), 93.f);
+    draw();
+    const Color4B onBar = at(50 + bar.getMidX(), 50 + bar.getMidY()), beside = at(50 + 80, 50 + bar.getMidY());
+    EXPECT_FALSE(stagetest::near(onBar, beside.r, beside.g, beside.b, 20)) << onBar << " vs " << beside;
+    l->jumpToBottom();
+    bar = l->getScrollBarRect();
+    EXPECT_FLOAT_EQ(bar.getMinY(), 7.f);
+    // Items that fit: no bar; switched off: none either.
+    l->setContentSize(Size(100, 300));
+    EXPECT_FALSE(l->isScrollBarShown());
+    l->setContentSize(Size(100, 100));
+    l->setScrollBarEnabled(false);
+    EXPECT_FALSE(l->isScrollBarShown());
 }
 
 }  // namespace
