@@ -383,6 +383,21 @@ TEST_F(ScrollScreenRun, SubmitFollowsTheEditBox) {
     EXPECT_EQ((*shown.banner)["text"].str, "Hi there");
     EXPECT_FALSE(shown.panelVisible());
     EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, "Hi there");
+
+    // An empty stored text (saved from an empty box): the box starts empty, and submit is enabled
+    // all the same.
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tap(kEditX, kTextY, s) + "erase 8\nreturn\n" + tap(kSaveX, kTextY, s) +
+                              "wait 1.5\n",
+                          s.w, s.h),
+              0)
+        << session.errors();
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("empty-start.json") + settings("empty-settings.json"), s.w, s.h), 0)
+        << session.errors();
+    EXPECT_EQ(session.json("empty-settings.json")[GameSetting::userInputContentStr.name].str, "");
+    Screen emptyStart = screen("empty-start.json", s);
+    ASSERT_TRUE(emptyStart.complete());
+    EXPECT_EQ((*emptyStart.banner)["text"].str, "");
+    EXPECT_TRUE(emptyStart.enabled(kSubmitX, kBottomY));
 }
 
 // ---- Save and list ------------------------------------------------------------------------------
@@ -393,10 +408,14 @@ TEST_F(ScrollScreenRun, SaveAddsTheTextAndOpensTheList) {
     const WindowSize s{800, 480};
     ASSERT_EQ(
         session.run(tavrelrun::openWait() + tap(kEditX, kTextY, s) + "erase 10\ntype It's 100%\nreturn\nwait 0.5\n" +
-                        tap(kSaveX, kTextY, s) + "wait 2\n" + settings("first.json"),
+                        tap(kSaveX, kTextY, s) + tree("saving.json") + "wait 2\n" + settings("first.json"),
                     s.w, s.h),
         0)
         << session.errors();
+    // Saving leaves the banner as it was: it shows the text submitted last, not the saved one.
+    Screen saving = screen("saving.json", s);
+    ASSERT_TRUE(saving.complete());
+    EXPECT_EQ((*saving.banner)["text"].str, defaultContent());
     auto listAt = session.times("scene", "class", "Game610TopicListSence");
     ASSERT_EQ(listAt.size(), 1u);
     const double saveTap = session.times("sound", "file", "ef_btn.mp3").at(0);

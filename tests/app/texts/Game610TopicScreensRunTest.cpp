@@ -176,6 +176,33 @@ TEST_F(TopicScreensRun, UseReturnsWithTheText) {
     EXPECT_EQ(chosen.size(), 1u);
 }
 
+// A text with line breaks (typed in the editor) keeps them everywhere it is stored; the banner and
+// the scrolling screen's one-line edit box show it on one line, the breaks as spaces.
+TEST_F(TopicScreensRun, LineBreaksAreKeptAndShownOnOneLine) {
+    const std::string text = "one\ntwo\nthree \xF0\x9F\x8E\x89\nfour";  // and 🎉
+    session.seedTexts({text});
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapEntry(1, kUse) + "wait 1\n" + tree("screen.json") +
+                              settings("settings.json"),
+                          kW, kH, "Game610TopicListSence"),
+              0)
+        << session.errors();
+    EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, text);
+    const Json screen = session.json("screen.json");
+    const Json* layer = tavrelrun::layerOf(screen, "Game610GameSence");
+    ASSERT_NE(layer, nullptr);
+    auto labels = tavrelrun::childrenOfKind(*layer, "label");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ((*labels[0])["text"].str, text);
+    // One line of size 220: less than two lines high, and inside the screen.
+    EXPECT_LT(boxOf(*labels[0]).h, 2 * 220.0);
+    auto boxes = findAll(*layer, [](const Json& n) { return n["kind"].str == "edit_box"; });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ((*boxes[0])["text"].str, text);
+    auto inBox = findAll(*boxes[0], [](const Json& n) { return n["kind"].str == "label"; });
+    ASSERT_EQ(inBox.size(), 1u);
+    EXPECT_LT(boxOf(*inBox[0]).h, boxOf(*boxes[0]).h);  // one line, inside the box
+}
+
 // Delete removes the entry from the database and rebuilds the list without it.
 TEST_F(TopicScreensRun, DeleteRebuildsTheList) {
     session.seedTexts({"A", "B", "C"});
@@ -191,12 +218,13 @@ TEST_F(TopicScreensRun, DeleteRebuildsTheList) {
     EXPECT_EQ(session.times("scene", "class", "Game610TopicListSence").size(), 2u);
 }
 
-// Add: the editor's OK is disabled until there is text; the new text is the list's first entry.
+// Add: the editor's OK is disabled until there is text; the new text, line break and all, is the
+// list's first entry.
 TEST_F(TopicScreensRun, AddPutsTheNewTextOnTop) {
     session.seedTexts({"A", "B"});
     ASSERT_EQ(session.run(tavrelrun::openWait() + tapListAdd() + "wait 1\n" + tree("editor.json") + tapEditorBox() +
                               "type New one\n" + tree("typed.json") + "erase 7\n" + tree("erased.json") +
-                              "type New one\n" + tapEditorOk() + "wait 1\n" + tree("list.json"),
+                              "type New\\none\n" + tapEditorOk() + "wait 1\n" + tree("list.json"),
                           kW, kH, "Game610TopicListSence"),
               0)
         << session.errors();
@@ -206,8 +234,9 @@ TEST_F(TopicScreensRun, AddPutsTheNewTextOnTop) {
     EXPECT_EQ(editorText(editor), "");
     EXPECT_TRUE(okEnabled(session.json("typed.json")));
     EXPECT_FALSE(okEnabled(session.json("erased.json")));
-    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"New one", "B", "A"}));
-    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"New one", "B", "A"}));
+    // The editor takes any text: the line break typed is kept.
+    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"New\none", "B", "A"}));
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"New\none", "B", "A"}));
 }
 
 // Edit: the stored text is loaded, OK waits for a change, and the text keeps its place and id.
@@ -289,7 +318,8 @@ TEST_P(TopicTextsRun, ComesThroughUnchanged) {
 INSTANTIATE_TEST_SUITE_P(SpecialTexts, TopicTextsRun,
                          ::testing::Values(TextCase{"Apostrophe", "It's Bob's"}, TextCase{"Percent", "100% 50%d %s"},
                                            TextCase{"Chinese", "欢迎光临，今天打折"},
-                                           TextCase{"Chinese50", repeat("汉", 50)}),
+                                           TextCase{"Chinese50", repeat("汉", 50)},
+                                           TextCase{"Emoji", "🎉❤️😀 party"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The scrolling screen's edit box takes no 51st character either.
