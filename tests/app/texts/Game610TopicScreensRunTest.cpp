@@ -148,23 +148,33 @@ TEST_F(TopicScreensRun, SavedTextsListNewestFirst) {
 }
 
 // Use: the entry is highlighted, its text becomes the scrolling screen's text and the app returns.
+// A text with line breaks (typed in the editor) keeps them everywhere it is stored; the banner and
+// the scrolling screen's one-line edit box show it on one line, the breaks as spaces.
 TEST_F(TopicScreensRun, UseReturnsWithTheText) {
-    session.seedTexts({"A", "B", "C"});
+    const std::string multiLine = "one\ntwo\nthree \xF0\x9F\x8E\x89\nfour";  // and 🎉
+    session.seedTexts({"A", multiLine, "C"});
     ASSERT_EQ(session.run(tavrelrun::openWait() + tree("list.json") + tapEntry(2, kUse) + tree("fading.json") +
                               "wait 1\n" + tree("screen.json") + settings("settings.json"),
                           kW, kH, "Game610TopicListSence"),
               0)
         << session.errors();
-    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", multiLine, "A"}));
     EXPECT_EQ(session.scenes().back(), "Game610GameSence");
-    EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, "B");
+    EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, multiLine);
     EXPECT_FALSE(session.json("settings.json").has(GameSetting::userInputContentStr2.name));
     Json screen = session.json("screen.json");
     const Json* layer = tavrelrun::layerOf(screen, "Game610GameSence");
     ASSERT_NE(layer, nullptr);
     auto labels = tavrelrun::childrenOfKind(*layer, "label");
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ((*labels[0])["text"].str, "B");
+    EXPECT_EQ((*labels[0])["text"].str, multiLine);
+    EXPECT_LT(boxOf(*labels[0]).h, 2 * 220.0);  // one line of size 220
+    auto boxes = findAll(*layer, [](const Json& n) { return n["kind"].str == "edit_box"; });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ((*boxes[0])["text"].str, multiLine);
+    auto inBox = findAll(*boxes[0], [](const Json& n) { return n["kind"].str == "label"; });
+    ASSERT_EQ(inBox.size(), 1u);
+    EXPECT_LT(boxOf(*inBox[0]).h, boxOf(*boxes[0]).h);  // one line, inside the box
     // During the fade the used entry shows the chosen background and its use button is disabled.
     Json fading = session.json("fading.json");
     auto used = findAll(fading, [](const Json& n) { return n["kind"].str == "button" && n["tag"].num == kUse; });
@@ -174,33 +184,6 @@ TEST_F(TopicScreensRun, UseReturnsWithTheText) {
     auto chosen =
         findAll(fading, [](const Json& n) { return n["picture"].str == "game610_topiclist_itembg_selected.png"; });
     EXPECT_EQ(chosen.size(), 1u);
-}
-
-// A text with line breaks (typed in the editor) keeps them everywhere it is stored; the banner and
-// the scrolling screen's one-line edit box show it on one line, the breaks as spaces.
-TEST_F(TopicScreensRun, LineBreaksAreKeptAndShownOnOneLine) {
-    const std::string text = "one\ntwo\nthree \xF0\x9F\x8E\x89\nfour";  // and 🎉
-    session.seedTexts({text});
-    ASSERT_EQ(session.run(tavrelrun::openWait() + tapEntry(1, kUse) + "wait 1\n" + tree("screen.json") +
-                              settings("settings.json"),
-                          kW, kH, "Game610TopicListSence"),
-              0)
-        << session.errors();
-    EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, text);
-    const Json screen = session.json("screen.json");
-    const Json* layer = tavrelrun::layerOf(screen, "Game610GameSence");
-    ASSERT_NE(layer, nullptr);
-    auto labels = tavrelrun::childrenOfKind(*layer, "label");
-    ASSERT_EQ(labels.size(), 1u);
-    EXPECT_EQ((*labels[0])["text"].str, text);
-    // One line of size 220: less than two lines high, and inside the screen.
-    EXPECT_LT(boxOf(*labels[0]).h, 2 * 220.0);
-    auto boxes = findAll(*layer, [](const Json& n) { return n["kind"].str == "edit_box"; });
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ((*boxes[0])["text"].str, text);
-    auto inBox = findAll(*boxes[0], [](const Json& n) { return n["kind"].str == "label"; });
-    ASSERT_EQ(inBox.size(), 1u);
-    EXPECT_LT(boxOf(*inBox[0]).h, boxOf(*boxes[0]).h);  // one line, inside the box
 }
 
 // Delete removes the entry from the database and rebuilds the list without it.
@@ -278,10 +261,11 @@ TEST_F(TopicScreensRun, CancelAndBackKeepTheOrigin) {
 }
 
 // Texts that must come through save, list, use and edit unchanged; at most 50 characters can be
-// typed, in the scrolling screen's edit box and in the editor.
+// typed, in the scrolling screen's edit box (a 51st is not taken) and in the editor.
 struct TextCase {
     const char* name;
-    std::string text;
+    std::string text;   // what is stored
+    std::string typed = {};  // what is typed into the scrolling screen's box (empty: the text)
 };
 
 class TopicTextsRun : public TopicScreensRun, public ::testing::WithParamInterface<TextCase> {};
@@ -294,7 +278,8 @@ std::string repeat(const std::string& s, int n) {
 
 TEST_P(TopicTextsRun, ComesThroughUnchanged) {
     const std::string text = GetParam().text;
-    const std::string script = tavrelrun::openWait() + saveFromScrollScreen(text) + tree("list.json") +
+    const std::string typed = GetParam().typed.empty() ? text : GetParam().typed;
+    const std::string script = tavrelrun::openWait() + saveFromScrollScreen(typed) + tree("list.json") +
                                tapEntry(1, kUse) + "wait 1\n" + tree("screen.json") + settings("settings.json") +
                                tapAt(kListX, kTextY) + "wait 1\n" + tapEntry(1, kEdit) + "wait 1\n" +
                                tree("editor.json") + tapEditorBox() + "type 字\n" + tree("longer.json");
@@ -318,18 +303,8 @@ TEST_P(TopicTextsRun, ComesThroughUnchanged) {
 INSTANTIATE_TEST_SUITE_P(SpecialTexts, TopicTextsRun,
                          ::testing::Values(TextCase{"Apostrophe", "It's Bob's"}, TextCase{"Percent", "100% 50%d %s"},
                                            TextCase{"Chinese", "欢迎光临，今天打折"},
-                                           TextCase{"Chinese50", repeat("汉", 50)},
+                                           TextCase{"Chinese50", repeat("汉", 50), repeat("汉", 51)},
                                            TextCase{"Emoji", "🎉❤️😀 party"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The scrolling screen's edit box takes no 51st character either.
-TEST_F(TopicScreensRun, FiftyFirstCharacterCannotBeTyped) {
-    ASSERT_EQ(session.run(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 10\ntype " + repeat("汉", 51) +
-                              "\nreturn\n" + tapAt(kSaveX, kTextY) + "wait 1.5\n",
-                          kW, kH),
-              0)
-        << session.errors();
-    EXPECT_EQ(savedTextsOnly(), std::vector<std::string>{repeat("汉", 50)});
-}
 
 }  // namespace
