@@ -86,31 +86,37 @@ TEST_F(EditorOk, ExistingTextIsUpdatedInPlace) {
     EXPECT_FALSE(box->isEnabled());
 }
 
-// The row behind the edited id was deleted while the editor was open (or never existed): OK keeps
+// The row behind the edited id was deleted while the editor was open, or never existed: OK keeps
 // the typed text as a new saved text.
-TEST_F(EditorOk, TextOfAVanishedRowIsKeptAsNew) {
+TEST_F(EditorOk, TextOfAMissingRowIsKeptAsNew) {
+    struct Case {
+        const char* name;
+        int id;
+        bool deleteWhileOpen;
+        const char* shown;  // what the box starts with
+        const char* typed;
+        Rows after;
+    };
+    const Case cases[] = {
+        {"deleted while open", 2, true, "B", " kept", {{"3", "B kept"}, {"1", "A"}}},
+        {"never existed", 99, false, "", "typed anew", {{"4", "typed anew"}, {"3", "B kept"}, {"1", "A"}}},
+    };
     seed({"A", "B"});
-    auto [box, ok] = openEditor(1, 2);
-    ASSERT_TRUE(box && ok);
-    EXPECT_EQ(box->getText(), "B");
-    ASSERT_TRUE(db.openOrCreateSqliteDatebase());
-    ASSERT_TRUE(db.deleteTable_topic_game610(2));
-    db.closeDataBase();
-    screens.tap(box);
-    inprocess::Screens::type(" kept");
-    screens.tap(ok);
-    EXPECT_EQ(rows(), (Rows{{"3", "B kept"}, {"1", "A"}}));
-}
-
-TEST_F(EditorOk, IdWithoutARowStartsEmptyAndKeepsTheText) {
-    seed({"A"});
-    auto [box, ok] = openEditor(1, 99);
-    ASSERT_TRUE(box && ok);
-    EXPECT_EQ(box->getText(), "");
-    screens.tap(box);
-    inprocess::Screens::type("typed anew");
-    screens.tap(ok);
-    EXPECT_EQ(rows(), (Rows{{"2", "typed anew"}, {"1", "A"}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [box, ok] = openEditor(1, c.id);
+        ASSERT_TRUE(box && ok);
+        EXPECT_EQ(box->getText(), c.shown);
+        if (c.deleteWhileOpen) {
+            ASSERT_TRUE(db.openOrCreateSqliteDatebase());
+            ASSERT_TRUE(db.deleteTable_topic_game610(c.id));
+            db.closeDataBase();
+        }
+        screens.tap(box);
+        inprocess::Screens::type(c.typed);
+        screens.tap(ok);
+        EXPECT_EQ(rows(), c.after);
+    }
 }
 
 }  // namespace
