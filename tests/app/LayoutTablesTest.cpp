@@ -68,6 +68,7 @@ struct Row {
     int entry = 0;            // 0: placed in the design space; k: inside the k-th list entry's card
     bool measured = false;    // size read from the tree at 800 x 480 (text), then held at every size
     bool movesX = false;      // moves across the screen: x is not held
+    double grows = 1;         // an animation scales it up to this factor about its anchor point
 };
 
 Row node(const std::string& kind, const std::string& shows, double fx, double fy, Size2 size, double scale = 1) {
@@ -300,7 +301,21 @@ TEST_P(LayoutTables, EveryNodeWhereItsTableSays) {
                 where << "at (" << expected[i].row->fx * 100 << " %, " << expected[i].row->fy * 100 << " %): expected "
                       << e.x << "," << e.y << " " << e.w << "x" << e.h << ", got " << g.x << "," << g.y << " " << g.w
                       << "x" << g.h;
-                if (!expected[i].row->movesX) {
+                const Row& row = *expected[i].row;
+                if (row.grows != 1) {
+                    // Scaled about its anchor point: that point holds, the size is between the
+                    // layout's and the largest, alike on both sides.
+                    const double px = e.x + row.ax * e.w, py = e.y + (1 - row.ay) * e.h;
+                    if (!row.movesX) {
+                        EXPECT_NEAR(g.x + row.ax * g.w, px, kTolerance) << where.str();
+                    }
+                    EXPECT_NEAR(g.y + (1 - row.ay) * g.h, py, kTolerance) << where.str();
+                    EXPECT_GE(g.w, e.w - kTolerance) << where.str();
+                    EXPECT_LE(g.w, e.w * row.grows + kTolerance) << where.str();
+                    EXPECT_NEAR(g.w / e.w, g.h / e.h, 0.01) << where.str();
+                    continue;
+                }
+                if (!row.movesX) {
                     EXPECT_NEAR(g.x, e.x, kTolerance) << where.str();
                 }
                 EXPECT_NEAR(g.y, e.y, kTolerance) << where.str();
