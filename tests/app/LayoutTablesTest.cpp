@@ -140,6 +140,24 @@ Screen scrollingText() {
     return s;
 }
 
+Screen hub() {
+    Screen s;
+    s.cls = "MySence";
+    s.prepare = [](Session&) {};
+    auto& r = s.rows;
+    r.push_back(background("my_bg.png"));
+    r.push_back(sprite("btn_fallback4.png", 0.93, 0.90));
+    struct Entry {
+        const char* key;
+        double fx, fy;
+    };
+    const Entry entries[] = {{"my_btn_yjfk", 0.30, 0.70},    {"my_btn_xxzx", 0.30, 0.53},    {"my_btn_xxgz", 0.30, 0.36},
+                             {"my_btn_grxxqd", 0.30, 0.19},  {"my_btn_sdkgxqd", 0.70, 0.70}, {"my_btn_grxxtsjb", 0.70, 0.53},
+                             {"my_btn_chtyyszc", 0.70, 0.36}};
+    for (const Entry& e : entries) r.push_back(node("button", text(e.key), e.fx, e.fy, picture("my_btn_bg.png"), 0.5));
+    return s;
+}
+
 Screen savedTextList() {
     Screen s;
     s.cls = "Game610TopicListSence";
@@ -188,7 +206,7 @@ Screen textEditor() {
     return s;
 }
 
-std::vector<Screen> screens() { return {scrollingText(), savedTextList(), textEditor()}; }
+std::vector<Screen> screens() { return {scrollingText(), savedTextList(), textEditor(), hub()}; }
 
 // ---- Checking a table against a tree ---------------------------------------------------------
 
