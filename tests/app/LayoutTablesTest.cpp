@@ -101,42 +101,90 @@ struct Screen {
 
 // ---- The tables ----------------------------------------------------------------------------------
 
-Screen scrollingText() {
-    Screen s;
-    s.cls = "Game610GameSence";
-    s.prepare = [](Session&) {};
-    auto& r = s.rows;
-    r.push_back(background("game610_bg9.png"));
+// A text button of the option panels: "game610_btn_bg.png" at 0.5 by 0.6.
+Row textButton(const char* key, double fx, double fy) {
+    Row b = node("button", text(key), fx, fy, picture("game610_btn_bg.png"));
+    b.sx = 0.5;
+    b.sy = 0.6;
+    return b;
+}
+
+// The option panel rows that both text screens share: the colour rows (fresh install: font colour
+// 1 and background 9 chosen), the text row, back and submit, and the panel itself.
+void sharedPanelRows(std::vector<Row>& r) {
     r.push_back(node("layout", "", 0.5, 0.5, {800, 480}));
-    Row banner = node("label", text("game610_default_content"), 0.5, 0.5, {});
-    banner.measured = banner.movesX = true;
-    r.push_back(banner);
-    const char* titles[6] = {"game610_title1.png", "game610_title2.png", "game610_title3.png",
-                             "game610_title4.png", "game610_title5.png", "game610_title6.png"};
-    const double rowY[6] = {0.80, 0.68, 0.56, 0.44, 0.32, 0.20};
-    for (int i = 0; i < 6; ++i) r.push_back(sprite(titles[i], 0.09, rowY[i], 0.35));
-    auto textButton = [&](const char* key, double fx, double fy) {
-        Row b = node("button", text(key), fx, fy, picture("game610_btn_bg.png"));
-        b.sx = 0.5;
-        b.sy = 0.6;
-        r.push_back(b);
-    };
-    textButton("game610_way_left", 0.22, 0.80);
-    textButton("game610_way_right", 0.35, 0.80);
-    const double optionX[4] = {0.22, 0.35, 0.48, 0.61};
-    for (int i = 0; i < 3; ++i) textButton(("game610_fontsize_" + std::to_string(i + 1)).c_str(), optionX[i], 0.68);
-    for (int i = 0; i < 4; ++i) textButton(("game610_speed_" + std::to_string(i + 1)).c_str(), optionX[i], 0.56);
-    // Fresh install: font colour 1 and background 9 chosen.
+    const char* titles[3] = {"game610_title4.png", "game610_title5.png", "game610_title6.png"};
+    const double rowY[3] = {0.44, 0.32, 0.20};
+    for (int i = 0; i < 3; ++i) r.push_back(sprite(titles[i], 0.09, rowY[i], 0.35));
     for (int i = 1; i <= 10; ++i) {
         const std::string n = std::to_string(i);
         r.push_back(button("game610_btn_color" + n + (i == 1 ? "_select" : "") + ".png", (5.0 * i + 14) / 100, 0.44, 0.4));
         r.push_back(button("game610_btn_color" + n + (i == 9 ? "_select" : "") + ".png", (5.0 * i + 14) / 100, 0.32, 0.4));
     }
     r.push_back(node("edit_box", text("game610_default_content"), 0.43, 0.20, {598, 60}, 0.7));
-    textButton("game610_save_text", 0.77, 0.20);
-    textButton("game610_text_list", 0.90, 0.20);
+    r.push_back(textButton("game610_save_text", 0.77, 0.20));
+    r.push_back(textButton("game610_text_list", 0.90, 0.20));
     r.push_back(button("game610_button_back.png", 0.30, 0.08, 0.5));
     r.push_back(button("game610_button_submit.png", 0.70, 0.08, 0.5));
+}
+
+const double kOptionX[6] = {0.22, 0.35, 0.48, 0.61, 0.74, 0.87};
+
+Screen scrollingText() {
+    Screen s;
+    s.cls = "Game610GameSence";
+    s.prepare = [](Session&) {};
+    auto& r = s.rows;
+    r.push_back(background("game610_bg9.png"));
+    Row banner = node("label", text("game610_default_content"), 0.5, 0.5, {});
+    banner.measured = banner.movesX = true;
+    r.push_back(banner);
+    sharedPanelRows(r);
+    r.push_back(sprite("game610_title1.png", 0.09, 0.80, 0.35));
+    r.push_back(sprite("game610_title2.png", 0.09, 0.68, 0.35));
+    r.push_back(sprite("game610_title3.png", 0.09, 0.56, 0.35));
+    r.push_back(textButton("game610_way_left", 0.22, 0.80));
+    r.push_back(textButton("game610_way_right", 0.35, 0.80));
+    for (int i = 0; i < 3; ++i) r.push_back(textButton(("game610_fontsize_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.68));
+    for (int i = 0; i < 4; ++i) r.push_back(textButton(("game610_speed_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.56));
+    return s;
+}
+
+Screen animatedText() {
+    Screen s;
+    s.cls = "Game610GameSence2";
+    s.prepare = [](Session&) {};
+    auto& r = s.rows;
+    r.push_back(background("game610_bg9.png"));
+    // Fresh install: action 1 (none), so the text stands still in its 1580 x 940 box at 0.5.
+    r.push_back(node("label", text("game610_default_content"), 0.5, 0.5, {1580, 940}, 0.5));
+    sharedPanelRows(r);
+    r.push_back(sprite("game610_title7.png", 0.09, 0.68, 0.35));
+    r.push_back(sprite("game610_title2.png", 0.09, 0.56, 0.35));
+    for (int i = 0; i < 6; ++i) r.push_back(textButton(("game610_action_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.68));
+    for (int i = 0; i < 4; ++i) r.push_back(textButton(("game610_fontsize_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.56));
+    return s;
+}
+
+Screen modeList() {
+    Screen s;
+    s.cls = "GateSence";
+    s.prepare = [](Session&) {};
+    auto& r = s.rows;
+    r.push_back(background("gatebg.png"));
+    r.push_back(sprite("btn_fallback.png", 0.93, 0.90));
+    r.push_back(node("list_view", "", 0.50, 0.32, {800, 320}));
+    // Three items 0.65 of their pictures, 10 apart, item 1 centred on the list (fresh install):
+    // the row fits the list, so its inner container (the list's size) stands past its start.
+    const double first = picture("gate1.png").w * 0.65;
+    r.push_back(node("layout", "", (400 - first / 2 + 400) / kDesignW, 0.32, {800, 320}));
+    for (int n = 1; n <= 3; ++n) {
+        const std::string pic = "gate" + std::to_string(n) + ".png";
+        const Size2 size = picture(pic);
+        const double cx = 400 + (n - 1) * (size.w * 0.65 + 10);
+        r.push_back(node("layout", "", cx / kDesignW, 0.32, {size.w * 0.65, size.h * 0.65}));
+        r.push_back(button(pic, cx / kDesignW, 0.32, 0.65));
+    }
     return s;
 }
 
@@ -206,7 +254,9 @@ Screen textEditor() {
     return s;
 }
 
-std::vector<Screen> screens() { return {scrollingText(), savedTextList(), textEditor(), hub()}; }
+std::vector<Screen> screens() {
+    return {modeList(), scrollingText(), animatedText(), savedTextList(), textEditor(), hub()};
+}
 
 // ---- Checking a table against a tree ---------------------------------------------------------
 
