@@ -330,7 +330,14 @@ TEST_P(PanelRun, HideSwipeAndBack) {
     script += tap(kSaveX, kTextY, s) + tap(kListX, kTextY, s) + tap(kBackX, kBottomY, s) + tap(kSubmitX, kBottomY, s);
     script += "wait 1.2\n" + settings("hidden-settings.json") + tree("still-hidden.json");
     script += swipe(80) + tree("short.json") + swipe(-100) + tree("long.json");
-    script += tap(kSubmitX, kBottomY, s) + "key back\n" + tree("back-shows.json") + "wait 1.2\nkey back\nwait 1.5\n";
+    script += tap(kSubmitX, kBottomY, s) + "key back\n" + tree("back-shows.json") + "wait 1.2\nkey back\nwait 1.5\n" +
+              tree("mode-list.json");
+    // The mode list's item 2 chosen before (the item right of the centred first one): back
+    // returns to the list centred on it.
+    std::ostringstream second;
+    second << "tap " << (400 + 360 * 0.65 + 10) * unit << " " << (1 - 0.32) * s.h << "\nwait 1.5\n";
+    ASSERT_EQ(session.run(tavrelrun::openWait() + second.str(), s.w, s.h, "GateSence"), 0) << session.errors();
+    ASSERT_EQ(session.scenes().back(), "Game610GameSence2");
     ASSERT_EQ(session.run(script, s.w, s.h), 0) << session.errors();
 
     EXPECT_TRUE(screen("shown.json", s).panelVisible());
@@ -356,6 +363,12 @@ TEST_P(PanelRun, HideSwipeAndBack) {
     EXPECT_EQ(session.sounds(), std::vector<std::string>(5, "ef_btn.mp3"));
     EXPECT_EQ(session.scenes().back(), "GateSence");
     EXPECT_EQ(session.times("scene", "class", "Game610GameSence").size(), 1u);
+    const Json modes = session.json("mode-list.json");
+    const Json* list = tavrelrun::layerOf(modes, "GateSence");
+    ASSERT_NE(list, nullptr);
+    const Json* centred = nodeNear(*list, "button", s.w / 2.0, (1 - 0.32) * s.h, 1.0);
+    ASSERT_NE(centred, nullptr) << "no item centred on the list";
+    EXPECT_EQ((*centred)["picture"].str, "gate2.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PanelRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),

@@ -244,7 +244,7 @@ TEST_F(TopicScreensRun, EditKeepsThePlace) {
 }
 
 // Cancel and back in the editor return to the list with the same origin, so the list's back
-// still leads to the scrolling text screen; an unchanged text cannot be confirmed.
+// still leads to the display screen that opened it; an unchanged text cannot be confirmed.
 TEST_F(TopicScreensRun, CancelAndBackKeepTheOrigin) {
     session.seedTexts({"A"});
     ASSERT_EQ(session.run(tavrelrun::openWait() + tapListAdd() + "wait 1\n" + tapEditorCancel() + "wait 1\n" +
@@ -258,6 +258,19 @@ TEST_F(TopicScreensRun, CancelAndBackKeepTheOrigin) {
                                         "Game610TopicListSence", "Game610TopicUpdateSence", "Game610TopicListSence",
                                         "Game610GameSence", "Game610TopicListSence", "Game610GameSence"}));
     EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"A"}));
+
+    // Opened from the animated text screen (origin 2): the editor's back and cancel hand that
+    // origin back, and the list returns there.
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapAt(kListX, kTextY) + "wait 1\n" + tapListAdd() + "wait 1\n" +
+                              "key back\nwait 1\n" + tapListAdd() + "wait 1\n" + tapEditorCancel() + "wait 1\n" +
+                              tapListBack() + "wait 1\n",
+                          kW, kH, "Game610GameSence2"),
+              0)
+        << session.errors();
+    EXPECT_EQ(session.scenes(),
+              (std::vector<std::string>{"LoadingSence", "MenuSence", "Game610GameSence2", "Game610TopicListSence",
+                                        "Game610TopicUpdateSence", "Game610TopicListSence", "Game610TopicUpdateSence",
+                                        "Game610TopicListSence", "Game610GameSence2"}));
 }
 
 // Texts that must come through save, list, use and edit unchanged; at most 50 characters can be
