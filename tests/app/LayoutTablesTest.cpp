@@ -206,6 +206,21 @@ Screen hub() {
     return s;
 }
 
+Screen colourScreen() {
+    Screen s;
+    s.cls = "Game610GameSence3";
+    s.prepare = [](Session&) {};
+    auto& r = s.rows;
+    r.push_back(background("game610_bg10.png"));  // fresh install: colour 10
+    r.push_back(button("game610_button_close.png", 0.90, 0.50, 0.6));
+    r.push_back(node("layout", "", 0.5, 0.5, {800, 480}));
+    for (int i = 1; i <= 10; ++i) {
+        const double fx = i % 2 == 1 ? 0.15 : 0.25, fy = 0.80 - 0.15 * ((i - 1) / 2);
+        r.push_back(button("game610_btn_color" + std::to_string(i) + (i == 10 ? "_select" : "") + ".png", fx, fy, 0.6));
+    }
+    return s;
+}
+
 Screen savedTextList() {
     Screen s;
     s.cls = "Game610TopicListSence";
@@ -255,7 +270,7 @@ Screen textEditor() {
 }
 
 std::vector<Screen> screens() {
-    return {modeList(), scrollingText(), animatedText(), savedTextList(), textEditor(), hub()};
+    return {modeList(), scrollingText(), animatedText(), colourScreen(), savedTextList(), textEditor(), hub()};
 }
 
 // ---- Checking a table against a tree ---------------------------------------------------------
