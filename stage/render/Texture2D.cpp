@@ -17,6 +17,13 @@ void initImageLoaders() {
     static std::once_flag once;
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
+
+// The loader thread and the main thread (a synchronous load) both decode. SDL's pixel-format
+// cache, which every conversion below goes through, is shared between them and guarded only by
+// SDL's own spin lock, which the thread checker cannot see; one decode at a time keeps SDL's
+// shared state to one thread at once. A decode takes a few milliseconds, so a synchronous load
+// waits at most that long for the loader.
+std::mutex g_decodeMutex;
 }  // namespace
 
 bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::vector<uint8_t>& rgba) {
@@ -24,6 +31,7 @@ bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::
     rgba.clear();
     if (fullPath.empty()) return false;
     initImageLoaders();
+    std::lock_guard<std::mutex> lock(g_decodeMutex);
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) return false;
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
