@@ -47,7 +47,7 @@ protected:
         });
         stage::AppSettings::getInstance().set("backend_host", server.host());
         stage::AppSettings::getInstance().set("static_host", "static.test.example");
-        stage::HttpClient::getInstance().setCABundle(backend::Certificates::shared().ca());
+        stage::HttpClient::getInstance().setCABundle(backend::Certificates::shared().ca);
         MySence::isPopupWebViewShow = false;
     }
     void TearDown() override {
@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(AccountInProcess, AnAnswerAfterTheFormHasGoneTouchesNothing) {
-    ASSERT_TRUE(backend::Certificates::shared().ok());
+    ASSERT_TRUE(backend::Certificates::shared().ok);
     ASSERT_TRUE(server.running());
     server.answerWith(200, 400);
     Screens screens(stage::Size(800, 480));

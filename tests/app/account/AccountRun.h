@@ -69,7 +69,7 @@ public:
     BackendSession() { useBackend(server_.host()); }
     // Points the runs at another back-end host (e.g. one where nothing listens).
     void useBackend(const std::string& host) {
-        options_ = "--backend-host " + host + " --ca-bundle '" + backend::Certificates::shared().ca() +
+        options_ = "--backend-host " + host + " --ca-bundle '" + backend::Certificates::shared().ca +
                    "' --static-host static.test.example" + extra_;
     }
     // Further program options for every later run (e.g. "--offline-pages").

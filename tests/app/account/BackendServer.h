@@ -21,52 +21,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "support/TestCertificates.h"
 #include <utility>
 #include <vector>
 
 namespace backend {
 
-inline bool shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The CA file the client trusts and the server's certificate and key.
-class Certificates {
-public:
-    Certificates() {
-        char templ[] = "/tmp/tavrel-backend-XXXXXX";
-        if (::mkdtemp(templ) == nullptr) return;
-        dir_ = templ;
-        const std::string d = "'" + dir_ + "'";
-        std::ofstream(dir_ + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                                            "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n";
-        ok_ = shell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=tavrel-test-ca -keyout " + d +
-                    "/ca.key -out " + d + "/ca.pem") &&
-              shell("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d + "/server.key -out " + d +
-                    "/server.csr") &&
-              shell("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-                    "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ext.cnf -out " + d + "/server.pem");
-    }
-    ~Certificates() {
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
-    Certificates(const Certificates&) = delete;
-    Certificates& operator=(const Certificates&) = delete;
-
-    bool ok() const { return ok_; }
-    std::string ca() const { return dir_ + "/ca.pem"; }
-    std::string cert() const { return dir_ + "/server.pem"; }
-    std::string key() const { return dir_ + "/server.key"; }
-
-    // One set for the whole test program.
-    static Certificates& shared() {
-        static Certificates certificates;
-        return certificates;
-    }
-
-private:
-    std::string dir_;
-    bool ok_ = false;
-};
+using Certificates = testtls::Certificates;
 
 struct Received {
     std::string path;
@@ -78,8 +40,8 @@ class Server {
 public:
     Server() {
         Certificates& certs = Certificates::shared();
-        if (!certs.ok()) return;
-        server_ = std::make_unique<httplib::SSLServer>(certs.cert().c_str(), certs.key().c_str());
+        if (!certs.ok) return;
+        server_ = std::make_unique<httplib::SSLServer>(certs.cert.c_str(), certs.key.c_str());
         if (!server_->is_valid()) return;
         server_->Post(R"(/app/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             int status = 200;

@@ -20,44 +20,14 @@
 #include <string>
 #include <thread>
 
+#include "support/TestCertificates.h"
+
 namespace switchserver {
 
-inline bool runQuiet(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
-
-// A test CA and a certificate for 127.0.0.1 signed by it.
-struct Certificates {
-    std::string dir, ca, cert, key;
-    bool ok = false;
-    Certificates() {
-        char tmpl[] = "/tmp/tavrel-switch-XXXXXX";
-        if (!::mkdtemp(tmpl)) return;
-        dir = tmpl;
-        ca = dir + "/ca.pem";
-        cert = dir + "/server.pem";
-        key = dir + "/server.key";
-        const std::string d = "'" + dir + "'";
-        std::ofstream(dir + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                                           "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n";
-        ok = runQuiet("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=tavrel-switch-ca -keyout " + d +
-                      "/ca.key -out " + d + "/ca.pem") &&
-             runQuiet("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d + "/server.key -out " +
-                      d + "/server.csr") &&
-             runQuiet("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-                      "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ext.cnf -out " + d + "/server.pem");
-    }
-    ~Certificates() {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-    Certificates(const Certificates&) = delete;
-    Certificates& operator=(const Certificates&) = delete;
-};
+using Certificates = testtls::Certificates;
 
 // The certificates of the whole test binary (made once).
-inline Certificates& certificates() {
-    static Certificates certs;
-    return certs;
-}
+inline Certificates& certificates() { return Certificates::shared(); }
 
 constexpr const char* kSwitchPath = "/com.quen.tavrel/pvset.txt";
 

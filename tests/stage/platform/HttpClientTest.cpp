@@ -22,6 +22,7 @@
 
 #include "stage/base/MainQueue.h"
 #include "stage/platform/Observer.h"
+#include "support/TestCertificates.h"
 
 namespace fs = std::filesystem;
 using stage::HttpClient;
@@ -31,38 +32,7 @@ using stage::MainQueue;
 
 namespace {
 
-bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
-
-// A test CA and a server certificate for 127.0.0.1 signed by it, plus a second CA that signed
-// nothing the server shows.
-struct Certificates {
-    std::string dir, ca, otherCa, cert, key;
-    bool ok = false;
-    Certificates() {
-        char tmpl[] = "/tmp/stage-http-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir = tmpl;
-        ca = dir + "/ca.pem";
-        otherCa = dir + "/other-ca.pem";
-        cert = dir + "/server.pem";
-        key = dir + "/server.key";
-        const std::string d = "'" + dir + "'";
-        std::ofstream(dir + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                                           "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n";
-        ok = run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=stage-test-ca -keyout " + d +
-                 "/ca.key -out " + d + "/ca.pem") &&
-             run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=stage-other-ca -keyout " + d +
-                 "/other-ca.key -out " + d + "/other-ca.pem") &&
-             run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d + "/server.key -out " + d +
-                 "/server.csr") &&
-             run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-                 "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ext.cnf -out " + d + "/server.pem");
-    }
-    ~Certificates() {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-};
+using testtls::Certificates;
 
 std::string binaryBody() {
     std::string s;

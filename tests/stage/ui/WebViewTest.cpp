@@ -24,6 +24,7 @@
 #include "stage/ui/WebView.h"
 #include "stage/ui/web/HtmlBounds.h"
 #include "stage/ui/web/HtmlPage.h"
+#include "support/TestCertificates.h"
 
 using namespace stage;
 using stage::ui::WebView;
@@ -380,35 +381,7 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
     EXPECT_LT(page.displayList().byteSize(), 4u << 20);
 }
 
-bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
-
-// A CA and a certificate for 127.0.0.1 signed by it, made with openssl for the test.
-struct Certificates {
-    std::string dir, ca, cert, key;
-    bool ok = false;
-    Certificates() {
-        char tmpl[] = "/tmp/webview-https-XXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir = tmpl;
-        ca = dir + "/ca.pem";
-        cert = dir + "/server.pem";
-        key = dir + "/server.key";
-        const std::string d = "'" + dir + "'";
-        std::ofstream(dir + "/ext.cnf") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
-        ok = run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=webview-test-ca -keyout " + d +
-                 "/ca.key -out " + d + "/ca.pem") &&
-             run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=webview-other-ca -keyout " + d +
-                 "/other-ca.key -out " + d + "/other-ca.pem") &&
-             run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d + "/server.key -out " + d +
-                 "/server.csr") &&
-             run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
-                 "/ca.key -CAcreateserial -days 2 -extfile " + d + "/ext.cnf -out " + d + "/server.pem");
-    }
-    ~Certificates() {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
-};
+using testtls::Certificates;
 
 TEST_F(WebViewTest, HttpsPagesAreShownWhenTheyArriveAndFailuresShowAMessage) {
     Certificates certs;
