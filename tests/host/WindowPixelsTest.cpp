@@ -324,7 +324,11 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
 INSTANTIATE_TEST_SUITE_P(
     Displays, WindowPixels,
     ::testing::Values(Display_{true, stage::WindowPresenter::Kind::AUTO, "XvfbChosen"},
+#if !defined(__SANITIZE_THREAD__)
+                      // Mesa's software OpenGL draws with a pool of threads of its own that the
+                      // thread checker slows to minutes a frame; the plain and ASan builds run it.
                       Display_{true, stage::WindowPresenter::Kind::TEXTURE, "XvfbOpenGLTexture"},
+#endif
                       Display_{false, stage::WindowPresenter::Kind::AUTO, "DummyChosen"},
                       Display_{false, stage::WindowPresenter::Kind::TEXTURE, "DummyRendererTexture"}),
     [](const ::testing::TestParamInfo<Display_>& info) { return std::string(info.param.name); });
