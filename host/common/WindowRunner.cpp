@@ -12,6 +12,7 @@
 #include "stage/director/Director.h"
 #include "stage/input/TextInput.h"
 #include "stage/input/Touch.h"
+#include "stage/node/Scene.h"
 #include "stage/render/SDLRenderer.h"
 
 namespace host {

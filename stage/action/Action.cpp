@@ -1,11 +1,10 @@
 #include "stage/action/Action.h"
 
-#include "stage/base/Scheduler.h"
-
 #include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "stage/action/ActionManager.h"
 #include "stage/node/Node.h"
 
 namespace stage {

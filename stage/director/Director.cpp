@@ -5,6 +5,7 @@
 #include "stage/director/GLView.h"
 #include "stage/director/Transition.h"
 #include "stage/input/TextInput.h"
+#include "stage/node/NodeServices.h"
 #include "stage/node/Scene.h"
 
 namespace stage {
@@ -13,6 +14,18 @@ Director* Director::getInstance() {
     // Never destroyed: nodes released late in the process still reach their managers.
     static Director* director = new Director();
     return director;
+}
+
+Director::Director() {
+    // Nodes reach their timers, actions and listeners through the node layer's context; input
+    // goes to the running scene, in the view's coordinates.
+    NodeServices& services = NodeServices::current();
+    services.scheduler = &scheduler_;
+    services.actions = &actions_;
+    services.listeners = &dispatcher_;
+    services.winSize = [this] { return getWinSize(); };
+    dispatcher_.setRootSource([this]() -> Node* { return running_; });
+    dispatcher_.setViewHeightSource([this] { return getWinSize().height; });
 }
 
 Size Director::getWinSize() const { return view_ ? view_->getFrameSize() : Size(); }

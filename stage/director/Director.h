@@ -14,9 +14,10 @@
 // nothing at all: no time passes for actions and timers, and queued tasks wait.
 #include <functional>
 
-#include "stage/base/Scheduler.h"
+#include "stage/action/ActionManager.h"
 #include "stage/base/Types.h"
 #include "stage/input/EventDispatcher.h"
+#include "stage/node/Scheduler.h"
 
 namespace stage {
 
@@ -81,7 +82,7 @@ public:
     void reset();
 
 private:
-    Director() = default;
+    Director();
     void setNextScene();
 
     GLView* view_ = nullptr;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "stage/director/Director.h"
-#include "stage/node/Scene.h"
+#include "stage/input/Touch.h"
+#include "stage/node/Node.h"
 
 namespace stage {
 
@@ -69,7 +69,7 @@ bool EventDispatcher::usable(const EventListener* l) {
 
 std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
     std::vector<EventListener*> out;
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Node* scene = root_ ? root_() : nullptr;
     if (!scene || listeners_.empty()) return out;
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
     for (EventListener* l : listeners_) {
@@ -90,7 +90,7 @@ void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
     if (blocked_) return;
     // A finger that starts again without having ended: the old touch is cancelled first.
     if (touches_.count(id)) deliver(id, viewPoint, Phase::CANCELLED);
-    Touch* touch = new Touch(id, viewPoint);
+    Touch* touch = new Touch(id, viewPoint, viewHeight_ ? viewHeight_() : 0.f);
     touches_[id] = touch;
     touch->retain();  // held for this call, whatever the callbacks do to the map
     bool claimed = false;

@@ -1,21 +1,23 @@
 #pragma once
 // Delivers touches and keys to the listeners of the running scene.
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "stage/base/Types.h"
 #include "stage/input/EventListener.h"
+#include "stage/node/NodeServices.h"
 
 namespace stage {
 
 class Node;
 
-class EventDispatcher {
+class EventDispatcher final : public ListenerRegistry {
 public:
     // Retains the listener; it is removed with the node (Node::cleanup / destruction).
-    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
-    void removeEventListener(EventListener* listener);
-    void removeEventListenersForTarget(Node* node);
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) override;
+    void removeEventListener(EventListener* listener) override;
+    void removeEventListenersForTarget(Node* node) override;
     size_t listenerCountForTarget(const Node* node) const;
 
     // Touch input in view coordinates (window pixels, origin top left).
@@ -31,6 +33,11 @@ public:
     bool isInputBlocked() const { return blocked_; }
     void clear();
 
+    // Where input goes: the root whose listeners are asked (the running scene) and the height of
+    // the view, which turns view coordinates into scene coordinates. Set by the frame loop.
+    void setRootSource(std::function<Node*()> root) { root_ = std::move(root); }
+    void setViewHeightSource(std::function<float()> height) { viewHeight_ = std::move(height); }
+
 private:
     // Listeners of running nodes, in the order they are asked: topmost drawn node first.
     std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
@@ -40,6 +47,8 @@ private:
     std::vector<EventListener*> listeners_;
     std::map<int, Touch*> touches_;
     bool blocked_ = false;
+    std::function<Node*()> root_;
+    std::function<float()> viewHeight_;
 };
 
 }  // namespace stage

@@ -4,10 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "stage/action/Action.h"
-#include "stage/base/Scheduler.h"
-#include "stage/director/Director.h"
-#include "stage/input/EventDispatcher.h"
+#include "stage/node/NodeServices.h"
+#include "stage/node/Scheduler.h"
 
 namespace stage {
 
@@ -27,10 +25,10 @@ Node::~Node() {
     }
     children_.clear();
     // A node that goes away without cleanup() still must not leave anything pointing at it.
-    Director* director = Director::getInstance();
-    director->getActionManager()->removeAllActionsFromTarget(this);
-    director->getScheduler()->unscheduleAll(this);
-    director->getEventDispatcher()->removeEventListenersForTarget(this);
+    NodeServices& services = NodeServices::current();
+    if (services.actions) services.actions->removeAllActionsFromTarget(this);
+    if (services.scheduler) services.scheduler->unscheduleAll(this);
+    if (services.listeners) services.listeners->removeEventListenersForTarget(this);
 }
 
 Node* Node::create() {
@@ -213,7 +211,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    NodeServices::current().listeners->removeEventListenersForTarget(this);
     const std::vector<Node*> kids = children_;
     for (Node* child : kids) {
         if (child->parent_ == this) child->cleanup();
@@ -224,37 +222,37 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager()->addAction(action, this);
+    NodeServices::current().actions->addAction(action, this);
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() { NodeServices::current().actions->removeAllActionsFromTarget(this); }
 
 void Node::stopAction(Action* action) {
-    if (action) Director::getInstance()->getActionManager()->removeAction(action);
+    if (action) NodeServices::current().actions->removeAction(action);
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+    return NodeServices::current().actions->getNumberOfRunningActionsInTarget(this);
 }
 
 // ---- scheduled callbacks ----
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(this, std::move(callback), interval, key);
+    NodeServices::current().scheduler->schedule(this, std::move(callback), interval, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
+void Node::unschedule(const std::string& key) { NodeServices::current().scheduler->unschedule(this, key); }
 
 bool Node::isScheduled(const std::string& key) const {
-    return Director::getInstance()->getScheduler()->isScheduled(this, key);
+    return NodeServices::current().scheduler->isScheduled(this, key);
 }
 
-void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleUpdate(this); }
+void Node::scheduleUpdate() { NodeServices::current().scheduler->scheduleUpdate(this); }
 
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() { NodeServices::current().scheduler->unscheduleUpdate(this); }
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAll(this); }
+void Node::unscheduleAllCallbacks() { NodeServices::current().scheduler->unscheduleAll(this); }
 
 void Node::update(float /*dt*/) {}
 

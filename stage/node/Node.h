@@ -14,16 +14,13 @@
 #include "stage/base/Ref.h"
 #include "stage/base/Types.h"
 #include "stage/base/Value.h"
+#include "stage/render/RenderQueue.h"
 
 namespace stage {
 
 class Action;
-class RenderQueue;
-class Scheduler;
-class ActionManager;
-class EventDispatcher;
 
-class Node : public Ref {
+class Node : public Ref, public Drawable {
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -136,7 +133,7 @@ public:
     // displayed opacity (own opacity times the parent's, as a fraction 0..1: 1 = opaque);
     // draw() describes this node's own content. Children with a negative z-order are drawn before
     // their parent's own content, the others after it. An invisible node draws nothing of its subtree.
-    virtual void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity);
+    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
     virtual void draw(RenderQueue& queue, const AffineTransform& world, float opacity);
 
 protected:

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "stage/director/Director.h"
+#include "stage/node/NodeServices.h"
 
 namespace stage {
 
@@ -12,7 +12,8 @@ namespace {
 void makeFullWindow(Node* node) {
     node->setIgnoreAnchorPointForPosition(true);
     node->setAnchorPoint(Vec2(0.5f, 0.5f));
-    node->setContentSize(Director::getInstance()->getWinSize());
+    const NodeServices& services = NodeServices::current();
+    node->setContentSize(services.winSize ? services.winSize() : Size());
 }
 }  // namespace
 

@@ -58,4 +58,13 @@ public:
     virtual void drawText(const TextRun& /*run*/, const AffineTransform& /*world*/, const Color4B& /*color*/) {}
 };
 
+// What a frame draws: the root of a tree that describes itself to a render queue (a scene).
+class Drawable {
+public:
+    virtual void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) = 0;
+
+protected:
+    ~Drawable() = default;
+};
+
 }  // namespace stage

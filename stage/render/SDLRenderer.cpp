@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "stage/node/Scene.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
 
@@ -111,9 +110,9 @@ void SDLRenderer::dropTarget() {
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-void SDLRenderer::render(Scene* scene) {
+void SDLRenderer::render(Drawable* root) {
     beginFrame();
-    if (scene) scene->visit(*this, AffineTransform::identity(), 1.f);
+    if (root) root->visit(*this, AffineTransform::identity(), 1.f);
     endFrame();
 }
 

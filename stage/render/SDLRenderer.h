@@ -37,7 +37,7 @@ struct SDL_Window;
 
 namespace stage {
 
-class Scene;
+class Drawable;
 struct GlyphBitmap;
 
 class SDLRenderer : public RenderQueue {
@@ -48,8 +48,8 @@ public:
                                                         WindowPresenter::Kind kind = WindowPresenter::Kind::AUTO);
     ~SDLRenderer() override;
 
-    // clear, scene->visit(*this, identity, 1), present. A null scene draws the clear colour.
-    void render(Scene* scene);
+    // clear, root->visit(*this, identity, 1), present. A null root (no scene) draws the clear colour.
+    void render(Drawable* root);
     // Same frame steps around an arbitrary drawing function (tests, tools). In a window the
     // drawing happens in endFrame: what was drawn with must live until then.
     void beginFrame();

@@ -1,9 +1,8 @@
 #include "stage/ui/Widget.h"
 
-#include "stage/director/Director.h"
-#include "stage/input/EventDispatcher.h"
 #include "stage/input/EventListener.h"
 #include "stage/input/Touch.h"
+#include "stage/node/NodeServices.h"
 
 namespace stage {
 namespace ui {
@@ -12,7 +11,7 @@ Widget::Widget() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Widget::~Widget() {
     if (listener_) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+        NodeServices::current().listeners->removeEventListener(listener_);
         listener_->release();
     }
 }
@@ -43,11 +42,11 @@ void Widget::describe(ValueFields& out) const { out.emplace_back("enabled", Valu
 
 void Widget::onEnter() {
     Node::onEnter();
-    if (listener_) Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+    if (listener_) NodeServices::current().listeners->addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
 void Widget::onExit() {
-    if (listener_) Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+    if (listener_) NodeServices::current().listeners->removeEventListener(listener_);
     tracking_ = false;
     setHighlighted(false);
     Node::onExit();

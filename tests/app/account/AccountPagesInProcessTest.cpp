@@ -173,7 +173,7 @@ TEST_F(AccountInProcess, OfflineHubOpensItsPagesInThePopupAndTheBackKeyClearsIt)
     const size_t soundsBefore = count("sound");
     for (int tag = 1; tag <= 7; ++tag) hub->onButtonClicked(buttonOf(hub, tag), MySence::TouchEventType::ENDED);
     EXPECT_EQ(count("sound") - soundsBefore, 7u);
-    stage::Touch touch(1, Screens::director()->convertToUI(stage::Vec2(0.93f * 800, 0.90f * 480)));
+    stage::Touch touch(1, Screens::director()->convertToUI(stage::Vec2(0.93f * 800, 0.90f * 480)), 480.f);
     hub->onTouchBegan(&touch, nullptr);
     screens.frames(45);
     EXPECT_EQ(running<MySence>(), hub);

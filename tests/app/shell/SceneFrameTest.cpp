@@ -394,7 +394,7 @@ TEST_F(SceneFrameTest, SceneChangeUsesTheNamedTransition) {
 }
 
 TEST_F(SceneFrameTest, TouchPointIsInSceneCoordinates) {
-    stage::Touch touch(1, stage::Vec2(100, 80));  // 80 px below the top of a 480 px window
+    stage::Touch touch(1, stage::Vec2(100, 80), 480.f);  // 80 px below the top of a 480 px window
     EXPECT_EQ(SceneFrame::touchPoint(&touch), stage::Vec2(100, 400));
     EXPECT_EQ(SceneFrame::touchPoint(nullptr), stage::Vec2(0, 0));
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "stage/base/Scheduler.h"
+#include "stage/node/Scheduler.h"
 
 using namespace stage;
 using coretest::CoreTest;
