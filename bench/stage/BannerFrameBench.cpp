@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "stage/base/Ref.h"
+#include "stage/base/Utf8.h"
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
 #include "stage/node/Sprite.h"

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "stage/base/Utf8.h"
+
 namespace host {
 
 namespace {
@@ -171,18 +173,10 @@ namespace {
 
 // Length of the well-formed UTF-8 sequence at s[i] that is no control character, else 0.
 size_t printableSequence(const std::string& s, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    size_t len = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    unsigned long cp = lead & (0x7F >> len);
-    for (size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < 0xA0) return 0;
-    return len;
+    const size_t len = stage::utf8SequenceLength(s, i);
+    if (len < 2) return 0;
+    size_t at = i;
+    return stage::utf8DecodeAt(s, at) < 0xA0 ? 0 : len;
 }
 
 }  // namespace

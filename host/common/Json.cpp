@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "stage/base/Utf8.h"
+
 namespace host {
 
 void JsonWriter::separate() {
@@ -98,39 +100,6 @@ JsonWriter& JsonWriter::value(const stage::Value& v) {
     return null();
 }
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence that starts at s[i], or 0 when the bytes there are not
-// one (a stray continuation byte, a cut-off sequence, an overlong form, a surrogate, or a code
-// point past U+10FFFF).
-size_t utf8SequenceAt(const std::string& s, size_t i) {
-    auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char lead = at(i);
-    if (lead < 0x80) return 1;
-    size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-    for (size_t k = 2; k < len; ++k)
-        if ((at(i + k) & 0xC0) != 0x80) return 0;
-    return len;
-}
-
-}  // namespace
-
 std::string JsonWriter::quote(const std::string& s) {
     std::string out;
     out.reserve(s.size() + 2);
@@ -140,7 +109,7 @@ std::string JsonWriter::quote(const std::string& s) {
         if (c >= 0x80) {
             // Well-formed UTF-8 passes through; every byte that is not part of it becomes U+FFFD,
             // so the output is always valid UTF-8 whatever a label or a stored value holds.
-            size_t len = utf8SequenceAt(s, i);
+            size_t len = stage::utf8SequenceLength(s, i);
             if (len == 0) {
                 out += "\ufffd";
             } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/base/Utf8.h"
 #include "stage/render/Font.h"
 
 namespace stage {

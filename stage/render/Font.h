@@ -154,15 +154,4 @@ private:
     std::vector<uint64_t> evicted_;
 };
 
-// UTF-8 helpers: decoding never reads past the end; a broken sequence yields U+FFFD for one byte.
-std::vector<uint32_t> utf8Decode(const std::string& s);
-size_t utf8Length(const std::string& s);
-// Byte length of the first `codepoints` code points.
-size_t utf8PrefixBytes(const std::string& s, size_t codepoints);
-// Appends one code point; a surrogate half or a value beyond U+10FFFF appends U+FFFD.
-void utf8Append(std::string& out, uint32_t cp);
-// The text with each broken byte replaced by U+FFFD (what utf8Decode reads it as); valid UTF-8
-// comes back unchanged.
-std::string utf8Repair(const std::string& s);
-
 }  // namespace stage

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/base/Utf8.h"
 #include "stage/director/Director.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Label.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "stage/base/Utf8.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
 #include "stage/ui/web/PageAddress.h"

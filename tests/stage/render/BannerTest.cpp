@@ -4,6 +4,7 @@
 #include <string>
 
 #include "StageFixture.h"
+#include "stage/base/Utf8.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"
 

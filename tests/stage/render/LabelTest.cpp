@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StageFixture.h"
+#include "stage/base/Utf8.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"
 

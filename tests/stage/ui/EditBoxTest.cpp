@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../render/StageFixture.h"
+#include "stage/base/Utf8.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"
