@@ -2,20 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "stage/action/ActionManager.h"
+#include "stage/base/RefPtr.h"
 #include "stage/node/Node.h"
 
 namespace stage {
-
-namespace {
-template <typename T>
-T* autoreleased(T* obj) {
-    if (obj) obj->autorelease();
-    return obj;
-}
-}  // namespace
 
 // ---- Action ----
 
@@ -57,7 +49,7 @@ bool FiniteTimeAction::isDone() const { return done_; }
 // ---- MoveTo ----
 
 MoveTo* MoveTo::create(float duration, const Vec2& target) {
-    return autoreleased(new (std::nothrow) MoveTo(duration, target));
+    return autoreleased(new MoveTo(duration, target));
 }
 
 void MoveTo::startWithTarget(Node* target) {
@@ -79,7 +71,7 @@ MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, end_); }
 // ---- ScaleBy ----
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
-    return autoreleased(new (std::nothrow) ScaleBy(duration, sx, sy));
+    return autoreleased(new ScaleBy(duration, sx, sy));
 }
 
 void ScaleBy::startWithTarget(Node* target) {
@@ -108,7 +100,7 @@ ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration_, byX_, byY_);
 // ---- RotateBy ----
 
 RotateBy* RotateBy::create(float duration, float deltaDegrees) {
-    return autoreleased(new (std::nothrow) RotateBy(duration, deltaDegrees));
+    return autoreleased(new RotateBy(duration, deltaDegrees));
 }
 
 void RotateBy::startWithTarget(Node* target) {
@@ -127,7 +119,7 @@ RotateBy* RotateBy::clone() const { return RotateBy::create(duration_, delta_); 
 // ---- JumpTo ----
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-    return autoreleased(new (std::nothrow) JumpTo(duration, position, height, jumps));
+    return autoreleased(new JumpTo(duration, position, height, jumps));
 }
 
 void JumpTo::startWithTarget(Node* target) {
@@ -155,7 +147,7 @@ JumpTo* JumpTo::clone() const { return JumpTo::create(duration_, end_, height_, 
 
 // ---- Blink ----
 
-Blink* Blink::create(float duration, int blinks) { return autoreleased(new (std::nothrow) Blink(duration, blinks)); }
+Blink* Blink::create(float duration, int blinks) { return autoreleased(new Blink(duration, blinks)); }
 
 void Blink::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -184,7 +176,7 @@ Blink* Blink::clone() const { return Blink::create(duration_, blinks_); }
 // ---- FadeTo / FadeIn / FadeOut ----
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    return autoreleased(new (std::nothrow) FadeTo(duration, opacity));
+    return autoreleased(new FadeTo(duration, opacity));
 }
 
 void FadeTo::startWithTarget(Node* target) {
@@ -204,22 +196,22 @@ void FadeTo::update(float t) {
 
 FadeTo* FadeTo::clone() const { return FadeTo::create(duration_, to_); }
 
-FadeIn* FadeIn::create(float duration) { return autoreleased(new (std::nothrow) FadeIn(duration)); }
+FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
 FadeIn* FadeIn::clone() const { return FadeIn::create(duration_); }
 
-FadeOut* FadeOut::create(float duration) { return autoreleased(new (std::nothrow) FadeOut(duration)); }
+FadeOut* FadeOut::create(float duration) { return autoreleased(new FadeOut(duration)); }
 FadeOut* FadeOut::clone() const { return FadeOut::create(duration_); }
 
 // ---- DelayTime ----
 
-DelayTime* DelayTime::create(float duration) { return autoreleased(new (std::nothrow) DelayTime(duration)); }
+DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
 DelayTime* DelayTime::clone() const { return DelayTime::create(duration_); }
 DelayTime* DelayTime::reverse() const { return clone(); }
 
 // ---- CallFunc / CallFuncN ----
 
 CallFunc* CallFunc::create(std::function<void()> fn) {
-    return autoreleased(new (std::nothrow) CallFunc(std::move(fn)));
+    return autoreleased(new CallFunc(std::move(fn)));
 }
 
 void CallFunc::startWithTarget(Node* target) {
@@ -240,7 +232,7 @@ CallFunc* CallFunc::clone() const { return CallFunc::create(fn_); }
 CallFunc* CallFunc::reverse() const { return clone(); }
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
-    return autoreleased(new (std::nothrow) CallFuncN(std::move(fn)));
+    return autoreleased(new CallFuncN(std::move(fn)));
 }
 
 void CallFuncN::startWithTarget(Node* target) {
@@ -293,7 +285,7 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    return autoreleased(new (std::nothrow) Sequence(actions));
+    return autoreleased(new Sequence(actions));
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -360,7 +352,7 @@ RepeatForever::~RepeatForever() { inner_->release(); }
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     if (!action) return nullptr;
-    return autoreleased(new (std::nothrow) RepeatForever(action));
+    return autoreleased(new RepeatForever(action));
 }
 
 void RepeatForever::startWithTarget(Node* target) {
@@ -395,8 +387,7 @@ RepeatForever* RepeatForever::clone() const { return RepeatForever::create(inner
 // ---- Animation / Animate ----
 
 Animation* Animation::create(const std::vector<std::string>& frames, float delayPerFrame, bool restoreOriginalFrame) {
-    Animation* a = new (std::nothrow) Animation();
-    if (!a) return nullptr;
+    Animation* a = new Animation();
     a->frames_ = frames;
     a->delay_ = delayPerFrame < 0.f ? 0.f : delayPerFrame;
     a->restore_ = restoreOriginalFrame;
@@ -409,7 +400,7 @@ Animate::~Animate() { animation_->release(); }
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
-    return autoreleased(new (std::nothrow) Animate(animation));
+    return autoreleased(new Animate(animation));
 }
 
 void Animate::startWithTarget(Node* target) {

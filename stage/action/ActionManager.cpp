@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "stage/action/Action.h"
+#include "stage/base/RefPtr.h"
 #include "stage/node/Node.h"
 
 namespace stage {
@@ -61,10 +62,9 @@ void ActionManager::update(float dt) {
         Action* action = entries_[i].action;
         // A call step may stop this action or free its node: the entry keeps the action alive
         // until the sweep below, and the node is held for the duration of the step.
-        target->retain();
+        const RefPtr<Node> hold(target);
         action->step(dt);
         if (!entries_[i].removed && action->isDone()) drop(i);
-        target->release();
     }
     // Actions that call steps started during this update: the rest of the frame after the call.
     // They may start further ones, which are appended and picked up by the same loop.
@@ -74,10 +74,9 @@ void ActionManager::update(float dt) {
         if (carry <= 0.f || entries_[i].removed || !entries_[i].target->isRunning()) continue;
         Node* target = entries_[i].target;
         Action* action = entries_[i].action;
-        target->retain();
+        const RefPtr<Node> hold(target);
         action->step(carry);
         if (!entries_[i].removed && action->isDone()) drop(i);
-        target->release();
     }
     if (outer) {
         updating_ = false;

@@ -1,6 +1,6 @@
 #include "stage/director/GLView.h"
 
-#include <new>
+#include "stage/base/RefPtr.h"
 
 namespace stage {
 
@@ -13,11 +13,9 @@ int g_created = 0;
 GLView* GLView::create(const std::string& viewName) { return createWithFrameSize(viewName, g_defaultFrameSize); }
 
 GLView* GLView::createWithFrameSize(const std::string& viewName, const Size& frameSize) {
-    GLView* view = new (std::nothrow) GLView(viewName, frameSize);
-    if (!view) return nullptr;
+    GLView* view = new GLView(viewName, frameSize);
     ++g_created;
-    view->autorelease();
-    return view;
+    return autoreleased(view);
 }
 
 void GLView::setDefaultFrameSize(const Size& size) { g_defaultFrameSize = size; }

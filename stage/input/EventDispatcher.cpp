@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "stage/base/RefPtr.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Node.h"
 
@@ -21,46 +22,39 @@ void collectDrawOrder(Node* node, std::vector<Node*>& out) {
 
 // Keeps the listeners of one dispatch alive while their callbacks may remove them.
 struct Hold {
-    explicit Hold(std::vector<EventListener*> l) : list(std::move(l)) {
-        for (EventListener* e : list) e->retain();
-    }
-    ~Hold() {
-        for (EventListener* e : list) e->release();
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
+    explicit Hold(std::vector<EventListener*> l) : list(std::move(l)), held(list.begin(), list.end()) {}
     std::vector<EventListener*> list;
+    std::vector<RefPtr<EventListener>> held;
 };
 }  // namespace
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->registered_) return;
-    listener->retain();
     listener->node_ = node;
     listener->registered_ = true;
-    listeners_.push_back(listener);
+    listeners_.emplace_back(listener);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
+    const RefPtr<EventListener> gone = std::move(*it);  // let go of last, once it is unregistered
     listeners_.erase(it);
     listener->registered_ = false;
     listener->node_ = nullptr;
-    listener->release();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     std::vector<EventListener*> gone;
-    for (EventListener* l : listeners_) {
-        if (l->node_ == node) gone.push_back(l);
+    for (const auto& l : listeners_) {
+        if (l->node_ == node) gone.push_back(l.get());
     }
     for (EventListener* l : gone) removeEventListener(l);
 }
 
 size_t EventDispatcher::listenerCountForTarget(const Node* node) const {
     return static_cast<size_t>(
-        std::count_if(listeners_.begin(), listeners_.end(), [&](const EventListener* l) { return l->node_ == node; }));
+        std::count_if(listeners_.begin(), listeners_.end(), [&](const RefPtr<EventListener>& l) { return l->node_ == node; }));
 }
 
 bool EventDispatcher::usable(const EventListener* l) {
@@ -72,8 +66,8 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
     Node* scene = root_ ? root_() : nullptr;
     if (!scene || listeners_.empty()) return out;
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
-    for (EventListener* l : listeners_) {
-        if (l->type_ == type) byNode[l->node_].push_back(l);
+    for (const auto& l : listeners_) {
+        if (l->type_ == type) byNode[l->node_].push_back(l.get());
     }
     if (byNode.empty()) return out;
     std::vector<Node*> order;
@@ -90,9 +84,10 @@ void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
     if (blocked_) return;
     // A finger that starts again without having ended: the old touch is cancelled first.
     if (touches_.count(id)) deliver(id, viewPoint, Phase::CANCELLED);
-    Touch* touch = new Touch(id, viewPoint, viewHeight_ ? viewHeight_() : 0.f);
-    touches_[id] = touch;
-    touch->retain();  // held for this call, whatever the callbacks do to the map
+    // Held for this call, whatever the callbacks do to the map.
+    const auto held = RefPtr<Touch>::adopt(new Touch(id, viewPoint, viewHeight_ ? viewHeight_() : 0.f));
+    Touch* touch = held.get();
+    touches_[id] = held;
     bool claimed = false;
     {
         Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
@@ -110,24 +105,19 @@ void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
     }
     if (!claimed) {
         auto it = touches_.find(id);
-        if (it != touches_.end() && it->second == touch) {
-            touches_.erase(it);
-            touch->release();
-        }
+        if (it != touches_.end() && it->second == touch) touches_.erase(it);
     }
-    touch->release();
 }
 
 void EventDispatcher::deliver(int id, const Vec2& viewPoint, Phase phase) {
     auto it = touches_.find(id);
     if (it == touches_.end()) return;
-    Touch* touch = it->second;
-    touch->retain();
+    const RefPtr<Touch> held = it->second;  // the map's reference may go below; ours keeps it for the callbacks
+    Touch* touch = held.get();
     if (phase == Phase::MOVED || !(touch->getLocationInView() == viewPoint)) touch->moveTo(viewPoint);
     const bool last = phase != Phase::MOVED;
     if (last) {
         touches_.erase(it);
-        touch->release();  // the map's reference; ours keeps it for the callbacks
     }
     {
         Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
@@ -149,12 +139,11 @@ void EventDispatcher::deliver(int id, const Vec2& viewPoint, Phase phase) {
     }
     if (last) {
         // Listeners that were not asked (paused, or off the running scene) forget it too.
-        for (EventListener* base : listeners_) {
+        for (const auto& base : listeners_) {
             if (base->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
-                static_cast<EventListenerTouchOneByOne*>(base)->claimed_.erase(id);
+                static_cast<EventListenerTouchOneByOne*>(base.get())->claimed_.erase(id);
         }
     }
-    touch->release();
 }
 
 void EventDispatcher::touchMoved(int id, const Vec2& viewPoint) {
@@ -203,17 +192,16 @@ void EventDispatcher::keyReleased(KeyCode code) {
 }
 
 void EventDispatcher::clear() {
-    std::vector<EventListener*> all;
+    std::vector<RefPtr<EventListener>> all;
     all.swap(listeners_);
-    for (EventListener* l : all) {
+    for (const auto& l : all) {
         l->registered_ = false;
         l->node_ = nullptr;
-        if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE) static_cast<EventListenerTouchOneByOne*>(l)->claimed_.clear();
-        l->release();
+        if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE) static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.clear();
     }
-    std::map<int, Touch*> touches;
+    std::map<int, RefPtr<Touch>> touches;
     touches.swap(touches_);
-    for (auto& [id, t] : touches) t->release();
+    touches.clear();
     blocked_ = false;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 #include "stage/input/EventListener.h"
 #include "stage/node/NodeServices.h"
@@ -44,8 +45,8 @@ private:
     enum class Phase { MOVED, ENDED, CANCELLED };
     void deliver(int id, const Vec2& viewPoint, Phase phase);
     static bool usable(const EventListener* listener);
-    std::vector<EventListener*> listeners_;
-    std::map<int, Touch*> touches_;
+    std::vector<RefPtr<EventListener>> listeners_;
+    std::map<int, RefPtr<Touch>> touches_;
     bool blocked_ = false;
     std::function<Node*()> root_;
     std::function<float()> viewHeight_;

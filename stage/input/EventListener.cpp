@@ -1,19 +1,15 @@
 #include "stage/input/EventListener.h"
 
-#include <new>
+#include "stage/base/RefPtr.h"
 
 namespace stage {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* l = new (std::nothrow) EventListenerTouchOneByOne();
-    if (l) l->autorelease();
-    return l;
+    return autoreleased(new EventListenerTouchOneByOne());
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* l = new (std::nothrow) EventListenerKeyboard();
-    if (l) l->autorelease();
-    return l;
+    return autoreleased(new EventListenerKeyboard());
 }
 
 }  // namespace stage

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
+#include "stage/base/RefPtr.h"
 #include "stage/node/NodeServices.h"
 #include "stage/node/Scheduler.h"
 
@@ -32,13 +32,7 @@ Node::~Node() {
 }
 
 Node* Node::create() {
-    Node* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAndAutorelease(new Node());
 }
 
 bool Node::init() { return true; }

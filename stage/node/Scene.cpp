@@ -1,7 +1,7 @@
 #include "stage/node/Scene.h"
 
-#include <new>
 
+#include "stage/base/RefPtr.h"
 #include "stage/node/NodeServices.h"
 
 namespace stage {
@@ -18,13 +18,7 @@ void makeFullWindow(Node* node) {
 }  // namespace
 
 Scene* Scene::create() {
-    Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return initAndAutorelease(new Scene());
 }
 
 bool Scene::init() {
@@ -34,13 +28,7 @@ bool Scene::init() {
 }
 
 Layer* Layer::create() {
-    Layer* layer = new (std::nothrow) Layer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return initAndAutorelease(new Layer());
 }
 
 bool Layer::init() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/base/RefPtr.h"
 #include "stage/node/Node.h"
 
 namespace stage {
@@ -67,9 +68,8 @@ void Scheduler::update(float dt) {
         if (timers_[i].removed || !timers_[i].target->isRunning()) continue;
         Node* target = timers_[i].target;
         if (timers_[i].update) {
-            target->retain();
+            const RefPtr<Node> hold(target);  // update() may remove its own node
             target->update(dt);
-            target->release();
             continue;
         }
         Timer& t = timers_[i];
@@ -83,9 +83,8 @@ void Scheduler::update(float dt) {
             t.due += (missed + 1.0) * t.interval;
         }
         std::function<void(float)> cb = t.cb;
-        target->retain();  // the callback may remove its own node
+        const RefPtr<Node> hold(target);  // the callback may remove its own node
         cb(sinceLast);
-        target->release();
     }
     updating_ = false;
     sweep();

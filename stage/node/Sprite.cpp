@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/base/RefPtr.h"
 #include "stage/render/RenderQueue.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
@@ -16,33 +17,15 @@ Sprite::~Sprite() {
 }
 
 Sprite* Sprite::create() {
-    auto* s = new Sprite();
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return initAndAutorelease(new Sprite());
 }
 
 Sprite* Sprite::create(const std::string& file) {
-    auto* s = new Sprite();
-    if (!s->initWithFile(file)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return initAndAutorelease(new Sprite(), [&](Sprite& s) { return s.initWithFile(file); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    auto* s = new Sprite();
-    if (!s->initWithTexture(texture)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return initAndAutorelease(new Sprite(), [&](Sprite& s) { return s.initWithTexture(texture); });
 }
 
 bool Sprite::init() { return Node::init(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/base/RefPtr.h"
 #include "stage/node/Label.h"
 #include "stage/render/RenderQueue.h"
 #include "stage/render/Texture2D.h"
@@ -12,13 +13,7 @@ namespace stage {
 namespace ui {
 
 Button* Button::create() {
-    auto* b = new Button();
-    if (!b->init()) {
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return initAndAutorelease(new Button());
 }
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,

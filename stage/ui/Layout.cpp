@@ -2,19 +2,14 @@
 
 #include <cmath>
 
+#include "stage/base/RefPtr.h"
 #include "stage/render/RenderQueue.h"
 
 namespace stage {
 namespace ui {
 
 Layout* Layout::create() {
-    auto* l = new Layout();
-    if (!l->init()) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return initAndAutorelease(new Layout());
 }
 
 bool Layout::init() {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "stage/base/RefPtr.h"
 #include "stage/input/Touch.h"
 #include "stage/platform/FileUtils.h"
 #include "stage/platform/HttpClient.h"
@@ -45,13 +46,7 @@ bool readFile(const std::string& path, size_t limit, std::string& out) {
 }  // namespace
 
 WebView* WebView::create() {
-    auto* w = new WebView();
-    if (!w->init()) {
-        delete w;
-        return nullptr;
-    }
-    w->autorelease();
-    return w;
+    return initAndAutorelease(new WebView());
 }
 
 WebView::~WebView() { cancelLoad(); }
@@ -248,7 +243,7 @@ void WebView::onTouchEnded(Touch* touch, Event* event) {
     const Vec2 p = touch->getLocation();
     const bool tap = !dragging_ && hitTest(p);
     dragging_ = false;
-    retain();
+    const RefPtr<WebView> self(this);  // the handlers may remove this view
     Widget::onTouchEnded(touch, event);
     if (tap && page_ && state_ == PageState::SHOWN) {
         Geometry g = geometry(getNodeToWorldTransform());
@@ -260,7 +255,6 @@ void WebView::onTouchEnded(Touch* touch, Event* event) {
             if (web::isHttpsAddress(link)) openURL(link);
         }
     }
-    release();
 }
 
 void WebView::onTouchCancelled(Touch* touch, Event* event) {

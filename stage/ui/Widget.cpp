@@ -1,5 +1,6 @@
 #include "stage/ui/Widget.h"
 
+#include "stage/base/RefPtr.h"
 #include "stage/input/EventListener.h"
 #include "stage/input/Touch.h"
 #include "stage/node/NodeServices.h"
@@ -10,26 +11,16 @@ namespace ui {
 Widget::Widget() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Widget::~Widget() {
-    if (listener_) {
-        NodeServices::current().listeners->removeEventListener(listener_);
-        listener_->release();
-    }
+    if (listener_) NodeServices::current().listeners->removeEventListener(listener_.get());
 }
 
 Widget* Widget::create() {
-    auto* w = new Widget();
-    if (!w->init()) {
-        delete w;
-        return nullptr;
-    }
-    w->autorelease();
-    return w;
+    return initAndAutorelease(new Widget());
 }
 
 bool Widget::init() {
     if (!Node::init()) return false;
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->retain();
+    listener_.reset(EventListenerTouchOneByOne::create());
     listener_->setSwallowTouches(swallow_);
     listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
@@ -42,11 +33,11 @@ void Widget::describe(ValueFields& out) const { out.emplace_back("enabled", Valu
 
 void Widget::onEnter() {
     Node::onEnter();
-    if (listener_) NodeServices::current().listeners->addEventListenerWithSceneGraphPriority(listener_, this);
+    if (listener_) NodeServices::current().listeners->addEventListenerWithSceneGraphPriority(listener_.get(), this);
 }
 
 void Widget::onExit() {
-    if (listener_) NodeServices::current().listeners->removeEventListener(listener_);
+    if (listener_) NodeServices::current().listeners->removeEventListener(listener_.get());
     tracking_ = false;
     setHighlighted(false);
     Node::onExit();
@@ -101,14 +92,8 @@ void Widget::emit(TouchEventType type) {
 void Widget::propagate(TouchEventType type, Touch* touch) {
     // An ancestor's handlers (a list view's item or scroll listener) may remove and so free that
     // ancestor: each one is held while it is asked and its parent is looked up.
-    Node* n = getParent();
-    if (n) n->retain();
-    while (n) {
-        if (auto* w = dynamic_cast<Widget*>(n)) w->interceptTouchEvent(type, this, touch);
-        Node* next = n->getParent();
-        if (next) next->retain();
-        n->release();
-        n = next;
+    for (RefPtr<Node> n(getParent()); n; n = RefPtr<Node>(n->getParent())) {
+        if (auto* w = dynamic_cast<Widget*>(n.get())) w->interceptTouchEvent(type, this, touch);
     }
 }
 
@@ -116,29 +101,27 @@ void Widget::propagate(TouchEventType type, Touch* touch) {
 bool Widget::onTouchBegan(Touch* touch, Event* /*event*/) {
     Vec2 p = touch->getLocation();
     if (!isTouchable() || !hitTest(p) || !isInsideClippingAncestors(p)) return false;
-    retain();
+    const RefPtr<Widget> self(this);
     tracking_ = true;
     pressCancelled_ = false;
     setHighlighted(true);
     propagate(TouchEventType::BEGAN, touch);
     if (!pressCancelled_) emit(TouchEventType::BEGAN);
-    release();
     return true;
 }
 
 void Widget::onTouchMoved(Touch* touch, Event* /*event*/) {
     if (!tracking_) return;
-    retain();
+    const RefPtr<Widget> self(this);
     Vec2 p = touch->getLocation();
     if (!pressCancelled_) setHighlighted(hitTest(p) && isInsideClippingAncestors(p));
     propagate(TouchEventType::MOVED, touch);
     if (!pressCancelled_) emit(TouchEventType::MOVED);
-    release();
 }
 
 void Widget::onTouchEnded(Touch* touch, Event* /*event*/) {
     if (!tracking_) return;
-    retain();
+    const RefPtr<Widget> self(this);
     tracking_ = false;
     Vec2 p = touch->getLocation();
     bool inside = hitTest(p) && isInsideClippingAncestors(p);
@@ -147,19 +130,17 @@ void Widget::onTouchEnded(Touch* touch, Event* /*event*/) {
         setHighlighted(false);
         emit(inside && isTouchable() ? TouchEventType::ENDED : TouchEventType::CANCELED);
     }
-    release();
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event* /*event*/) {
     if (!tracking_) return;
-    retain();
+    const RefPtr<Widget> self(this);
     tracking_ = false;
     propagate(TouchEventType::CANCELED, touch);
     if (!pressCancelled_) {
         setHighlighted(false);
         emit(TouchEventType::CANCELED);
     }
-    release();
 }
 
 void Widget::cancelPress() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "stage/base/RefPtr.h"
 #include "stage/node/Node.h"
 
 namespace stage {
@@ -82,7 +83,7 @@ protected:
     bool highlighted_ = false;
     bool tracking_ = false;  // a touch is being followed
     bool pressCancelled_ = false;
-    EventListenerTouchOneByOne* listener_ = nullptr;
+    RefPtr<EventListenerTouchOneByOne> listener_;
 };
 
 }  // namespace ui
