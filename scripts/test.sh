@@ -2,7 +2,15 @@
 # Builds the project and runs the whole test suite: a plain build (warnings are errors),
 # then the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, then the
 # suite once more under ThreadSanitizer.
+#   --quick   the plain build and its suite only (the inner loop; CI runs all three)
 set -euo pipefail
+quick=0
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
@@ -11,6 +19,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+[ "$quick" = 1 ] && exit 0
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=address,undefined -DTAVREL_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
