@@ -1,5 +1,7 @@
 #include "stage/base/MainQueue.h"
 
+#include "stage/base/MainThread.h"
+
 namespace stage {
 
 MainQueue& MainQueue::instance() {
@@ -13,6 +15,7 @@ void MainQueue::post(std::function<void()> task) {
 }
 
 size_t MainQueue::runPending() {
+    STAGE_ASSERT_MAIN_THREAD();
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);

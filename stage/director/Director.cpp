@@ -1,6 +1,7 @@
 #include "stage/director/Director.h"
 
 #include "stage/base/MainQueue.h"
+#include "stage/base/MainThread.h"
 #include "stage/base/Ref.h"
 #include "stage/director/GLView.h"
 #include "stage/director/Transition.h"
@@ -40,6 +41,7 @@ void Director::setOpenGLView(GLView* view) {
 void Director::runWithScene(Scene* scene) { replaceScene(scene); }
 
 void Director::replaceScene(Scene* scene) {
+    STAGE_ASSERT_MAIN_THREAD();
     if (!scene || scene == next_) return;
     scene->retain();
     if (next_) next_->release();  // a change asked for earlier in this frame is superseded
@@ -117,6 +119,7 @@ void Director::stopAnimation() { animating_ = false; }
 void Director::startAnimation() { animating_ = true; }
 
 void Director::mainLoop(float dt) {
+    STAGE_ASSERT_MAIN_THREAD();
     if (!animating_) return;
     if (dt < 0.f) dt = 0.f;
     setNextScene();

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "stage/base/MainQueue.h"
+#include "stage/base/MainThread.h"
 #include "stage/platform/Observer.h"
 
 namespace stage {
@@ -152,6 +153,7 @@ std::string HttpClient::urlEncode(const std::string& value) {
 }
 
 void HttpClient::send(HttpRequest request) {
+    STAGE_ASSERT_MAIN_THREAD();
     ServiceObserver::report("http", {{"method", Value(methodName(request.getRequestType()))},
                                      {"address", Value(request.getUrl())},
                                      {"body", Value(request.getRequestData())}});
@@ -175,6 +177,7 @@ void HttpClient::send(HttpRequest request) {
 }
 
 void HttpClient::cancelFor(const void* owner) {
+    STAGE_ASSERT_MAIN_THREAD();
     if (!owner) return;
     std::vector<uint64_t> ids;
     for (auto it = callbacks_.begin(); it != callbacks_.end();) {
