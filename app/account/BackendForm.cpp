@@ -1,8 +1,8 @@
 #include "account/BackendForm.h"
 
 #include "account/CommentSence.h"
-#include "stage/platform/AppSettings.h"
-#include "stage/platform/HttpClient.h"
+#include "stage/platform/net/HttpClient.h"
+#include "stage/platform/storage/AppSettings.h"
 
 std::string BackendForm::encode(const std::vector<Field>& fields) {
     std::string body;

@@ -11,7 +11,7 @@
 #include "menu/MenuSence.h"
 #include "menu/WebPagePopup.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/OpenURL.h"
+#include "stage/platform/system/OpenURL.h"
 #include "stage/ui/Button.h"
 #include "util/GameUtil.h"
 

@@ -8,7 +8,7 @@
 #include "stage/action/Action.h"
 #include "stage/base/MainQueue.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/HttpClient.h"
+#include "stage/platform/net/HttpClient.h"
 #include "util/GameUtil.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/AppSettings.h"
+#include "stage/platform/storage/AppSettings.h"
 #include "util/StringUtil.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "account/CommentSence.h"
-#include "stage/platform/AppSettings.h"
-#include "stage/platform/HttpClient.h"
+#include "stage/platform/net/HttpClient.h"
+#include "stage/platform/storage/AppSettings.h"
 
 std::string VerifySwitch::address() {
     return "https://" + stage::AppSettings::getInstance().get("static_host") + "/" + CommentSence::packge +

@@ -6,7 +6,7 @@
 #include "shell/SceneFrame.h"
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
-#include "stage/platform/Configuration.h"
+#include "stage/platform/storage/Configuration.h"
 #include "stage/render/TextureCache.h"
 #include "util/GameUtil.h"
 

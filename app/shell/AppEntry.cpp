@@ -4,8 +4,8 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/AppScenes.h"
-#include "stage/platform/JniHelper.h"
-#include "stage/platform/Log.h"
+#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/system/Log.h"
 
 namespace {
 // The one application object of the process.

@@ -1,7 +1,7 @@
 #include "shell/GameSetting.h"
 
 #include "shell/SceneFrame.h"
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/UserDefault.h"
 
 std::string GameSetting::emptyText() { return {}; }
 

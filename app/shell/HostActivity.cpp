@@ -1,7 +1,7 @@
 #include "shell/HostActivity.h"
 
-#include "stage/platform/AppSettings.h"
-#include "stage/platform/JniHelper.h"
+#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/system/JniHelper.h"
 
 std::string HostActivity::activityClass() {
     return stage::AppSettings::getInstance().get("activity_class", "com/quen/tavrel/AppActivity");

@@ -6,7 +6,7 @@
 
 #include "menu/MenuSence.h"
 #include "stage/node/Label.h"
-#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/render/TextureCache.h"
 
 int LoadingSence::objNum = 3;

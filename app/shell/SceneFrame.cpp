@@ -5,7 +5,7 @@
 
 #include "stage/director/Transition.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/ui/Layout.h"
 #include "util/GameUtil.h"
 

@@ -47,7 +47,7 @@
 #include "stage/input/EventListener.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/Configuration.h"
+#include "stage/platform/storage/Configuration.h"
 
 namespace stage {
 class Sprite;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 #include "util/StringUtil.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "stage/platform/AppSettings.h"
+#include "stage/platform/storage/AppSettings.h"
 
 bool GameUtil::isSoundOpen = true;
 bool GameUtil::isNative = false;

@@ -28,7 +28,7 @@
 #include "stage/director/Director.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/UserDefault.h"
 #include "stage/render/SDLRenderer.h"
 
 namespace {

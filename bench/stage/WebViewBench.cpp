@@ -18,7 +18,7 @@
 
 #include "stage/base/Ref.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 #include "stage/render/SDLRenderer.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/WebView.h"

@@ -20,8 +20,8 @@
 #include "stage/input/TextInput.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/OpenURL.h"
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/system/OpenURL.h"
 #include "stage/render/SDLRenderer.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <jni.h>
 
 #include "app/shell/AppEntry.h"
-#include "stage/platform/JniHelper.h"
+#include "stage/platform/system/JniHelper.h"
 
 extern "C" {
 

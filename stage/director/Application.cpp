@@ -1,6 +1,6 @@
 #include "stage/director/Application.h"
 
-#include "stage/platform/OpenURL.h"
+#include "stage/platform/system/OpenURL.h"
 
 namespace stage {
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
 

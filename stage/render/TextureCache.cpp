@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "stage/base/MainQueue.h"
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
 

@@ -7,9 +7,9 @@
 
 #include "stage/base/RefPtr.h"
 #include "stage/input/Touch.h"
-#include "stage/platform/FileUtils.h"
-#include "stage/platform/HttpClient.h"
-#include "stage/platform/OpenURL.h"
+#include "stage/platform/net/HttpClient.h"
+#include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/OpenURL.h"
 #include "stage/render/RenderQueue.h"
 #include "stage/ui/web/HtmlPage.h"
 #include "stage/ui/web/PageAddress.h"

@@ -18,8 +18,8 @@
 #include "app/display/TavrelRun.h"
 #include "shell/GameSetting.h"
 #include "shell/SceneFrame.h"
-#include "stage/platform/Configuration.h"
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
-#include "stage/platform/AppSettings.h"
-#include "stage/platform/FileUtils.h"
-#include "stage/platform/HttpClient.h"
+#include "stage/platform/net/HttpClient.h"
+#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/FileUtils.h"
 #include "stage/render/TextureCache.h"
 
 using hosttest::Probe;

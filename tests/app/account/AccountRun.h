@@ -14,8 +14,8 @@
 
 #include "app/account/BackendServer.h"
 #include "app/display/TavrelRun.h"
-#include "stage/platform/FileUtils.h"
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/storage/UserDefault.h"
 
 namespace accountrun {
 
@@ -171,7 +171,7 @@ inline void keepShot(const std::string& file, const std::string& name) {
 
 }  // namespace accountrun
 
-#include "stage/platform/Configuration.h"
+#include "stage/platform/storage/Configuration.h"
 
 namespace accountrun {
 

@@ -11,7 +11,7 @@
 #include "account/CommentSence.h"
 #include "account/MyCollectInfoSence.h"
 #include "app/account/BackendServer.h"
-#include "stage/platform/AppSettings.h"
+#include "stage/platform/storage/AppSettings.h"
 
 namespace {
 

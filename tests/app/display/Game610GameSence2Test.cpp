@@ -17,7 +17,7 @@
 #include "stage/base/Ref.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/UserDefault.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/ListView.h"

@@ -11,7 +11,7 @@
 #include "shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/UserDefault.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 

@@ -14,9 +14,9 @@
 #include "stage/input/TextInput.h"
 #include "stage/node/Node.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/Configuration.h"
-#include "stage/platform/FileUtils.h"
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/storage/UserDefault.h"
 #include "stage/render/TextureCache.h"
 
 namespace inprocess {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/JsonLite.h"
-#include "stage/platform/FileUtils.h"
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/storage/UserDefault.h"
 
 namespace tavrelrun {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/menu/ConsentTestSupport.h"
-#include "stage/platform/JniHelper.h"
+#include "stage/platform/system/JniHelper.h"
 
 namespace consenttest {
 namespace {

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "app/menu/SwitchServer.h"
 #include "app/shell/ShellTestSupport.h"
 #include "menu/ConsentFlow.h"
 #include "menu/DialogParts.h"
 #include "menu/MenuSence.h"
-#include "app/menu/SwitchServer.h"
 #include "shell/GameSetting.h"
 #include "shell/SceneFrame.h"
 #include "stage/base/MainQueue.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/AppSettings.h"
-#include "stage/platform/HttpClient.h"
+#include "stage/platform/net/HttpClient.h"
+#include "stage/platform/storage/AppSettings.h"
 #include "stage/ui/Button.h"
 
 namespace consenttest {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/display/InProcessScreen.h"
 #include "account/MySence.h"
+#include "app/display/InProcessScreen.h"
 #include "display/GateSence.h"
 #include "shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/Observer.h"
-#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/system/Observer.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"

@@ -10,9 +10,9 @@
 
 #include "app/display/InProcessScreen.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/AppSettings.h"
-#include "stage/platform/Observer.h"
-#include "stage/platform/OpenURL.h"
+#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/system/Observer.h"
+#include "stage/platform/system/OpenURL.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/WebView.h"

@@ -17,7 +17,7 @@
 #include "app/display/InProcessScreen.h"
 #include "menu/MenuSence.h"
 #include "menu/WebPagePopup.h"
-#include "stage/platform/OpenURL.h"
+#include "stage/platform/system/OpenURL.h"
 #include "stage/render/SDLRenderer.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"

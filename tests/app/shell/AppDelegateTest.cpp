@@ -10,7 +10,7 @@
 #include "stage/action/Action.h"
 #include "stage/director/SceneRegistry.h"
 #include "stage/director/Transition.h"
-#include "stage/platform/JniHelper.h"
+#include "stage/platform/system/JniHelper.h"
 
 using stage::Director;
 using stage::GLView;

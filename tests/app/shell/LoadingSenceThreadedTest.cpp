@@ -14,7 +14,7 @@
 #include "menu/MenuSence.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/platform/audio/SimpleAudioEngine.h"
 
 using stage::Director;
 

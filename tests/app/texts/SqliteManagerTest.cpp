@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "stage/director/Application.h"
 #include "stage/director/Transition.h"
 #include "stage/input/EventListener.h"
-#include "stage/platform/OpenURL.h"
+#include "stage/platform/system/OpenURL.h"
 
 using namespace stage;
 using coretest::CoreTest;

@@ -1,4 +1,4 @@
-#include "stage/platform/AppSettings.h"
+#include "stage/platform/storage/AppSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace fs = std::filesystem;
 using stage::AppSettings;

@@ -1,4 +1,4 @@
-#include "stage/platform/Configuration.h"
+#include "stage/platform/storage/Configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace fs = std::filesystem;
 using stage::Configuration;

@@ -1,4 +1,4 @@
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // httplib's own build flags (OpenSSL support among them) come from its pkg-config file.
 #include <httplib.h>
 
-#include "stage/platform/HttpClient.h"
+#include "stage/platform/net/HttpClient.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "stage/base/MainQueue.h"
-#include "stage/platform/Observer.h"
+#include "stage/platform/system/Observer.h"
 #include "support/TestCertificates.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "stage/platform/JniHelper.h"
+#include "stage/platform/system/JniHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/platform/Observer.h"
+#include "stage/platform/system/Observer.h"
 
 namespace fs = std::filesystem;
 using stage::JniHelper;

@@ -1,4 +1,4 @@
-#include "stage/platform/OpenURL.h"
+#include "stage/platform/system/OpenURL.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "stage/platform/Observer.h"
+#include "stage/platform/system/Observer.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "stage/platform/RandomHelper.h"
+#include "stage/platform/system/RandomHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/platform/audio/SimpleAudioEngine.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "stage/platform/FileUtils.h"
-#include "stage/platform/Observer.h"
+#include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/Observer.h"
 
 namespace fs = std::filesystem;
 using stage::FileUtils;

@@ -1,4 +1,4 @@
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/UserDefault.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace fs = std::filesystem;
 using stage::FileUtils;

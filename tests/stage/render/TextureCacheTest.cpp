@@ -9,7 +9,7 @@
 
 #include "StageFixture.h"
 #include "stage/base/MainQueue.h"
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 

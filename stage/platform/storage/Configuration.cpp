@@ -1,11 +1,11 @@
-#include "stage/platform/Configuration.h"
+#include "stage/platform/storage/Configuration.h"
 
 #include <plist/plist.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
 

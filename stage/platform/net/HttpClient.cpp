@@ -1,4 +1,4 @@
-#include "stage/platform/HttpClient.h"
+#include "stage/platform/net/HttpClient.h"
 
 #include <curl/curl.h>
 
@@ -7,7 +7,7 @@
 
 #include "stage/base/MainQueue.h"
 #include "stage/base/MainThread.h"
-#include "stage/platform/Observer.h"
+#include "stage/platform/system/Observer.h"
 
 namespace stage {
 

@@ -1,4 +1,4 @@
-#include "stage/platform/Observer.h"
+#include "stage/platform/system/Observer.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "stage/platform/UserDefault.h"
+#include "stage/platform/storage/UserDefault.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
 

@@ -1,8 +1,8 @@
-#include "stage/platform/JniHelper.h"
+#include "stage/platform/system/JniHelper.h"
 
 #include <string>
 
-#include "stage/platform/Observer.h"
+#include "stage/platform/system/Observer.h"
 
 namespace stage {
 

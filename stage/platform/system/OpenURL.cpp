@@ -1,4 +1,4 @@
-#include "stage/platform/OpenURL.h"
+#include "stage/platform/system/OpenURL.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "stage/platform/Observer.h"
+#include "stage/platform/system/Observer.h"
 
 namespace stage {
 

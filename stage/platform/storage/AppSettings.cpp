@@ -1,4 +1,4 @@
-#include "stage/platform/AppSettings.h"
+#include "stage/platform/storage/AppSettings.h"
 
 #include <cerrno>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "stage/platform/FileUtils.h"
+#include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
 

@@ -1,4 +1,4 @@
-#include "stage/platform/Log.h"
+#include "stage/platform/system/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "stage/platform/SimpleAudioEngine.h"
+#include "stage/platform/audio/SimpleAudioEngine.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stage/platform/FileUtils.h"
-#include "stage/platform/Observer.h"
+#include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/Observer.h"
 
 namespace stage {
 
