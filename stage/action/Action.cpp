@@ -254,10 +254,10 @@ CallFuncN* CallFuncN::reverse() const { return clone(); }
 // ---- Sequence ----
 
 namespace {
-std::vector<FiniteTimeAction*> withoutNulls(const std::vector<FiniteTimeAction*>& actions) {
-    std::vector<FiniteTimeAction*> out;
+std::vector<RefPtr<FiniteTimeAction>> withoutNulls(const std::vector<FiniteTimeAction*>& actions) {
+    std::vector<RefPtr<FiniteTimeAction>> out;
     for (FiniteTimeAction* a : actions) {
-        if (a) out.push_back(a);
+        if (a) out.emplace_back(a);
     }
     return out;
 }
@@ -272,13 +272,9 @@ float totalDuration(const std::vector<FiniteTimeAction*>& actions) {
 }  // namespace
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
-    : FiniteTimeAction(totalDuration(actions)), actions_(withoutNulls(actions)) {
-    for (FiniteTimeAction* a : actions_) a->retain();
-}
+    : FiniteTimeAction(totalDuration(actions)), actions_(withoutNulls(actions)) {}
 
-Sequence::~Sequence() {
-    for (FiniteTimeAction* a : actions_) a->release();
-}
+Sequence::~Sequence() = default;
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
@@ -300,7 +296,7 @@ float Sequence::step(float dt) {
     elapsed_ += dt;
     float left = dt;
     while (current_ < actions_.size()) {
-        FiniteTimeAction* a = actions_[current_];
+        FiniteTimeAction* a = actions_[current_].get();
         const float rest = a->step(left);
         if (!target_) return 0.f;  // a call step stopped this sequence
         if (!a->isDone()) return 0.f;
@@ -330,7 +326,7 @@ void Sequence::update(float t) {
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> parts;
-    for (FiniteTimeAction* a : actions_) parts.push_back(a->clone());
+    for (const auto& a : actions_) parts.push_back(a->clone());
     return Sequence::create(parts);
 }
 
@@ -346,9 +342,9 @@ Sequence* Sequence::reverse() const {
 
 // ---- RepeatForever ----
 
-RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) { inner_->retain(); }
+RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) {}
 
-RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever::~RepeatForever() = default;
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     if (!action) return nullptr;
@@ -394,9 +390,9 @@ Animation* Animation::create(const std::vector<std::string>& frames, float delay
     return autoreleased(a);
 }
 
-Animate::Animate(Animation* a) : FiniteTimeAction(a->getDuration()), animation_(a) { animation_->retain(); }
+Animate::Animate(Animation* a) : FiniteTimeAction(a->getDuration()), animation_(a) {}
 
-Animate::~Animate() { animation_->release(); }
+Animate::~Animate() = default;
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
@@ -429,6 +425,6 @@ void Animate::stop() {
     FiniteTimeAction::stop();
 }
 
-Animate* Animate::clone() const { return Animate::create(animation_); }
+Animate* Animate::clone() const { return Animate::create(animation_.get()); }
 
 }  // namespace stage

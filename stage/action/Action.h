@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stage/base/Ref.h"
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 
 namespace stage {
@@ -212,7 +213,7 @@ public:
 
 protected:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
-    std::vector<FiniteTimeAction*> actions_;  // retained
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
     size_t current_ = 0;
 };
 
@@ -229,7 +230,7 @@ public:
 
 protected:
     explicit RepeatForever(FiniteTimeAction* a);
-    FiniteTimeAction* inner_;  // retained
+    RefPtr<FiniteTimeAction> inner_;
     unsigned cycles_ = 0;
 };
 
@@ -264,7 +265,7 @@ public:
 
 protected:
     explicit Animate(Animation* a);
-    Animation* animation_;  // retained
+    RefPtr<Animation> animation_;
     int currentFrame_ = -1;
     std::string originalFrame_;  // what the target showed before the start
 };

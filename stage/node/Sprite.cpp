@@ -12,9 +12,7 @@ namespace stage {
 
 Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 
-Sprite::~Sprite() {
-    if (texture_) texture_->release();
-}
+Sprite::~Sprite() = default;
 
 Sprite* Sprite::create() {
     return initAndAutorelease(new Sprite());
@@ -54,9 +52,7 @@ void Sprite::setTexture(const std::string& file) {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
-    if (texture) texture->retain();
-    if (texture_) texture_->release();
-    texture_ = texture;
+    texture_.reset(texture);
     file_ = texture ? texture->getPath() : std::string();
     setContentSize(texture ? texture->getContentSize() : Size());
 }
@@ -66,7 +62,7 @@ void Sprite::draw(RenderQueue& queue, const AffineTransform& world, float opacit
     const Size& cs = getContentSize();
     uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));
     if (a == 0) return;
-    queue.drawTexture(texture_, Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh())), world,
+    queue.drawTexture(texture_.get(), Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh())), world,
                       Rect(0, 0, cs.width, cs.height), Color4B(color_, a));
 }
 

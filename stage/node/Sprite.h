@@ -3,6 +3,7 @@
 // The picture comes from the texture cache by file name; a missing file shows nothing.
 #include <string>
 
+#include "stage/base/RefPtr.h"
 #include "stage/node/Node.h"
 
 namespace stage {
@@ -25,7 +26,7 @@ public:
     // Loads through the texture cache; the content size follows the new picture.
     void setTexture(const std::string& file);
     void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return texture_; }
+    Texture2D* getTexture() const { return texture_.get(); }
     const std::string& getFileName() const { return file_; }
 
     // Frame animation shows another picture file.
@@ -38,7 +39,7 @@ protected:
     Sprite();
     ~Sprite() override;
 
-    Texture2D* texture_ = nullptr;  // retained
+    RefPtr<Texture2D> texture_;
     std::string file_;
 };
 
