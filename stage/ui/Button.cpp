@@ -25,16 +25,10 @@ Button* Button::create(const std::string& normal, const std::string& pressed, co
 
 bool Button::init() { return Widget::init(); }
 
-Button::~Button() {
-    for (Texture2D* t : {normal_, pressed_, disabled_})
-        if (t) t->release();
-}
+Button::~Button() = default;
 
-void Button::setPicture(Texture2D*& slot, std::string& fileSlot, const std::string& file) {
-    Texture2D* t = file.empty() ? nullptr : TextureCache::getInstance().addImage(file);
-    if (t) t->retain();
-    if (slot) slot->release();
-    slot = t;
+void Button::setPicture(RefPtr<Texture2D>& slot, std::string& fileSlot, const std::string& file) {
+    slot.reset(file.empty() ? nullptr : TextureCache::getInstance().addImage(file));
     fileSlot = file;
 }
 
@@ -81,12 +75,12 @@ std::string Button::getCurrentPictureFile() const {
 const Texture2D* Button::currentTexture(bool& gray) const {
     gray = false;
     if (!enabled_) {
-        if (disabled_ && !disabled_->isEmpty()) return disabled_;
+        if (disabled_ && !disabled_->isEmpty()) return disabled_.get();
         gray = true;
-        return normal_;
+        return normal_.get();
     }
-    if (highlighted_ && pressed_ && !pressed_->isEmpty()) return pressed_;
-    return normal_;
+    if (highlighted_ && pressed_ && !pressed_->isEmpty()) return pressed_.get();
+    return normal_.get();
 }
 
 void Button::describe(ValueFields& out) const {

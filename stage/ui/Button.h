@@ -52,14 +52,14 @@ public:
 protected:
     Button() = default;
     ~Button() override;
-    void setPicture(Texture2D*& slot, std::string& fileSlot, const std::string& file);
+    void setPicture(RefPtr<Texture2D>& slot, std::string& fileSlot, const std::string& file);
     void refreshSize();
     Label* ensureTitle();
     const Texture2D* currentTexture(bool& gray) const;
 
-    Texture2D* normal_ = nullptr;  // retained
-    Texture2D* pressed_ = nullptr;
-    Texture2D* disabled_ = nullptr;
+    RefPtr<Texture2D> normal_;
+    RefPtr<Texture2D> pressed_;
+    RefPtr<Texture2D> disabled_;
     std::string normalFile_, pressedFile_, disabledFile_;
     bool scale9_ = false;
     bool customSize_ = false;
