@@ -3,6 +3,7 @@
 #include "stage/base/MainQueue.h"
 #include "stage/base/MainThread.h"
 #include "stage/base/Ref.h"
+#include "stage/base/RefPtr.h"
 #include "stage/director/GLView.h"
 #include "stage/director/Transition.h"
 #include "stage/input/TextInput.h"
@@ -25,70 +26,61 @@ Director::Director() {
     services.actions = &actions_;
     services.listeners = &dispatcher_;
     services.winSize = [this] { return getWinSize(); };
-    dispatcher_.setRootSource([this]() -> Node* { return running_; });
+    dispatcher_.setRootSource([this]() -> Node* { return running_.get(); });
     dispatcher_.setViewHeightSource([this] { return getWinSize().height; });
 }
 
 Size Director::getWinSize() const { return view_ ? view_->getFrameSize() : Size(); }
 
 void Director::setOpenGLView(GLView* view) {
-    if (view == view_) return;
-    if (view) view->retain();
-    if (view_) view_->release();
-    view_ = view;
+    view_.reset(view);
 }
 
 void Director::runWithScene(Scene* scene) { replaceScene(scene); }
 
 void Director::replaceScene(Scene* scene) {
     STAGE_ASSERT_MAIN_THREAD();
-    if (!scene || scene == next_) return;
-    scene->retain();
-    if (next_) next_->release();  // a change asked for earlier in this frame is superseded
-    next_ = scene;
+    if (!scene || next_ == scene) return;
+    next_.reset(scene);  // a change asked for earlier in this frame is superseded
 }
 
 Scene* Director::getVisibleScene() const {
     if (running_ && running_->isTransition()) {
-        if (Scene* in = static_cast<TransitionScene*>(running_)->getInScene()) return in;
+        if (Scene* in = static_cast<TransitionScene*>(running_.get())->getInScene()) return in;
     }
-    return running_;
+    return running_.get();
 }
 
 void Director::setNextScene() {
     if (!next_) return;
-    Scene* next = next_;
-    next_ = nullptr;
-    Scene* old = running_;
-    if (next == old) {  // already running: nothing changes
-        next->release();
-        return;
-    }
+    const RefPtr<Scene> next = std::move(next_);
+    if (running_ == next.get()) return;  // already running: nothing changes
     const bool toTransition = next->isTransition();
-    auto* incoming = toTransition ? static_cast<TransitionScene*>(next) : nullptr;
+    auto* incoming = toTransition ? static_cast<TransitionScene*>(next.get()) : nullptr;
     // A scene that goes on after the change: the new scene itself, or one the new transition
     // shows (as the scene it turns away from, or the one it brings in). It is not exited or
     // cleaned up, so its timers, actions and listeners carry on.
     auto goesOn = [&](const Scene* s) {
-        return s && (s == next || (incoming && (s == incoming->getOutScene() || s == incoming->getInScene())));
+        return s && (s == next.get() || (incoming && (s == incoming->getOutScene() || s == incoming->getInScene())));
     };
     // Touches in progress end as cancelled while the scene that took them still gets input.
     if (toTransition) dispatcher_.cancelAllTouches();
+    RefPtr<Scene> old = std::move(running_);
     running_ = next;
     if (old) {
         if (old->isTransition()) {
             // A transition cut short: each of its scenes lives on if the new scene took it.
-            auto* cut = static_cast<TransitionScene*>(old);
+            auto* cut = static_cast<TransitionScene*>(old.get());
             cut->setKeepInScene(goesOn(cut->getInScene()));
             cut->setKeepOutScene(goesOn(cut->getOutScene()));
             if (cut->isRunning()) cut->onExit();
             cut->cleanup();
-        } else if (!goesOn(old)) {
+        } else if (!goesOn(old.get())) {
             // A transition takes the old scene over and exits it when it ends.
             if (old->isRunning()) old->onExit();
             old->cleanup();
         }
-        old->release();
+        old.reset();
     }
     if (toTransition) {
         dispatcher_.setInputBlocked(true);
@@ -96,17 +88,17 @@ void Director::setNextScene() {
     } else {
         dispatcher_.setInputBlocked(false);
         if (!next->isRunning()) next->onEnter();
-        if (sceneHook_) sceneHook_(next);
+        if (sceneHook_) sceneHook_(next.get());
     }
 }
 
 void Director::finishTransition(Scene* transition, Scene* incoming) {
-    if (!transition || transition != running_) return;
-    if (incoming) incoming->retain();
-    running_ = incoming;
+    if (!transition || running_ != transition) return;
+    RefPtr<Scene> ending = std::move(running_);
+    running_.reset(incoming);
     transition->onExit();
     transition->cleanup();
-    transition->release();
+    ending.reset();
     dispatcher_.setInputBlocked(false);
     if (incoming) {
         if (!incoming->isRunning()) incoming->onEnter();
@@ -128,7 +120,7 @@ void Director::mainLoop(float dt) {
     scheduler_.update(dt);
     actions_.update(dt);
     ++frames_;
-    if (drawHook_) drawHook_(running_);
+    if (drawHook_) drawHook_(running_.get());
     ReleasePool::instance().drain();
 }
 
@@ -146,17 +138,11 @@ Vec2 Director::convertToUI(const Vec2& scenePoint) const {
 }
 
 void Director::reset() {
-    if (next_) {
-        Scene* pending = next_;
-        next_ = nullptr;
-        pending->release();
-    }
+    next_ = nullptr;
     if (running_) {
-        Scene* scene = running_;
-        running_ = nullptr;
+        const RefPtr<Scene> scene = std::move(running_);
         if (scene->isRunning()) scene->onExit();
         scene->cleanup();
-        scene->release();
     }
     drawHook_ = nullptr;
     endHook_ = nullptr;

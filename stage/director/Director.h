@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "stage/action/ActionManager.h"
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scheduler.h"
@@ -30,7 +31,7 @@ public:
 
     // The window size is the GL view's frame size (0 x 0 without a view).
     Size getWinSize() const;
-    GLView* getOpenGLView() const { return view_; }
+    GLView* getOpenGLView() const { return view_.get(); }
     void setOpenGLView(GLView* view);  // retains
 
     void setAnimationInterval(double seconds) { interval_ = seconds; }
@@ -47,10 +48,10 @@ public:
     // Replaces the running scene (or the pending one). A transition scene runs first and
     // hands over to its incoming scene when it ends.
     void replaceScene(Scene* scene);
-    Scene* getRunningScene() const { return running_; }
+    Scene* getRunningScene() const { return running_.get(); }
     // The scene the user sees: the transition's incoming scene while one runs, else the running.
     Scene* getVisibleScene() const;
-    bool isSceneChangePending() const { return next_ != nullptr; }
+    bool isSceneChangePending() const { return static_cast<bool>(next_); }
 
     void stopAnimation();
     void startAnimation();
@@ -85,14 +86,14 @@ private:
     Director();
     void setNextScene();
 
-    GLView* view_ = nullptr;
+    RefPtr<GLView> view_;
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;
     Scheduler scheduler_;
     ActionManager actions_;
     EventDispatcher dispatcher_;
-    Scene* running_ = nullptr;
-    Scene* next_ = nullptr;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
     bool animating_ = true;
     bool ended_ = false;
     unsigned frames_ = 0;
