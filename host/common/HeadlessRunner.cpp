@@ -22,7 +22,7 @@
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/UserDefault.h"
 #include "stage/platform/system/OpenURL.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 
 namespace host {
 
@@ -280,7 +280,7 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
     }
     // Addresses are reported (by openURL itself) but nothing is started.
     stage::setURLLauncher([](const std::string&) { return true; });
-    renderer_ = stage::SDLRenderer::createHeadless(size_);
+    renderer_ = stage::Renderer::createHeadless(size_);
     if (!renderer_) {
         // The size parsed, but a picture that large cannot be had: as bad as a malformed size.
         err << "tavrel: --size " << size_.width << "x" << size_.height

@@ -37,7 +37,7 @@
 #include "stage/base/Types.h"
 
 namespace stage {
-class SDLRenderer;
+class Renderer;
 }
 
 namespace host {
@@ -113,7 +113,7 @@ private:
 
     HostOptions options_;
     AppHost host_;
-    std::unique_ptr<stage::SDLRenderer> renderer_;
+    std::unique_ptr<stage::Renderer> renderer_;
     stage::Size size_;
     double now_ = 0;
     unsigned frames_ = 0;

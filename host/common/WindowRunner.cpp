@@ -13,7 +13,7 @@
 #include "stage/input/TextInput.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 
 namespace host {
 
@@ -126,7 +126,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
-    renderer_ = stage::SDLRenderer::createForWindow(window_, presenterKind_);
+    renderer_ = stage::Renderer::createForWindow(window_, presenterKind_);
     if (!renderer_) {
         err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
         host_.shutdown();

@@ -19,7 +19,7 @@ union SDL_Event;
 struct SDL_Window;
 
 namespace stage {
-class SDLRenderer;
+class Renderer;
 }
 
 namespace host {
@@ -44,7 +44,7 @@ public:
     void setSettleBackgroundWork(bool settle) { settle_ = settle; }
     // The window and its renderer while it runs (null before and after).
     SDL_Window* window() const { return window_; }
-    stage::SDLRenderer* renderer() const { return renderer_.get(); }
+    stage::Renderer* renderer() const { return renderer_.get(); }
 
     // One input or window event as the window receives it (public so that tests can feed events).
     void handleEvent(const SDL_Event& event);
@@ -58,7 +58,7 @@ private:
     HostOptions options_;
     AppHost host_;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<stage::SDLRenderer> renderer_;
+    std::unique_ptr<stage::Renderer> renderer_;
     bool quit_ = false;
     bool mouseDown_ = false;
     unsigned frameLimit_ = 0;

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "stage/render/DrawList.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/WindowPresenter.h"
 
 struct SDL_Rect;
@@ -40,7 +40,7 @@ namespace stage {
 class Drawable;
 struct GlyphBitmap;
 
-class SDLRenderer : public RenderQueue {
+class SDLRenderer final : public Renderer {
 public:
     static std::unique_ptr<SDLRenderer> createHeadless(const Size& windowPixels);
     // The presenter from what the machine has, unless a kind is asked for (tests, benchmarks).
@@ -49,39 +49,34 @@ public:
     ~SDLRenderer() override;
 
     // clear, root->visit(*this, identity, 1), present. A null root (no scene) draws the clear colour.
-    void render(Drawable* root);
+    void render(Drawable* root) override;
     // Same frame steps around an arbitrary drawing function (tests, tools). In a window the
     // drawing happens in endFrame: what was drawn with must live until then.
-    void beginFrame();
-    void endFrame();
+    void beginFrame() override;
+    void endFrame() override;
 
-    void setClearColor(const Color4B& c) { clear_ = c; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool isHeadless() const { return window_ == nullptr; }
+    void setClearColor(const Color4B& c) override { clear_ = c; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    bool isHeadless() const override { return window_ == nullptr; }
 
     // The current frame as RGBA, rows top to bottom (headless: the surface; window: read back).
-    std::vector<uint8_t> readPixels() const;
-    Color4B pixelAt(int x, int y) const;  // view coordinates: origin top left
-    bool saveScreenshot(const std::string& pngPath) const;
+    std::vector<uint8_t> readPixels() const override;
+    Color4B pixelAt(int x, int y) const override;  // view coordinates: origin top left
+    bool saveScreenshot(const std::string& pngPath) const override;
 
     // Bytes held in uploaded and scaled copies (textures, glyphs).
     size_t cachedBytes() const;
 
     // Window: the window showed something else for a while (uncovered, mapped again): shows the
     // whole current frame again now, without drawing it.
-    void windowExposed();
+    void windowExposed() override;
     // Window: how frames reach the window (null headless).
-    WindowPresenter* presenter() const { return presenter_.get(); }
+    WindowPresenter* presenter() const override { return presenter_.get(); }
     // Window: what the window shows, RGBA rows top to bottom.
-    std::vector<uint8_t> readShownPixels() const;
+    std::vector<uint8_t> readShownPixels() const override;
     // Window: what the last frame drew.
-    struct FrameStats {
-        size_t commands = 0;      // recorded
-        size_t rects = 0;         // rectangles drawn again and shown
-        uint64_t pixels = 0;      // in those rectangles
-    };
-    const FrameStats& lastFrameStats() const { return stats_; }
+    const FrameStats& lastFrameStats() const override { return stats_; }
 
     // RenderQueue
     void fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) override;

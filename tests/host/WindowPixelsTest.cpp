@@ -270,7 +270,7 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
     uint64_t partialFrames = 0;
     std::string presenter;
     window.setFrameHook([&](unsigned n) {
-        stage::SDLRenderer* r = window.renderer();
+        stage::Renderer* r = window.renderer();
         presenter = r->presenter()->description();
         if (r->lastFrameStats().pixels < uint64_t(640 * 384) * 6 / 10) ++partialFrames;
         if (tapUp) {
