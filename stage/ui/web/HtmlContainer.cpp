@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "stage/base/RefPtr.h"
 #include "stage/base/Utf8.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
@@ -25,7 +26,7 @@ Color4B toColor(const litehtml::web_color& c) { return Color4B(c.red, c.green, c
 Rect toRect(const litehtml::position& p) { return Rect(float(p.x), float(p.y), float(p.width), float(p.height)); }
 
 // A white disc (or ring) with soft edges, for list markers.
-Texture2D* makeMarker(bool ring) {
+RefPtr<Texture2D> makeMarker(bool ring) {
     const int n = kMarkerTexture;
     std::vector<uint8_t> px(size_t(n) * n * 4, 255);
     const float c = (n - 1) / 2.f, outer = n / 2.f, inner = ring ? outer - n / 6.f : -1.f;
@@ -36,9 +37,7 @@ Texture2D* makeMarker(bool ring) {
             if (ring) a = std::min(a, std::clamp(d - inner, 0.f, 1.f));
             px[(size_t(y) * n + x) * 4 + 3] = uint8_t(std::lround(a * 255.f));
         }
-    Texture2D* t = Texture2D::createWithRGBA(n, n, std::move(px));
-    t->retain();
-    return t;
+    return RefPtr<Texture2D>(Texture2D::createWithRGBA(n, n, std::move(px)));
 }
 
 // Chinese, Japanese and Korean characters (and full-width forms) may break a line on either side.
@@ -69,10 +68,7 @@ HtmlContainer::HtmlContainer(PageImages& images, std::string pageAddress)
     circle_ = makeMarker(true);
 }
 
-HtmlContainer::~HtmlContainer() {
-    disc_->release();
-    circle_->release();
-}
+HtmlContainer::~HtmlContainer() = default;
 
 void HtmlContainer::setViewport(int width, int height) {
     width_ = std::max(1, width);
@@ -184,13 +180,13 @@ void HtmlContainer::draw_list_marker(litehtml::uint_ptr /*hdc*/, const litehtml:
         case litehtml::list_style_type_none:
             break;
         case litehtml::list_style_type_circle:
-            recorder_->image(circle_, box, c);
+            recorder_->image(circle_.get(), box, c);
             break;
         case litehtml::list_style_type_square:
             recorder_->fill(box, c);
             break;
         default:
-            recorder_->image(disc_, box, c);
+            recorder_->image(disc_.get(), box, c);
             break;
     }
 }

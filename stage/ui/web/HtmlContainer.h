@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 
 namespace stage {
@@ -101,8 +102,8 @@ private:
     int width_ = 0, height_ = 0;
     bool hasRootBackground_ = false;
     Color4B rootBackground_;
-    Texture2D* disc_ = nullptr;  // list markers, white, tinted when drawn
-    Texture2D* circle_ = nullptr;
+    RefPtr<Texture2D> disc_;  // list markers, white, tinted when drawn
+    RefPtr<Texture2D> circle_;
 };
 
 }  // namespace web

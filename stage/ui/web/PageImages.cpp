@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "stage/base/RefPtr.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/web/PageAddress.h"
@@ -92,9 +93,8 @@ PageImages::~PageImages() {
     for (auto& [address, texture] : state_->loaded) {
         if (!texture) continue;
         auto key = state_->cacheKeys.find(address);
-        if (key != state_->cacheKeys.end() && cache.getTextureForKey(key->second) == texture)
+        if (key != state_->cacheKeys.end() && cache.getTextureForKey(key->second) == texture.get())
             cache.removeTextureForKey(key->second);
-        texture->release();
     }
     state_->loaded.clear();
 }
@@ -124,17 +124,16 @@ void PageImages::request(const std::string& address) {
         }
         --state->pending;
         if (!texture || texture->isEmpty()) return;
-        Texture2D*& slot = state->loaded[address];
+        RefPtr<Texture2D>& slot = state->loaded[address];
         if (slot) return;
-        texture->retain();
-        slot = texture;
+        slot.reset(texture);
         state->arrived = true;
     });
 }
 
 const Texture2D* PageImages::get(const std::string& address) const {
     auto it = state_->loaded.find(address);
-    return it == state_->loaded.end() ? nullptr : it->second;
+    return it == state_->loaded.end() ? nullptr : it->second.get();
 }
 
 bool PageImages::takeArrivals() {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "stage/base/RefPtr.h"
+
 namespace stage {
 
 class Texture2D;
@@ -41,7 +43,7 @@ public:
 
 private:
     struct State {
-        std::map<std::string, Texture2D*> loaded;  // retained; null: refused or failed
+        std::map<std::string, RefPtr<Texture2D>> loaded;  // null: refused or failed
         std::map<std::string, std::string> cacheKeys;  // address -> texture cache key
         size_t pending = 0;
         bool arrived = false;
