@@ -205,7 +205,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    NodeServices::current().listeners->removeEventListenersForTarget(this);
+    if (ListenerRegistry* l = NodeServices::current().listeners) l->removeEventListenersForTarget(this);
     const std::vector<Node*> kids = children_;
     for (Node* child : kids) {
         if (child->parent_ == this) child->cleanup();
@@ -216,37 +216,50 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    NodeServices::current().actions->addAction(action, this);
+    if (ActionRunner* a = NodeServices::current().actions) a->addAction(action, this);
     return action;
 }
 
-void Node::stopAllActions() { NodeServices::current().actions->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    if (ActionRunner* a = NodeServices::current().actions) a->removeAllActionsFromTarget(this);
+}
 
 void Node::stopAction(Action* action) {
-    if (action) NodeServices::current().actions->removeAction(action);
+    ActionRunner* a = NodeServices::current().actions;
+    if (action && a) a->removeAction(action);
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    return NodeServices::current().actions->getNumberOfRunningActionsInTarget(this);
+    const ActionRunner* a = NodeServices::current().actions;
+    return a ? a->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 // ---- scheduled callbacks ----
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    NodeServices::current().scheduler->schedule(this, std::move(callback), interval, key);
+    if (Scheduler* s = NodeServices::current().scheduler) s->schedule(this, std::move(callback), interval, key);
 }
 
-void Node::unschedule(const std::string& key) { NodeServices::current().scheduler->unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    if (Scheduler* s = NodeServices::current().scheduler) s->unschedule(this, key);
+}
 
 bool Node::isScheduled(const std::string& key) const {
-    return NodeServices::current().scheduler->isScheduled(this, key);
+    const Scheduler* s = NodeServices::current().scheduler;
+    return s && s->isScheduled(this, key);
 }
 
-void Node::scheduleUpdate() { NodeServices::current().scheduler->scheduleUpdate(this); }
+void Node::scheduleUpdate() {
+    if (Scheduler* s = NodeServices::current().scheduler) s->scheduleUpdate(this);
+}
 
-void Node::unscheduleUpdate() { NodeServices::current().scheduler->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    if (Scheduler* s = NodeServices::current().scheduler) s->unscheduleUpdate(this);
+}
 
-void Node::unscheduleAllCallbacks() { NodeServices::current().scheduler->unscheduleAll(this); }
+void Node::unscheduleAllCallbacks() {
+    if (Scheduler* s = NodeServices::current().scheduler) s->unscheduleAll(this);
+}
 
 void Node::update(float /*dt*/) {}
 

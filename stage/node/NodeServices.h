@@ -45,7 +45,8 @@ struct NodeServices {
     std::function<Size()> winSize;  // the screen a new scene covers
 
     // The one context of this process (main thread only). Every pointer stays valid for the
-    // whole process once set.
+    // whole process once set. Before a frame loop exists (nodes drawn by a tool or a benchmark)
+    // they are null: timers, actions and listeners are then not kept, as nothing would run them.
     static NodeServices& current();
 };
 
