@@ -46,9 +46,7 @@ void AccountUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType type
             if (sent) return;
             SceneFrame::playClick();
             commitRequest();
-            if (okButton != nullptr) okButton->setEnabled(false);
-            if (editBox != nullptr) editBox->setEnabled(false);
-            if (resultPanel != nullptr) resultPanel->setVisible(true);
+            ResultPanel::showSent(resultPanel, {okButton, editBox});
             break;
         case kCancelTag:
             if (!sent) keyback();

@@ -75,9 +75,7 @@ void CommentSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
             if (sent) return;
             SceneFrame::playClick();
             commitRequest();
-            if (commitButton != nullptr) commitButton->setEnabled(false);
-            if (editBox != nullptr) editBox->setEnabled(false);
-            if (resultPanel != nullptr) resultPanel->setVisible(true);
+            ResultPanel::showSent(resultPanel, {commitButton, editBox});
             break;
         case kCancelTag:
             if (!sent) keyback();

@@ -45,8 +45,7 @@ void DelAccountSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
             if (deleted) return;
             SceneFrame::playClickIfSoundOn();
             commitRequest();
-            if (confirmButton != nullptr) confirmButton->setEnabled(false);
-            if (resultPanel != nullptr) resultPanel->setVisible(true);
+            ResultPanel::showSent(resultPanel, {confirmButton});
             break;
         case kBackTag:
             if (!deleted) keyback();

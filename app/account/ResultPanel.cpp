@@ -40,3 +40,10 @@ stage::ui::Button* ResultPanel::addButton(stage::ui::Layout* panel, const std::s
 }
 
 bool ResultPanel::isShown(const stage::ui::Layout* panel) { return panel != nullptr && panel->isVisible(); }
+
+void ResultPanel::showSent(stage::ui::Layout* panel, std::initializer_list<stage::ui::Widget*> controls) {
+    for (stage::ui::Widget* control : controls) {
+        if (control != nullptr) control->setEnabled(false);
+    }
+    if (panel != nullptr) panel->setVisible(true);
+}

@@ -3,6 +3,7 @@
 // panel over the page, hidden when built, with the shade "resultbg.png" over the whole page and
 // the page's message above it. Children are placed at fractions of 800 x 480.
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "shell/SceneFrame.h"
@@ -31,4 +32,7 @@ public:
                                         float scale, Handler onButton);
 
     static bool isShown(const stage::ui::Layout* panel);
+    // The step after a page's request has gone: the controls that could send again are disabled
+    // (null ones are passed over) and the panel is shown.
+    static void showSent(stage::ui::Layout* panel, std::initializer_list<stage::ui::Widget*> controls);
 };
