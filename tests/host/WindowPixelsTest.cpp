@@ -110,6 +110,17 @@ public:
     ~Xvfb() { stop(); }
     const std::string& display() const { return display_; }  // empty when it did not start
 
+    // Points this process's X clients at the server. The server has no session bus beside it:
+    // without an address of its own, libdbus (which SDL asks when audio and video start) would
+    // "autolaunch" one through the X display by forking this many-threaded process, and under
+    // AddressSanitizer that child can block for good in the allocator before it execs, with the
+    // parent waiting on it. A bus address that nothing listens on fails at once instead.
+    void use() const {
+        setenv("DISPLAY", display_.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavrel-test-bus", 1);
+    }
+
 private:
     void start(int number) {
         int fds[2];
@@ -196,8 +207,7 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
         g_openedX11 = true;
         xvfb = std::make_unique<Xvfb>();
         ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start (scripts/deps.sh installs it)";
-        setenv("DISPLAY", xvfb->display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
+        xvfb->use();
         unsetenv("SDL_VIDEODRIVER");
     } else {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -338,7 +348,7 @@ TEST(WindowGpuCheck, SoftwareOpenGLOnXvfbIsNoGpu) {
     g_openedX11 = true;
     Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/deps.sh installs it)";
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    xvfb.use();
     setenv("SDL_VIDEODRIVER", "x11", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     stage::WindowPresenter::GpuCheck check = stage::WindowPresenter::askOpenGL();
