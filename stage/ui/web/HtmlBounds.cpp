@@ -136,10 +136,6 @@ private:
         return name;
     }
 
-    void skipSpace(size_t& p) {
-        while (p < in_.size() && (std::isspace(static_cast<unsigned char>(in_[p])) || in_[p] == '/')) ++p;
-    }
-
     void startTag() {
         size_t p = pos_ + 1;
         std::string name = readName(p);
