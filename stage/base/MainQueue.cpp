@@ -9,18 +9,47 @@ MainQueue& MainQueue::instance() {
     return queue;
 }
 
-void MainQueue::post(std::function<void()> task) {
+void MainQueue::post(Lane lane, Task task) {
     std::lock_guard<std::mutex> lock(mutex_);
-    tasks_.push_back(std::move(task));
+    tasks_.push_back(Entry{lane < budgets_.size() ? lane : kDefaultLane, std::move(task)});
+}
+
+MainQueue::Lane MainQueue::addLane() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    budgets_.push_back(0);
+    return static_cast<Lane>(budgets_.size() - 1);
+}
+
+void MainQueue::setBudget(Lane lane, unsigned perRun) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lane == kDefaultLane || lane >= budgets_.size()) return;
+    budgets_[lane] = perRun;
+}
+
+unsigned MainQueue::getBudget(Lane lane) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lane < budgets_.size() ? budgets_[lane] : 0;
 }
 
 size_t MainQueue::runPending() {
     STAGE_ASSERT_MAIN_THREAD();
-    std::vector<std::function<void()>> batch;
+    std::vector<Task> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        ++runs_;
-        batch.swap(tasks_);
+        std::vector<unsigned> left = budgets_;  // what each budgeted lane may still hand out
+        std::vector<Entry> held;
+        batch.reserve(tasks_.size());
+        for (Entry& entry : tasks_) {
+            if (budgets_[entry.lane] == 0) {
+                batch.push_back(std::move(entry.task));
+            } else if (left[entry.lane] > 0) {
+                --left[entry.lane];
+                batch.push_back(std::move(entry.task));
+            } else {
+                held.push_back(std::move(entry));
+            }
+        }
+        tasks_.swap(held);
     }
     for (auto& task : batch) task();
     return batch.size();
@@ -31,20 +60,12 @@ size_t MainQueue::pendingCount() const {
     return tasks_.size();
 }
 
-unsigned long long MainQueue::runCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return runs_;
-}
-
-unsigned long long MainQueue::clearCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return clears_;
-}
-
 void MainQueue::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++clears_;
-    tasks_.clear();
+    std::vector<Entry> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(tasks_);
+    }
 }
 
 }  // namespace stage

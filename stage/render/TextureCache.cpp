@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "stage/base/MainQueue.h"
+#include "stage/base/MainThread.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
@@ -17,10 +19,9 @@ TextureCache& TextureCache::getInstance() {
     return cache;
 }
 
-TextureCache::~TextureCache() {
-    shutdown();
-    // Textures are not released here: at process exit other singletons may already be gone.
-}
+TextureCache::TextureCache() : lane_(MainQueue::instance().addLane()) {}
+
+TextureCache::~TextureCache() { shutdown(); }
 
 std::string TextureCache::sourceFor(const std::string& file, float& scale) const {
     scale = 1.f;
@@ -38,50 +39,49 @@ std::string TextureCache::sourceFor(const std::string& file, float& scale) const
 
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end()) return it->second.get();
     float scale = 1.f;
     const std::string full = sourceFor(file, scale);
     Texture2D* t = Texture2D::createWithFile(file, full, scale);
-    t->retain();
-    textures_[file] = t;
+    textures_[file] = RefPtr<Texture2D>(t);
     return t;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
     auto it = textures_.find(file);
-    return it == textures_.end() ? nullptr : it->second;
+    return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeTextureForKey(const std::string& file) {
-    auto it = textures_.find(file);
-    if (it == textures_.end()) return;
-    it->second->release();
-    textures_.erase(it);
-}
+void TextureCache::removeTextureForKey(const std::string& file) { textures_.erase(file); }
 
-void TextureCache::removeAllTextures() {
-    for (auto& kv : textures_) kv.second->release();
-    textures_.clear();
-}
+void TextureCache::removeAllTextures() { textures_.clear(); }
 
-void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback) {
+void TextureCache::setCompletionsPerRun(unsigned limit) { MainQueue::instance().setBudget(lane_, limit); }
+
+unsigned TextureCache::getCompletionsPerRun() const { return MainQueue::instance().getBudget(lane_); }
+
+void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,
+                                 const void* owner) {
+    STAGE_ASSERT_MAIN_THREAD();
+    auto request = std::make_shared<Request>();
+    request->file = file;
+    request->owner = owner;
+    request->callback = std::move(callback);
+    requests_.erase(std::remove_if(requests_.begin(), requests_.end(),
+                                   [](const std::weak_ptr<Request>& r) { return r.expired(); }),
+                    requests_.end());
+    requests_.push_back(request);
+
     if (Texture2D* t = getTextureForKey(file)) {
         // Held until the completion has run, or until a cleared queue drops it.
-        t->retain();
-        std::shared_ptr<Texture2D> hold(t, [](Texture2D* p) { p->release(); });
-        MainQueue::instance().post([this, hold, cb = std::move(callback)]() mutable {
-            complete([hold, cb = std::move(cb)] {
-                if (cb) cb(hold.get());
-            });
-        });
+        MainQueue::instance().post(lane_, [request, hold = RefPtr<Texture2D>(t)] { complete(*request, hold.get()); });
         return;
     }
-    // Each request is its own job (the callback travels with it), so every request completes
-    // exactly once even when the same file is asked for twice while it is being decoded.
+    // Each request is its own job, so every request completes exactly once even when the same
+    // file is asked for twice while it is being decoded.
     Job job;
-    job.file = file;
+    job.request = std::move(request);
     job.fullPath = sourceFor(file, job.scale);
-    job.callback = std::move(callback);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!worker_.joinable()) {
         stop_ = false;
@@ -89,6 +89,34 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     }
     queue_.push_back(std::move(job));
     wake_.notify_one();
+}
+
+void TextureCache::cancelFor(const void* owner) {
+    STAGE_ASSERT_MAIN_THREAD();
+    if (!owner) return;
+    for (const std::weak_ptr<Request>& weak : requests_) {
+        std::shared_ptr<Request> request = weak.lock();
+        if (!request || request->owner != owner || !request->pending) continue;
+        request->pending = false;
+        request->callback = nullptr;  // what it holds goes now, on the main thread
+    }
+}
+
+size_t TextureCache::pendingCount() const {
+    size_t n = 0;
+    for (const std::weak_ptr<Request>& weak : requests_) {
+        std::shared_ptr<Request> request = weak.lock();
+        if (request && request->pending) ++n;
+    }
+    return n;
+}
+
+void TextureCache::complete(Request& request, Texture2D* texture) {
+    if (!request.pending) return;
+    request.pending = false;
+    std::function<void(Texture2D*)> callback = std::move(request.callback);
+    request.callback = nullptr;
+    if (callback) callback(texture);
 }
 
 void TextureCache::workerLoop() {
@@ -109,14 +137,12 @@ void TextureCache::workerLoop() {
         int w = 0, h = 0;
         std::vector<uint8_t> rgba;
         bool ok = decodeImageFile(job.fullPath, w, h, rgba);
-        MainQueue::instance().post([this, file = std::move(job.file), cb = std::move(job.callback), w, h, ok,
-                                    scale = job.scale, px = std::move(rgba)]() mutable {
-            Texture2D* t = finishAsync(file, w, h, std::move(px), ok, scale);
-            t->retain();  // the callback may empty the cache
-            std::shared_ptr<Texture2D> hold(t, [](Texture2D* p) { p->release(); });
-            complete([hold, cb = std::move(cb)] {
-                if (cb) cb(hold.get());
-            });
+        // The picture is made and cached when its turn in the lane comes, as a phone uploads it.
+        MainQueue::instance().post(lane_, [this, request = std::move(job.request), w, h, ok, scale = job.scale,
+                                           px = std::move(rgba)]() mutable {
+            // Held: the callback may empty the cache.
+            RefPtr<Texture2D> t(finishAsync(request->file, w, h, std::move(px), ok, scale));
+            complete(*request, t.get());
         });
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -126,60 +152,11 @@ void TextureCache::workerLoop() {
     }
 }
 
-void TextureCache::complete(std::function<void()> completion) {
-    if (perRun_ == 0) {
-        completion();
-        return;
-    }
-    MainQueue& queue = MainQueue::instance();
-    if (pumpPosted_ && pumpClearCount_ != queue.clearCount()) {
-        // The queue was cleared with the pump in it: the held-back completions went with it.
-        pumpPosted_ = false;
-        waiting_.clear();
-    }
-    unsigned long long run = queue.runCount();
-    if (run != lastRun_) {
-        lastRun_ = run;
-        deliveredInRun_ = 0;
-    }
-    if (waiting_.empty() && deliveredInRun_ < perRun_) {
-        ++deliveredInRun_;
-        completion();
-        return;
-    }
-    waiting_.push_back(std::move(completion));
-    postPump();
-}
-
-void TextureCache::postPump() {
-    if (pumpPosted_) return;
-    pumpPosted_ = true;
-    pumpClearCount_ = MainQueue::instance().clearCount();
-    MainQueue::instance().post([this] { deliverWaiting(); });
-}
-
-void TextureCache::deliverWaiting() {
-    pumpPosted_ = false;
-    unsigned long long run = MainQueue::instance().runCount();
-    if (run != lastRun_) {
-        lastRun_ = run;
-        deliveredInRun_ = 0;
-    }
-    while (!waiting_.empty() && (perRun_ == 0 || deliveredInRun_ < perRun_)) {
-        std::function<void()> next = std::move(waiting_.front());
-        waiting_.pop_front();
-        ++deliveredInRun_;
-        next();
-    }
-    if (!waiting_.empty()) postPump();
-}
-
 Texture2D* TextureCache::finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok,
                                      float scale) {
     if (Texture2D* t = getTextureForKey(file)) return t;  // loaded meanwhile: keep the first
     Texture2D* t = ok ? Texture2D::createWithRGBA(w, h, std::move(rgba), file, scale) : Texture2D::createEmpty(file);
-    t->retain();
-    textures_[file] = t;
+    textures_[file] = RefPtr<Texture2D>(t);
     return t;
 }
 
@@ -189,10 +166,6 @@ void TextureCache::waitForPendingLoads() {
 }
 
 void TextureCache::shutdown() {
-    if (pumpPosted_ && pumpClearCount_ != MainQueue::instance().clearCount()) {
-        pumpPosted_ = false;
-        waiting_.clear();
-    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;

@@ -11,11 +11,14 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "stage/base/MainQueue.h"
+#include "stage/base/RefPtr.h"
 #include "stage/render/Texture2D.h"
 
 namespace stage {
@@ -27,9 +30,16 @@ public:
     // Cached by the name as given. Never null: a missing or undecodable file gives a cached empty
     // texture.
     Texture2D* addImage(const std::string& file);
-    // The callback runs on the main thread (MainQueue::runPending) with the cached texture.
-    // A file already cached completes in the next run of the main queue.
-    void addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback);
+    // The callback runs on the main thread (MainQueue::runPending) with the cached texture, unless
+    // cancelFor(owner) came first. A file already cached completes in the next run of the main
+    // queue. Main thread.
+    void addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,
+                       const void* owner = nullptr);
+    // Drops every completion still to come for owner: its callbacks never run (the pictures are
+    // still decoded and cached). A null owner cancels nothing. Main thread.
+    void cancelFor(const void* owner);
+    // How many asynchronous requests wait for their completion (cancelled ones do not).
+    size_t pendingCount() const;
     Texture2D* getTextureForKey(const std::string& file) const;  // null when not loaded
 
     // How much the window enlarges pictures (window size / the size they were drawn for). Applies
@@ -43,12 +53,13 @@ public:
     void removeAllTextures();
     size_t textureCount() const { return textures_.size(); }
 
-    // At most this many asynchronous completions are handed out per run of the main queue (one
-    // run per frame), the rest wait for the following runs in the order they finished; 0 means
-    // no limit. A phone uploads each decoded picture to the GPU when it completes, so a host
-    // spreads that work over frames with a limit of 1.
-    void setCompletionsPerRun(unsigned limit) { perRun_ = limit; }
-    unsigned getCompletionsPerRun() const { return perRun_; }
+    // At most this many asynchronous completions run per run of the main queue (one run per
+    // frame), the rest wait for the following runs in the order they finished; 0 means no limit.
+    // A phone uploads each decoded picture to the GPU when it completes, so a host spreads that
+    // work over frames with a limit of 1. The limit is the budget of the cache's lane of the main
+    // queue.
+    void setCompletionsPerRun(unsigned limit);
+    unsigned getCompletionsPerRun() const;
 
     // Blocks until the loader thread has decoded every request made so far and posted its
     // completion to the main queue (the completions still run in MainQueue::runPending).
@@ -59,31 +70,34 @@ public:
     ~TextureCache();
 
 private:
-    TextureCache() = default;
-    struct Job {
+    TextureCache();
+    // One asynchronous request, from addImageAsync to its completion. Made, read and cancelled
+    // on the main thread; the loader thread only passes it on.
+    struct Request {
         std::string file;  // cache key
+        const void* owner = nullptr;
+        std::function<void(Texture2D*)> callback;
+        bool pending = true;  // neither completed nor cancelled
+    };
+    struct Job {
+        std::shared_ptr<Request> request;
         std::string fullPath;
         float scale = 1.f;
-        std::function<void(Texture2D*)> callback;
     };
     void workerLoop();
-    // Main thread: runs a completion now, or queues it behind the ones waiting when this run of
-    // the main queue has handed out its share.
-    void complete(std::function<void()> completion);
-    void deliverWaiting();
-    void postPump();
+    // Main thread: runs the request's callback unless it was cancelled.
+    static void complete(Request& request, Texture2D* texture);
     Texture2D* finishAsync(const std::string& file, int w, int h, std::vector<uint8_t> rgba, bool ok, float scale);
     // The file to decode for a name, and its pixels per unit.
     std::string sourceFor(const std::string& file, float& scale) const;
     float pictureScale_ = 1.f;
 
-    std::map<std::string, Texture2D*> textures_;  // retained; main thread only
-    unsigned perRun_ = 0;
-    unsigned long long lastRun_ = 0;
-    unsigned deliveredInRun_ = 0;
-    std::deque<std::function<void()>> waiting_;  // main thread only
-    bool pumpPosted_ = false;
-    unsigned long long pumpClearCount_ = 0;  // the queue's clear count when the pump was posted
+    // Main thread only. Never destroyed: at exit other singletons may already be gone, so the
+    // textures still cached are not released then.
+    std::map<std::string, RefPtr<Texture2D>>& textures_ = *new std::map<std::string, RefPtr<Texture2D>>;
+    // The requests not yet completed; a request dropped with a cleared main queue expires.
+    std::vector<std::weak_ptr<Request>> requests_;
+    MainQueue::Lane lane_;
 
     // Shared with the loader thread.
     std::mutex mutex_;

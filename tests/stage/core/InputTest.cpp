@@ -285,4 +285,47 @@ TEST(MainQueueThreaded, TaskPostedWhileRunningWaitsForTheNextRun) {
     EXPECT_EQ(second, 1);
 }
 
+// A budgeted lane hands out at most its budget a run, in its own order, without holding up the
+// default lane; what it holds back runs ahead of what it gets later, and a clear drops it.
+TEST(MainQueueThreaded, ALaneBudgetSpreadsItsTasksOverRunsInOrder) {
+    MainQueue& queue = MainQueue::instance();
+    queue.clear();
+    const MainQueue::Lane lane = queue.addLane();
+    EXPECT_EQ(queue.getBudget(lane), 0u);
+    queue.setBudget(lane, 2);
+    queue.setBudget(MainQueue::kDefaultLane, 1);  // ignored: the default lane has no budget
+    EXPECT_EQ(queue.getBudget(MainQueue::kDefaultLane), 0u);
+    std::string log;
+    auto task = [&log](char c) { return [&log, c] { log.push_back(c); }; };
+    // Posted from another thread, as the loader does.
+    std::thread poster([&] {
+        queue.post(lane, task('a'));
+        queue.post(task('1'));
+        queue.post(lane, task('b'));
+        queue.post(lane, task('c'));
+        queue.post(task('2'));
+        queue.post(lane, task('d'));
+        queue.post(task('3'));
+    });
+    poster.join();
+    EXPECT_EQ(queue.runPending(), 5u);
+    EXPECT_EQ(log, "a1b23");
+    queue.post(lane, task('e'));
+    queue.post(task('4'));
+    EXPECT_EQ(queue.runPending(), 3u);
+    EXPECT_EQ(log, "a1b23cd4");
+    EXPECT_EQ(queue.runPending(), 1u);
+    EXPECT_EQ(log, "a1b23cd4e");
+
+    for (char c : std::string("fgh")) queue.post(lane, task(c));
+    queue.runPending();
+    EXPECT_EQ(log, "a1b23cd4efg");
+    queue.clear();  // drops the held-back h
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    queue.setBudget(lane, 0);  // no limit
+    for (char c : std::string("ijk")) queue.post(lane, task(c));
+    EXPECT_EQ(queue.runPending(), 3u);
+    EXPECT_EQ(log, "a1b23cd4efgijk");
+}
+
 }  // namespace
