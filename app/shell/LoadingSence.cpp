@@ -61,20 +61,23 @@ bool LoadingSence::init() {
     }
     for (int k = 1; k <= 7; ++k) pictures.push_back(frame("title_", k));
 
-    // Answers come back on the main thread; one that arrives after the screen is gone is dropped.
-    alive = std::make_shared<bool>(true);
+    // Answers come back on the main thread; the requests are this screen's, so that the ones
+    // still out when it goes are cancelled with it.
     auto& cache = stage::TextureCache::getInstance();
-    for (const std::string& picture : pictures) {
-        std::weak_ptr<bool> screen = alive;
-        cache.addImageAsync(picture, [this, screen](stage::Texture2D* texture) {
-            if (!screen.expired()) loadingCallBack(texture);
-        });
-    }
+    for (const std::string& picture : pictures)
+        cache.addImageAsync(picture, [this](stage::Texture2D* texture) { loadingCallBack(texture); }, this);
 
     auto& audio = stage::SimpleAudioEngine::getInstance();
     for (const char* sound : kSounds) audio.preloadEffect(sound);
     return true;
 }
+
+void LoadingSence::onExit() {
+    stage::TextureCache::getInstance().cancelFor(this);
+    stage::Layer::onExit();
+}
+
+LoadingSence::~LoadingSence() { stage::TextureCache::getInstance().cancelFor(this); }
 
 void LoadingSence::loadingCallBack(stage::Texture2D* /*texture*/) {
     ++loaded;

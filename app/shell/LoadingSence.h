@@ -2,8 +2,6 @@
 // The first screen: loads the app's pictures into the texture cache in the background, preloads
 // the sound effects, shows the progress in percent and hands over to the menu once every picture
 // request has reported back (found or not). It has no back key and takes no touches.
-#include <memory>
-
 #include "shell/SceneFrame.h"
 
 namespace stage {
@@ -19,6 +17,10 @@ public:
     static stage::Scene* createScene() { return SceneFrame::createScene<LoadingSence>(); }
     static LoadingSence* create() { return SceneFrame::create<LoadingSence>(); }
     bool init() override;
+    // Leaving the screen, or freeing it, cancels the picture requests still out: their answers
+    // never reach a screen that is gone.
+    void onExit() override;
+    ~LoadingSence() override;
 
     // One picture request has reported back; the texture (null when the load failed) is not
     // looked at.
@@ -35,6 +37,4 @@ private:
     stage::Label* progressLabel = nullptr;
     int total = 0;
     int loaded = 0;
-    // Goes away with the screen, so that answers arriving later are dropped.
-    std::shared_ptr<bool> alive;
 };

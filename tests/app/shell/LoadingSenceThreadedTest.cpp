@@ -246,3 +246,41 @@ TEST_F(LoadingSenceThreaded, AnswersAfterTheScreenIsGoneAreDropped) {
     EXPECT_EQ(Director::getInstance()->getRunningScene(), other);
     EXPECT_FALSE(Director::getInstance()->isSceneChangePending());
 }
+
+namespace {
+
+// The screen goes before its pictures have reported back: none of its completions still to come
+// runs, whether the screen is still held somewhere or freed (a completion would then touch the
+// freed screen, which the sanitizer build catches); the pictures still land in the cache.
+TEST_F(LoadingSenceThreaded, AScreenThatGoesBeforeItsLoadsFinishRunsNoneOfItsCompletions) {
+    auto& cache = stage::TextureCache::getInstance();
+    const unsigned perRun = cache.getCompletionsPerRun();
+    cache.setCompletionsPerRun(1);  // the entering frame completes exactly one request
+    for (bool heldElsewhere : {true, false}) {
+        SCOPED_TRACE(heldElsewhere ? "held elsewhere" : "freed");
+        cache.removeAllTextures();
+        stage::Scene* scene = LoadingSence::createScene();
+        stage::RefPtr<stage::Node> layer;
+        if (heldElsewhere) layer.reset(scene->getChildren().front());
+        EXPECT_EQ(cache.pendingCount(), 52u);
+        Director::getInstance()->runWithScene(scene);
+        frame();
+        EXPECT_EQ(cache.pendingCount(), 51u);
+        Director::getInstance()->replaceScene(stage::Scene::create());
+        // Every picture has reported back before this frame, whose scene change comes first.
+        frames(60);
+        EXPECT_EQ(cache.pendingCount(), 0u);
+        EXPECT_EQ(runningLayer<LoadingSence>(), nullptr);
+        EXPECT_EQ(runningLayer<MenuSence>(), nullptr);
+        EXPECT_FALSE(Director::getInstance()->isSceneChangePending());
+        if (heldElsewhere) {
+            EXPECT_EQ(static_cast<LoadingSence*>(layer.get())->getLoaded(), 1);
+        }
+        for (const std::string& name : expectedPictures()) EXPECT_NE(cache.getTextureForKey(name), nullptr) << name;
+        Director::getInstance()->reset();
+        useWindow(stage::Size(800, 480));
+    }
+    cache.setCompletionsPerRun(perRun);
+}
+
+}  // namespace
