@@ -1,11 +1,10 @@
 #include "stage/platform/audio/SimpleAudioEngine.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "stage/platform/audio/sdlmixer/SdlMixerAudio.h"
+#include "stage/platform/audio/silent/SilentAudio.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/system/Observer.h"
 
@@ -29,55 +28,27 @@ SimpleAudioEngine& SimpleAudioEngine::getInstance() {
     return instance;
 }
 
-SimpleAudioEngine::~SimpleAudioEngine() { shutdown(); }
+SimpleAudioEngine::~SimpleAudioEngine() = default;
 
 void SimpleAudioEngine::end() {
     SimpleAudioEngine& a = getInstance();
-    a.shutdown();
+    a.backend_.reset();  // stops everything and frees what it loaded
     a.musicFile_.clear();
     a.musicPlaying_ = false;
     a.musicLoop_ = false;
     a.musicVolume_ = 1.0f;
 }
 
-void SimpleAudioEngine::shutdown() {
-    if (device_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+AudioBackend& SimpleAudioEngine::backend() {
+    if (!backend_) {
+        if (std::unique_ptr<SdlMixerAudio> mixer = SdlMixerAudio::open()) {
+            backend_ = std::move(mixer);
+        } else {
+            backend_ = std::make_unique<SilentAudio>();
+        }
+        backend_->setMusicVolume(musicVolume_);
     }
-    releaseMusic();
-    for (auto& [path, chunk] : effects_) Mix_FreeChunk(chunk);
-    effects_.clear();
-    if (device_) {
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    device_ = false;
-    tried_ = false;
-}
-
-bool SimpleAudioEngine::ensureDevice() {
-    if (tried_) return device_;
-    tried_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // what is missing just fails to decode later
-    Mix_AllocateChannels(16);
-    Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
-    device_ = true;
-    return true;
-}
-
-Mix_Chunk* SimpleAudioEngine::effect(const std::string& path) {
-    auto it = effects_.find(path);
-    if (it != effects_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (chunk) effects_[path] = chunk;  // an undecodable file is tried again next time
-    return chunk;
+    return *backend_;
 }
 
 unsigned SimpleAudioEngine::playEffect(const char* file, bool loop, float pitch, float pan, float gain) {
@@ -88,76 +59,43 @@ unsigned SimpleAudioEngine::playEffect(const char* file, bool loop, float pitch,
                                       {"gain", Value(static_cast<double>(gain))}});
     const std::string path = resolve(file);
     if (path.empty()) return 0;
-    if (ensureDevice()) {
-        Mix_Chunk* chunk = effect(path);
-        if (!chunk) return 0;
-        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (channel >= 0) {
-            Mix_Volume(channel, static_cast<int>(std::lround(clamp01(gain) * MIX_MAX_VOLUME)));
-            float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
-            // Equal loudness at the centre, one side fading out towards the other end.
-            auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
-            auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + p)));
-            Mix_SetPanning(channel, left, right);
-        }
-        // No free channel: the effect is dropped, as a busy mixer would.
-    }
+    const float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+    if (!backend().playEffect(path, loop, p, clamp01(gain))) return 0;
     return nextId_++;
 }
 
 void SimpleAudioEngine::preloadEffect(const char* file) {
     const std::string path = resolve(file);
-    if (path.empty() || !ensureDevice()) return;
-    effect(path);
+    if (!path.empty()) backend().loadEffect(path);
 }
 
-void SimpleAudioEngine::stopAllEffects() {
-    if (device_) Mix_HaltChannel(-1);
-}
-
-void SimpleAudioEngine::releaseMusic() {
-    if (music_) {
-        if (device_) Mix_HaltMusic();
-        Mix_FreeMusic(music_);
-    }
-    music_ = nullptr;
-    musicPath_.clear();
-}
+void SimpleAudioEngine::stopAllEffects() { backend().stopAllEffects(); }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* file, bool loop) {
     const std::string name = file ? file : "";
     ServiceObserver::report("music", {{"action", Value("play")}, {"file", Value(name)}, {"value", Value(loop)}});
     musicFile_ = name;
     musicLoop_ = loop;
-    musicPlaying_ = false;
     const std::string path = resolve(file);
     if (path.empty()) {
-        if (device_) Mix_HaltMusic();
+        backend().stopMusic();
+        musicPlaying_ = false;
         return;
     }
-    if (ensureDevice()) {
-        if (path != musicPath_) {
-            releaseMusic();
-            music_ = Mix_LoadMUS(path.c_str());
-            if (!music_) return;
-            musicPath_ = path;
-        }
-        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) return;
-    }
-    musicPlaying_ = true;
+    musicPlaying_ = backend().playMusic(path, loop);
 }
 
 void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
     ServiceObserver::report("music",
                             {{"action", Value("stop")}, {"file", Value(musicFile_)}, {"value", Value(releaseData)}});
-    if (device_) Mix_HaltMusic();
+    backend().stopMusic();
     musicPlaying_ = false;
-    if (releaseData) releaseMusic();
+    if (releaseData) backend().releaseMusic();
 }
 
 bool SimpleAudioEngine::isBackgroundMusicPlaying() {
-    // With a device, music that was not looping ends by itself.
-    if (musicPlaying_ && device_ && music_ && !Mix_PlayingMusic()) musicPlaying_ = false;
+    // Music that was not looping ends by itself.
+    if (musicPlaying_ && backend().musicEnded()) musicPlaying_ = false;
     return musicPlaying_;
 }
 
@@ -166,7 +104,7 @@ void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
     ServiceObserver::report("music", {{"action", Value("volume")},
                                       {"file", Value(musicFile_)},
                                       {"value", Value(static_cast<double>(musicVolume_))}});
-    if (device_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+    backend().setMusicVolume(musicVolume_);
 }
 
 }  // namespace stage

@@ -1,14 +1,14 @@
 #pragma once
-// Sound effects and background music. Plays through SDL2_mixer when an audio device opens; where
-// none does (no device, no sound server, an unknown SDL_AUDIODRIVER) nothing is heard and every
-// call still succeeds, with the play state kept here. Files are resolved through FileUtils.
-// Every play, stop and volume call is reported to the ServiceObserver ("sound", "music").
-// Main thread only.
-#include <map>
+// Sound effects and background music. The engine starts on its first call (and again on the first
+// after end()) by choosing its backend once: SDL2_mixer when an audio device opens (sdlmixer/),
+// else a silent one (silent/) where nothing is heard and every call still succeeds. The play
+// state callers see is kept here, the same with either backend. Files are resolved through
+// FileUtils. Every play, stop and volume call is reported to the ServiceObserver ("sound",
+// "music"). Main thread only.
+#include <memory>
 #include <string>
 
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
+#include "stage/platform/audio/AudioBackend.h"
 
 namespace stage {
 
@@ -35,9 +35,10 @@ public:
     void setBackgroundMusicVolume(float volume);  // 0 to 1
     float getBackgroundMusicVolume() const { return musicVolume_; }
 
-    // Whether an audio device is open (false before the first call that needs one).
-    bool hasDevice() const { return device_; }
-    size_t cachedEffectCount() const { return effects_.size(); }
+    // Whether an audio device is open (false before the engine has started).
+    bool hasDevice() const { return backend_ && backend_->hasDevice(); }
+    // How many effects are loaded (preloaded or played).
+    size_t cachedEffectCount() const { return backend_ ? backend_->loadedEffectCount() : 0; }
 
     ~SimpleAudioEngine();
 
@@ -46,17 +47,11 @@ private:
     SimpleAudioEngine(const SimpleAudioEngine&) = delete;
     SimpleAudioEngine& operator=(const SimpleAudioEngine&) = delete;
 
-    bool ensureDevice();
-    void shutdown();
-    Mix_Chunk* effect(const std::string& path);
-    void releaseMusic();
+    // The backend, chosen on the first call that needs one.
+    AudioBackend& backend();
 
-    bool tried_ = false;   // the device was tried since the last end()
-    bool device_ = false;  // and it opened
-    std::map<std::string, Mix_Chunk*> effects_;
-    Mix_Music* music_ = nullptr;
+    std::unique_ptr<AudioBackend> backend_;
     std::string musicFile_;  // the name as the caller gave it
-    std::string musicPath_;  // resolved path of the loaded music
     bool musicPlaying_ = false;
     bool musicLoop_ = false;
     float musicVolume_ = 1.0f;

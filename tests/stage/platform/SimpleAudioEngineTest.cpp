@@ -98,6 +98,9 @@ TEST_F(SimpleAudioEngineNoDevice, CallsSucceedAndStateIsKept) {
     EXPECT_NE(b, 0u);
     EXPECT_NE(a, b);
     EXPECT_EQ(audio.playEffect("missing.wav"), 0u);
+    EXPECT_EQ(audio.cachedEffectCount(), 1u);  // loads are accounted for without a device too
+    EXPECT_NE(audio.playEffect("not_sound.mp3"), 0u);  // nothing decodes without a device
+    EXPECT_EQ(audio.cachedEffectCount(), 2u);
     audio.stopAllEffects();
 
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
@@ -116,6 +119,24 @@ TEST_F(SimpleAudioEngineNoDevice, CallsSucceedAndStateIsKept) {
     EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 0.0f);
     audio.playEffect(nullptr);  // nothing to play, nothing fails
     audio.playBackgroundMusic(nullptr);
+}
+
+// The backend is chosen when the engine starts and kept until end(): a device that could open
+// later is only used after the next start.
+TEST_F(SimpleAudioEngineNoDevice, TheBackendIsChosenOnceUntilTheEngineEnds) {
+    auto& audio = SimpleAudioEngine::getInstance();
+    EXPECT_FALSE(audio.hasDevice());  // not started
+    audio.preloadEffect("ef_btn.wav");
+    EXPECT_FALSE(audio.hasDevice());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio.playEffect("ef_btn.wav");
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_EQ(audio.cachedEffectCount(), 1u);
+    SimpleAudioEngine::end();
+    EXPECT_EQ(audio.cachedEffectCount(), 0u);
+    audio.preloadEffect("ef_btn.wav");
+    EXPECT_TRUE(audio.hasDevice()) << Mix_GetError();
+    EXPECT_EQ(audio.cachedEffectCount(), 1u);
 }
 
 TEST_F(SimpleAudioEngineNoDevice, EveryCallButPreloadIsReportedWithItsFields) {
