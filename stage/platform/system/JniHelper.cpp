@@ -1,61 +1,53 @@
 #include "stage/platform/system/JniHelper.h"
 
-#include <string>
+#include <memory>
 
 #include "stage/platform/system/Observer.h"
+#include "stage/platform/system/bridge/jvm/JvmBridge.h"
+#include "stage/platform/system/bridge/nojvm/NoJvmBridge.h"
 
 namespace stage {
 
 namespace {
 
-JavaVM* g_vm = nullptr;
-JNIEnv* g_env = nullptr;
+struct BridgeState {
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    std::unique_ptr<BridgeBackend> backend = std::make_unique<NoJvmBridge>();
+};
 
-jclass findClass(JNIEnv* env, const char* classPath) {
-    if (!env || !classPath || !*classPath) return nullptr;
-    std::string path(classPath);
-    for (char& c : path)
-        if (c == '.') c = '/';
-    jclass cls = env->FindClass(path.c_str());
-    if (JniHelper::clearException(env) || !cls) return nullptr;
-    return cls;
+BridgeState& state() {
+    static BridgeState s;
+    return s;
 }
 
-bool lookUp(JniMethodInfo& info, const char* classPath, const char* name, const char* sig, bool isStatic) {
-    info = JniMethodInfo{};
-    if (!name || !sig) return false;
-    JNIEnv* env = JniHelper::getEnv();
-    jclass cls = findClass(env, classPath);
-    if (!cls) return false;
-    jmethodID method = isStatic ? env->GetStaticMethodID(cls, name, sig) : env->GetMethodID(cls, name, sig);
-    if (JniHelper::clearException(env) || !method) {
-        env->DeleteLocalRef(cls);
-        return false;
+// The backend follows what the host gave: a VM first, else an environment, else none.
+void chooseBackend() {
+    BridgeState& s = state();
+    if (s.vm) {
+        s.backend = std::make_unique<JvmBridge>(s.vm);
+    } else if (s.env) {
+        s.backend = std::make_unique<JvmBridge>(s.env);
+    } else {
+        s.backend = std::make_unique<NoJvmBridge>();
     }
-    info.env = env;
-    info.classID = cls;
-    info.methodID = method;
-    return true;
 }
 
 }  // namespace
 
-void JniHelper::setJavaVM(JavaVM* vm) { g_vm = vm; }
-
-JavaVM* JniHelper::getJavaVM() { return g_vm; }
-
-void JniHelper::setEnv(JNIEnv* env) { g_env = env; }
-
-JNIEnv* JniHelper::getEnv() {
-    if (g_vm) {
-        void* env = nullptr;
-        jint rc = g_vm->GetEnv(&env, JNI_VERSION_1_6);
-        if (rc == JNI_OK) return static_cast<JNIEnv*>(env);
-        if (rc == JNI_EDETACHED && g_vm->AttachCurrentThread(&env, nullptr) == JNI_OK) return static_cast<JNIEnv*>(env);
-        return nullptr;
-    }
-    return g_env;
+void JniHelper::setJavaVM(JavaVM* vm) {
+    state().vm = vm;
+    chooseBackend();
 }
+
+JavaVM* JniHelper::getJavaVM() { return state().vm; }
+
+void JniHelper::setEnv(JNIEnv* env) {
+    state().env = env;
+    chooseBackend();
+}
+
+JNIEnv* JniHelper::getEnv() { return state().backend->env(); }
 
 bool JniHelper::clearException(JNIEnv* env) {
     if (!env || !env->ExceptionCheck()) return false;
@@ -64,40 +56,23 @@ bool JniHelper::clearException(JNIEnv* env) {
 }
 
 bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* classPath, const char* name, const char* sig) {
-    return lookUp(info, classPath, name, sig, true);
+    return state().backend->lookUp(info, classPath, name, sig, true);
 }
 
 bool JniHelper::getMethodInfo(JniMethodInfo& info, const char* classPath, const char* name, const char* sig) {
-    return lookUp(info, classPath, name, sig, false);
+    return state().backend->lookUp(info, classPath, name, sig, false);
 }
 
 jobject JniHelper::callStaticObjectMethod(const char* classPath, const char* name, const char* sig) {
     ServiceObserver::report("bridge", {{"method", Value(name ? name : "")}, {"arg", Value::Null}});
-    JniMethodInfo info;
-    if (!getStaticMethodInfo(info, classPath, name, sig)) return nullptr;
-    jobject result = info.env->CallStaticObjectMethod(info.classID, info.methodID);
-    if (clearException(info.env)) result = nullptr;
-    info.env->DeleteLocalRef(info.classID);
-    return result;
+    return state().backend->callStaticObjectMethod(classPath, name, sig);
 }
 
 bool JniHelper::callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig, bool arg) {
     ServiceObserver::report("bridge", {{"method", Value(name ? name : "")}, {"arg", Value(arg)}});
-    if (!obj) return false;
-    JniMethodInfo info;
-    if (!getMethodInfo(info, classPath, name, sig)) return false;
-    bool ok = info.env->IsInstanceOf(obj, info.classID);
-    if (ok) {
-        info.env->CallVoidMethod(obj, info.methodID, static_cast<jboolean>(arg ? JNI_TRUE : JNI_FALSE));
-        ok = !clearException(info.env);
-    }
-    info.env->DeleteLocalRef(info.classID);
-    return ok;
+    return state().backend->callVoidMethodBool(obj, classPath, name, sig, arg);
 }
 
-void JniHelper::deleteLocalRef(jobject obj) {
-    if (!obj) return;
-    if (JNIEnv* env = getEnv()) env->DeleteLocalRef(obj);
-}
+void JniHelper::deleteLocalRef(jobject obj) { state().backend->deleteLocalRef(obj); }
 
 }  // namespace stage

@@ -1,9 +1,10 @@
 #pragma once
-// The bridge to the Java side: finds classes and methods through JNI and calls them. Where there
-// is no Java VM (desktop and headless hosts), look-ups fail quietly and the calls do nothing but
-// report. Every convenience call is reported to the ServiceObserver as "bridge" (method, arg),
-// with or without a VM. A missing class or method is a quiet failure: the Java exception it
-// raises is cleared. Main thread only.
+// The bridge to the Java side: finds classes and methods through JNI and calls them. The backend
+// is chosen where the host hands over the Java side (setJavaVM, setEnv): bridge/jvm/ with a VM or
+// an environment, bridge/nojvm/ without (desktop and headless hosts), where look-ups fail quietly
+// and the calls do nothing but report. Every convenience call is reported to the
+// ServiceObserver as "bridge" (method, arg), with or without a VM. A missing class or method is
+// a quiet failure: the Java exception it raises is cleared. Main thread only.
 #include <jni.h>
 
 namespace stage {
