@@ -2,7 +2,8 @@
 // Opens an address in the system's browser or file viewer. Only http, https and file addresses
 // are handed on. On the desktop the launcher program ("xdg-open" unless set otherwise) is started
 // with the address as its one argument, through fork and exec: no shell ever reads the address.
-// A host may replace the whole launcher. Every call is reported as "url" (address).
+// A host (or a test) may give a launcher of its own instead (url/callback/); the program launcher
+// is url/program/. Every call is reported as "url" (address).
 // Main thread only.
 #include <functional>
 #include <string>
