@@ -1,7 +1,8 @@
 #pragma once
 // Pictures by file name, decoded once and shared. Synchronous loads decode on the calling thread;
-// asynchronous loads decode on one loader thread and complete on the main thread (through
-// MainQueue), exactly once per request, for missing and broken files too (with the empty texture).
+// asynchronous loads decode on one loader thread and complete on the main thread (through a lane
+// of the MainQueue), exactly once per request unless its owner cancelled it, for missing and
+// broken files too (with the empty texture).
 //
 // Larger variants: a picture may also exist at three times its size under "3x/" in the assets
 // ("3x/menubg.png" beside "menubg.png"). When the window shows pictures enlarged by more than
