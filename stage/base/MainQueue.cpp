@@ -36,6 +36,7 @@ size_t MainQueue::runPending() {
     std::vector<Task> batch;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (tasks_.empty()) return 0;
         std::vector<unsigned> left = budgets_;  // what each budgeted lane may still hand out
         std::vector<Entry> held;
         batch.reserve(tasks_.size());
