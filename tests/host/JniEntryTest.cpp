@@ -18,10 +18,9 @@ namespace {
 
 }  // namespace
 
+// A sanitized library cannot be loaded into an unsanitized JVM: built in the plain build only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(JniEntry, AJvmLoadsTheLibraryAndRunsTheEntry) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitized library cannot be loaded into an unsanitized JVM";
-#else
     std::string lib = std::string(TAVREL_BINARY_DIR) + "/libtavrel_native.so";
     ASSERT_TRUE(std::filesystem::exists(lib)) << "libtavrel_native.so not built";
     ASSERT_TRUE(onPath("javac") && onPath("java")) << "no JDK on the PATH (scripts/deps.sh installs one)";
@@ -54,5 +53,5 @@ public class AppActivity {
     // The entry's one debug line under the tag "main" (stderr off the phone).
     EXPECT_NE(err.find("main:"), std::string::npos) << err;
     EXPECT_EQ(err.find("UnsatisfiedLinkError"), std::string::npos) << err;
-#endif
 }
+#endif

@@ -13,11 +13,9 @@
 namespace consenttest {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+// A sanitized process cannot host the JVM (its runtime and the sanitizers' claim the same
+// signals and address ranges): the tests that need one are built in the plain build only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
 constexpr const char* kActivityClass = "org/tavrel/consent/AppActivity";
 constexpr const char* kActivitySource = R"(package org.tavrel.consent;
@@ -73,7 +71,6 @@ protected:
     void SetUp() override {
         ConsentTest::SetUp();
         if (HasFatalFailure()) return;
-        if (kSanitized) GTEST_SKIP() << "the JVM does not run under AddressSanitizer or ThreadSanitizer";
         std::string why;
         JavaVM* vm = activityVM(why);
         ASSERT_NE(vm, nullptr) << why;
@@ -145,6 +142,8 @@ TEST_F(ConsentBridgeJvmTest, WithoutTheActivityClassTheAnswerIsStillStored) {
     }
     EXPECT_EQ(answers(), "");
 }
+
+#endif  // a JVM can be hosted
 
 }  // namespace
 }  // namespace consenttest

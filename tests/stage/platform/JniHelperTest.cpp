@@ -16,25 +16,7 @@ using stage::JniMethodInfo;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 const char* const kProbeClass = "org/tavrel/test/BridgeProbe";
-const char* const kProbeSource = R"(package org.tavrel.test;
-public class BridgeProbe {
-    public static int activityCalls = 0;
-    public static int answers = 0;
-    public static boolean lastAnswer = false;
-    private static final BridgeProbe activity = new BridgeProbe();
-    public static Object rtnActivity() { activityCalls++; return activity; }
-    public static Object failing() { throw new IllegalStateException("no activity"); }
-    public void isUserAgreeYszc(boolean agree) { answers++; lastAnswer = agree; }
-    public void rejecting(boolean agree) { throw new IllegalArgumentException("no"); }
-}
-)";
 
 struct Bridged {
     std::string method;
@@ -55,6 +37,22 @@ public:
     ~BridgeReports() { stage::ServiceObserver::set(nullptr); }
     std::vector<Bridged> seen;
 };
+
+// A sanitized process cannot host the JVM (its runtime and the sanitizers' claim the same
+// signals and address ranges): the tests that need one are built in the plain build only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+const char* const kProbeSource = R"(package org.tavrel.test;
+public class BridgeProbe {
+    public static int activityCalls = 0;
+    public static int answers = 0;
+    public static boolean lastAnswer = false;
+    private static final BridgeProbe activity = new BridgeProbe();
+    public static Object rtnActivity() { activityCalls++; return activity; }
+    public static Object failing() { throw new IllegalStateException("no activity"); }
+    public void isUserAgreeYszc(boolean agree) { answers++; lastAnswer = agree; }
+    public void rejecting(boolean agree) { throw new IllegalArgumentException("no"); }
+}
+)";
 
 // One JVM for the whole test binary (a process can hold only one; it runs threads of its own), with the probe class compiled
 // into a temp dir on its class path. Null (with the reason) when it cannot be had.
@@ -105,7 +103,6 @@ JavaVM* testVM(std::string* why) {
 class JniHelperJvmThreaded : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (kSanitized) GTEST_SKIP() << "the JVM does not run under AddressSanitizer or ThreadSanitizer";
         std::string why;
         vm_ = testVM(&why);
         ASSERT_NE(vm_, nullptr) << why;
@@ -220,6 +217,8 @@ TEST_F(JniHelperJvmThreaded, EnvironmentFromTheEntryServesWithoutAVM) {
     EXPECT_TRUE(lastAnswer());
     JniHelper::deleteLocalRef(activity);
 }
+
+#endif  // a JVM can be hosted
 
 // Desktop and headless hosts have no JVM at all.
 TEST(JniHelperNoJvm, LookUpsFailAndCallsAreOnlyReported) {
