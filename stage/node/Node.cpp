@@ -19,11 +19,12 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
 Node::Node() = default;
 
 Node::~Node() {
-    for (Node* child : children_) {
-        child->parent_ = nullptr;
-        child->release();
+    // Orphaned first, then let go of out of the list: a child's destructor never sees this
+    // half-destroyed parent.
+    {
+        const std::vector<RefPtr<Node>> kids = std::move(children_);
+        for (const RefPtr<Node>& child : kids) child->parent_ = nullptr;
     }
-    children_.clear();
     // A node that goes away without cleanup() still must not leave anything pointing at it.
     NodeServices& services = NodeServices::current();
     if (services.actions) services.actions->removeAllActionsFromTarget(this);
@@ -78,8 +79,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     for (Node* p = this; p; p = p->parent_) {
         if (p == child) return;  // would make a cycle
     }
-    child->retain();
-    children_.push_back(child);
+    children_.emplace_back(child);
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++g_nextArrival;
@@ -88,16 +88,18 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
 }
 
 void Node::removeChild(Node* child, bool cleanupChild) {
-    auto it = std::find(children_.begin(), children_.end(), child);
+    auto isChild = [child](const RefPtr<Node>& c) { return c == child; };
+    auto it = std::find_if(children_.begin(), children_.end(), isChild);
     if (it == children_.end()) return;
     if (child->running_) child->onExit();
     if (cleanupChild) child->cleanup();
     // onExit/cleanup callbacks may have changed the list: look the child up again.
-    it = std::find(children_.begin(), children_.end(), child);
+    it = std::find_if(children_.begin(), children_.end(), isChild);
     if (it == children_.end()) return;
+    const RefPtr<Node> held = std::move(*it);
     children_.erase(it);
     child->parent_ = nullptr;
-    child->release();
+    // The list is whole again before the last reference may go (the child's destructor runs).
 }
 
 void Node::removeChildByTag(int tag, bool cleanupChild) {
@@ -111,25 +113,32 @@ void Node::removeFromParentAndCleanup(bool cleanupNode) {
 }
 
 void Node::removeAllChildren() {
-    while (!children_.empty()) removeChild(children_.back(), true);
+    while (!children_.empty()) removeChild(children_.back().get(), true);
 }
 
 Node* Node::getChildByTag(int tag) const {
-    for (Node* child : children_) {
-        if (child->tag_ == tag) return child;
+    for (const RefPtr<Node>& child : children_) {
+        if (child->tag_ == tag) return child.get();
     }
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
-    for (Node* child : children_) {
-        if (child->name_ == name) return child;
+    for (const RefPtr<Node>& child : children_) {
+        if (child->name_ == name) return child.get();
     }
     return nullptr;
 }
 
+std::vector<Node*> Node::getChildren() const {
+    std::vector<Node*> kids;
+    kids.reserve(children_.size());
+    for (const RefPtr<Node>& child : children_) kids.push_back(child.get());
+    return kids;
+}
+
 std::vector<Node*> Node::getSortedChildren() const {
-    std::vector<Node*> sorted = children_;
+    std::vector<Node*> sorted = getChildren();
     std::sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) {
         if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
         return a->orderOfArrival_ < b->orderOfArrival_;
@@ -188,15 +197,16 @@ Rect Node::getBoundingBox() const {
 
 void Node::onEnter() {
     running_ = true;
-    const std::vector<Node*> kids = children_;
-    for (Node* child : kids) {
+    // Held while walked: a child's callback may remove (and so free) its siblings.
+    const std::vector<RefPtr<Node>> kids = children_;
+    for (const RefPtr<Node>& child : kids) {
         if (child->parent_ == this && !child->running_) child->onEnter();
     }
 }
 
 void Node::onExit() {
-    const std::vector<Node*> kids = children_;
-    for (Node* child : kids) {
+    const std::vector<RefPtr<Node>> kids = children_;
+    for (const RefPtr<Node>& child : kids) {
         if (child->parent_ == this && child->running_) child->onExit();
     }
     running_ = false;
@@ -206,8 +216,8 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     if (ListenerRegistry* l = NodeServices::current().listeners) l->removeEventListenersForTarget(this);
-    const std::vector<Node*> kids = children_;
-    for (Node* child : kids) {
+    const std::vector<RefPtr<Node>> kids = children_;
+    for (const RefPtr<Node>& child : kids) {
         if (child->parent_ == this) child->cleanup();
     }
 }

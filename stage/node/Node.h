@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stage/base/Ref.h"
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 #include "stage/base/Value.h"
 #include "stage/render/RenderQueue.h"
@@ -85,7 +86,8 @@ public:
     virtual void removeAllChildren();
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
-    const std::vector<Node*>& getChildren() const { return children_; }
+    // In the order they were added (a copy: the list may change while the caller walks it).
+    std::vector<Node*> getChildren() const;
     std::vector<Node*> getSortedChildren() const;  // in drawing order
     size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
@@ -157,7 +159,7 @@ protected:
     std::string name_;
     int localZOrder_ = 0;
     unsigned orderOfArrival_ = 0;
-    std::vector<Node*> children_;
+    std::vector<RefPtr<Node>> children_;  // each held for as long as it is a child
     Node* parent_ = nullptr;
     bool running_ = false;
 };

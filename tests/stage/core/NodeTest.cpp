@@ -293,6 +293,65 @@ TEST_F(CoreTest, EnterAndExitReachTheWholeSubtree) {
     parent->release();
 }
 
+// A child whose enter, exit or cleanup removes a later sibling (its only owner being the parent,
+// so the sibling is freed): the parent's walk skips the sibling and reaches the children after it.
+TEST_F(CoreTest, AChildRemovingALaterSiblingMidWalkLeavesTheRestWalked) {
+    enum class When { Enter, Exit, Cleanup };
+    class RemovesSibling : public Node {
+    public:
+        static RemovesSibling* create(When when) { return initAndAutorelease(new RemovesSibling(when)); }
+        void onEnter() override {
+            Node::onEnter();
+            if (when_ == When::Enter) dropSibling();
+        }
+        void onExit() override {
+            if (when_ == When::Exit) dropSibling();
+            Node::onExit();
+        }
+        void cleanup() override {
+            if (when_ == When::Cleanup) dropSibling();
+            Node::cleanup();
+        }
+
+    private:
+        explicit RemovesSibling(When when) : when_(when) {}
+        void dropSibling() {
+            if (Node* p = getParent()) p->removeChild(p->getChildByName("victim"));
+        }
+        When when_;
+    };
+    struct Case {
+        const char* name;
+        When when;
+        std::vector<std::string> log;  // what the last child heard
+    };
+    const Case cases[] = {
+        {"enter", When::Enter, {"enter last"}},
+        {"exit", When::Exit, {"enter last", "exit last"}},
+        {"cleanup", When::Cleanup, {"enter last", "exit last"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = Scene::create();
+        runScene(scene);
+        std::vector<std::string> log;
+        bool victimGone = false;
+        const RefPtr<Node> parent(Node::create());
+        parent->addChild(RemovesSibling::create(c.when));
+        parent->addChild(Probe::create("victim", &victimGone));
+        Node* last = LifeNode::create(&log, "last");
+        parent->addChild(last);
+        ReleasePool::instance().drain();  // the parent is the children's only owner
+        scene->addChild(parent.get());
+        if (c.when != When::Enter) parent->removeFromParentAndCleanup(c.when == When::Cleanup);
+        EXPECT_TRUE(victimGone);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(last->getParent(), parent.get());
+        EXPECT_EQ(parent->getChildrenCount(), 2u);
+        parent->removeFromParent();  // before the log it writes to goes
+    }
+}
+
 TEST_F(CoreTest, RemovingWithCleanupStopsTheWholeSubtree) {
     Scene* scene = Scene::create();
     runScene(scene);
