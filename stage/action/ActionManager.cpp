@@ -8,13 +8,16 @@
 
 namespace stage {
 
+// Out of line: an entry holds its action, which is only declared in the header.
+ActionManager::ActionManager() = default;
+ActionManager::~ActionManager() = default;
+
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
     for (const Entry& e : entries_) {
         if (e.action == action && !e.removed) return;  // already running
     }
-    action->retain();
-    entries_.push_back(Entry{target, action, false, updating_ ? timeLeftInFrame() : 0.f});
+    entries_.push_back(Entry{target, RefPtr<Action>(action), false, updating_ ? timeLeftInFrame() : 0.f});
     action->startWithTarget(target);
 }
 
@@ -59,7 +62,7 @@ void ActionManager::update(float dt) {
     for (size_t i = 0; i < count; ++i) {
         if (entries_[i].removed || !entries_[i].target->isRunning()) continue;
         Node* target = entries_[i].target;
-        Action* action = entries_[i].action;
+        Action* action = entries_[i].action.get();
         // A call step may stop this action or free its node: the entry keeps the action alive
         // until the sweep below, and the node is held for the duration of the step.
         const RefPtr<Node> hold(target);
@@ -73,7 +76,7 @@ void ActionManager::update(float dt) {
         entries_[i].carry = 0.f;
         if (carry <= 0.f || entries_[i].removed || !entries_[i].target->isRunning()) continue;
         Node* target = entries_[i].target;
-        Action* action = entries_[i].action;
+        Action* action = entries_[i].action.get();
         const RefPtr<Node> hold(target);
         action->step(carry);
         if (!entries_[i].removed && action->isDone()) drop(i);
@@ -86,14 +89,15 @@ void ActionManager::update(float dt) {
 
 void ActionManager::sweep() {
     if (updating_) return;
-    std::vector<Action*> dead;
-    auto keep = std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        if (e.removed) dead.push_back(e.action);
-        return e.removed;
-    });
-    entries_.erase(keep, entries_.end());
-    // Releasing may free nodes (a CallFuncN holding the last reference...) which come back here.
-    for (Action* a : dead) a->release();
+    // Letting go of an action may free nodes (a CallFuncN holding the last reference...) which
+    // come back here: the removed actions are taken out first and let go of (as `dead` goes) only
+    // once the list is whole again.
+    std::vector<RefPtr<Action>> dead;
+    for (Entry& e : entries_) {
+        if (e.removed) dead.push_back(std::move(e.action));
+    }
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
+                   entries_.end());
 }
 
 void ActionManager::clear() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "stage/base/RefPtr.h"
 #include "stage/node/NodeServices.h"
 
 namespace stage {
@@ -13,6 +14,8 @@ class Action;
 
 class ActionManager final : public ActionRunner {
 public:
+    ActionManager();
+    ~ActionManager();
     void addAction(Action* action, Node* target) override;  // retains, starts with the target
     void removeAllActionsFromTarget(Node* target) override;
     void removeAction(Action* action) override;
@@ -32,7 +35,7 @@ public:
 private:
     struct Entry {
         Node* target;
-        Action* action;
+        RefPtr<Action> action;  // held until the entry is swept
         bool removed;
         float carry = 0.f;  // time of this frame still to run, for actions added by a call step
     };
