@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/base/RefPtr.h"
 #include "stage/input/Touch.h"
 #include "stage/render/RenderQueue.h"
 
@@ -17,18 +18,10 @@ constexpr float kStopSpeed = 5.f;         // units per second below which inerti
 }  // namespace
 
 ListView* ListView::create() {
-    auto* l = new ListView();
-    if (!l->init()) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return initAndAutorelease(new ListView());
 }
 
-ListView::~ListView() {
-    for (Widget* w : items_) w->release();
-}
+ListView::~ListView() = default;
 
 bool ListView::init() {
     if (!Widget::init()) return false;
@@ -61,8 +54,7 @@ void ListView::setContentSize(const Size& size) {
 
 void ListView::pushBackCustomItem(Widget* item) {
     if (!item) return;
-    item->retain();
-    items_.push_back(item);
+    items_.emplace_back(item);
     inner_->addChild(item);
     doLayout();
 }
@@ -81,14 +73,20 @@ void ListView::removeAllItems() {
         pressedChild_ = nullptr;
     }
     touchItem_ = -1;
-    for (Widget* w : items_) w->release();
     items_.clear();
     selected_ = -1;
     doLayout();
 }
 
+std::vector<Widget*> ListView::getItems() const {
+    std::vector<Widget*> items;
+    items.reserve(items_.size());
+    for (const RefPtr<Widget>& item : items_) items.push_back(item.get());
+    return items;
+}
+
 Widget* ListView::getItem(int index) const {
-    return (index >= 0 && size_t(index) < items_.size()) ? items_[size_t(index)] : nullptr;
+    return (index >= 0 && size_t(index) < items_.size()) ? items_[size_t(index)].get() : nullptr;
 }
 
 // Vertical: items from the top down, at the left edge. Horizontal: from the left, centred
@@ -108,7 +106,7 @@ void ListView::doLayout() {
                                                    : Size(std::max(view.width, total), view.height);
     inner_->setContentSize(inner);
     float cursor = direction_ == Direction::VERTICAL ? inner.height : 0.f;
-    for (Widget* item : items_) {
+    for (const RefPtr<Widget>& item : items_) {
         const Size& cs = item->getContentSize();
         float w = cs.width * std::fabs(item->getScaleX()), h = cs.height * std::fabs(item->getScaleY());
         const Vec2& a = item->getAnchorPoint();
@@ -191,7 +189,7 @@ int ListView::itemIndexFor(Widget* w) const {
     for (Node* n = w; n; n = n->getParent()) {
         if (n->getParent() == inner_) {
             for (size_t i = 0; i < items_.size(); ++i)
-                if (items_[i] == n) return int(i);
+                if (items_[i].get() == n) return int(i);
             return -1;
         }
     }
@@ -210,36 +208,32 @@ int ListView::itemIndexAt(const Vec2& world) const {
 bool ListView::onTouchBegan(Touch* touch, Event* /*event*/) {
     Vec2 p = touch->getLocation();
     if (!isTouchable() || !hitTest(p) || !isInsideClippingAncestors(p)) return false;
-    retain();
+    const RefPtr<ListView> self(this);
     tracking_ = true;
     handleBegan(p, nullptr);
-    release();
     return true;
 }
 
 // The item and scroll listeners may remove the list: each step holds a reference.
 void ListView::onTouchMoved(Touch* touch, Event* /*event*/) {
     if (!tracking_) return;
-    retain();
+    const RefPtr<ListView> self(this);
     handleMoved(touch->getLocation(), touch->getPreviousLocation());
-    release();
 }
 
 void ListView::onTouchEnded(Touch* touch, Event* /*event*/) {
     if (!tracking_) return;
     tracking_ = false;
-    retain();
+    const RefPtr<ListView> self(this);
     handleEnded(touch->getLocation());
-    release();
 }
 
 void ListView::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
     if (!tracking_) return;
     tracking_ = false;
     touchItem_ = -1;  // no selection from a cancelled touch
-    retain();
+    const RefPtr<ListView> self(this);
     handleEnded(Vec2());
-    release();
 }
 
 void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {

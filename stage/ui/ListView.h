@@ -61,7 +61,7 @@ public:
 
     void pushBackCustomItem(Widget* item);
     void removeAllItems();
-    const std::vector<Widget*>& getItems() const { return items_; }
+    std::vector<Widget*> getItems() const;  // a copy: the list may change while the caller walks it
     Widget* getItem(int index) const;
     // Index of the item last touched (ON_SELECTED_ITEM_*), -1 before any.
     int getCurSelectedIndex() const { return selected_; }
@@ -124,7 +124,7 @@ protected:
     float margin_ = 0.f;
     Vec2 scrollBarCorner_;
     Layout* inner_ = nullptr;  // child
-    std::vector<Widget*> items_;  // retained (also children of inner_)
+    std::vector<RefPtr<Widget>> items_;  // also children of inner_
     int selected_ = -1;
     ccListViewCallback itemCallback_;
     ccScrollViewCallback scrollCallback_;
