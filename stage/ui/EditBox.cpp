@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/base/RefPtr.h"
 #include "stage/base/Utf8.h"
 #include "stage/director/Director.h"
 #include "stage/input/Touch.h"
@@ -20,22 +21,14 @@ constexpr float kPadding = 8.f;  // text inset from the box's left and right edg
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& backgroundFile, TextureResType) {
-    auto* e = new EditBox();
-    if (!e->initWithSizeAndBackgroundSprite(size, backgroundFile)) {
-        delete e;
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return initAndAutorelease(new EditBox(),
+                              [&](EditBox& e) { return e.initWithSizeAndBackgroundSprite(size, backgroundFile); });
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::string& backgroundFile) {
     if (!Widget::init()) return false;
     backgroundFile_ = backgroundFile;
-    if (!backgroundFile.empty()) {
-        background_ = TextureCache::getInstance().addImage(backgroundFile);
-        background_->retain();
-    }
+    if (!backgroundFile.empty()) background_.reset(TextureCache::getInstance().addImage(backgroundFile));
     Node::setContentSize(size);
     label_ = Label::createWithSystemFont("", fontName_, float(fontSize_));
     label_->setAnchorPoint(Vec2(0.f, 0.5f));
@@ -50,7 +43,6 @@ EditBox::~EditBox() {
     // object already being destroyed.
     editing_ = false;
     if (TextInput::instance().current() == this) TextInput::instance().reset();
-    if (background_) background_->release();
 }
 
 void EditBox::describe(ValueFields& out) const {
@@ -181,26 +173,24 @@ void EditBox::openKeyboard() {
     // Only a box on the running scene edits: one that is not there (or a handler just removed)
     // would hold the input with nothing to end its edit.
     if (editing_ || !enabled_ || !isRunning()) return;
-    retain();
+    const RefPtr<EditBox> self(this);  // the delegate may remove (and so free) this box
     TextInput::instance().attach(this);
     editing_ = true;
     restartBlink();
     refreshLabel();
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
-    release();
 }
 
 void EditBox::closeKeyboard() { endEditing(false); }
 
 void EditBox::endEditing(bool returned) {
     if (!editing_) return;
-    retain();
+    const RefPtr<EditBox> self(this);  // the first delegate call may free this box
     editing_ = false;
     TextInput::instance().detach(this);
     refreshLabel();
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
     if (returned && delegate_) delegate_->editBoxReturn(this);
-    release();
 }
 
 void EditBox::detachedFromInput() { endEditing(false); }
@@ -223,7 +213,7 @@ void EditBox::insertText(const std::string& utf8) {
         size_t room = have >= size_t(maxLength_) ? 0 : size_t(maxLength_) - have;
         piece.resize(utf8PrefixBytes(piece, room));
     }
-    retain();
+    const RefPtr<EditBox> self(this);  // the delegate may free this box before the return key
     if (!piece.empty()) {
         text_ += piece;
         restartBlink();
@@ -231,17 +221,15 @@ void EditBox::insertText(const std::string& utf8) {
         if (delegate_) delegate_->editBoxTextChanged(this, text_);
     }
     if (thenReturn) insertReturn();
-    release();
 }
 
 void EditBox::deleteBackward() {
     if (!editing_ || text_.empty()) return;
     text_.erase(utf8PrefixBytes(text_, utf8Length(text_) - 1));
-    retain();
+    const RefPtr<EditBox> self(this);  // the delegate reads text_ while it may free this box
     restartBlink();
     refreshLabel();
     if (delegate_) delegate_->editBoxTextChanged(this, text_);
-    release();
 }
 
 void EditBox::insertReturn() {
@@ -267,10 +255,9 @@ void EditBox::onTouchEnded(Touch* touch, Event* event) {
     Vec2 p = touch->getLocation();
     // A press that a scrolling parent took over (a drag in a list) is no tap.
     bool inside = !pressCancelled_ && hitTest(p) && isInsideClippingAncestors(p) && isTouchable();
-    retain();
+    const RefPtr<EditBox> self(this);  // the touch handler may free this box before the keyboard opens
     Widget::onTouchEnded(touch, event);
     if (inside) openKeyboard();
-    release();
 }
 
 void EditBox::onExit() {
@@ -302,7 +289,7 @@ void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, floa
 void EditBox::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
     if (!background_ || background_->isEmpty()) return;
     uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));
-    queue.drawTexture(background_, Rect(0, 0, float(background_->getPixelsWide()), float(background_->getPixelsHigh())),
+    queue.drawTexture(background_.get(), Rect(0, 0, float(background_->getPixelsWide()), float(background_->getPixelsHigh())),
                       world, Rect(0, 0, contentSize_.width, contentSize_.height), Color4B(color_, a));
 }
 

@@ -95,7 +95,7 @@ protected:
     void restartBlink();
     Rect textArea() const;  // where the text is shown (inside the padding)
 
-    Texture2D* background_ = nullptr;  // retained
+    RefPtr<Texture2D> background_;
     std::string backgroundFile_;
     Label* label_ = nullptr;  // child: shows the text or the placeholder
     std::string text_;

@@ -286,6 +286,55 @@ TEST_F(EditBoxTest, ABoxRemovedByItsHandlerOrFreedWhileEditingLetsGoOfTheInput) 
     EXPECT_EQ(input().current(), nullptr);
 }
 
+// A delegate call may remove its box from the scene and so free it: the box holds itself until
+// the call that did it is over, so the rest of a typed line, the return call after the end of an
+// edit and the text handed to the delegate never reach a freed box.
+TEST_F(EditBoxTest, ADelegateMayRemoveItsBoxInAnyCall) {
+    class Remover : public ui::EditBoxDelegate {
+    public:
+        explicit Remover(std::string on) : on_(std::move(on)) {}
+        void editBoxEditingDidBegin(EditBox* box) override { record(box, "begin"); }
+        void editBoxTextChanged(EditBox* box, const std::string& text) override {
+            record(box, "changed");
+            calls.back() += ":" + text;  // read after the box has gone from the scene
+        }
+        void editBoxReturn(EditBox* box) override { record(box, "return"); }
+        void editBoxEditingDidEnd(EditBox* box) override { record(box, "end"); }
+        std::vector<std::string> calls;
+
+    private:
+        void record(EditBox* box, const std::string& call) {
+            if (call == on_ && box->getParent()) box->removeFromParent();
+            calls.push_back(call);
+        }
+        std::string on_;
+    };
+    struct Case {
+        const char* removeOn;
+        void (*act)(TextInput&);
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"begin", [](TextInput&) {}, {"begin"}},
+        {"changed", [](TextInput& in) { in.insertText("x\ny"); }, {"begin", "changed:hix"}},
+        {"changed", [](TextInput& in) { in.deleteBackward(); }, {"begin", "changed:h"}},
+        {"end", [](TextInput& in) { in.insertReturn(); }, {"begin", "end", "return"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removeOn + std::string(" ") + c.calls.back());
+        Remover remover(c.removeOn);
+        EditBox* b = addBox();
+        b->setText("hi");
+        b->setDelegate(&remover);
+        frames(1, 0.f);  // only the scene holds the box now
+        tap({200, 150});
+        c.act(input());
+        EXPECT_EQ(remover.calls, c.calls);
+        EXPECT_TRUE(scene_->getChildren().empty());
+        EXPECT_EQ(input().current(), nullptr);
+    }
+}
+
 }  // namespace
 
 namespace {
