@@ -2,28 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "stage/director/Director.h"
 #include "stage/render/RenderQueue.h"
 
 namespace stage {
 
-TransitionScene::~TransitionScene() {
-    if (in_) in_->release();
-    if (out_) out_->release();
-}
+TransitionScene::~TransitionScene() = default;
 
 bool TransitionScene::initWithDuration(float duration, Scene* in) {
     if (!in || !Scene::init()) return false;
     duration_ = std::max(0.f, duration);
-    in_ = in;
-    in_->retain();
+    in_.reset(in);
     // What the user sees now is what turns into the new scene (the incoming scene of a transition
     // still running, if any).
-    out_ = Director::getInstance()->getVisibleScene();
-    if (out_ == in_) out_ = nullptr;
-    if (out_) out_->retain();
+    Scene* shown = Director::getInstance()->getVisibleScene();
+    out_.reset(shown == in ? nullptr : shown);
     return true;
 }
 
@@ -66,7 +60,7 @@ void TransitionScene::finish() {
     }
     // The director drops this transition; the scheduler holds it until this update returns, and
     // the old scene goes with it.
-    Director::getInstance()->finishTransition(this, in_);
+    Director::getInstance()->finishTransition(this, in_.get());
 }
 
 void TransitionScene::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
@@ -77,13 +71,8 @@ void TransitionScene::visit(RenderQueue& queue, const AffineTransform& parentWor
 // ---- fade through black ----
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene) {
-    auto* t = new (std::nothrow) TransitionFade();
-    if (t && t->initWithDuration(duration, scene)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return initAndAutorelease(new TransitionFade(),
+                              [&](TransitionFade& t) { return t.initWithDuration(duration, scene); });
 }
 
 uint8_t TransitionFade::coverOpacity() const {
@@ -93,7 +82,7 @@ uint8_t TransitionFade::coverOpacity() const {
 }
 
 void TransitionFade::drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
-    Scene* shown = getProgress() < 0.5f ? out_ : in_;
+    Scene* shown = getProgress() < 0.5f ? out_.get() : in_.get();
     if (shown) shown->visit(queue, parentWorld, parentOpacity);
     const Size win = Director::getInstance()->getWinSize();
     const float alpha = static_cast<float>(coverOpacity()) * std::clamp(parentOpacity, 0.f, 1.f);
@@ -104,13 +93,8 @@ void TransitionFade::drawTransition(RenderQueue& queue, const AffineTransform& p
 // ---- horizontal flip ----
 
 TransitionFlipX* TransitionFlipX::create(float duration, Scene* scene) {
-    auto* t = new (std::nothrow) TransitionFlipX();
-    if (t && t->initWithDuration(duration, scene)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return initAndAutorelease(new TransitionFlipX(),
+                              [&](TransitionFlipX& t) { return t.initWithDuration(duration, scene); });
 }
 
 float TransitionFlipX::squash() const {
@@ -119,7 +103,7 @@ float TransitionFlipX::squash() const {
 }
 
 void TransitionFlipX::drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
-    Scene* shown = getProgress() < 0.5f ? out_ : in_;
+    Scene* shown = getProgress() < 0.5f ? out_.get() : in_.get();
     const float s = squash();
     if (!shown || s <= 0.f) return;  // edge-on: nothing to see
     const float cx = Director::getInstance()->getWinSize().width * 0.5f;

@@ -2,6 +2,7 @@
 // Transitions between two scenes. While one runs, no input reaches either scene; when it ends the
 // outgoing scene exits, is cleaned up and released, and the incoming scene takes input.
 // The incoming scene is entered when the transition starts, so its actions run from then on.
+#include "stage/base/RefPtr.h"
 #include "stage/node/Scene.h"
 
 namespace stage {
@@ -10,8 +11,8 @@ class TransitionScene : public Scene {
 public:
     bool isTransition() const override { return true; }
     const char* kind() const override { return "scene"; }
-    Scene* getInScene() const { return in_; }
-    Scene* getOutScene() const { return out_; }
+    Scene* getInScene() const { return in_.get(); }
+    Scene* getOutScene() const { return out_.get(); }
     float getDuration() const { return duration_; }
     float getElapsed() const { return float(elapsed_); }
     // 0..1 progress.
@@ -36,8 +37,8 @@ protected:
     // Draws the two scenes for the current progress.
     virtual void drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) = 0;
 
-    Scene* in_ = nullptr;   // retained
-    Scene* out_ = nullptr;  // retained
+    RefPtr<Scene> in_;
+    RefPtr<Scene> out_;
     float duration_ = 0.f;
     // Summed in double: float frame steps (0.025 s is not exact in binary) add up to a hair under
     // the duration after the frame that should end it.
