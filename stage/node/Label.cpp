@@ -47,22 +47,13 @@ struct Line {
 Label::Label() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Label* Label::create() {
-    auto* l = new Label();
-    if (!l->init()) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return initAndAutorelease(new Label());
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size,
                                    const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* l = new Label();
-    if (!l->init()) {
-        delete l;
-        return nullptr;
-    }
+    Label* l = create();
+    if (!l) return nullptr;
     l->text_ = text;
     l->fontName_ = font;
     l->fontSize_ = size;
@@ -70,7 +61,6 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     l->hAlign_ = h;
     l->vAlign_ = v;
     l->markDirty();
-    l->autorelease();
     return l;
 }
 
