@@ -46,10 +46,7 @@ constexpr int kZTop = 3, kZButtons = 2;
 
 }  // namespace
 
-MenuSence::~MenuSence() {
-    if (soundOpenTexture != nullptr) soundOpenTexture->release();
-    if (soundCloseTexture != nullptr) soundCloseTexture->release();
-}
+MenuSence::~MenuSence() = default;
 
 bool MenuSence::init() {
     // 1. The common frame's first steps.
@@ -57,10 +54,8 @@ bool MenuSence::init() {
 
     // 2. The sound switch's pictures, held so that a cache purge cannot pull them away.
     auto& cache = stage::TextureCache::getInstance();
-    soundOpenTexture = cache.getTextureForKey(kSoundOpenPicture);
-    soundCloseTexture = cache.getTextureForKey(kSoundClosePicture);
-    if (soundOpenTexture != nullptr) soundOpenTexture->retain();
-    if (soundCloseTexture != nullptr) soundCloseTexture->retain();
+    soundOpenTexture.reset(cache.getTextureForKey(kSoundOpenPicture));
+    soundCloseTexture.reset(cache.getTextureForKey(kSoundClosePicture));
 
     // 3. The mode list item to come back to.
     savedItemNo = GameSetting::get(GameSetting::savedItemNo);
@@ -99,7 +94,7 @@ void MenuSence::addMenuNodes() {
         addChild(background, -1);
     }
 
-    soundBtn = stage::Sprite::createWithTexture(GameUtil::isSoundOpen ? soundOpenTexture : soundCloseTexture);
+    soundBtn = stage::Sprite::createWithTexture((GameUtil::isSoundOpen ? soundOpenTexture : soundCloseTexture).get());
     if (soundBtn != nullptr) {
         SceneFrame::place(soundBtn, winSize, 0.06f, 0.90f);
         addChild(soundBtn, kZButtons);
@@ -299,12 +294,12 @@ void MenuSence::toggleSound() {
     if (GameUtil::isSoundOpen) {
         GameUtil::isSoundOpen = false;
         if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic();
-        soundBtn->setTexture(soundCloseTexture);
+        soundBtn->setTexture(soundCloseTexture.get());
     } else {
         GameUtil::isSoundOpen = true;
         audio.setBackgroundMusicVolume(kMenuMusicVolume);
         audio.playBackgroundMusic(kMenuMusic, true);
-        soundBtn->setTexture(soundOpenTexture);
+        soundBtn->setTexture(soundOpenTexture.get());
     }
 }
 

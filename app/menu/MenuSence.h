@@ -14,10 +14,11 @@
 #include "menu/ConsentFlow.h"
 #include "menu/WebPagePopup.h"
 #include "shell/SceneFrame.h"
+#include "stage/base/RefPtr.h"
+#include "stage/render/Texture2D.h"  // held through RefPtr by the inline create()
 
 namespace stage {
 class Sprite;
-class Texture2D;
 }  // namespace stage
 
 class MenuSence : public stage::Layer, public ConsentFlow::Host {
@@ -150,8 +151,8 @@ private:
     // 3. The stored "savedItemNo", handed to the mode list.
     int savedItemNo = 1;
     // 4. The sound switch's two pictures (held while the menu lives) and the corner buttons.
-    stage::Texture2D* soundOpenTexture = nullptr;
-    stage::Texture2D* soundCloseTexture = nullptr;
+    stage::RefPtr<stage::Texture2D> soundOpenTexture;
+    stage::RefPtr<stage::Texture2D> soundCloseTexture;
     stage::Sprite* soundBtn = nullptr;
     stage::Sprite* exitBtn = nullptr;
     stage::Sprite* startBtn = nullptr;

@@ -1,8 +1,7 @@
 #include "menu/WebPagePopup.h"
 
-#include <new>
-
 #include "shell/SceneFrame.h"
+#include "stage/base/RefPtr.h"
 #include "stage/director/Application.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/storage/AppSettings.h"
@@ -31,16 +30,7 @@ constexpr float kViewX = 0.50f, kViewY = 0.465f, kViewWidth = 0.76f, kViewHeight
 // keep the back key and the consent dialog of every later menu dead.
 class PopupPanel : public stage::ui::Layout {
 public:
-    static PopupPanel* create(bool& openFlag) {
-        auto* panel = new (std::nothrow) PopupPanel(openFlag);
-        if (panel == nullptr) return nullptr;
-        if (!panel->init()) {
-            delete panel;
-            return nullptr;
-        }
-        panel->autorelease();
-        return panel;
-    }
+    static PopupPanel* create(bool& openFlag) { return stage::initAndAutorelease(new PopupPanel(openFlag)); }
     void onExit() override {
         *flag_ = false;
         stage::ui::Layout::onExit();

@@ -39,9 +39,9 @@
 //
 // Main thread only, like everything in the app.
 #include <concepts>
-#include <new>
 #include <string>
 
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 #include "stage/director/Director.h"
 #include "stage/input/EventListener.h"
@@ -78,19 +78,12 @@ public:
 
     // ---- Creation ------------------------------------------------------------------------------
 
-    // Allocates a T without throwing (out of memory gives null), value-initialised (members
-    // zeroed), runs its init(); on true hands it to the release pool and returns it, on false
-    // releases it and returns null.
+    // A new T, value-initialised (members zeroed), whose init() runs: on true it goes to the
+    // release pool and is returned, on false it is freed and null is returned. Running out of
+    // memory throws, as every allocation does.
     template <class T>
     static T* create() {
-        T* layer = new (std::nothrow) T();
-        if (layer == nullptr) return nullptr;
-        if (!layer->init()) {
-            layer->release();
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
+        return stage::initAndAutorelease(new T());
     }
 
     // A new scene whose only child is T::create(). When the layer cannot be made the scene is
