@@ -1,7 +1,6 @@
 #include "display/OptionPanel.h"
 
 #include <cmath>
-#include <new>
 
 #include "display/GateSence.h"
 #include "stage/node/Sprite.h"
@@ -170,8 +169,8 @@ int OptionPanel::chooseColor(stage::Ref* sender, int current, const GameSetting:
 }
 
 SqliteManager* OptionPanel::openTextDatabase() {
-    auto* database = new (std::nothrow) SqliteManager();
-    if (database != nullptr && database->openOrCreateSqliteDatebase()) {
+    auto* database = new SqliteManager();
+    if (database->openOrCreateSqliteDatebase()) {
         database->createTable_topic_game610();
         database->closeDataBase();
     }
@@ -184,7 +183,7 @@ void OptionPanel::saveOrList(stage::Ref* sender, const std::string& text, const 
     if (tag == kSaveTag) {
         SceneFrame::playClick();
         GameSetting::set(key, text);
-        if (database != nullptr && database->openOrCreateSqliteDatebase()) {
+        if (database->openOrCreateSqliteDatebase()) {
             database->insertTable_topic_game610(text);
             database->closeDataBase();
         }

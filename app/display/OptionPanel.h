@@ -117,8 +117,8 @@ public:
     // colour again: the wrong sound, 0. A tag outside the table: nothing, 0.
     static int chooseColor(stage::Ref* sender, int current, const GameSetting::IntKey& key);
 
-    // The saved-text database of a screen: a new manager (null when out of memory) whose table
-    // has been made, if the database opens (creating it again when it exists fails harmlessly).
+    // The saved-text database of a screen: a new manager whose table has been made, if the
+    // database opens (creating it again when it exists fails harmlessly).
     static SqliteManager* openTextDatabase();
     // Save (kSaveTag): click sound; the text is stored under key and inserted as a new saved text
     // (when the database opens); the saved-text list of origin listFrom opens after a fade of

@@ -38,8 +38,8 @@ bool Game610TopicListSence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;
 
     // The saved texts, newest first.
-    database = new (std::nothrow) SqliteManager();
-    if (database != nullptr && database->openOrCreateSqliteDatebase()) {
+    database = new SqliteManager();
+    if (database->openOrCreateSqliteDatebase()) {
         rows = database->searchData("select * from t_topic_game610 order by id desc");
         database->closeDataBase();
     }
@@ -152,7 +152,7 @@ void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType t
                 SceneFrame::playEffectIfSoundOn(kErrorSound);
                 return;
             }
-            if (database == nullptr || !database->openOrCreateSqliteDatebase()) return;
+            if (!database->openOrCreateSqliteDatebase()) return;
             database->deleteTable_topic_game610(id);
             database->closeDataBase();
             // A fresh list of the same origin (create() leaves `from` as it is).

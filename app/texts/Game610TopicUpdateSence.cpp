@@ -28,8 +28,8 @@ bool Game610TopicUpdateSence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;
 
     // The stored row of the text being edited.
-    database = new (std::nothrow) SqliteManager();
-    if (updateDbId > 0 && database != nullptr && database->openOrCreateSqliteDatebase()) {
+    database = new SqliteManager();
+    if (updateDbId > 0 && database->openOrCreateSqliteDatebase()) {
         RowList found = database->searchData(kSelectById + int2str(updateDbId));
         if (!found.empty()) loadedRow = found.front();
         database->closeDataBase();
@@ -82,7 +82,7 @@ void Game610TopicUpdateSence::backToList() {
 }
 
 void Game610TopicUpdateSence::writeText(const std::string& text) {
-    if (database == nullptr || !database->openOrCreateSqliteDatebase()) return;
+    if (!database->openOrCreateSqliteDatebase()) return;
     if (updateDbId < 1) {
         database->insertTable_topic_game610(text);
     } else if (database->searchData(kSelectById + int2str(updateDbId)).empty()) {
