@@ -292,7 +292,7 @@ TEST_F(EditBoxTest, ABoxRemovedByItsHandlerOrFreedWhileEditingLetsGoOfTheInput) 
 TEST_F(EditBoxTest, ADelegateMayRemoveItsBoxInAnyCall) {
     class Remover : public ui::EditBoxDelegate {
     public:
-        explicit Remover(std::string on) : on_(std::move(on)) {}
+        explicit Remover(std::string on, Node* victim = nullptr) : on_(std::move(on)), victim_(victim) {}
         void editBoxEditingDidBegin(EditBox* box) override { record(box, "begin"); }
         void editBoxTextChanged(EditBox* box, const std::string& text) override {
             record(box, "changed");
@@ -304,10 +304,12 @@ TEST_F(EditBoxTest, ADelegateMayRemoveItsBoxInAnyCall) {
 
     private:
         void record(EditBox* box, const std::string& call) {
-            if (call == on_ && box->getParent()) box->removeFromParent();
+            Node* victim = victim_ ? victim_ : box;
+            if (call == on_ && victim->getParent()) victim->removeFromParent();
             calls.push_back(call);
         }
         std::string on_;
+        Node* victim_;  // null: the box of the call
     };
     struct Case {
         const char* removeOn;
@@ -333,6 +335,30 @@ TEST_F(EditBoxTest, ADelegateMayRemoveItsBoxInAnyCall) {
         EXPECT_TRUE(scene_->getChildren().empty());
         EXPECT_EQ(input().current(), nullptr);
     }
+
+    // The box's touch handler removes it as the tap ends, before the tap would open it.
+    EditBox* tapped = addBox();
+    tapped->addTouchEventListener([](Ref* sender, ui::Widget::TouchEventType e) {
+        if (e == ui::Widget::TouchEventType::ENDED) static_cast<Node*>(sender)->removeFromParent();
+    });
+    frames(1, 0.f);
+    tap({200, 150});
+    EXPECT_TRUE(rec_.calls.empty());
+    EXPECT_EQ(input().current(), nullptr);
+
+    // Opening a box ends the edit of another, whose delegate removes the box being opened.
+    EditBox* editing = addBox();
+    EditBox* opened = addBox();
+    opened->setPosition(Vec2(200, 50));
+    Remover removesOpened("end", opened);
+    editing->setDelegate(&removesOpened);
+    frames(1, 0.f);
+    tap({200, 150});
+    ASSERT_TRUE(editing->isEditing());
+    opened->openKeyboard();
+    EXPECT_EQ(removesOpened.calls, (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(scene_->getChildrenCount(), 1u);
+    EXPECT_EQ(input().current(), nullptr);
 }
 
 }  // namespace
