@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/render/PixelRuns.h"
+
 namespace stage {
 
 namespace {
@@ -418,20 +420,7 @@ const GlyphBitmap* GlyphCache::glyph(int fontId, int pixelSize, int hdpi, uint32
             int baseY = std::max(TTF_FontAscent(font), maxy);
             g.left = x0 - penX;
             g.top = y0 - baseY;
-            g.rowStart.assign(size_t(g.height) + 1, 0);
-            for (int y = 0; y < g.height; ++y) {
-                g.rowStart[size_t(y)] = uint32_t(g.runs.size());
-                const uint8_t* row = g.coverage.data() + size_t(y) * g.width;
-                int x = 0;
-                while (x < g.width) {
-                    int kind = row[x] == 0 ? 0 : row[x] == 255 ? 1 : 2;
-                    int e = x + 1;
-                    while (e < g.width && (row[e] == 0 ? 0 : row[e] == 255 ? 1 : 2) == kind) ++e;
-                    if (kind) g.runs.push_back(uint32_t(x) | (uint32_t(e) << 15) | (kind == 2 ? 1u << 30 : 0u));
-                    x = e;
-                }
-            }
-            g.rowStart[size_t(g.height)] = uint32_t(g.runs.size());
+            encodeRuns(g.coverage.data(), size_t(g.width), g.width, g.height, g.runs, g.rowStart);
             g.runs.shrink_to_fit();
             // Tiles: ink anywhere / 255 everywhere (a tile cut by the bitmap's edge is never full).
             const int shift = GlyphBitmap::kTileShift, tw = g.tilesWide();
@@ -455,7 +444,7 @@ const GlyphBitmap* GlyphCache::glyph(int fontId, int pixelSize, int hdpi, uint32
         SDL_UnlockSurface(s);
     }
     if (s) SDL_FreeSurface(s);
-    if (g.width >= (1 << 15)) g = GlyphBitmap{};  // beyond what runs can describe
+    if (g.width >= kMaxRunWidth) g = GlyphBitmap{};  // beyond what runs can describe
     bytes_ += g.byteSize();
     return &(glyphs_[k] = std::move(g));
 }

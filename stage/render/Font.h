@@ -105,8 +105,7 @@ struct GlyphBitmap {
     int srcWidth = 0;
     int srcHeight = 0;
     bool isColor() const { return !argb.empty(); }
-    // Per row, runs of full (255) and partial coverage; empty pixels are left out. Packed as
-    // x0 | x1 << 15 | partial << 30; row y has runs[rowStart[y] .. rowStart[y + 1]).
+    // Per row, runs of full (255) and partial coverage; empty pixels are left out (PixelRuns.h).
     std::vector<uint32_t> runs;
     std::vector<uint32_t> rowStart;
     // A coarse map for drawing the glyph turned: per tile of 16 x 16 pixels (tilesWide() tiles a

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "stage/render/Font.h"
+#include "stage/render/PixelRuns.h"
 #include "stage/render/Texture2D.h"
 
 namespace stage {
@@ -461,26 +462,7 @@ SDL_Surface* SDLRenderer::source(const Texture2D* texture) {
 
 void SDLRenderer::buildRuns(Scaled& sc) {
     SDL_Surface* s = sc.surface;
-    sc.runs.clear();
-    sc.rowStart.assign(size_t(s->h) + 1, 0);
-    for (int y = 0; y < s->h; ++y) {
-        sc.rowStart[size_t(y)] = uint32_t(sc.runs.size());
-        const auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
-        int x = 0;
-        while (x < s->w) {
-            uint32_t a = p[x] >> 24;
-            int kind = a == 0 ? 0 : a == 255 ? 1 : 2;
-            int e = x + 1;
-            while (e < s->w) {
-                uint32_t b = p[e] >> 24;
-                if ((b == 0 ? 0 : b == 255 ? 1 : 2) != kind) break;
-                ++e;
-            }
-            if (kind != 0) sc.runs.push_back(uint32_t(x) | (uint32_t(e) << 15) | (kind == 2 ? 1u << 30 : 0u));
-            x = e;
-        }
-    }
-    sc.rowStart[size_t(s->h)] = uint32_t(sc.runs.size());
+    encodeAlphaRuns(static_cast<const uint32_t*>(s->pixels), size_t(s->pitch), s->w, s->h, sc.runs, sc.rowStart);
 }
 
 std::string SDLRenderer::scaledKey(const Texture2D* texture, const SDL_Rect& s, int w, int h) {
@@ -496,7 +478,7 @@ const SDLRenderer::Scaled* SDLRenderer::scaledEntry(const Texture2D* texture, co
     s.y = std::clamp(s.y, 0, texture->getPixelsHigh());
     s.w = std::clamp(s.w, 0, texture->getPixelsWide() - s.x);
     s.h = std::clamp(s.h, 0, texture->getPixelsHigh() - s.y);
-    if (s.w <= 0 || s.h <= 0 || w <= 0 || h <= 0 || w >= (1 << 15)) return nullptr;
+    if (s.w <= 0 || s.h <= 0 || w <= 0 || h <= 0 || w >= kMaxRunWidth) return nullptr;
     const std::string key = scaledKey(texture, s, w, h);
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {

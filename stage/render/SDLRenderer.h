@@ -99,7 +99,7 @@ private:
         SDL_Surface* surface = nullptr;
         uint64_t lastFrame = 0;
         // Per row, runs of fully opaque / partly transparent pixels (fully transparent ones are
-        // left out): packed as x0 | x1 << 15 | partial << 30, rows delimited by rowStart.
+        // left out), as PixelRuns.h packs them.
         std::vector<uint32_t> runs;
         std::vector<uint32_t> rowStart;
     };
