@@ -17,19 +17,24 @@
 // which nothing changed draws and shows nothing. Pictures and glyphs that stay on screen keep
 // their on-screen copies while they are in the list, drawn again or not.
 //
-// Pictures are uploaded lazily and cached per texture id (glyphs live in the GlyphCache); copies
-// not used for a while are freed. No texture is wider or taller than 4096 pixels.
+// The parts: this file's class runs the frame and picks the path for each call; the fast paths
+// are in SoftwareRaster, the copies it keeps in PictureCache (pictures, per texture id) and
+// TextCache (text sizes, colour glyphs; glyphs themselves live in the GlyphCache), and the
+// window frames' drawing, showing and read-back in SDLRendererPresentation.cpp. Copies not used
+// for a while are freed. No texture is wider or taller than 4096 pixels.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "stage/render/DrawList.h"
+#include "stage/render/PictureCache.h"
 #include "stage/render/Renderer.h"
+#include "stage/render/ScreenGeometry.h"
+#include "stage/render/SoftwareRaster.h"
+#include "stage/render/TextCache.h"
 #include "stage/render/WindowPresenter.h"
 
-struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -38,7 +43,6 @@ struct SDL_Window;
 namespace stage {
 
 class Drawable;
-struct GlyphBitmap;
 
 class SDLRenderer final : public Renderer {
 public:
@@ -89,25 +93,6 @@ public:
 private:
     SDLRenderer() = default;
     using IRect = PixelRect;  // half-open, view pixels
-    struct Uploaded {
-        SDL_Texture* texture = nullptr;
-        uint64_t lastFrame = 0;
-        size_t bytes = 0;
-        float scale = 1.f;  // uploaded size / picture size (pictures above 4096 px are reduced)
-    };
-    struct Scaled {
-        SDL_Surface* surface = nullptr;
-        uint64_t lastFrame = 0;
-        // Per row, runs of fully opaque / partly transparent pixels (fully transparent ones are
-        // left out), as PixelRuns.h packs them.
-        std::vector<uint32_t> runs;
-        std::vector<uint32_t> rowStart;
-    };
-    const Scaled* scaledEntry(const Texture2D* texture, const Rect& src, int w, int h);
-    static void buildRuns(Scaled& s);
-    struct ScreenQuad {
-        float x[4], y[4];  // view pixels: bottom-left, bottom-right, top-right, top-left of local rect
-    };
 
     // How text is rasterised for a world transform: glyph pixel size, horizontal resolution,
     // glyph pixels per local unit, and whether glyphs are blended directly (axis-aligned, not
@@ -118,59 +103,24 @@ private:
         float ppuX = 1.f, ppuY = 1.f;
         bool fast = false;
     };
-    // Advances the text's size state (rasterSize): once per text and frame.
+    // Advances the text's size state (TextCache::rasterSize): once per text and frame.
     bool textScale(const TextRun& run, const AffineTransform& world, TextScale& out);
 
     bool makeTarget(int w, int h);
     void dropTarget();
-    // Window frames: recording, then drawing and showing what changed.
+    PixelTarget target() const;  // the frame's pixels, for the fast paths
+    ScreenQuad toScreen(const AffineTransform& world, const Rect& r) const { return stage::toScreen(world, r, height_); }
+    // Window frames: recording, then drawing and showing what changed (SDLRendererPresentation.cpp).
     IRect currentClip() const { return clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back(); }
-    static IRect outerBounds(const ScreenQuad& q);
     IRect textBounds(const TextRun& run, const AffineTransform& world, const TextScale& ts, IRect clip);
     void drawChanges();
     void redraw(const IRect& area);
     void keepOnScreenCopies();
-    static std::string scaledKey(const Texture2D* texture, const SDL_Rect& src, int w, int h);
-    SDL_Surface* source(const Texture2D* texture);
-    ScreenQuad toScreen(const AffineTransform& world, const Rect& r) const;
-    bool axisAligned(const AffineTransform& world) const;
-    IRect snap(const ScreenQuad& q) const;
     void ensureCleared(const IRect* opaqueCover);
     void flushRenderer();
     void applyClip();
-    SDL_Texture* uploaded(const Texture2D* texture);
     void drawQuadTexture(SDL_Texture* tex, int texW, int texH, const Rect& src, const ScreenQuad& q,
                          const Color4B& tint);
-    void blendGlyph(const GlyphBitmap& g, int x, int y, const Color4B& color, const IRect& clip);
-    void blendGlyphMapped(const GlyphBitmap& g, const AffineTransform& toView, const Rect& part, const Color4B& color,
-                          const IRect& clip);
-    // Colour glyphs (emoji): at their on-screen size, blended with the opacity only.
-    struct ColorCopy {
-        std::vector<uint32_t> pixels;  // ARGB, width x height of the glyph
-        uint64_t lastFrame = 0;
-    };
-    const std::vector<uint32_t>* colorGlyphPixels(uint64_t key, const GlyphBitmap& g);
-    void blendColorGlyph(uint64_t key, const GlyphBitmap& g, int x, int y, uint8_t opacity, const IRect& clip);
-    void blendColorGlyphMapped(uint64_t key, const GlyphBitmap& g, const AffineTransform& toView, const Rect& part,
-                               uint8_t opacity, const IRect& clip);
-    // The glyph size (pixel size, horizontal resolution) a text is drawn from: its on-screen
-    // size, except while that keeps changing (a scale animation), when it stays at the size it
-    // was drawn at (within kStretchPercent) until the new size has held for kSteadyFrames frames.
-    struct TextSize {
-        int px = 0;
-        int hdpi = 72;
-    };
-    TextSize rasterSize(const TextRun& run, int wantPx, int wantHdpi);
-    static constexpr int kStretchPercent = 15;
-    static constexpr int kSteadyFrames = 8;
-    struct TextState {
-        int fontId = -1;
-        float fontSize = 0.f;
-        TextSize size;  // drawn from
-        TextSize last;  // asked for last frame
-        int steady = 0;  // frames the asked size has held
-        uint64_t lastFrame = 0;
-    };
     void trimCaches();
 
     SDL_Window* window_ = nullptr;
@@ -192,17 +142,9 @@ private:
     bool rendererDirty_ = false;  // generic renderer calls not yet flushed into the surface
     std::vector<IRect> clips_;
     uint64_t frame_ = 0;
-    std::unordered_map<unsigned, Uploaded> textures_;
-    std::unordered_map<const void*, TextState> textStates_;  // by TextRun::source
-    struct MappedRow {  // blendGlyphMapped: a row's pixels k0..k1 and the 16.16 bitmap point of k0
-        int k0, k1;
-        int32_t u, v;
-    };
-    std::vector<MappedRow> mappedRows_;       // kept to reuse their room
-    std::vector<const uint8_t*> mappedLines_;  // blendGlyphMapped: the bitmap's rows
-    std::unordered_map<unsigned, Scaled> sources_;  // pictures as ARGB surfaces
-    std::unordered_map<std::string, Scaled> scaled_;  // pictures at their on-screen size
-    std::unordered_map<uint64_t, ColorCopy> colorGlyphs_;  // by glyph key
+    PictureCache pictures_;
+    TextCache text_;
+    MappedGlyphScratch glyphScratch_;
 };
 
 }  // namespace stage

@@ -1,0 +1,70 @@
+#pragma once
+// The software renderer's fast paths: what it draws into its ARGB8888 frame directly instead of
+// through the generic (SDL) rasteriser. Axis-aligned pictures copied row by row from a copy at
+// their on-screen size, translucent rectangles blended span by span, and glyphs blended from
+// their coverage bitmaps (upright, or mapped pixel by pixel when turned or stretched; colour
+// glyphs with their own colours). Every function clips to the rectangle it is given.
+#include <cstdint>
+#include <vector>
+
+#include "stage/base/Types.h"
+#include "stage/render/DrawList.h"
+
+namespace stage {
+
+struct GlyphBitmap;
+class TextCache;
+
+// The frame drawn into: ARGB8888 rows, top to bottom.
+struct PixelTarget {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;   // bytes from one row to the next
+    int height = 0;  // rows (the view's height)
+    uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(pitch)); }
+};
+
+// A picture at its on-screen size: ARGB8888 pixels and, unless it is opaque, its alpha runs
+// (PixelRuns.h; empty rowStart: every pixel is blended).
+struct RunPicture {
+    const uint8_t* pixels = nullptr;
+    int pitch = 0;
+    const std::vector<uint32_t>* runs = nullptr;
+    const std::vector<uint32_t>* rowStart = nullptr;
+};
+
+// The picture placed at `box` (view pixels, its size), drawn where it is visible (`vis`, within
+// box) with the tint: rows copied when `copyRows` (an opaque picture, untinted), else opaque runs
+// copied (untinted) and the rest blended.
+void drawPictureRows(const PixelTarget& to, const RunPicture& picture, const PixelRect& box, const PixelRect& vis,
+                     bool copyRows, const Color4B& tint);
+
+// A translucent colour blended over every pixel of `vis`.
+void blendRect(const PixelTarget& to, const PixelRect& vis, const Color4B& color);
+
+// An upright glyph with its bitmap's top left corner at (gx, gy), in one colour.
+void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color, const PixelRect& clip);
+
+// Room that blendGlyphMapped reuses from glyph to glyph.
+struct MappedGlyphScratch {
+    struct Row {  // a row's pixels k0..k1 and the 16.16 bitmap point of k0
+        int k0, k1;
+        int32_t u, v;
+    };
+    std::vector<Row> rows;
+    std::vector<const uint8_t*> lines;  // the bitmap's rows
+};
+
+// The part `part` of a glyph's bitmap (its pixels, v down from the top) through `toView`, which
+// maps a bitmap point to view pixels: a turned, scaled or stretched glyph.
+void blendGlyphMapped(const PixelTarget& to, const GlyphBitmap& g, const AffineTransform& toView, const Rect& part,
+                      const Color4B& color, const PixelRect& clip, MappedGlyphScratch& scratch);
+
+// Colour glyphs (emoji), in their own colours with the opacity only: their pixels at the
+// on-screen size come from `copies` (key: the glyph's GlyphCache key), asked only when some of
+// the glyph shows.
+void blendColorGlyph(const PixelTarget& to, TextCache& copies, uint64_t key, const GlyphBitmap& g, int gx, int gy,
+                     uint8_t opacity, const PixelRect& clip);
+void blendColorGlyphMapped(const PixelTarget& to, TextCache& copies, uint64_t key, const GlyphBitmap& g,
+                           const AffineTransform& toView, const Rect& part, uint8_t opacity, const PixelRect& clip);
+
+}  // namespace stage
