@@ -26,6 +26,7 @@
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/UserDefault.h"
 #include "stage/render/Font.h"
+#include "stage/render/GlyphCache.h"
 #include "stage/render/SDLRenderer.h"
 #include "stage/render/TextureCache.h"
 

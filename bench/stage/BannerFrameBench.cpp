@@ -23,7 +23,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
 #include "stage/node/Sprite.h"
-#include "stage/render/Font.h"
+#include "stage/render/GlyphCache.h"
 #include "stage/render/SDLRenderer.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/Button.h"

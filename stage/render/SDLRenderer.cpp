@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stage/render/Font.h"
+#include "stage/render/GlyphCache.h"
 #include "stage/render/Texture2D.h"
 
 namespace stage {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stage/render/Font.h"
+#include "stage/render/GlyphCache.h"
 #include "stage/render/SDLRenderer.h"
 
 namespace stage {

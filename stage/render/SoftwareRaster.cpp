@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "stage/render/Font.h"
+#include "stage/render/GlyphCache.h"
 #include "stage/render/PixelRuns.h"
 #include "stage/render/ScreenGeometry.h"
 #include "stage/render/TextCache.h"

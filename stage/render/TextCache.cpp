@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "stage/render/Font.h"
+#include "stage/render/GlyphCache.h"
 #include "stage/render/RenderQueue.h"
 
 namespace stage {

@@ -8,7 +8,7 @@
 
 #include "StageFixture.h"
 #include "stage/node/Label.h"
-#include "stage/render/Font.h"
+#include "stage/render/GlyphCache.h"
 
 using namespace stage;
 

@@ -9,6 +9,7 @@
 #include "stage/base/Utf8.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"
+#include "stage/render/GlyphCache.h"
 
 using namespace stage;
 
