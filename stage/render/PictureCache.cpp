@@ -146,6 +146,26 @@ void PictureCache::trim() {
     }
 }
 
+void PictureCache::dropTexture(unsigned textureId) {
+    if (auto it = sources_.find(textureId); it != sources_.end()) {
+        SDL_FreeSurface(it->second.surface);
+        sources_.erase(it);
+    }
+    if (auto it = uploads_.find(textureId); it != uploads_.end()) {
+        SDL_DestroyTexture(it->second.texture);
+        uploads_.erase(it);
+    }
+    // On-screen copies live a few frames only, so there are few to look through.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->first.textureId == textureId) {
+            SDL_FreeSurface(it->second.surface);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void PictureCache::clear() {
     for (auto& kv : uploads_) SDL_DestroyTexture(kv.second.texture);
     uploads_.clear();

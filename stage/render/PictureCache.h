@@ -3,7 +3,8 @@
 // source of the rest), its parts at the sizes they are drawn at on screen (with their alpha runs,
 // for the fast path), and its upload to the generic renderer (turned or mirrored pictures).
 // Copies are made on first use; a copy not used for a while goes (on-screen sizes after a few
-// frames, sources and uploads after some seconds).
+// frames, sources and uploads after some seconds), and all of a texture's copies go at once when
+// the texture itself does (dropTexture).
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -60,6 +61,8 @@ public:
 
     // Ends a frame: copies unused for a while go.
     void trim();
+    // The texture is gone: every copy of it goes now.
+    void dropTexture(unsigned textureId);
     // Everything goes. Uploads belong to their renderer: clear before destroying it.
     void clear();
 

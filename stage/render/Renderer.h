@@ -1,7 +1,8 @@
 #pragma once
 // What a host draws its frames with: the frame's lifecycle (begin, end, present, read back) over
-// the RenderQueue that nodes draw into. Hosts make one through the factory functions and never
-// name the backend (today the SDL software renderer, SDLRenderer).
+// the RenderQueue that nodes draw into, and the notice that a texture is gone, so that copies
+// kept of it go with it. Hosts make one through the factory functions and never name the
+// backend (today the SDL software renderer, SDLRenderer).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,10 @@ namespace stage {
 
 class Renderer : public RenderQueue {
 public:
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
     // A renderer that draws into a picture of this size (no window).
     static std::unique_ptr<Renderer> createHeadless(const Size& windowPixels);
     // A renderer that shows its frames in the window; the presenter from what the machine has,
@@ -54,6 +59,20 @@ public:
     virtual const FrameStats& lastFrameStats() const = 0;
     // How frames reach the window (null headless).
     virtual WindowPresenter* presenter() const = 0;
+
+    // The texture with this id is gone (its pixels with it): every copy of it the renderer keeps
+    // goes now. Texture2D tells every live renderer through notifyTextureReleased.
+    virtual void textureReleased(unsigned textureId) = 0;
+    // Tells every renderer that exists (main thread, as all drawing).
+    static void notifyTextureReleased(unsigned textureId);
+
+protected:
+    Renderer();
+
+private:
+    // The live renderers, linked through themselves.
+    Renderer* prevLive_ = nullptr;
+    Renderer* nextLive_ = nullptr;
 };
 
 }  // namespace stage

@@ -21,7 +21,8 @@
 // are in SoftwareRaster, the copies it keeps in PictureCache (pictures, per texture id) and
 // TextCache (text sizes, colour glyphs; glyphs themselves live in the GlyphCache), and the
 // window frames' drawing, showing and read-back in SDLRendererPresentation.cpp. Copies not used
-// for a while are freed. No texture is wider or taller than 4096 pixels.
+// for a while are freed, and a texture's copies go the moment the texture does
+// (textureReleased). No texture is wider or taller than 4096 pixels.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,6 +82,8 @@ public:
     std::vector<uint8_t> readShownPixels() const override;
     // Window: what the last frame drew.
     const FrameStats& lastFrameStats() const override { return stats_; }
+    // Lets go of the texture's picture copies at once.
+    void textureReleased(unsigned textureId) override { pictures_.dropTexture(textureId); }
 
     // RenderQueue
     void fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) override;

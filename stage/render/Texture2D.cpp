@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/render/Renderer.h"
 
 namespace stage {
 
@@ -90,6 +91,8 @@ Texture2D* Texture2D::createWithFile(const std::string& file, const std::string&
 }
 
 Texture2D::~Texture2D() {
+    // Renderers let go of the copies they keep of it.
+    Renderer::notifyTextureReleased(id_);
     if (gray_) gray_->release();
 }
 

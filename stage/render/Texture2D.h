@@ -1,7 +1,8 @@
 #pragma once
 // A decoded picture: RGBA pixels (8 bits per channel, rows top to bottom) kept in memory. The
-// drawing backend uploads it lazily and keeps its own copy per texture id. A missing or broken
-// file gives an empty 0 x 0 texture, which draws nothing.
+// drawing backend uploads it lazily and keeps its own copies per texture id, until the texture
+// goes (every renderer is told: Renderer::textureReleased). A missing or broken file gives an
+// empty 0 x 0 texture, which draws nothing.
 //
 // A picture drawn at several times its size for large screens has a content scale: its pixels
 // per unit. Its content size, the size layout uses, is the design size (pixels / scale); source
