@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "stage/base/RefPtr.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Renderer.h"
 
@@ -73,8 +74,7 @@ Texture2D* Texture2D::createWithRGBA(int width, int height, std::vector<uint8_t>
         }
         t->opaque_ = opaque;
     }
-    t->autorelease();
-    return t;
+    return autoreleased(t);
 }
 
 Texture2D* Texture2D::createEmpty(const std::string& path) { return createWithRGBA(0, 0, {}, path); }
@@ -93,7 +93,6 @@ Texture2D* Texture2D::createWithFile(const std::string& file, const std::string&
 Texture2D::~Texture2D() {
     // Renderers let go of the copies they keep of it.
     Renderer::notifyTextureReleased(id_);
-    if (gray_) gray_->release();
 }
 
 Texture2D* Texture2D::getGrayscale() const {
@@ -105,10 +104,9 @@ Texture2D* Texture2D::getGrayscale() const {
             px[i] = px[i + 1] = px[i + 2] = uint8_t(l);
             px[i + 3] = pixels_[i + 3];
         }
-        gray_ = createWithRGBA(width_, height_, std::move(px), path_, scale_);
-        gray_->retain();
+        gray_.reset(createWithRGBA(width_, height_, std::move(px), path_, scale_));
     }
-    return gray_;
+    return gray_.get();
 }
 
 }  // namespace stage

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stage/base/Ref.h"
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 
 namespace stage {
@@ -59,7 +60,7 @@ private:
     unsigned id_ = 0;
     std::string path_;
     std::vector<uint8_t> pixels_;
-    mutable Texture2D* gray_ = nullptr;
+    mutable RefPtr<Texture2D> gray_;  // made on first use
 };
 
 // Decodes a picture file into RGBA (SDL2_image). Safe on any thread. False when unreadable.
