@@ -29,7 +29,8 @@ SDLRenderer::IRect SDLRenderer::textBounds(const TextRun& run, const AffineTrans
         if (run.clipped && !cell.intersectsRect(run.clip)) continue;
         IRect box = snap(toScreen(world, cell));
         if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) continue;
-        const GlyphBitmap* g = cache.glyph(run.fontId, ts.px, ts.hdpi, pg.codepoint);
+        // From the font it is drawn with (a fallback font's glyph, an emoji, from that font).
+        const GlyphBitmap* g = cache.glyph(pg.fontId >= 0 ? pg.fontId : run.fontId, ts.px, ts.hdpi, pg.codepoint);
         if (!g || g->width == 0) continue;
         if (ts.fast) {
             Vec2 pen = world.apply(Vec2(pg.x, pg.baseline));

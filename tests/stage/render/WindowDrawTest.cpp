@@ -11,6 +11,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/DrawList.h"
+#include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/WindowPresenter.h"
 
@@ -166,6 +167,20 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
     window_renderer_->windowExposed();
     EXPECT_EQ(window_renderer_->presenter()->presents(), presents + 1);
     EXPECT_EQ(firstDifference(renderer_->readPixels(), window_renderer_->readShownPixels(), 480, true), "");
+}
+
+// Characters drawn from a fallback font (emoji) are placed, for what a frame may change, by the
+// glyphs of that font: a moving, growing emoji leaves nothing behind.
+TEST_P(WindowDrawTest, FallbackFontGlyphsAreRedrawnWhereTheyWere) {
+    ASSERT_GE(FontLibrary::instance().emojiFont(), 0) << "no colour emoji font installed";
+    Label* emoji = Label::createWithSystemFont("\xF0\x9F\x8E\x89\xE2\x9D\xA4\xEF\xB8\x8F A", "Arial", 70);
+    emoji->setPosition(120, 160);
+    scene_->addChild(emoji);
+    for (int frame = 0; frame < 12; ++frame) {
+        emoji->setPositionX(120.f + 17.f * float(frame));
+        emoji->setScale(1.f + 0.09f * float(frame % 5));
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Presenters, WindowDrawTest,
