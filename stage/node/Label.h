@@ -5,18 +5,16 @@
 // spaces, Chinese between any two characters) and is aligned. A single-line label shows each line
 // break as a space; a label whose dimensions fix its height can end a text that does not fit with
 // an ellipsis after its last whole line. Characters the font lacks (emoji) come from a fallback
-// font. The renderer draws the glyphs at their on-screen pixel size, so text stays sharp at any
-// scale.
+// font (the layout itself: LabelLayout). The renderer draws the glyphs at their on-screen pixel
+// size, so text stays sharp at any scale.
 #include <string>
 #include <vector>
 
+#include "stage/node/LabelLayout.h"
 #include "stage/node/Node.h"
 #include "stage/render/RenderQueue.h"
 
 namespace stage {
-
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
 class Label : public Node {
 public:
@@ -90,13 +88,7 @@ protected:
 
     mutable bool dirty_ = true;
     mutable int fontId_ = -1;
-    mutable float ascent_ = 0.f;
-    mutable float descent_ = 0.f;
-    mutable float lineSkip_ = 0.f;
-    mutable size_t lines_ = 0;
-    mutable size_t shownLines_ = 0;
-    mutable Vec2 end_;
-    mutable std::vector<PlacedGlyph> glyphs_;
+    mutable LabelLayout layout_;
 };
 
 }  // namespace stage
