@@ -5,35 +5,18 @@
 // the frame. Background work (texture loads, HTTP) is waited for before each frame, so that its
 // answers arrive in the same frame on every run.
 //
-// Script (one command a line; '#' starts a comment except in `type` lines; blank lines are fine):
-//   wait S             run frames until S seconds of virtual time have passed (S up to 100000)
-//   frames N           run N frames
-//   tap X Y            touch down at window pixel (X, Y) (origin top left), one frame, touch up
-//   down X Y / move X Y / up X Y
-//   swipe X1 Y1 X2 Y2 S  down, one move per frame spread over S seconds, up
-//   type TEXT          the rest of the line, one code point at a time; "\n" is a line break,
-//                      "\\" a backslash
-//   erase N            N backspaces
-//   return             the return key
-//   key back | key NAME | key CODE   press and release (names: back, escape, backspace, enter,
-//                      space)
-//   background / foreground   the application object's callbacks
-//   shot FILE          the current frame as PNG
-//   tree FILE          the visible scene's node tree as JSON
-//   settings FILE      every stored setting as a JSON object
-// A bad line (or one longer than kMaxScriptLine bytes) stops the run with "line N: reason" on the
-// error stream and status 2; what the reason echoes of the line is quoted and shortened. A file
-// that cannot be written (shot, tree, settings, --shot-on-exit) stops the run with status 1 and a
-// message naming the file. While the app is in the background no touch, key or typing reaches
-// it, as on a phone. A shot or tree shows the state after every line before it.
-#include <functional>
+// The script's commands and how its lines are read: ScriptParser.h. A bad line stops the run with
+// "line N: reason" on the error stream and status 2. A file that cannot be written (shot, tree,
+// settings, --shot-on-exit) stops the run with status 1 and a message naming the file. While the
+// app is in the background no touch, key or typing reaches it, as on a phone. A shot or tree
+// shows the state after every line before it.
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/common/AppHost.h"
 #include "host/common/HostOptions.h"
+#include "host/common/ScriptParser.h"
 #include "stage/base/Types.h"
 
 namespace stage {
@@ -41,46 +24,6 @@ class Renderer;
 }
 
 namespace host {
-
-struct ScriptCommand {
-    enum class Op {
-        NONE,  // blank or comment
-        WAIT,
-        FRAMES,
-        TAP,
-        DOWN,
-        MOVE,
-        UP,
-        SWIPE,
-        TYPE,
-        ERASE,
-        RETURN,
-        KEY,
-        BACKGROUND,
-        FOREGROUND,
-        SHOT,
-        TREE,
-        SETTINGS,
-    };
-    Op op = Op::NONE;
-    double seconds = 0;  // wait, swipe
-    int count = 0;       // frames, erase, key code
-    stage::Vec2 from;    // tap, down, move, up, swipe start
-    stage::Vec2 to;      // swipe end
-    std::string text;    // type (escapes resolved), file of shot / tree / settings
-};
-
-// Parses one script line. Points must lie in the window (0..width, 0..height). On a bad line
-// returns false with the reason.
-bool parseScriptLine(const std::string& line, const stage::Size& window, ScriptCommand& out, std::string& reason);
-
-// The key code a `key` argument names, or -1.
-int keyCodeFromName(const std::string& name);
-
-// Longest script line, in bytes.
-constexpr size_t kMaxScriptLine = 64 * 1024;
-
-
 
 class HeadlessRunner {
 public:
