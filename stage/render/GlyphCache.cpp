@@ -189,7 +189,6 @@ const GlyphBitmap* GlyphCache::glyph(int fontId, int pixelSize, int hdpi, uint32
 }
 
 void GlyphCache::endFrame() {
-    evicted_.clear();
     if (bytes_ > budget_) {
         std::vector<std::pair<uint64_t, uint64_t>> old;  // (last frame, key)
         for (auto& kv : glyphs_)
@@ -200,14 +199,12 @@ void GlyphCache::endFrame() {
             auto it = glyphs_.find(o.second);
             bytes_ -= it->second.byteSize();
             glyphs_.erase(it);
-            evicted_.push_back(o.second);
         }
     }
     ++frame_;
 }
 
 void GlyphCache::clear() {
-    for (auto& kv : glyphs_) evicted_.push_back(kv.first);
     glyphs_.clear();
     bytes_ = 0;
 }

@@ -58,8 +58,6 @@ public:
     size_t count() const { return glyphs_.size(); }
     // Glyphs rasterised so far (cache misses), for benchmarks and tests.
     uint64_t rasterisedCount() const { return rasterised_; }
-    // Backends that keep their own per-glyph copies are told which keys went.
-    const std::vector<uint64_t>& evictedLastFrame() const { return evicted_; }
     void clear();
 
 private:
@@ -70,7 +68,6 @@ private:
     size_t budget_ = 4u << 20;
     uint64_t frame_ = 1;
     uint64_t rasterised_ = 0;
-    std::vector<uint64_t> evicted_;
 };
 
 }  // namespace stage
