@@ -36,9 +36,9 @@ stage::Label* AccountPage::addLabel(stage::Node* parent, const stage::Size& winS
 
 stage::Label* AccountPage::addExplanation(stage::Node* parent, const stage::Size& winSize, const std::string& text,
                                           float fontSize, float fx, float fy) {
-    stage::Label* label = stage::Label::createWithSystemFont(text, SceneFrame::kLabelFont, fontSize,
-                                                             stage::Size(1200.f, 400.f), stage::TextHAlignment::LEFT,
-                                                             stage::TextVAlignment::TOP);
+    stage::Label* label =
+        stage::Label::createWithSystemFont(text, SceneFrame::kLabelFont, fontSize, stage::Size(1200.f, 400.f),
+                                           stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
     if (label == nullptr) return nullptr;
     label->setTextColor(stage::Color4B(0, 0, 0, 255));
     SceneFrame::place(label, winSize, fx, fy, 0.5f);

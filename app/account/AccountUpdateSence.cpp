@@ -54,16 +54,14 @@ void AccountUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType type
         case ResultPanel::kButtonTag:
             if (sent) keyback();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void AccountUpdateSence::commitRequest() {
     const std::string text = editBox != nullptr ? editBox->getText() : std::string();
     GameSetting::set(GameSetting::userComment, text);
-    BackendForm::post(BackendForm::kAccountUpdatePath, BackendForm::commentBody(text, userId),
-                      &onHttpRequestCompleted);
+    BackendForm::post(BackendForm::kAccountUpdatePath, BackendForm::commentBody(text, userId), &onHttpRequestCompleted);
 }
 
 void AccountUpdateSence::onHttpRequestCompleted(stage::HttpClient* /*client*/,

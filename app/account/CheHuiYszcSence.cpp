@@ -88,8 +88,7 @@ void CheHuiYszcSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
             SceneFrame::playClickIfSoundOn();
             doDelayExit();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -117,9 +116,9 @@ void CheHuiYszcSence::doDelayExit() {
         doDelayExitCallback(nullptr);
         return;
     }
-    confirmButton->runAction(stage::Sequence::create(
-        {stage::DelayTime::create(kExitDelay),
-         stage::CallFuncN::create([this](stage::Node* node) { doDelayExitCallback(node); })}));
+    confirmButton->runAction(
+        stage::Sequence::create({stage::DelayTime::create(kExitDelay),
+                                 stage::CallFuncN::create([this](stage::Node* node) { doDelayExitCallback(node); })}));
 }
 
 void CheHuiYszcSence::doDelayExitCallback(stage::Node* /*node*/) { stage::Director::getInstance()->end(); }

@@ -83,8 +83,7 @@ void CommentSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
         case ResultPanel::kButtonTag:
             if (sent) keyback();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

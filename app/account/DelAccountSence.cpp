@@ -53,8 +53,7 @@ void DelAccountSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
         case ResultPanel::kButtonTag:
             if (deleted) keyback();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -57,7 +57,8 @@ bool MyCollectInfoSence::init() {
         listView->setScrollBarPositionFromCorner(stage::Vec2(7.f, 7.f));
         listView->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
         SceneFrame::place(listView, winSize, 0.503f, 0.40f);
-        listView->addEventListener([this](stage::Ref* s, stage::ui::ListView::EventType t) { selectedItemEvent(s, t); });
+        listView->addEventListener(
+            [this](stage::Ref* s, stage::ui::ListView::EventType t) { selectedItemEvent(s, t); });
         listView->addScrollViewEventListener([this](stage::Ref* s, int t) { selectedItemEventScrollView(s, t); });
         addChild(listView);
 
@@ -142,8 +143,8 @@ void MyCollectInfoSence::addCard(const Card& card) {
     line(SceneFrame::getText("my_cinfo_left_changjing"), 44.f, 0.03f, 0.50f, kBlack);
     line(card.sceneOfUse, 36.f, 0.18f, 0.50f, kBlack);
     line(SceneFrame::getText("my_cinfo_left_qingkuang"), 44.f, 0.03f, 0.35f, kBlack);
-    line(collected ? SceneFrame::getText("my_cinfo_qingkuang_yes") : SceneFrame::getText("my_cinfo_qingkuang_no"),
-         36.f, 0.18f, 0.35f, kBlack);
+    line(collected ? SceneFrame::getText("my_cinfo_qingkuang_yes") : SceneFrame::getText("my_cinfo_qingkuang_no"), 36.f,
+         0.18f, 0.35f, kBlack);
     line(SceneFrame::getText("my_cinfo_left_infocontent"), 44.f, 0.03f, 0.20f, kBlack);
     add(content, 0.18f, 0.20f, kBlack);
 

@@ -29,9 +29,9 @@ struct HubButton {
 
 // In the order they are built (tag 7 before 6).
 constexpr HubButton kButtons[] = {
-    {MySence::kCommentTag, 0.30f, 0.70f, 40.f},      {MySence::kDelAccountTag, 0.30f, 0.53f, 40.f},
+    {MySence::kCommentTag, 0.30f, 0.70f, 40.f},       {MySence::kDelAccountTag, 0.30f, 0.53f, 40.f},
     {MySence::kAccountUpdateTag, 0.30f, 0.36f, 40.f}, {MySence::kCollectInfoTag, 0.30f, 0.19f, 35.f},
-    {MySence::kSdkPageTag, 0.70f, 0.70f, 35.f},      {MySence::kComplaintPageTag, 0.70f, 0.53f, 35.f},
+    {MySence::kSdkPageTag, 0.70f, 0.70f, 35.f},       {MySence::kComplaintPageTag, 0.70f, 0.53f, 35.f},
     {MySence::kWithdrawTag, 0.70f, 0.36f, 35.f},
 };
 
@@ -106,12 +106,8 @@ void MySence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
 
 void MySence::openPage(int tag) {
     switch (tag) {
-        case kCommentTag:
-            SceneFrame::replaceScene(CommentSence::createScene());
-            break;
-        case kDelAccountTag:
-            SceneFrame::replaceScene(DelAccountSence::createScene());
-            break;
+        case kCommentTag: SceneFrame::replaceScene(CommentSence::createScene()); break;
+        case kDelAccountTag: SceneFrame::replaceScene(DelAccountSence::createScene()); break;
         case kAccountUpdateTag:
             SceneFrame::replaceScene(GameUtil::isNative ? AccountUpdateNativeSence::createScene()
                                                         : AccountUpdateSence::createScene());
@@ -124,14 +120,11 @@ void MySence::openPage(int tag) {
             openInfoPage("/html/sdk_collect/sdk_collect_info_stagekit_gromore_csj.html",
                          "file:///android_asset/www/sdk_collect_info_stagekit_gromore_csj.html");
             break;
-        case kWithdrawTag:
-            SceneFrame::replaceScene(CheHuiYszcSence::createScene());
-            break;
+        case kWithdrawTag: SceneFrame::replaceScene(CheHuiYszcSence::createScene()); break;
         case kComplaintPageTag:
             openInfoPage("/html/grxx_tsjb/grxx_tsjb.html", "file:///android_asset/www/grxx_tsjb.html");
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

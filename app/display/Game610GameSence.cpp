@@ -81,8 +81,8 @@ bool Game610GameSence::init() {
     background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
 
     // 5. The banner, then its first pass.
-    banner = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex), stage::Size(),
-                                                stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
+    banner = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
+                                                stage::Size(), stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
     if (banner != nullptr) {
         banner->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
         banner->setSingleLine(true);  // one line across the screen: a line break shows as a space
@@ -108,9 +108,8 @@ void Game610GameSence::buildOptionPanel() {
     options.addTitle("game610_title1.png", kWayRowY);
     wayButtons[0] = options.addTextButton(SceneFrame::getText("game610_way_left"), kWayLeft, OptionPanel::optionX(0),
                                           kWayRowY, handler(&Game610GameSence::onButtonWayClicked));
-    wayButtons[1] = options.addTextButton(SceneFrame::getText("game610_way_right"), kWayRight,
-                                          OptionPanel::optionX(1), kWayRowY,
-                                          handler(&Game610GameSence::onButtonWayClicked));
+    wayButtons[1] = options.addTextButton(SceneFrame::getText("game610_way_right"), kWayRight, OptionPanel::optionX(1),
+                                          kWayRowY, handler(&Game610GameSence::onButtonWayClicked));
     setButtonWayState();
 
     options.addTitle("game610_title2.png", kFontSizeRowY);

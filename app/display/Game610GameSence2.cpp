@@ -106,8 +106,7 @@ void Game610GameSence2::buildOptionPanel() {
     setButtonFontColorState();
 
     options.addTitle("game610_title5.png", OptionPanel::kBgColorRowY);
-    options.addColorRow(OptionPanel::kBgColorRowY, handler(&Game610GameSence2::onButtonBgColorClicked),
-                        bgColorButtons);
+    options.addColorRow(OptionPanel::kBgColorRowY, handler(&Game610GameSence2::onButtonBgColorClicked), bgColorButtons);
     setButtonBgColorState();
 
     options.addTitle("game610_title6.png", OptionPanel::kTextRowY);
@@ -137,21 +136,18 @@ void Game610GameSence2::applyTextColor() {
 
 stage::FiniteTimeAction* Game610GameSence2::makeAction(int action, float winHeight, const stage::Vec2& centre) {
     switch (action) {
-        case kBlink:
-            return stage::Blink::create(kBlinkSeconds, kBlinks);
+        case kBlink: return stage::Blink::create(kBlinkSeconds, kBlinks);
         case kPulse: {
             stage::ScaleBy* grow = stage::ScaleBy::create(kPulseSeconds, kPulseScale, kPulseScale);
             if (grow == nullptr) return nullptr;
             return stage::Sequence::create({grow, grow->reverse()});
         }
-        case kSpin:
-            return stage::RotateBy::create(kSpinSeconds, kSpinDegrees);
+        case kSpin: return stage::RotateBy::create(kSpinSeconds, kSpinDegrees);
         case kHop:
             return stage::JumpTo::create(kHopSeconds, centre, kHopHeight * winHeight / SceneFrame::kDesignHeight, 1);
         case kFade:
             return stage::Sequence::create({stage::FadeOut::create(kFadeSeconds), stage::FadeIn::create(kFadeSeconds)});
-        default:
-            return nullptr;  // still
+        default: return nullptr;  // still
     }
 }
 

@@ -62,7 +62,7 @@ public:
     static constexpr float kSpinSeconds = 0.9f;
     static constexpr float kSpinDegrees = 180.f;
     static constexpr float kHopSeconds = 1.0f;
-    static constexpr float kHopHeight = 50.f;  // design units, times H / 480
+    static constexpr float kHopHeight = 50.f;    // design units, times H / 480
     static constexpr float kFadeSeconds = 1.5f;  // each way
     // The text's own scale factor (times the window scale) and its box.
     static constexpr float kTextScale = 0.5f;

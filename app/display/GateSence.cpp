@@ -82,17 +82,10 @@ void GateSence::selectedItemEvent(stage::Ref* /*sender*/, stage::ui::ListView::E
     SceneFrame::playClick();
     GameSetting::set(GameSetting::savedItemNo, index + 1);
     switch (index) {
-        case 0:
-            SceneFrame::replaceScene(Game610GameSence::createScene(), SceneFrame::Transition::Fade);
-            break;
-        case 1:
-            SceneFrame::replaceScene(Game610GameSence2::createScene(), SceneFrame::Transition::Fade);
-            break;
-        case 2:
-            SceneFrame::replaceScene(Game610GameSence3::createScene(), SceneFrame::Transition::Fade);
-            break;
-        default:
-            break;
+        case 0: SceneFrame::replaceScene(Game610GameSence::createScene(), SceneFrame::Transition::Fade); break;
+        case 1: SceneFrame::replaceScene(Game610GameSence2::createScene(), SceneFrame::Transition::Fade); break;
+        case 2: SceneFrame::replaceScene(Game610GameSence3::createScene(), SceneFrame::Transition::Fade); break;
+        default: break;
     }
 }
 

@@ -32,9 +32,9 @@ constexpr float kSwipeDistance = 90.f;
 
 const std::map<int, stage::Color3B>& OptionPanel::colorTable() {
     static const std::map<int, stage::Color3B> table = {
-        {1, stage::Color3B(255, 0, 0)},   {2, stage::Color3B(12, 254, 1)},  {3, stage::Color3B(245, 254, 1)},
-        {4, stage::Color3B(1, 144, 254)}, {5, stage::Color3B(1, 251, 254)}, {6, stage::Color3B(197, 1, 254)},
-        {7, stage::Color3B(254, 179, 1)}, {8, stage::Color3B(254, 1, 150)}, {9, stage::Color3B(0, 0, 0)},
+        {1, stage::Color3B(255, 0, 0)},      {2, stage::Color3B(12, 254, 1)},  {3, stage::Color3B(245, 254, 1)},
+        {4, stage::Color3B(1, 144, 254)},    {5, stage::Color3B(1, 251, 254)}, {6, stage::Color3B(197, 1, 254)},
+        {7, stage::Color3B(254, 179, 1)},    {8, stage::Color3B(254, 1, 150)}, {9, stage::Color3B(0, 0, 0)},
         {10, stage::Color3B(255, 255, 255)},
     };
     return table;
@@ -101,12 +101,13 @@ void OptionPanel::addColorRow(float fy, const Handler& handler, std::map<int, st
 void OptionPanel::showChosenColor(const std::map<int, stage::ui::Button*>& buttons, int chosen) {
     for (int i = 1; i <= static_cast<int>(colorTable().size()); ++i) {
         auto it = buttons.find(i);
-        if (it != buttons.end() && it->second != nullptr) it->second->loadTextureNormal(colorButtonFile(i, i == chosen));
+        if (it != buttons.end() && it->second != nullptr)
+            it->second->loadTextureNormal(colorButtonFile(i, i == chosen));
     }
 }
 
-stage::ui::EditBox* OptionPanel::addEditBox(stage::ui::EditBoxDelegate* delegate, const std::string& text,
-                                            int fontSize, int maxLength) {
+stage::ui::EditBox* OptionPanel::addEditBox(stage::ui::EditBoxDelegate* delegate, const std::string& text, int fontSize,
+                                            int maxLength) {
     if (layout_ == nullptr) return nullptr;
     stage::ui::EditBox* box = stage::ui::EditBox::create(stage::Size(598.f, 60.f), "game610_editbox.png");
     if (box == nullptr) return nullptr;

@@ -20,11 +20,11 @@ void AgeDialogs::build(stage::Node* layer, const stage::Size& winSize, Handler o
     ageNodes[2] = P::addLabel(layer, winSize, SceneFrame::getText("confirm_age14_title"), 60.f, 0.5f, 0.56f, kZ);
     ageNodes[3] = P::addLabel(layer, winSize, SceneFrame::getText("confirm_age14_content"), 38.f, 0.5f, 0.38f, kZ,
                               stage::Size(1000.f, 200.f));
-    ageLess = P::addButton(layer, winSize, SceneFrame::getText("confirm_age14_btn_less"), kUnder14Tag, 0.35f, 0.25f,
-                           kZ, onAgeButton);
+    ageLess = P::addButton(layer, winSize, SceneFrame::getText("confirm_age14_btn_less"), kUnder14Tag, 0.35f, 0.25f, kZ,
+                           onAgeButton);
     ageNodes[4] = ageLess;
-    ageMore = P::addButton(layer, winSize, SceneFrame::getText("confirm_age14_btn_more"), kAge14OrMoreTag, 0.65f,
-                           0.25f, kZ, onAgeButton);
+    ageMore = P::addButton(layer, winSize, SceneFrame::getText("confirm_age14_btn_more"), kAge14OrMoreTag, 0.65f, 0.25f,
+                           kZ, onAgeButton);
     ageNodes[5] = ageMore;
     ageShowing = false;
 
@@ -41,8 +41,8 @@ void AgeDialogs::build(stage::Node* layer, const stage::Size& winSize, Handler o
     parentExit = P::addButton(layer, winSize, SceneFrame::getText("confirm_parent_btn_exit"), kParentExitTag, 0.35f,
                               0.21f, kZ, onParentButton);
     parentNodes[6] = parentExit;
-    parentYes = P::addButton(layer, winSize, SceneFrame::getText("confirm_parent_btn_yes"), kParentYesTag, 0.65f,
-                             0.21f, kZ, onParentButton);
+    parentYes = P::addButton(layer, winSize, SceneFrame::getText("confirm_parent_btn_yes"), kParentYesTag, 0.65f, 0.21f,
+                             kZ, onParentButton);
     parentNodes[7] = parentYes;
     parentShowing = false;
 }

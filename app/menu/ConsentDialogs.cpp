@@ -25,12 +25,12 @@ void ConsentDialogs::build(stage::Node* layer, const stage::Size& winSize) {
     firstBodyLabel = P::addLabel(layer, winSize, body, 38.f, 0.5f, 0.47f, kZ, stage::Size(690.f, 500.f));
     firstStart[3] = firstBodyLabel;
     firstStart[4] = P::addLabel(layer, winSize, SceneFrame::getText("yszc_yyxy_dianjichakan"), 38.f, 0.34f, 0.34f, kZ);
-    firstPrivacyLink =
-        P::addLabel(layer, winSize, SceneFrame::getText("yszc_title"), 38.f, 0.45f, 0.34f, kZ, stage::Size(), kLinkBlue);
+    firstPrivacyLink = P::addLabel(layer, winSize, SceneFrame::getText("yszc_title"), 38.f, 0.45f, 0.34f, kZ,
+                                   stage::Size(), kLinkBlue);
     firstStart[5] = firstPrivacyLink;
     firstStart[6] = P::addLabel(layer, winSize, SceneFrame::getText("yszc_yyxy_ji"), 38.f, 0.53f, 0.34f, kZ);
-    firstAgreementLink =
-        P::addLabel(layer, winSize, SceneFrame::getText("yhxy_title"), 38.f, 0.61f, 0.34f, kZ, stage::Size(), kLinkBlue);
+    firstAgreementLink = P::addLabel(layer, winSize, SceneFrame::getText("yhxy_title"), 38.f, 0.61f, 0.34f, kZ,
+                                     stage::Size(), kLinkBlue);
     firstStart[7] = firstAgreementLink;
     firstStart[8] = P::addLabel(layer, winSize, SceneFrame::getText("yszc_yyxy_dianjichakan"), 38.f, 0.34f, 0.24f, kZ);
     firstChildrenLink = P::addLabel(layer, winSize, SceneFrame::getText("etyszc_title"), 38.f, 0.475f, 0.24f, kZ,

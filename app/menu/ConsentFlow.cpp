@@ -81,8 +81,7 @@ bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
             case Hit::ChildrenLink:
                 if (host != nullptr) host->openPolicyPage(PolicyPage::Children);
                 break;
-            default:
-                break;
+            default: break;
         }
         return true;
     }
@@ -107,8 +106,7 @@ bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
                 consentRefused();
                 doDelayExit();
                 break;
-            default:
-                break;
+            default: break;
         }
         return true;
     }
@@ -123,8 +121,7 @@ bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
                 hideBaseModeConfirm();
                 showFirstStartYszcAndYhxy();
                 break;
-            default:
-                break;
+            default: break;
         }
         return true;
     }
@@ -137,9 +134,7 @@ bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
     if (verifyPad.isShowing()) {
         const ParentVerifyPad::Hit hit = verifyPad.hit(point);
         switch (hit.kind) {
-            case ParentVerifyPad::Hit::Kind::Number:
-                verifyPad.onNumberButtonClicked(hit.digit);
-                break;
+            case ParentVerifyPad::Hit::Kind::Number: verifyPad.onNumberButtonClicked(hit.digit); break;
             case ParentVerifyPad::Hit::Kind::Clear:
                 SceneFrame::playClick();
                 verifyPad.clearInput();
@@ -149,8 +144,7 @@ bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
                 verifyPad.hideParentVerify();
                 showFirstStartYszcAndYhxy();
                 break;
-            case ParentVerifyPad::Hit::Kind::None:
-                break;
+            case ParentVerifyPad::Hit::Kind::None: break;
         }
         return true;
     }
@@ -206,8 +200,7 @@ void ConsentFlow::onAge14ButtonClicked(stage::Ref* sender, TouchEventType type) 
             hideAge14Confirm();
             showParentConfirm();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -225,8 +218,7 @@ void ConsentFlow::onParentButtonClicked(stage::Ref* sender, TouchEventType type)
             consentRefused();
             doDelayExit();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -219,15 +219,9 @@ void MenuSence::setHubButtonVisible(bool visible) {
 
 void MenuSence::openPolicyPage(ConsentFlow::PolicyPage page) {
     switch (page) {
-        case ConsentFlow::PolicyPage::Privacy:
-            openPolicyPage(WebPagePopup::privacyPolicy);
-            break;
-        case ConsentFlow::PolicyPage::Agreement:
-            openPolicyPage(WebPagePopup::userAgreement);
-            break;
-        case ConsentFlow::PolicyPage::Children:
-            openPolicyPage(WebPagePopup::childrenPrivacy);
-            break;
+        case ConsentFlow::PolicyPage::Privacy: openPolicyPage(WebPagePopup::privacyPolicy); break;
+        case ConsentFlow::PolicyPage::Agreement: openPolicyPage(WebPagePopup::userAgreement); break;
+        case ConsentFlow::PolicyPage::Children: openPolicyPage(WebPagePopup::childrenPrivacy); break;
     }
 }
 

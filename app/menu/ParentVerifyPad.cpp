@@ -37,11 +37,11 @@ void ParentVerifyPad::build(stage::Node* parent, const stage::Size& size, std::f
                        stage::Size(700.f, 400.f));
     boxes.clear();
     for (int i = 0; i < kCodeLength; ++i)
-        boxes.push_back(
-            P::addSprite(layer, winSize, "validate_box.png", (50.f + 7.f * static_cast<float>(i)) / 100.f, kBoxY, 0.18f, kPadZ));
+        boxes.push_back(P::addSprite(layer, winSize, "validate_box.png", (50.f + 7.f * static_cast<float>(i)) / 100.f,
+                                     kBoxY, 0.18f, kPadZ));
     for (int i = 0; i < kCodeLength; ++i) {
-        stage::Label* label = P::addLabel(layer, winSize, "", 50.f, (50.f + 7.f * static_cast<float>(i)) / 100.f, kBoxY,
-                                          kDigitZ);
+        stage::Label* label =
+            P::addLabel(layer, winSize, "", 50.f, (50.f + 7.f * static_cast<float>(i)) / 100.f, kBoxY, kDigitZ);
         if (label != nullptr) label->setTag(kDigitLabelTag + i);
     }
     wrong = P::addSprite(layer, winSize, "validate_wrong.png", 0.68f, kBoxY, 0.5f, kMarkZ);
@@ -62,8 +62,8 @@ void ParentVerifyPad::setupNumberButtons() {
         std::snprintf(name, sizeof name, "validate_num%d.png", n);
         const int column = n < 5 ? n : n - 5;
         const float y = n < 5 ? 0.43f : 0.30f;
-        stage::Sprite* button = DialogParts::addSprite(layer, winSize, name, (50.f + 10.f * static_cast<float>(column)) / 100.f,
-                                                       y, 0.6f, kPadZ);
+        stage::Sprite* button = DialogParts::addSprite(
+            layer, winSize, name, (50.f + 10.f * static_cast<float>(column)) / 100.f, y, 0.6f, kPadZ);
         if (button != nullptr) button->setTag(n);
         numbers.push_back(button);
     }
@@ -178,7 +178,9 @@ ParentVerifyPad::Hit ParentVerifyPad::hit(const stage::Vec2& point) const {
             return h;
         }
     }
-    if (DialogParts::isHit(clear, point)) h.kind = Hit::Kind::Clear;
-    else if (DialogParts::isHit(close, point)) h.kind = Hit::Kind::Close;
+    if (DialogParts::isHit(clear, point))
+        h.kind = Hit::Kind::Clear;
+    else if (DialogParts::isHit(close, point))
+        h.kind = Hit::Kind::Close;
     return h;
 }

@@ -78,7 +78,8 @@ stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag
     }
     if (stage::ui::WebView* view = stage::ui::WebView::create()) {
         view->setPosition(kViewX * SceneFrame::kDesignWidth, kViewY * SceneFrame::kDesignHeight);
-        view->setContentSize(stage::Size(kViewWidth * SceneFrame::kDesignWidth, kViewHeight * SceneFrame::kDesignHeight));
+        view->setContentSize(
+            stage::Size(kViewWidth * SceneFrame::kDesignWidth, kViewHeight * SceneFrame::kDesignHeight));
         view->loadURL(address);
         panel->addChild(view);
     }

@@ -40,8 +40,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The pictures are drawn for the design space: a window that enlarges them much gets their
     // larger variants where there are some.
     const stage::Size win = director->getWinSize();
-    stage::TextureCache::getInstance().setPictureScale(
-        std::max(SceneFrame::scaleX(win), SceneFrame::scaleY(win)));
+    stage::TextureCache::getInstance().setPictureScale(std::max(SceneFrame::scaleX(win), SceneFrame::scaleY(win)));
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
     director->runWithScene(LoadingSence::createScene());

@@ -29,7 +29,8 @@ void registerAppScenes() {
     stage::SceneRegistry::add("CheHuiYszcSence", &CheHuiYszcSence::createScene);
     stage::SceneRegistry::add("MyCollectInfoSence", &MyCollectInfoSence::createScene);
     stage::SceneRegistry::add("MyCollectInfoNativeSence", &MyCollectInfoNativeSence::createScene);
-    stage::SceneRegistry::add("GateSence", [] { return GateSence::createScene(GateSence::itemNo, GateSence::changeBgMusic); });
+    stage::SceneRegistry::add("GateSence",
+                              [] { return GateSence::createScene(GateSence::itemNo, GateSence::changeBgMusic); });
     stage::SceneRegistry::add("Game610GameSence", &Game610GameSence::createScene);
     stage::SceneRegistry::add("Game610GameSence2", &Game610GameSence2::createScene);
     stage::SceneRegistry::add("Game610GameSence3", &Game610GameSence3::createScene);

@@ -9,7 +9,8 @@ std::string HostActivity::activityClass() {
 
 void HostActivity::reportConsent(bool agree) {
     const std::string classPath = activityClass();
-    jobject activity = stage::JniHelper::callStaticObjectMethod(classPath.c_str(), "rtnActivity", "()Ljava/lang/Object;");
+    jobject activity =
+        stage::JniHelper::callStaticObjectMethod(classPath.c_str(), "rtnActivity", "()Ljava/lang/Object;");
     // Without an activity object there is nobody to tell; the bridge still reports the attempt.
     stage::JniHelper::callVoidMethodBool(activity, classPath.c_str(), "isUserAgreeYszc", "(Z)V", agree);
     stage::JniHelper::deleteLocalRef(activity);

@@ -17,14 +17,39 @@ constexpr int kPictureCount = 52;
 constexpr float kFontSize = 30.f;
 
 const char* const kPlainPictures[] = {
-    "btn_exit.png", "btn_fallback.png", "btn_main.png", "btn_next.png", "btn_prev.png",
-    "btn_retry.png", "btn_sound_close.png", "btn_sound_open.png", "btn_start.png", "btn_start1.png",
-    "ball.png", "ball_selected.png", "game_gate.png", "game_time.png", "game_top.png", "gatebg.png",
+    "btn_exit.png",
+    "btn_fallback.png",
+    "btn_main.png",
+    "btn_next.png",
+    "btn_prev.png",
+    "btn_retry.png",
+    "btn_sound_close.png",
+    "btn_sound_open.png",
+    "btn_start.png",
+    "btn_start1.png",
+    "ball.png",
+    "ball_selected.png",
+    "game_gate.png",
+    "game_time.png",
+    "game_top.png",
+    "gatebg.png",
     "menubg.png",
-    "progess.png", "progessbg.png", "resultbg.png", "resultbg_fail.png", "resultbg_finish.png",
-    "resultbg_success.png", "sunshine.png",
-    "yszc_bg.png", "yszc_btn_cancel.png", "yszc_btn_ok.png", "yszc_showbtn1.png", "yszc_showbtn2.png",
-    "yszc_blackbg.png", "yszc_btn_back.png", "yszc_btn_second_exit.png", "yszc_btn_second_ok.png",
+    "progess.png",
+    "progessbg.png",
+    "resultbg.png",
+    "resultbg_fail.png",
+    "resultbg_finish.png",
+    "resultbg_success.png",
+    "sunshine.png",
+    "yszc_bg.png",
+    "yszc_btn_cancel.png",
+    "yszc_btn_ok.png",
+    "yszc_showbtn1.png",
+    "yszc_showbtn2.png",
+    "yszc_blackbg.png",
+    "yszc_btn_back.png",
+    "yszc_btn_second_exit.png",
+    "yszc_btn_second_ok.png",
     "yszc_btn_second_base.png",
 };
 
@@ -65,7 +90,8 @@ bool LoadingSence::init() {
     // still out when it goes are cancelled with it.
     auto& cache = stage::TextureCache::getInstance();
     for (const std::string& picture : pictures)
-        cache.addImageAsync(picture, [this](stage::Texture2D* texture) { loadingCallBack(texture); }, this);
+        cache.addImageAsync(
+            picture, [this](stage::Texture2D* texture) { loadingCallBack(texture); }, this);
 
     auto& audio = stage::SimpleAudioEngine::getInstance();
     for (const char* sound : kSounds) audio.preloadEffect(sound);

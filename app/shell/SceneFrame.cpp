@@ -120,17 +120,10 @@ void SceneFrame::replaceScene(stage::Scene* next, Transition transition) {
     if (next == nullptr) return;
     stage::Scene* shown = next;
     switch (transition) {
-        case Transition::Fade:
-            shown = stage::TransitionFade::create(1.0f, next);
-            break;
-        case Transition::FadeShort:
-            shown = stage::TransitionFade::create(0.5f, next);
-            break;
-        case Transition::FlipX:
-            shown = stage::TransitionFlipX::create(1.0f, next);
-            break;
-        case Transition::None:
-            break;
+        case Transition::Fade: shown = stage::TransitionFade::create(1.0f, next); break;
+        case Transition::FadeShort: shown = stage::TransitionFade::create(0.5f, next); break;
+        case Transition::FlipX: shown = stage::TransitionFlipX::create(1.0f, next); break;
+        case Transition::None: break;
     }
     if (shown == nullptr) shown = next;
     stage::Director::getInstance()->replaceScene(shown);

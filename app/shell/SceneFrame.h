@@ -141,7 +141,9 @@ public:
     template <class T>
     static void bindTouch(stage::EventListenerTouchOneByOne* touch, T* scene) {
         touch->onTouchBegan = [scene](stage::Touch* t, stage::Event* e) -> bool {
-            if constexpr (requires { { scene->onTouchBegan(t, e) } -> std::same_as<bool>; }) {
+            if constexpr (requires {
+                              { scene->onTouchBegan(t, e) } -> std::same_as<bool>;
+                          }) {
                 return scene->onTouchBegan(t, e);
             } else {
                 return touchBegan(t, e);
@@ -189,8 +191,7 @@ public:
     // A node on the screen itself: position (fx * W, fy * H), scale (factor * W / 800,
     // factor * H / 480); the second form takes separate horizontal and vertical factors.
     static void place(stage::Node* node, const stage::Size& winSize, float fx, float fy, float factor = 1.f);
-    static void place(stage::Node* node, const stage::Size& winSize, float fx, float fy, float factorX,
-                      float factorY);
+    static void place(stage::Node* node, const stage::Size& winSize, float fx, float fy, float factorX, float factorY);
     // Only the window scale (times factor), keeping the position.
     static void scaleToWindow(stage::Node* node, const stage::Size& winSize, float factor = 1.f);
 

@@ -181,8 +181,7 @@ void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType t
             SceneFrame::playClickIfSoundOn();
             chageToFromSence();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

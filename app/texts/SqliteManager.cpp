@@ -219,7 +219,8 @@ int SqliteManager::getRecordLastId() {
 
 bool SqliteManager::createTable_font() {
     return execute(
-        "create table t_font(id integer primary key autoincrement,record_id integer,font_index integer,file_path text)");
+        "create table t_font(id integer primary key autoincrement,record_id integer,font_index integer,file_path "
+        "text)");
 }
 
 bool SqliteManager::insertFont(int record_id, int font_index, std::string file_path) {
@@ -229,7 +230,8 @@ bool SqliteManager::insertFont(int record_id, int font_index, std::string file_p
 
 bool SqliteManager::createTable_font_game301() {
     return execute(
-        "create table t_font_game301(id integer primary key autoincrement,font_index integer,font_title text,file_path text)");
+        "create table t_font_game301(id integer primary key autoincrement,font_index integer,font_title text,file_path "
+        "text)");
 }
 
 bool SqliteManager::insertTable_font_game301(int font_index, std::string font_title, std::string file_path) {
@@ -251,7 +253,8 @@ bool SqliteManager::insertTable_font_game404(int font_type, int font_index, std:
 
 bool SqliteManager::createTable_font_game501() {
     return execute(
-        "create table t_font_game501(id integer primary key autoincrement,font_index integer,font_title text,file_path text)");
+        "create table t_font_game501(id integer primary key autoincrement,font_index integer,font_title text,file_path "
+        "text)");
 }
 
 bool SqliteManager::insertTable_font_game501(int font_index, std::string font_title, std::string file_path) {
@@ -279,8 +282,8 @@ bool SqliteManager::runBound(const char* sql, const std::vector<Binding>& bindin
         const int index = static_cast<int>(i) + 1;
         const Binding& b = bindings[i];
         if (b.isText) {
-            rc = sqlite3_bind_text(statement, index, b.text->data(), static_cast<int>(b.text->size()),
-                                   SQLITE_TRANSIENT);
+            rc =
+                sqlite3_bind_text(statement, index, b.text->data(), static_cast<int>(b.text->size()), SQLITE_TRANSIENT);
         } else {
             rc = sqlite3_bind_int(statement, index, b.number);
         }

@@ -29,7 +29,7 @@ std::string DateUtils::getTimeStringByMills(double seconds) {
         return std::string();
     }
     char buffer[100];
-    std::snprintf(buffer, sizeof buffer, "%d-%d-%d %d:%d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min);
+    std::snprintf(buffer, sizeof buffer, "%d-%d-%d %d:%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min);
     return std::string(buffer);
 }

@@ -5,9 +5,7 @@
 
 GYPoint::GYPoint(int x_, int y_) : x(x_), y(y_) {}
 
-int GYPoint::getGl_X() const {
-    return x;
-}
+int GYPoint::getGl_X() const { return x; }
 
 int GYPoint::getGl_Y() const {
     // Computed wide so that an extreme y saturates instead of overflowing.

@@ -6,19 +6,14 @@
 
 namespace {
 
-int clampToInt(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
+int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
 Page::Page(int curentPageNo, int recordCount) : Page(curentPageNo, recordCount, 4, 10) {}
 
 Page::Page(int curentPageNo, int recordCount, int pageRecordCount, int scopeSize)
-    : curentPageNo_(curentPageNo),
-      pageRecordCount_(pageRecordCount),
-      recordCount_(recordCount),
-      scopeSize_(scopeSize) {
+    : curentPageNo_(curentPageNo), pageRecordCount_(pageRecordCount), recordCount_(recordCount), scopeSize_(scopeSize) {
     calcuate();
 }
 

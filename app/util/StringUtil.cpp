@@ -21,6 +21,4 @@ std::string int2str(const int& value) {
     return out.str();
 }
 
-std::string changeIntToString(int value) {
-    return int2str(value);
-}
+std::string changeIntToString(int value) { return int2str(value); }

@@ -179,8 +179,9 @@ int main(int argc, char** argv) {
         for (int a = 1; a <= 6; ++a) {
             const Result& r = g_results[a];
             if (r.times.empty()) continue;
-            std::printf("  %-6s median %7.3f ms = %5.2f x frame copy, glyphs rasterised per frame %.2f, largest glyph %d px\n",
-                        kNames[a], median(r.times) * 1e3, median(r.times) / copy, r.rasterisedPerFrame, r.largestGlyph);
+            std::printf(
+                "  %-6s median %7.3f ms = %5.2f x frame copy, glyphs rasterised per frame %.2f, largest glyph %d px\n",
+                kNames[a], median(r.times) * 1e3, median(r.times) / copy, r.rasterisedPerFrame, r.largestGlyph);
         }
     }
     director->reset();

@@ -80,10 +80,12 @@ public:
         }
         if (!renderer_) return;
         host_.setDrawTarget([this](stage::Scene* s) { renderer_->render(s); });
-        if (host_.launch([] {
-                tavrelEntry(nullptr);
-                return stage::Application::getInstance();
-            }, error) != 0)
+        if (host_.launch(
+                [] {
+                    tavrelEntry(nullptr);
+                    return stage::Application::getInstance();
+                },
+                error) != 0)
             return;
         frames(150);  // loaded, on the banner scene
         if (!panel) {
@@ -166,7 +168,8 @@ void registerAll() {
                     char name[96];
                     std::snprintf(name, sizeof name, "%s/%dx%d/%dchars/panel_%s", window ? "Window" : "HeadlessWhole",
                                   s.w, s.h, chars, panel ? "shown" : "hidden");
-                    benchmark::RegisterBenchmark(name, [=](benchmark::State& st) { runCase(st, s.w, s.h, chars, panel, window); })
+                    benchmark::RegisterBenchmark(
+                        name, [=](benchmark::State& st) { runCase(st, s.w, s.h, chars, panel, window); })
                         ->Iterations(kFrames)
                         ->Unit(benchmark::kMillisecond)
                         ->MeasureProcessCPUTime();

@@ -52,8 +52,8 @@ int HeadlessRunner::run(const AppEntry& entry, std::ostream& err) {
     }
     std::ifstream file(options_.scriptFile, std::ios::binary);
     if (!file) {
-        err << "tavrel: cannot read the script " << quoteForMessage(options_.scriptFile) << ": "
-            << std::strerror(errno) << "\n";
+        err << "tavrel: cannot read the script " << quoteForMessage(options_.scriptFile) << ": " << std::strerror(errno)
+            << "\n";
         return 2;
     }
     return run(entry, file, err);
@@ -118,8 +118,7 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
         err << "tavrel: the script could not be read to its end (after line " << reader.lineNumber() << ")\n";
         status = 2;
     }
-    if (status == 0 && !options_.shotOnExit.empty() &&
-        !writeOutput(options_.shotOnExit, framePng(), "tavrel: ", err))
+    if (status == 0 && !options_.shotOnExit.empty() && !writeOutput(options_.shotOnExit, framePng(), "tavrel: ", err))
         status = 1;
     host_.shutdown();
     renderer_.reset();
@@ -181,7 +180,9 @@ SDL_RWops* stringWriter(std::string& into) {
     if (!rw) return nullptr;
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &into;
-    rw->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size()); };
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
     rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
         const auto size = static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
         // Only telling where the end is: the encoder writes straight through.
@@ -209,8 +210,7 @@ std::string HeadlessRunner::framePng() {
     std::vector<uint8_t> pixels = renderer_->readPixels();
     const int w = renderer_->width(), h = renderer_->height();
     if (pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return {};
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return {};
     std::string png;
     SDL_RWops* rw = stringWriter(png);

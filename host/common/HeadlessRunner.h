@@ -51,8 +51,7 @@ private:
     static bool writeFile(const std::string& path, const std::string& content, std::string& why);
     // The current frame (as the scene stands now) as PNG bytes; empty when it cannot be encoded.
     std::string framePng();
-    bool writeOutput(const std::string& path, const std::string& content, const std::string& where,
-                     std::ostream& err);
+    bool writeOutput(const std::string& path, const std::string& content, const std::string& where, std::ostream& err);
 
     HostOptions options_;
     AppHost host_;

@@ -11,17 +11,17 @@ namespace host {
 struct HostOptions {
     bool headless = false;
     bool help = false;
-    stage::Size size;       // zero: the mode's default (window 1280 x 768, headless 800 x 480)
-    std::string dataDir;    // writable directory; empty: the mode's default
+    stage::Size size;     // zero: the mode's default (window 1280 x 768, headless 800 x 480)
+    std::string dataDir;  // writable directory; empty: the mode's default
     bool dataDirGiven = false;
-    std::string assetsDir;  // empty: the compiled-in assets directory
-    std::string configFile; // empty: "app.conf" in the assets
+    std::string assetsDir;   // empty: the compiled-in assets directory
+    std::string configFile;  // empty: "app.conf" in the assets
     // Settings given on the command line, as (settings key, value), in the order given.
     std::vector<std::pair<std::string, std::string>> settings;
-    std::string logFile;    // event log; empty: none
-    std::string scriptFile; // headless script; "-" is standard input; empty: no commands
-    std::string sceneName;  // scene to open once the loading scene hands over; empty: none
-    std::string shotOnExit; // PNG of the last frame, written when the run ends; empty: none
+    std::string logFile;     // event log; empty: none
+    std::string scriptFile;  // headless script; "-" is standard input; empty: no commands
+    std::string sceneName;   // scene to open once the loading scene hands over; empty: none
+    std::string shotOnExit;  // PNG of the last frame, written when the run ends; empty: none
 
     // The size the mode uses.
     stage::Size effectiveSize() const;

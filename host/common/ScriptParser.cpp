@@ -86,9 +86,8 @@ bool readScriptLine(std::istream& in, std::string& line, bool& tooLong) {
 
 int keyCodeFromName(const std::string& name) {
     static const std::pair<const char*, stage::KeyCode> names[] = {
-        {"back", stage::KeyCode::BACK},           {"escape", stage::KeyCode::ESCAPE},
-        {"backspace", stage::KeyCode::BACKSPACE}, {"enter", stage::KeyCode::ENTER},
-        {"space", stage::KeyCode::SPACE},
+        {"back", stage::KeyCode::BACK},   {"escape", stage::KeyCode::ESCAPE}, {"backspace", stage::KeyCode::BACKSPACE},
+        {"enter", stage::KeyCode::ENTER}, {"space", stage::KeyCode::SPACE},
     };
     for (const auto& [n, code] : names)
         if (name == n) return static_cast<int>(code);
@@ -110,7 +109,8 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
     // `type` takes the rest of the line as it is, '#' included.
     size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos) return true;
-    if (line.compare(first, 4, "type") == 0 && (line.size() == first + 4 || line[first + 4] == ' ' || line[first + 4] == '\t')) {
+    if (line.compare(first, 4, "type") == 0 &&
+        (line.size() == first + 4 || line[first + 4] == ' ' || line[first + 4] == '\t')) {
         if (line.size() <= first + 5) {
             reason = "type needs the text to type";
             return false;
@@ -157,7 +157,8 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
     if (cmd == "wait") {
         if (!wantArgs(1, "wait SECONDS")) return false;
         if (!toSeconds(w[1], out.seconds)) {
-            reason = quoteForMessage(w[1]) + " is not a number of seconds (0 to " + std::to_string(static_cast<long>(kMaxScriptSeconds)) + ")";
+            reason = quoteForMessage(w[1]) + " is not a number of seconds (0 to " +
+                     std::to_string(static_cast<long>(kMaxScriptSeconds)) + ")";
             return false;
         }
         out.op = Op::WAIT;
@@ -176,7 +177,8 @@ bool parseScriptLine(const std::string& rawLine, const stage::Size& window, Scri
         if (!wantArgs(5, "swipe X1 Y1 X2 Y2 SECONDS")) return false;
         if (!point(1, out.from) || !point(3, out.to)) return false;
         if (!toSeconds(w[5], out.seconds)) {
-            reason = quoteForMessage(w[5]) + " is not a number of seconds (0 to " + std::to_string(static_cast<long>(kMaxScriptSeconds)) + ")";
+            reason = quoteForMessage(w[5]) + " is not a number of seconds (0 to " +
+                     std::to_string(static_cast<long>(kMaxScriptSeconds)) + ")";
             return false;
         }
         out.op = Op::SWIPE;

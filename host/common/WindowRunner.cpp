@@ -117,8 +117,8 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
 
-    window_ = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(size.width), static_cast<int>(size.height), SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+                               static_cast<int>(size.height), SDL_WINDOW_SHOWN);
     if (!window_) {
         err << "tavrel: no display to open a window on (" << SDL_GetError()
             << "); run with --headless for the scripted runner\n";
@@ -242,20 +242,26 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
             stage::TextInput& input = stage::TextInput::instance();
             if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
                 if (event.key.repeat) break;
-                if (down) dispatcher()->keyPressed(stage::KeyCode::BACK);
-                else dispatcher()->keyReleased(stage::KeyCode::BACK);
+                if (down)
+                    dispatcher()->keyPressed(stage::KeyCode::BACK);
+                else
+                    dispatcher()->keyReleased(stage::KeyCode::BACK);
             } else if (sym == SDLK_BACKSPACE || sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
                 bool erase = sym == SDLK_BACKSPACE;
                 if (input.current()) {
                     // Held backspace repeats, as a keyboard does; the return key acts once.
                     if (down && (erase || !event.key.repeat)) {
-                        if (erase) input.deleteBackward();
-                        else input.insertReturn();
+                        if (erase)
+                            input.deleteBackward();
+                        else
+                            input.insertReturn();
                     }
                 } else if (!event.key.repeat) {
                     stage::KeyCode code = erase ? stage::KeyCode::BACKSPACE : stage::KeyCode::ENTER;
-                    if (down) dispatcher()->keyPressed(code);
-                    else dispatcher()->keyReleased(code);
+                    if (down)
+                        dispatcher()->keyPressed(code);
+                    else
+                        dispatcher()->keyReleased(code);
                 }
             }
             break;

@@ -48,9 +48,7 @@ bool FiniteTimeAction::isDone() const { return done_; }
 
 // ---- MoveTo ----
 
-MoveTo* MoveTo::create(float duration, const Vec2& target) {
-    return autoreleased(new MoveTo(duration, target));
-}
+MoveTo* MoveTo::create(float duration, const Vec2& target) { return autoreleased(new MoveTo(duration, target)); }
 
 void MoveTo::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -70,9 +68,7 @@ MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, end_); }
 
 // ---- ScaleBy ----
 
-ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
-    return autoreleased(new ScaleBy(duration, sx, sy));
-}
+ScaleBy* ScaleBy::create(float duration, float sx, float sy) { return autoreleased(new ScaleBy(duration, sx, sy)); }
 
 void ScaleBy::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -175,9 +171,7 @@ Blink* Blink::clone() const { return Blink::create(duration_, blinks_); }
 
 // ---- FadeTo / FadeIn / FadeOut ----
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    return autoreleased(new FadeTo(duration, opacity));
-}
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return autoreleased(new FadeTo(duration, opacity)); }
 
 void FadeTo::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -210,9 +204,7 @@ DelayTime* DelayTime::reverse() const { return clone(); }
 
 // ---- CallFunc / CallFuncN ----
 
-CallFunc* CallFunc::create(std::function<void()> fn) {
-    return autoreleased(new CallFunc(std::move(fn)));
-}
+CallFunc* CallFunc::create(std::function<void()> fn) { return autoreleased(new CallFunc(std::move(fn))); }
 
 void CallFunc::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -231,9 +223,7 @@ void CallFunc::update(float /*t*/) {
 CallFunc* CallFunc::clone() const { return CallFunc::create(fn_); }
 CallFunc* CallFunc::reverse() const { return clone(); }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
-    return autoreleased(new CallFuncN(std::move(fn)));
-}
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return autoreleased(new CallFuncN(std::move(fn))); }
 
 void CallFuncN::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);

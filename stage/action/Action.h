@@ -237,8 +237,7 @@ protected:
 // A list of picture files shown one after the other, `delayPerFrame` seconds each.
 class Animation : public Ref {
 public:
-    static Animation* create(const std::vector<std::string>& frames, float delayPerFrame,
-                             bool restoreOriginalFrame);
+    static Animation* create(const std::vector<std::string>& frames, float delayPerFrame, bool restoreOriginalFrame);
     const std::vector<std::string>& getFrames() const { return frames_; }
     float getDelayPerUnit() const { return delay_; }
     bool getRestoreOriginalFrame() const { return restore_; }

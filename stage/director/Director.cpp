@@ -32,9 +32,7 @@ Director::Director() {
 
 Size Director::getWinSize() const { return view_ ? view_->getFrameSize() : Size(); }
 
-void Director::setOpenGLView(GLView* view) {
-    view_.reset(view);
-}
+void Director::setOpenGLView(GLView* view) { view_.reset(view); }
 
 void Director::runWithScene(Scene* scene) { replaceScene(scene); }
 
@@ -129,13 +127,9 @@ void Director::end() {
     if (endHook_) endHook_();
 }
 
-Vec2 Director::convertToGL(const Vec2& viewPoint) const {
-    return {viewPoint.x, getWinSize().height - viewPoint.y};
-}
+Vec2 Director::convertToGL(const Vec2& viewPoint) const { return {viewPoint.x, getWinSize().height - viewPoint.y}; }
 
-Vec2 Director::convertToUI(const Vec2& scenePoint) const {
-    return {scenePoint.x, getWinSize().height - scenePoint.y};
-}
+Vec2 Director::convertToUI(const Vec2& scenePoint) const { return {scenePoint.x, getWinSize().height - scenePoint.y}; }
 
 void Director::reset() {
     next_ = nullptr;

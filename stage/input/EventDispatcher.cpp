@@ -53,8 +53,8 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
 }
 
 size_t EventDispatcher::listenerCountForTarget(const Node* node) const {
-    return static_cast<size_t>(
-        std::count_if(listeners_.begin(), listeners_.end(), [&](const RefPtr<EventListener>& l) { return l->node_ == node; }));
+    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(),
+                                             [&](const RefPtr<EventListener>& l) { return l->node_ == node; }));
 }
 
 bool EventDispatcher::usable(const EventListener* l) {
@@ -197,7 +197,8 @@ void EventDispatcher::clear() {
     for (const auto& l : all) {
         l->registered_ = false;
         l->node_ = nullptr;
-        if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE) static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.clear();
+        if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
+            static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.clear();
     }
     std::map<int, RefPtr<Touch>> touches;
     touches.swap(touches_);

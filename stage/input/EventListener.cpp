@@ -8,8 +8,6 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return autoreleased(new EventListenerTouchOneByOne());
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    return autoreleased(new EventListenerKeyboard());
-}
+EventListenerKeyboard* EventListenerKeyboard::create() { return autoreleased(new EventListenerKeyboard()); }
 
 }  // namespace stage

@@ -10,8 +10,8 @@ public:
     virtual ~TextInputReceiver() = default;
     virtual void insertText(const std::string& utf8) = 0;  // may contain "\n"
     virtual void deleteBackward() = 0;                     // erases one character (code point)
-    virtual void insertReturn() = 0;                        // the return key
-    virtual void detachedFromInput() {}                     // another receiver took over, or detach()
+    virtual void insertReturn() = 0;                       // the return key
+    virtual void detachedFromInput() {}                    // another receiver took over, or detach()
 };
 
 class TextInput {

@@ -9,12 +9,10 @@ namespace stage {
 
 Label::Label() { anchor_ = Vec2(0.5f, 0.5f); }
 
-Label* Label::create() {
-    return initAndAutorelease(new Label());
-}
+Label* Label::create() { return initAndAutorelease(new Label()); }
 
-Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size,
-                                   const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size, const Size& dimensions,
+                                   TextHAlignment h, TextVAlignment v) {
     Label* l = create();
     if (!l) return nullptr;
     l->text_ = text;
@@ -154,7 +152,8 @@ void Label::draw(RenderQueue& queue, const AffineTransform& world, float opacity
     if (layout_.glyphs.empty() || fontId_ < 0) return;
     float a = std::clamp(opacity, 0.f, 1.f) * float(textColor_.a);
     if (a < 0.5f) return;
-    Color4B c(uint8_t((unsigned(textColor_.r) * color_.r + 127) / 255), uint8_t((unsigned(textColor_.g) * color_.g + 127) / 255),
+    Color4B c(uint8_t((unsigned(textColor_.r) * color_.r + 127) / 255),
+              uint8_t((unsigned(textColor_.g) * color_.g + 127) / 255),
               uint8_t((unsigned(textColor_.b) * color_.b + 127) / 255), uint8_t(std::lround(a)));
     TextRun run;
     run.fontId = fontId_;

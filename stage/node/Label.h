@@ -20,8 +20,7 @@ class Label : public Node {
 public:
     static Label* create();
     static Label* createWithSystemFont(const std::string& text, const std::string& font, float size,
-                                       const Size& dimensions = Size(),
-                                       TextHAlignment h = TextHAlignment::LEFT,
+                                       const Size& dimensions = Size(), TextHAlignment h = TextHAlignment::LEFT,
                                        TextVAlignment v = TextVAlignment::TOP);
     bool init() override;
 

@@ -59,8 +59,10 @@ void LabelLayout::layOut(const std::string& text, const LabelLayoutStyle& style)
     if (style.singleLine) {
         // One line: a break (CR LF, LF or CR) reads as one space.
         for (size_t i = 0; i < cps.size(); ++i) {
-            if (cps[i] == '\r') cps[i] = (i + 1 < cps.size() && cps[i + 1] == '\n') ? 0x200B : ' ';
-            else if (cps[i] == '\n') cps[i] = ' ';
+            if (cps[i] == '\r')
+                cps[i] = (i + 1 < cps.size() && cps[i + 1] == '\n') ? 0x200B : ' ';
+            else if (cps[i] == '\n')
+                cps[i] = ' ';
         }
     }
     // Each character's font (the label's, or a fallback that has it) and advance.
@@ -108,8 +110,8 @@ void LabelLayout::layOut(const std::string& text, const LabelLayoutStyle& style)
                 continue;
             }
             if (cp == '\r') continue;
-            if (i > start && (isSpace(cps[i - 1]) || breaksAnywhere(cp) || breaksAnywhere(cps[i - 1])) && !isSpace(cp) &&
-                !FontLibrary::isInvisible(cp))
+            if (i > start && (isSpace(cps[i - 1]) || breaksAnywhere(cp) || breaksAnywhere(cps[i - 1])) &&
+                !isSpace(cp) && !FontLibrary::isInvisible(cp))
                 if (!closesText(cp) && !opensText(cps[i - 1])) lastBreak = i;
             if (maxW > 0.f && !isSpace(cp) && adv[i] > 0.f && i > start && width + adv[i] > maxW + 0.01f) {
                 size_t at = (lastBreak != SIZE_MAX && lastBreak > start) ? lastBreak : i;
@@ -156,8 +158,10 @@ void LabelLayout::layOut(const std::string& text, const LabelLayoutStyle& style)
     contentSize = content;
 
     float top = content.height;  // y of the text block's top edge (y up)
-    if (style.vAlign == TextVAlignment::CENTER) top = (content.height + textH) * 0.5f;
-    else if (style.vAlign == TextVAlignment::BOTTOM) top = textH;
+    if (style.vAlign == TextVAlignment::CENTER)
+        top = (content.height + textH) * 0.5f;
+    else if (style.vAlign == TextVAlignment::BOTTOM)
+        top = textH;
 
     auto lineX = [&](float width) {
         if (style.hAlign == TextHAlignment::CENTER) return (content.width - width) * 0.5f;

@@ -32,9 +32,9 @@ struct LabelLayout {
     // Lays `text` out again (the glyphs' room is reused).
     void layOut(const std::string& text, const LabelLayoutStyle& style);
 
-    float ascent = 0.f;   // the font's, at the design size
+    float ascent = 0.f;  // the font's, at the design size
     float descent = 0.f;
-    float lineSkip = 0.f;  // baseline to baseline
+    float lineSkip = 0.f;       // baseline to baseline
     size_t lineCount = 0;       // lines laid out
     size_t shownLineCount = 0;  // after an ellipsis cut
     // The pen after the last character shown, on its line's baseline (also for an empty text and

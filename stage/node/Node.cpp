@@ -32,17 +32,13 @@ Node::~Node() {
     if (services.listeners) services.listeners->removeEventListenersForTarget(this);
 }
 
-Node* Node::create() {
-    return initAndAutorelease(new Node());
-}
+Node* Node::create() { return initAndAutorelease(new Node()); }
 
 bool Node::init() { return true; }
 
 void Node::setPosition(const Vec2& p) { position_ = p; }
 void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
-Vec2 Node::getAnchorPointInPoints() const {
-    return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-}
+Vec2 Node::getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
 void Node::setContentSize(const Size& size) {
     if (size == contentSize_) return;
     contentSize_ = size;

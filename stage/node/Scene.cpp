@@ -1,6 +1,5 @@
 #include "stage/node/Scene.h"
 
-
 #include "stage/base/RefPtr.h"
 #include "stage/node/NodeServices.h"
 
@@ -17,9 +16,7 @@ void makeFullWindow(Node* node) {
 }
 }  // namespace
 
-Scene* Scene::create() {
-    return initAndAutorelease(new Scene());
-}
+Scene* Scene::create() { return initAndAutorelease(new Scene()); }
 
 bool Scene::init() {
     if (!Node::init()) return false;
@@ -27,9 +24,7 @@ bool Scene::init() {
     return true;
 }
 
-Layer* Layer::create() {
-    return initAndAutorelease(new Layer());
-}
+Layer* Layer::create() { return initAndAutorelease(new Layer()); }
 
 bool Layer::init() {
     if (!Node::init()) return false;

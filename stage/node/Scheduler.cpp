@@ -42,9 +42,8 @@ void Scheduler::unscheduleAll(Node* target) {
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
-    return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) {
-        return !t.removed && !t.update && t.target == target && t.key == key;
-    });
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const Timer& t) { return !t.removed && !t.update && t.target == target && t.key == key; });
 }
 
 void Scheduler::scheduleUpdate(Node* target) {

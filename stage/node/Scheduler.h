@@ -1,6 +1,6 @@
 #pragma once
-// Drives per-node timers and per-frame updates. It skips nodes that are not running (not in the running scene, or the scene is not yet
-// entered); a paused timer keeps its progress and resumes where it was.
+// Drives per-node timers and per-frame updates. It skips nodes that are not running (not in the running scene, or the
+// scene is not yet entered); a paused timer keeps its progress and resumes where it was.
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -33,7 +33,7 @@ private:
         double clock;      // time this timer has run (while its node was running)
         double due;        // clock value at which it fires next
         double lastFired;  // clock value when it last fired
-        bool update;  // per-frame update() rather than a keyed callback
+        bool update;       // per-frame update() rather than a keyed callback
         bool removed;
     };
     Timer* find(const Node* target, const std::string& key, bool update);

@@ -14,9 +14,7 @@ Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Sprite::~Sprite() = default;
 
-Sprite* Sprite::create() {
-    return initAndAutorelease(new Sprite());
-}
+Sprite* Sprite::create() { return initAndAutorelease(new Sprite()); }
 
 Sprite* Sprite::create(const std::string& file) {
     return initAndAutorelease(new Sprite(), [&](Sprite& s) { return s.initWithFile(file); });
@@ -62,8 +60,8 @@ void Sprite::draw(RenderQueue& queue, const AffineTransform& world, float opacit
     const Size& cs = getContentSize();
     uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));
     if (a == 0) return;
-    queue.drawTexture(texture_.get(), Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh())), world,
-                      Rect(0, 0, cs.width, cs.height), Color4B(color_, a));
+    queue.drawTexture(texture_.get(), Rect(0, 0, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh())),
+                      world, Rect(0, 0, cs.width, cs.height), Color4B(color_, a));
 }
 
 }  // namespace stage

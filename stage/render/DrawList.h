@@ -40,9 +40,9 @@ struct DrawCommand {
     enum class Kind : uint8_t { FILL, PICTURE, TEXT };
     Kind kind = Kind::FILL;
     AffineTransform world;
-    Rect rect;    // fill: the rectangle; picture: where it goes (local space)
-    Rect src;     // picture: the part of the texture
-    Color4B color;  // fill colour, picture tint or text colour
+    Rect rect;                           // fill: the rectangle; picture: where it goes (local space)
+    Rect src;                            // picture: the part of the texture
+    Color4B color;                       // fill colour, picture tint or text colour
     const Texture2D* texture = nullptr;  // only valid in the frame it was recorded in
     unsigned textureId = 0;
     // Text: the run without its glyph pointer; the glyphs are DrawList::glyphs[firstGlyph ...].

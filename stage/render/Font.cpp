@@ -12,7 +12,7 @@ namespace stage {
 
 namespace {
 
-constexpr uint32_t kCjkProbe = 0x4E2D;    // 中
+constexpr uint32_t kCjkProbe = 0x4E2D;     // 中
 constexpr uint32_t kEmojiProbe = 0x1F600;  // 😀
 
 bool fileLike(const std::string& name) {

@@ -84,7 +84,7 @@ private:
     std::unordered_map<std::string, int> byName_;
     std::vector<Face> faces_;
     std::unordered_map<uint64_t, Measure> measures_;
-    std::list<Open> open_;  // most recently used first
+    std::list<Open> open_;                        // most recently used first
     std::unordered_map<uint64_t, int> fallback_;  // (font, code point, style) -> font
     bool fcStarted_ = false;
     bool emojiResolved_ = false;

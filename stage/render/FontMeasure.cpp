@@ -74,7 +74,7 @@ float FontLibrary::advance(int fontId, float size, uint32_t codepoint) {
     const int fixed = fixedHeight(fontId);
     if (fixed) isz = fixed;
     float scale = size > 0.f ? size / float(isz) : 0.f;
-    metrics(fontId, size);  // makes the entry
+    metrics(fontId, size);                                                    // makes the entry
     auto& m = measures_[(uint64_t(uint32_t(fontId)) << 32) | uint32_t(isz)];  // made by metrics()
     auto it = m.advances.find(codepoint);
     if (it == m.advances.end()) {

@@ -42,8 +42,8 @@ std::vector<uint32_t> shrink(const std::vector<uint32_t>& src, int sw, int sh, i
                     ++n;
                 }
             if (a == 0) continue;
-            out[size_t(y) * dw + x] = (uint32_t((a + n / 2) / n) << 24) | (uint32_t(r / a) << 16) |
-                                      (uint32_t(g / a) << 8) | uint32_t(b / a);
+            out[size_t(y) * dw + x] =
+                (uint32_t((a + n / 2) / n) << 24) | (uint32_t(r / a) << 16) | (uint32_t(g / a) << 8) | uint32_t(b / a);
         }
     }
     return out;
@@ -127,9 +127,10 @@ const GlyphBitmap* GlyphCache::glyph(int fontId, int pixelSize, int hdpi, uint32
     g.lastFrame = frame_;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
     bool hasMetrics = TTF_GlyphMetrics32(font, codepoint, &minx, &maxx, &miny, &maxy, &adv) == 0;
-    SDL_Surface* s = (hasMetrics && maxx > minx && maxy > miny)
-                         ? TTF_RenderGlyph32_Shaded(font, codepoint, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255})
-                         : nullptr;
+    SDL_Surface* s =
+        (hasMetrics && maxx > minx && maxy > miny)
+            ? TTF_RenderGlyph32_Shaded(font, codepoint, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255})
+            : nullptr;
     if (s && s->format->BytesPerPixel == 1 && s->format->palette) {
         SDL_LockSurface(s);
         const SDL_Color* pal = s->format->palette->colors;

@@ -15,7 +15,7 @@ namespace {
 constexpr uint64_t kSourceKeepFrames = 600;  // an unused picture copy lives this long
 constexpr uint64_t kScaledKeepFrames = 3;    // an unused on-screen-size copy lives this long
 constexpr uint64_t kUploadKeepFrames = 600;
-constexpr uint64_t kSlowTrimFrames = 60;     // sources and uploads are looked over this often
+constexpr uint64_t kSlowTrimFrames = 60;  // sources and uploads are looked over this often
 
 size_t surfaceBytes(const SDL_Surface* s) { return size_t(s->pitch) * size_t(s->h); }
 
@@ -28,8 +28,13 @@ size_t PictureCache::ScaledKeyHash::operator()(const ScaledKey& k) const {
 }
 
 PictureCache::ScaledKey PictureCache::keyOf(const Texture2D* texture, const Rect& src, int w, int h) {
-    ScaledKey k{texture->getName(), int(std::lround(src.origin.x)), int(std::lround(src.origin.y)),
-                int(std::lround(src.size.width)), int(std::lround(src.size.height)), w, h};
+    ScaledKey k{texture->getName(),
+                int(std::lround(src.origin.x)),
+                int(std::lround(src.origin.y)),
+                int(std::lround(src.size.width)),
+                int(std::lround(src.size.height)),
+                w,
+                h};
     k.x = std::clamp(k.x, 0, texture->getPixelsWide());
     k.y = std::clamp(k.y, 0, texture->getPixelsHigh());
     k.w = std::clamp(k.w, 0, texture->getPixelsWide() - k.x);

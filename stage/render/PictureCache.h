@@ -75,7 +75,7 @@ private:
     };
     struct ScaledKey {
         unsigned textureId;
-        int x, y, w, h;  // the part, texture pixels
+        int x, y, w, h;     // the part, texture pixels
         int width, height;  // on screen
         bool operator==(const ScaledKey& o) const {
             return textureId == o.textureId && x == o.x && y == o.y && w == o.w && h == o.h && width == o.width &&

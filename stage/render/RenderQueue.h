@@ -26,10 +26,10 @@ struct PlacedGlyph {
 // Laid-out text in local space: the backend rasterises each glyph at the on-screen pixel size
 // (font size times the world scale) and skips glyphs outside the clip.
 struct TextRun {
-    int fontId = -1;           // FontLibrary id
-    float fontSize = 0.f;      // design units
-    float ascent = 0.f;        // at the design size
-    float descent = 0.f;       // at the design size
+    int fontId = -1;       // FontLibrary id
+    float fontSize = 0.f;  // design units
+    float ascent = 0.f;    // at the design size
+    float descent = 0.f;   // at the design size
     const PlacedGlyph* glyphs = nullptr;
     size_t count = 0;
     // When set, only what lies inside this local-space rectangle is drawn (a label of fixed

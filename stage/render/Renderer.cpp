@@ -17,8 +17,10 @@ Renderer::Renderer() {
 }
 
 Renderer::~Renderer() {
-    if (prevLive_) prevLive_->nextLive_ = nextLive_;
-    else g_live = nextLive_;
+    if (prevLive_)
+        prevLive_->nextLive_ = nextLive_;
+    else
+        g_live = nextLive_;
     if (nextLive_) nextLive_->prevLive_ = prevLive_;
 }
 

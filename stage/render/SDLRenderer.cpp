@@ -216,7 +216,8 @@ void SDLRenderer::drawTexture(const Texture2D* texture, const Rect& src, const A
     ScreenQuad q = toScreen(world, dst);
     IRect box = snap(q);
     IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
-    IRect vis{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1), std::min(box.y1, clip.y1)};
+    IRect vis{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
+              std::min(box.y1, clip.y1)};
     if (vis.empty()) return;  // nothing of it is on screen
 
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255;
@@ -265,7 +266,8 @@ void SDLRenderer::fillRect(const AffineTransform& world, const Rect& rect, const
     ScreenQuad q = toScreen(world, rect);
     IRect box = snap(q);
     IRect clip = clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back();
-    IRect vis{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1), std::min(box.y1, clip.y1)};
+    IRect vis{std::max(box.x0, clip.x0), std::max(box.y0, clip.y0), std::min(box.x1, clip.x1),
+              std::min(box.y1, clip.y1)};
     if (vis.empty()) return;
     if (axisAligned(world)) {
         ensureCleared(color.a == 255 ? &box : nullptr);
@@ -377,8 +379,10 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
             int gx = int(std::lround(pen.x)) + g->left;
             int gy = int(std::lround(float(height_) - pen.y)) + g->top;
             // Colour glyphs keep their colours: only the opacity applies.
-            if (g->isColor()) blendColorGlyph(target(), text_, key, *g, gx, gy, color.a, clip);
-            else blendGlyph(target(), *g, gx, gy, color, clip);
+            if (g->isColor())
+                blendColorGlyph(target(), text_, key, *g, gx, gy, color.a, clip);
+            else
+                blendGlyph(target(), *g, gx, gy, color, clip);
             continue;
         }
         // The bitmap's top left corner sits at (lx0, ly1) in local space, one bitmap pixel being
@@ -401,8 +405,10 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
             part = Rect(pu0, pv0, pu1 - pu0, pv1 - pv0);
         }
         const AffineTransform toView = localToView.concat(bitmapToLocal);
-        if (g->isColor()) blendColorGlyphMapped(target(), text_, key, *g, toView, part, color.a, clip);
-        else blendGlyphMapped(target(), *g, toView, part, color, clip, glyphScratch_);
+        if (g->isColor())
+            blendColorGlyphMapped(target(), text_, key, *g, toView, part, color.a, clip);
+        else
+            blendGlyphMapped(target(), *g, toView, part, color, clip, glyphScratch_);
     }
 }
 

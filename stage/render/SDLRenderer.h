@@ -87,8 +87,8 @@ public:
 
     // RenderQueue
     void fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) override;
-    void drawTexture(const Texture2D* texture, const Rect& src, const AffineTransform& world,
-                     const Rect& dst, const Color4B& tint) override;
+    void drawTexture(const Texture2D* texture, const Rect& src, const AffineTransform& world, const Rect& dst,
+                     const Color4B& tint) override;
     void pushClip(const AffineTransform& world, const Rect& rect) override;
     void popClip() override;
     void drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) override;
@@ -112,7 +112,9 @@ private:
     bool makeTarget(int w, int h);
     void dropTarget();
     PixelTarget target() const;  // the frame's pixels, for the fast paths
-    ScreenQuad toScreen(const AffineTransform& world, const Rect& r) const { return stage::toScreen(world, r, height_); }
+    ScreenQuad toScreen(const AffineTransform& world, const Rect& r) const {
+        return stage::toScreen(world, r, height_);
+    }
     // Window frames: recording, then drawing and showing what changed (SDLRendererPresentation.cpp).
     IRect currentClip() const { return clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back(); }
     IRect textBounds(const TextRun& run, const AffineTransform& world, const TextScale& ts, IRect clip);
@@ -128,8 +130,8 @@ private:
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPresenter> presenter_;
-    SDL_Renderer* renderer_ = nullptr;    // software renderer drawing into surface_
-    SDL_Surface* surface_ = nullptr;      // the frame, ARGB8888
+    SDL_Renderer* renderer_ = nullptr;  // software renderer drawing into surface_
+    SDL_Surface* surface_ = nullptr;    // the frame, ARGB8888
     int width_ = 0;
     int height_ = 0;
     Color4B clear_ = Color4B(0, 0, 0, 255);
@@ -142,7 +144,7 @@ private:
     IRect rendererClip_{-1, -1, -1, -1};  // last clip given to renderer_ while redrawing
     FrameStats stats_;
     const TextScale* replayScale_ = nullptr;  // set while a recorded text is drawn again
-    bool rendererDirty_ = false;  // generic renderer calls not yet flushed into the surface
+    bool rendererDirty_ = false;              // generic renderer calls not yet flushed into the surface
     std::vector<IRect> clips_;
     uint64_t frame_ = 0;
     PictureCache pictures_;

@@ -141,7 +141,8 @@ std::vector<uint8_t> SDLRenderer::readPixels() const {
     std::vector<uint8_t> out(size_t(width_) * height_ * 4);
     if (!surface_) return out;
     for (int y = 0; y < height_; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                            size_t(y) * surface_->pitch);
         uint8_t* o = out.data() + size_t(y) * width_ * 4;
         for (int x = 0; x < width_; ++x) {
             uint32_t p = row[x];
@@ -157,7 +158,8 @@ std::vector<uint8_t> SDLRenderer::readPixels() const {
 Color4B SDLRenderer::pixelAt(int x, int y) const {
     const_cast<SDLRenderer*>(this)->flushRenderer();
     if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B(0, 0, 0, 0);
-    uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch)[x];
+    uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                   size_t(y) * surface_->pitch)[x];
     return Color4B(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24));
 }
 

@@ -17,7 +17,8 @@ struct ScreenQuad {
 // `world` maps local space to scene coordinates (y up); the view is `viewHeight` pixels tall.
 inline ScreenQuad toScreen(const AffineTransform& world, const Rect& r, int viewHeight) {
     ScreenQuad q;
-    const Vec2 pts[4] = {{r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()}, {r.getMaxX(), r.getMaxY()}, {r.getMinX(), r.getMaxY()}};
+    const Vec2 pts[4] = {
+        {r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()}, {r.getMaxX(), r.getMaxY()}, {r.getMinX(), r.getMaxY()}};
     for (int i = 0; i < 4; ++i) {
         Vec2 p = world.apply(pts[i]);
         q.x[i] = p.x;

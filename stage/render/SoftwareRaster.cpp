@@ -80,8 +80,10 @@ void drawPictureRows(const PixelTarget& to, const RunPicture& picture, const Pix
             rx0 = std::max(rx0, 0);
             rx1 = std::min(rx1, n);
             if (rx1 <= rx0) continue;
-            if (!runIsPartial(run) && plain && tint.a == 255) std::memcpy(d + rx0, p + rx0, size_t(rx1 - rx0) * 4);
-            else blendSpan(rx0, rx1);
+            if (!runIsPartial(run) && plain && tint.a == 255)
+                std::memcpy(d + rx0, p + rx0, size_t(rx1 - rx0) * 4);
+            else
+                blendSpan(rx0, rx1);
         }
     }
 }
@@ -96,7 +98,8 @@ void blendRect(const PixelTarget& to, const PixelRect& vis, const Color4B& color
 // ---------------------------------------------------------------------------------------------
 // Glyphs
 
-void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color, const PixelRect& clip) {
+void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color,
+                const PixelRect& clip) {
     int x0 = std::max(gx, clip.x0), y0 = std::max(gy, clip.y0);
     int x1 = std::min(gx + g.width, clip.x1), y1 = std::min(gy + g.height, clip.y1);
     if (x1 <= x0 || y1 <= y0) return;
@@ -215,7 +218,8 @@ void blendGlyphMapped(const PixelTarget& to, const GlyphBitmap& g, const AffineT
                        (int64_t(runEnd(run)) << 16) - 1, k0, k1);
                 if (k1 < k0) continue;
                 if (!runIsPartial(run)) {
-                    if (ca == 255) std::fill(d + k0, d + k1 + 1, solid);
+                    if (ca == 255)
+                        std::fill(d + k0, d + k1 + 1, solid);
                     else
                         for (int k = k0; k <= k1; ++k) d[k] = blendPremultiplied(d[k], srcRB, srcG, 255 - ca);
                     continue;

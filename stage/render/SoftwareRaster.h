@@ -42,7 +42,8 @@ void drawPictureRows(const PixelTarget& to, const RunPicture& picture, const Pix
 void blendRect(const PixelTarget& to, const PixelRect& vis, const Color4B& color);
 
 // An upright glyph with its bitmap's top left corner at (gx, gy), in one colour.
-void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color, const PixelRect& clip);
+void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color,
+                const PixelRect& clip);
 
 // Room that blendGlyphMapped reuses from glyph to glyph.
 struct MappedGlyphScratch {

@@ -52,7 +52,8 @@ const std::vector<uint32_t>* TextCache::colorGlyphPixels(uint64_t key, const Gly
     copy.pixels.assign(size_t(g.width) * g.height, 0);
     const float fx = float(g.srcWidth) / float(g.width), fy = float(g.srcHeight) / float(g.height);
     auto at = [&](int x, int y) {
-        return g.argb[size_t(std::clamp(y, 0, g.srcHeight - 1)) * g.srcWidth + size_t(std::clamp(x, 0, g.srcWidth - 1))];
+        return g
+            .argb[size_t(std::clamp(y, 0, g.srcHeight - 1)) * g.srcWidth + size_t(std::clamp(x, 0, g.srcWidth - 1))];
     };
     for (int y = 0; y < g.height; ++y) {
         const float sy = (float(y) + 0.5f) * fy - 0.5f;
@@ -74,7 +75,8 @@ const std::vector<uint32_t>* TextCache::colorGlyphPixels(uint64_t key, const Gly
             }
             if (sa == 0) continue;
             copy.pixels[size_t(y) * g.width + x] = (uint32_t(std::min<uint64_t>(255, sa >> 16)) << 24) |
-                                                  (uint32_t(sr / sa) << 16) | (uint32_t(sg / sa) << 8) | uint32_t(sb / sa);
+                                                   (uint32_t(sr / sa) << 16) | (uint32_t(sg / sa) << 8) |
+                                                   uint32_t(sb / sa);
         }
     }
     return &(colorGlyphs_[key] = std::move(copy)).pixels;
@@ -82,12 +84,16 @@ const std::vector<uint32_t>* TextCache::colorGlyphPixels(uint64_t key, const Gly
 
 void TextCache::trim() {
     for (auto it = states_.begin(); it != states_.end();) {
-        if (frame_ - it->second.lastFrame >= kTextStateKeepFrames) it = states_.erase(it);
-        else ++it;
+        if (frame_ - it->second.lastFrame >= kTextStateKeepFrames)
+            it = states_.erase(it);
+        else
+            ++it;
     }
     for (auto it = colorGlyphs_.begin(); it != colorGlyphs_.end();) {
-        if (frame_ - it->second.lastFrame >= kColorCopyKeepFrames) it = colorGlyphs_.erase(it);
-        else ++it;
+        if (frame_ - it->second.lastFrame >= kColorCopyKeepFrames)
+            it = colorGlyphs_.erase(it);
+        else
+            ++it;
     }
 }
 

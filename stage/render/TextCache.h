@@ -59,7 +59,7 @@ private:
     };
 
     uint64_t frame_ = 0;
-    std::unordered_map<const void*, TextState> states_;  // by TextRun::source
+    std::unordered_map<const void*, TextState> states_;    // by TextRun::source
     std::unordered_map<uint64_t, ColorCopy> colorGlyphs_;  // by glyph key
 };
 

@@ -20,8 +20,8 @@ namespace stage {
 class Texture2D : public Ref {
 public:
     // Takes width * height * 4 bytes of RGBA; a size that does not match gives an empty texture.
-    static Texture2D* createWithRGBA(int width, int height, std::vector<uint8_t> rgba,
-                                     const std::string& path = "", float contentScale = 1.f);
+    static Texture2D* createWithRGBA(int width, int height, std::vector<uint8_t> rgba, const std::string& path = "",
+                                     float contentScale = 1.f);
     static Texture2D* createEmpty(const std::string& path = "");
     // Decodes a file (a bare name is looked up in the assets). Never null: empty when unreadable.
     static Texture2D* createWithFile(const std::string& file);

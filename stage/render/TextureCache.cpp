@@ -60,16 +60,15 @@ void TextureCache::setCompletionsPerRun(unsigned limit) { MainQueue::instance().
 
 unsigned TextureCache::getCompletionsPerRun() const { return MainQueue::instance().getBudget(lane_); }
 
-void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,
-                                 const void* owner) {
+void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback, const void* owner) {
     STAGE_ASSERT_MAIN_THREAD();
     auto request = std::make_shared<Request>();
     request->file = file;
     request->owner = owner;
     request->callback = std::move(callback);
-    requests_.erase(std::remove_if(requests_.begin(), requests_.end(),
-                                   [](const std::weak_ptr<Request>& r) { return r.expired(); }),
-                    requests_.end());
+    requests_.erase(
+        std::remove_if(requests_.begin(), requests_.end(), [](const std::weak_ptr<Request>& r) { return r.expired(); }),
+        requests_.end());
     requests_.push_back(request);
 
     if (Texture2D* t = getTextureForKey(file)) {

@@ -34,8 +34,7 @@ public:
     // The callback runs on the main thread (MainQueue::runPending) with the cached texture, unless
     // cancelFor(owner) came first. A file already cached completes in the next run of the main
     // queue. Main thread.
-    void addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,
-                       const void* owner = nullptr);
+    void addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback, const void* owner = nullptr);
     // Drops every completion still to come for owner: its callbacks never run (the pictures are
     // still decoded and cached). A null owner cancels nothing. Main thread.
     void cancelFor(const void* owner);

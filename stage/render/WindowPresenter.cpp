@@ -65,8 +65,8 @@ bool WindowPresenter::isSoftwareRenderer(const std::string& glRenderer) {
     const std::string r = lower(glRenderer);
     // Mesa's llvmpipe, softpipe, swrast and OpenSWR, Vulkan's lavapipe under zink, Apple's and
     // Microsoft's fallbacks.
-    for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "swr (", "lavapipe", "basic render driver",
-                             "gdi generic"})
+    for (const char* soft :
+         {"llvmpipe", "softpipe", "software", "swrast", "swr (", "lavapipe", "basic render driver", "gdi generic"})
         if (r.find(soft) != std::string::npos) return true;
     return false;
 }
@@ -212,7 +212,8 @@ bool WindowPresenter::presentTexture(SDL_Surface* frame, const std::vector<Pixel
     std::vector<PixelRect> todo = rects;
     if (!texture_ || texW_ != frame->w || texH_ != frame->h) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame->w, frame->h);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame->w, frame->h);
         if (!texture_) return false;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         texW_ = frame->w;
@@ -249,8 +250,8 @@ std::vector<uint8_t> WindowPresenter::readShown() {
     if (!rgba) return out;
     out.resize(size_t(rgba->w) * rgba->h * 4);
     for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(out.data() + size_t(y) * rgba->w * 4, static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                    size_t(rgba->w) * 4);
+        std::memcpy(out.data() + size_t(y) * rgba->w * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(rgba->w) * 4);
     // A window shows no transparency: whatever the surface keeps in its alpha byte.
     for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
     SDL_FreeSurface(rgba);

@@ -12,9 +12,7 @@
 namespace stage {
 namespace ui {
 
-Button* Button::create() {
-    return initAndAutorelease(new Button());
-}
+Button* Button::create() { return initAndAutorelease(new Button()); }
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
                        TextureResType type) {
@@ -39,7 +37,9 @@ void Button::loadTextureNormal(const std::string& file, TextureResType) {
 
 void Button::loadTexturePressed(const std::string& file, TextureResType) { setPicture(pressed_, pressedFile_, file); }
 
-void Button::loadTextureDisabled(const std::string& file, TextureResType) { setPicture(disabled_, disabledFile_, file); }
+void Button::loadTextureDisabled(const std::string& file, TextureResType) {
+    setPicture(disabled_, disabledFile_, file);
+}
 
 void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
                           TextureResType type) {

@@ -17,8 +17,8 @@ namespace ui {
 class Button : public Widget {
 public:
     static Button* create();
-    static Button* create(const std::string& normal, const std::string& pressed = "",
-                          const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
+    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "",
+                          TextureResType type = TextureResType::LOCAL);
     bool init() override;
     const char* kind() const override { return "button"; }
     // "text" (title), "picture" (the file of the picture shown now), "enabled".

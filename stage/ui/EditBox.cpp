@@ -289,8 +289,9 @@ void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, floa
 void EditBox::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
     if (!background_ || background_->isEmpty()) return;
     uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));
-    queue.drawTexture(background_.get(), Rect(0, 0, float(background_->getPixelsWide()), float(background_->getPixelsHigh())),
-                      world, Rect(0, 0, contentSize_.width, contentSize_.height), Color4B(color_, a));
+    queue.drawTexture(background_.get(),
+                      Rect(0, 0, float(background_->getPixelsWide()), float(background_->getPixelsHigh())), world,
+                      Rect(0, 0, contentSize_.width, contentSize_.height), Color4B(color_, a));
 }
 
 }  // namespace ui

@@ -8,9 +8,7 @@
 namespace stage {
 namespace ui {
 
-Layout* Layout::create() {
-    return initAndAutorelease(new Layout());
-}
+Layout* Layout::create() { return initAndAutorelease(new Layout()); }
 
 bool Layout::init() {
     if (!Widget::init()) return false;

@@ -11,15 +11,13 @@ namespace stage {
 namespace ui {
 
 namespace {
-constexpr float kDeceleration = 4.f;      // inertia: velocity falls by e^-4 per second
-constexpr float kOverscrollDrag = 0.5f;   // a drag past the end moves half as far
-constexpr float kSpringRate = 12.f;       // bounce back: the gap closes by e^-12 per second
-constexpr float kStopSpeed = 5.f;         // units per second below which inertia stops
+constexpr float kDeceleration = 4.f;     // inertia: velocity falls by e^-4 per second
+constexpr float kOverscrollDrag = 0.5f;  // a drag past the end moves half as far
+constexpr float kSpringRate = 12.f;      // bounce back: the gap closes by e^-12 per second
+constexpr float kStopSpeed = 5.f;        // units per second below which inertia stops
 }  // namespace
 
-ListView* ListView::create() {
-    return initAndAutorelease(new ListView());
-}
+ListView* ListView::create() { return initAndAutorelease(new ListView()); }
 
 ListView::~ListView() = default;
 
@@ -122,8 +120,10 @@ void ListView::doLayout() {
     if (!touching_ && !autoScrolling_) oldStartGap = 0.f;
     float start = direction_ == Direction::VERTICAL ? minOffset() : maxOffset();
     Vec2 p = inner_->getPosition();
-    if (direction_ == Direction::VERTICAL) p.x = 0.f;
-    else p.y = 0.f;
+    if (direction_ == Direction::VERTICAL)
+        p.x = 0.f;
+    else
+        p.y = 0.f;
     inner_->setPosition(p);
     setOffset(std::clamp(start + oldStartGap, minOffset(), maxOffset()));
 }
@@ -144,8 +144,10 @@ float ListView::offset() const { return inner_ ? axis(inner_->getPosition()) : 0
 void ListView::setOffset(float o) {
     if (!inner_) return;
     Vec2 p = inner_->getPosition();
-    if (direction_ == Direction::VERTICAL) p.y = o;
-    else p.x = o;
+    if (direction_ == Direction::VERTICAL)
+        p.y = o;
+    else
+        p.x = o;
     if (p == inner_->getPosition()) return;
     inner_->setPosition(p);
     scrollEvent(ScrollEventType::CONTAINER_MOVED);
@@ -162,7 +164,8 @@ void ListView::jumpToItem(int index, const Vec2& positionRatioInView, const Vec2
     if (!item) return;
     doLayout();
     Rect box = item->getBoundingBox();  // in the inner container's space
-    Vec2 itemPoint(box.getMinX() + itemAnchorPoint.x * box.size.width, box.getMinY() + itemAnchorPoint.y * box.size.height);
+    Vec2 itemPoint(box.getMinX() + itemAnchorPoint.x * box.size.width,
+                   box.getMinY() + itemAnchorPoint.y * box.size.height);
     Vec2 target(positionRatioInView.x * contentSize_.width, positionRatioInView.y * contentSize_.height);
     autoScrolling_ = false;
     velocity_ = 0.f;
@@ -238,25 +241,20 @@ void ListView::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
 
 void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
     switch (event) {
-    case TouchEventType::BEGAN:
-        handleBegan(touch->getLocation(), sender);
-        break;
-    case TouchEventType::MOVED:
-        handleMoved(touch->getLocation(), touch->getPreviousLocation());
-        break;
-    case TouchEventType::ENDED:
-        handleEnded(touch->getLocation());
-        break;
-    case TouchEventType::CANCELED:
-        touchItem_ = -1;
-        handleEnded(touch->getLocation());
-        break;
+        case TouchEventType::BEGAN: handleBegan(touch->getLocation(), sender); break;
+        case TouchEventType::MOVED: handleMoved(touch->getLocation(), touch->getPreviousLocation()); break;
+        case TouchEventType::ENDED: handleEnded(touch->getLocation()); break;
+        case TouchEventType::CANCELED:
+            touchItem_ = -1;
+            handleEnded(touch->getLocation());
+            break;
     }
 }
 
 void ListView::handleBegan(const Vec2& world, Widget* sender) {
     // A finger on a moving list stops it, and that is all the touch does unless it drags on.
-    stopTouch_ = autoScrolling_ && (std::fabs(velocity_) >= kStopSpeed || offset() > maxOffset() || offset() < minOffset());
+    stopTouch_ =
+        autoScrolling_ && (std::fabs(velocity_) >= kStopSpeed || offset() > maxOffset() || offset() < minOffset());
     touching_ = true;
     dragging_ = false;
     autoScrolling_ = false;

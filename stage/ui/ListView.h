@@ -123,7 +123,7 @@ protected:
     bool scrollBar_ = true;
     float margin_ = 0.f;
     Vec2 scrollBarCorner_;
-    Layout* inner_ = nullptr;  // child
+    Layout* inner_ = nullptr;            // child
     std::vector<RefPtr<Widget>> items_;  // also children of inner_
     int selected_ = -1;
     ccListViewCallback itemCallback_;

@@ -45,9 +45,7 @@ bool readFile(const std::string& path, size_t limit, std::string& out) {
 
 }  // namespace
 
-WebView* WebView::create() {
-    return initAndAutorelease(new WebView());
-}
+WebView* WebView::create() { return initAndAutorelease(new WebView()); }
 
 WebView::~WebView() { cancelLoad(); }
 
@@ -72,7 +70,8 @@ void WebView::loadURL(const std::string& url) {
     using web::AddressKind;
     web::PageAddress where = web::classifyAddress(url, FileUtils::getInstance().getAssetsPath());
     if (where.kind == AddressKind::REFUSED) {
-        showMessage(PageState::REFUSED, "\xE6\x97\xA0\xE6\xB3\x95\xE6\x98\xBE\xE7\xA4\xBA\xE6\xAD\xA4\xE9\xA1\xB5\xE9\x9D\xA2",
+        showMessage(PageState::REFUSED,
+                    "\xE6\x97\xA0\xE6\xB3\x95\xE6\x98\xBE\xE7\xA4\xBA\xE6\xAD\xA4\xE9\xA1\xB5\xE9\x9D\xA2",
                     "This address is not opened here: " + where.reason + ".");
         return;
     }
@@ -91,7 +90,8 @@ void WebView::loadURL(const std::string& url) {
         showPage(html, url, PageState::SHOWN);
         return;
     }
-    showMessage(PageState::LOADING, "\xE6\xAD\xA3\xE5\x9C\xA8\xE5\x8A\xA0\xE8\xBD\xBD\xE2\x80\xA6", "Loading the page.");
+    showMessage(PageState::LOADING, "\xE6\xAD\xA3\xE5\x9C\xA8\xE5\x8A\xA0\xE8\xBD\xBD\xE2\x80\xA6",
+                "Loading the page.");
     HttpRequest request;
     request.setRequestType(HttpRequest::Type::GET);
     request.setUrl(url);

@@ -112,9 +112,9 @@ std::vector<Literal> literalsOf(const std::string& src) {
 }
 
 struct Uses {
-    std::set<std::string> files;       // paths below assets/, possibly with one %d
-    std::set<std::string> keys;        // text keys
-    std::set<std::string> keySeries;   // text keys with one %d
+    std::set<std::string> files;      // paths below assets/, possibly with one %d
+    std::set<std::string> keys;       // text keys
+    std::set<std::string> keySeries;  // text keys with one %d
 };
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -185,8 +185,8 @@ std::string checkSeries(const std::string& pattern, const std::function<bool(con
     if (found.front() > 1) return pattern + ": the series starts at " + std::to_string(found.front()) + ", not 0 or 1";
     for (size_t i = 1; i < found.size(); ++i)
         if (found[i] != found[i - 1] + 1)
-            return pattern + ": " + expand(pattern, found[i - 1] + 1) + " is missing but " +
-                   expand(pattern, found[i]) + " exists";
+            return pattern + ": " + expand(pattern, found[i - 1] + 1) + " is missing but " + expand(pattern, found[i]) +
+                   " exists";
     return "";
 }
 
@@ -236,8 +236,8 @@ const struct {
     const char* prefix;
     int first;
     int last;
-} kFrameSeries[] = {{"bigboom_", 1, 3}, {"fog_", 1, 4},        {"star_ani", 1, 4},
-                    {"title_", 1, 7},   {"validate_loading", 1, 8}, {"gate", 1, 3}};
+} kFrameSeries[] = {{"bigboom_", 1, 3},         {"fog_", 1, 4}, {"star_ani", 1, 4}, {"title_", 1, 7},
+                    {"validate_loading", 1, 8}, {"gate", 1, 3}};
 
 }  // namespace
 
@@ -261,9 +261,9 @@ TEST(AssetNames, ScannerReadsFileNamesAndKeysFromCode) {
     )SRC";
     Uses uses;
     collect(src, uses);
-    EXPECT_EQ(uses.files, (std::set<std::string>{"menubg.png", "game610_bg%d.png", "www/yszc_native.html",
-                                                 "a \")\" in raw.png", "ef_btn.mp3",
-                                                 "game610_btn_color%d_select.png", "game610_btn_color%d.png"}));
+    EXPECT_EQ(uses.files,
+              (std::set<std::string>{"menubg.png", "game610_bg%d.png", "www/yszc_native.html", "a \")\" in raw.png",
+                                     "ef_btn.mp3", "game610_btn_color%d_select.png", "game610_btn_color%d.png"}));
     EXPECT_EQ(uses.keys, (std::set<std::string>{"please_input", "a_key", "b_key"}));
     EXPECT_EQ(uses.keySeries, (std::set<std::string>{"game610_action_%d"}));
 }
@@ -332,23 +332,66 @@ TEST(AssetNames, TextTableHoldsEveryScreenKey) {
     std::string error;
     auto table = readTextTable(error);
     ASSERT_TRUE(error.empty()) << error;
-    std::vector<std::string> keys = {
-        "loading", "please_input", "app_beian_number", "app_beian_number_native",
-        "yszc_yyxy_title", "yszc_yyxy_content", "yszc_yyxy_content_native", "yszc_yyxy_dianjichakan",
-        "yszc_title", "yszc_yyxy_ji", "yhxy_title", "etyszc_title", "second_yszc_yhxy_title",
-        "second_yszc_yyxy_content", "basemode_content", "confirm_age14_title", "confirm_age14_content",
-        "confirm_age14_btn_less", "confirm_age14_btn_more", "confirm_parent_title", "confirm_parent_content",
-        "confirm_parent_diancichakan", "confirm_parent_etyszc", "confirm_parent_btn_exit",
-        "confirm_parent_btn_yes", "parent_verify_tip1", "parent_verify_tip2", "game610_default_content",
-        "game610_way_left", "game610_way_right", "game610_save_text", "game610_text_list",
-        "game610_hit_content", "my_btn_yjfk", "my_btn_xxzx", "my_btn_xxgz", "my_btn_grxxqd",
-        "my_btn_sdkgxqd", "my_btn_grxxtsjb", "my_btn_chtyyszc", "update_acount_content",
-        "update_acount_content_native", "del_acount_content", "del_acount_content_native",
-        "my_chtyyszc_content", "my_chtyyszc_content_native", "chtyyszc_btn_ok", "chtyyszc_btn_cancel",
-        "chtyyszc_dialog_title", "chtyyszc_dialog_btn_exit", "my_cinfo_total_title", "my_cinfo_left_category",
-        "my_cinfo_left_mudi", "my_cinfo_left_changjing", "my_cinfo_left_qingkuang",
-        "my_cinfo_left_infocontent", "my_cinfo_qingkuang_yes", "my_cinfo_qingkuang_no",
-        "my_cinfo_infocontent_no", "grxxqd_content_native"};
+    std::vector<std::string> keys = {"loading",
+                                     "please_input",
+                                     "app_beian_number",
+                                     "app_beian_number_native",
+                                     "yszc_yyxy_title",
+                                     "yszc_yyxy_content",
+                                     "yszc_yyxy_content_native",
+                                     "yszc_yyxy_dianjichakan",
+                                     "yszc_title",
+                                     "yszc_yyxy_ji",
+                                     "yhxy_title",
+                                     "etyszc_title",
+                                     "second_yszc_yhxy_title",
+                                     "second_yszc_yyxy_content",
+                                     "basemode_content",
+                                     "confirm_age14_title",
+                                     "confirm_age14_content",
+                                     "confirm_age14_btn_less",
+                                     "confirm_age14_btn_more",
+                                     "confirm_parent_title",
+                                     "confirm_parent_content",
+                                     "confirm_parent_diancichakan",
+                                     "confirm_parent_etyszc",
+                                     "confirm_parent_btn_exit",
+                                     "confirm_parent_btn_yes",
+                                     "parent_verify_tip1",
+                                     "parent_verify_tip2",
+                                     "game610_default_content",
+                                     "game610_way_left",
+                                     "game610_way_right",
+                                     "game610_save_text",
+                                     "game610_text_list",
+                                     "game610_hit_content",
+                                     "my_btn_yjfk",
+                                     "my_btn_xxzx",
+                                     "my_btn_xxgz",
+                                     "my_btn_grxxqd",
+                                     "my_btn_sdkgxqd",
+                                     "my_btn_grxxtsjb",
+                                     "my_btn_chtyyszc",
+                                     "update_acount_content",
+                                     "update_acount_content_native",
+                                     "del_acount_content",
+                                     "del_acount_content_native",
+                                     "my_chtyyszc_content",
+                                     "my_chtyyszc_content_native",
+                                     "chtyyszc_btn_ok",
+                                     "chtyyszc_btn_cancel",
+                                     "chtyyszc_dialog_title",
+                                     "chtyyszc_dialog_btn_exit",
+                                     "my_cinfo_total_title",
+                                     "my_cinfo_left_category",
+                                     "my_cinfo_left_mudi",
+                                     "my_cinfo_left_changjing",
+                                     "my_cinfo_left_qingkuang",
+                                     "my_cinfo_left_infocontent",
+                                     "my_cinfo_qingkuang_yes",
+                                     "my_cinfo_qingkuang_no",
+                                     "my_cinfo_infocontent_no",
+                                     "grxxqd_content_native"};
     for (const char* item : {"userid", "package", "yjfk"})
         for (const char* field : {"title", "category", "mudi", "changjing"})
             keys.push_back(std::string("my_cinfo_") + field + "_" + item);
@@ -362,14 +405,40 @@ TEST(AssetNames, TextTableHoldsEveryScreenKey) {
 }
 
 TEST(AssetNames, LoadingScreenPicturesExist) {
-    std::vector<std::string> pictures = {
-        "btn_exit.png", "btn_fallback.png", "btn_main.png", "btn_next.png", "btn_prev.png", "btn_retry.png",
-        "btn_sound_close.png", "btn_sound_open.png", "btn_start.png", "btn_start1.png", "ball.png",
-        "ball_selected.png", "game_gate.png", "game_time.png", "game_top.png", "gatebg.png", "menubg.png",
-        "progess.png", "progessbg.png", "resultbg.png", "resultbg_fail.png", "resultbg_finish.png",
-        "resultbg_success.png", "sunshine.png", "yszc_bg.png", "yszc_btn_cancel.png", "yszc_btn_ok.png",
-        "yszc_showbtn1.png", "yszc_showbtn2.png", "yszc_blackbg.png", "yszc_btn_back.png",
-        "yszc_btn_second_exit.png", "yszc_btn_second_ok.png", "yszc_btn_second_base.png"};
+    std::vector<std::string> pictures = {"btn_exit.png",
+                                         "btn_fallback.png",
+                                         "btn_main.png",
+                                         "btn_next.png",
+                                         "btn_prev.png",
+                                         "btn_retry.png",
+                                         "btn_sound_close.png",
+                                         "btn_sound_open.png",
+                                         "btn_start.png",
+                                         "btn_start1.png",
+                                         "ball.png",
+                                         "ball_selected.png",
+                                         "game_gate.png",
+                                         "game_time.png",
+                                         "game_top.png",
+                                         "gatebg.png",
+                                         "menubg.png",
+                                         "progess.png",
+                                         "progessbg.png",
+                                         "resultbg.png",
+                                         "resultbg_fail.png",
+                                         "resultbg_finish.png",
+                                         "resultbg_success.png",
+                                         "sunshine.png",
+                                         "yszc_bg.png",
+                                         "yszc_btn_cancel.png",
+                                         "yszc_btn_ok.png",
+                                         "yszc_showbtn1.png",
+                                         "yszc_showbtn2.png",
+                                         "yszc_blackbg.png",
+                                         "yszc_btn_back.png",
+                                         "yszc_btn_second_exit.png",
+                                         "yszc_btn_second_ok.png",
+                                         "yszc_btn_second_base.png"};
     for (int k = 1; k <= 3; ++k) pictures.push_back("bigboom_" + std::to_string(k) + ".png");
     for (int k = 1; k <= 4; ++k) {
         pictures.push_back("fog_" + std::to_string(k) + ".png");

@@ -26,15 +26,15 @@ TEST_F(ConsentRun, AFreshInstallFromConsentToBannerToWithdrawalAndBack) {
                                    tree("menu.json") + tap(kStart) + "wait 1.2\n" + tap(kFirstMode) + "wait 1.2\n" +
                                    tap(kSubmit) + "wait 1\n" + tree("banner.json") + "key back\nwait 0.2\n" +
                                    "key back\nwait 1.2\nkey back\nwait 1.2\n" + tree("back.json") + tap(kHub) +
-                                   "wait 1.2\n" + tap(kWithdraw) + "wait 1.2\n" + tap(kWithdrawConfirm) +
-                                   "wait 0.3\n" + settings("withdrawn.json") + tap(kWithdrawnExit) + "wait 1\n" +
-                                   tree("never.json");
+                                   "wait 1.2\n" + tap(kWithdraw) + "wait 1.2\n" + tap(kWithdrawConfirm) + "wait 0.3\n" +
+                                   settings("withdrawn.json") + tap(kWithdrawnExit) + "wait 1\n" + tree("never.json");
         ASSERT_EQ(launch(script, size.first, size.second), 0) << session->errors();
         EXPECT_EQ(screen("menu.json"), "Menu");
         EXPECT_NE(tavrelrun::layerOf(session->json("banner.json"), "Game610GameSence"), nullptr);
         EXPECT_NE(tavrelrun::layerOf(session->json("back.json"), "MenuSence"), nullptr);
-        EXPECT_EQ(session->scenes(), (std::vector<std::string>{"LoadingSence", "MenuSence", "GateSence", "Game610GameSence",
-                                                               "GateSence", "MenuSence", "MySence", "CheHuiYszcSence"}));
+        EXPECT_EQ(session->scenes(),
+                  (std::vector<std::string>{"LoadingSence", "MenuSence", "GateSence", "Game610GameSence", "GateSence",
+                                            "MenuSence", "MySence", "CheHuiYszcSence"}));
         const Json s = session->json("withdrawn.json");
         EXPECT_FALSE(s["isUserAgreeYszc"].b);
         EXPECT_FALSE(s["isBaseMode"].b);

@@ -62,13 +62,13 @@ struct Row {
     std::string kind;
     std::string shows;  // title, text or picture
     double fx = 0, fy = 0;
-    Size2 size;               // unscaled content size (a picture's, or fixed)
-    double sx = 1, sy = 1;    // the layout's own scale factors
+    Size2 size;             // unscaled content size (a picture's, or fixed)
+    double sx = 1, sy = 1;  // the layout's own scale factors
     double ax = 0.5, ay = 0.5;
-    int entry = 0;            // 0: placed in the design space; k: inside the k-th list entry's card
-    bool measured = false;    // size read from the tree at 800 x 480 (text), then held at every size
-    bool movesX = false;      // moves across the screen: x is not held
-    double grows = 1;         // an animation scales it up to this factor about its anchor point
+    int entry = 0;          // 0: placed in the design space; k: inside the k-th list entry's card
+    bool measured = false;  // size read from the tree at 800 x 480 (text), then held at every size
+    bool movesX = false;    // moves across the screen: x is not held
+    double grows = 1;       // an animation scales it up to this factor about its anchor point
 };
 
 Row node(const std::string& kind, const std::string& shows, double fx, double fy, Size2 size, double scale = 1) {
@@ -118,8 +118,10 @@ void sharedPanelRows(std::vector<Row>& r) {
     for (int i = 0; i < 3; ++i) r.push_back(sprite(titles[i], 0.09, rowY[i], 0.35));
     for (int i = 1; i <= 10; ++i) {
         const std::string n = std::to_string(i);
-        r.push_back(button("game610_btn_color" + n + (i == 1 ? "_select" : "") + ".png", (5.0 * i + 14) / 100, 0.44, 0.4));
-        r.push_back(button("game610_btn_color" + n + (i == 9 ? "_select" : "") + ".png", (5.0 * i + 14) / 100, 0.32, 0.4));
+        r.push_back(
+            button("game610_btn_color" + n + (i == 1 ? "_select" : "") + ".png", (5.0 * i + 14) / 100, 0.44, 0.4));
+        r.push_back(
+            button("game610_btn_color" + n + (i == 9 ? "_select" : "") + ".png", (5.0 * i + 14) / 100, 0.32, 0.4));
     }
     r.push_back(node("edit_box", text("game610_default_content"), 0.43, 0.20, {598, 60}, 0.7));
     r.push_back(textButton("game610_save_text", 0.77, 0.20));
@@ -145,8 +147,10 @@ Screen scrollingText() {
     r.push_back(sprite("game610_title3.png", 0.09, 0.56, 0.35));
     r.push_back(textButton("game610_way_left", 0.22, 0.80));
     r.push_back(textButton("game610_way_right", 0.35, 0.80));
-    for (int i = 0; i < 3; ++i) r.push_back(textButton(("game610_fontsize_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.68));
-    for (int i = 0; i < 4; ++i) r.push_back(textButton(("game610_speed_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.56));
+    for (int i = 0; i < 3; ++i)
+        r.push_back(textButton(("game610_fontsize_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.68));
+    for (int i = 0; i < 4; ++i)
+        r.push_back(textButton(("game610_speed_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.56));
     return s;
 }
 
@@ -161,8 +165,10 @@ Screen animatedText() {
     sharedPanelRows(r);
     r.push_back(sprite("game610_title7.png", 0.09, 0.68, 0.35));
     r.push_back(sprite("game610_title2.png", 0.09, 0.56, 0.35));
-    for (int i = 0; i < 6; ++i) r.push_back(textButton(("game610_action_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.68));
-    for (int i = 0; i < 4; ++i) r.push_back(textButton(("game610_fontsize_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.56));
+    for (int i = 0; i < 6; ++i)
+        r.push_back(textButton(("game610_action_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.68));
+    for (int i = 0; i < 4; ++i)
+        r.push_back(textButton(("game610_fontsize_" + std::to_string(i + 1)).c_str(), kOptionX[i], 0.56));
     return s;
 }
 
@@ -199,8 +205,9 @@ Screen hub() {
         const char* key;
         double fx, fy;
     };
-    const Entry entries[] = {{"my_btn_yjfk", 0.30, 0.70},    {"my_btn_xxzx", 0.30, 0.53},    {"my_btn_xxgz", 0.30, 0.36},
-                             {"my_btn_grxxqd", 0.30, 0.19},  {"my_btn_sdkgxqd", 0.70, 0.70}, {"my_btn_grxxtsjb", 0.70, 0.53},
+    const Entry entries[] = {{"my_btn_yjfk", 0.30, 0.70},    {"my_btn_xxzx", 0.30, 0.53},
+                             {"my_btn_xxgz", 0.30, 0.36},    {"my_btn_grxxqd", 0.30, 0.19},
+                             {"my_btn_sdkgxqd", 0.70, 0.70}, {"my_btn_grxxtsjb", 0.70, 0.53},
                              {"my_btn_chtyyszc", 0.70, 0.36}};
     for (const Entry& e : entries) r.push_back(node("button", text(e.key), e.fx, e.fy, picture("my_btn_bg.png"), 0.5));
     return s;
@@ -326,7 +333,8 @@ protected:
     Json treeOf(const Screen& s, WindowSize win) {
         Session session;
         s.prepare(session);
-        EXPECT_EQ(session.run(tavrelrun::openWait() + "tree " + session.out("tree.json") + "\n", win.w, win.h, s.cls), 0)
+        EXPECT_EQ(session.run(tavrelrun::openWait() + "tree " + session.out("tree.json") + "\n", win.w, win.h, s.cls),
+                  0)
             << session.errors();
         return session.json("tree.json");
     }
@@ -376,7 +384,8 @@ TEST_P(LayoutTables, EveryNodeWhereItsTableSays) {
             std::vector<tavrelrun::Box> got;
             for (const Json* n : nodes) got.push_back(tavrelrun::boxOf(*n));
             std::sort(got.begin(), got.end(), order);
-            std::sort(expected.begin(), expected.end(), [&](const Expected& a, const Expected& b) { return order(a.box, b.box); });
+            std::sort(expected.begin(), expected.end(),
+                      [&](const Expected& a, const Expected& b) { return order(a.box, b.box); });
             for (size_t i = 0; i < got.size(); ++i) {
                 const tavrelrun::Box& e = expected[i].box;
                 const tavrelrun::Box& g = got[i];

@@ -57,8 +57,7 @@ TEST_P(HeadlessTap, ReachesTheButtonAtTheWindowPixelAndFlipsY) {
     float h = GetParam().height;
     std::string script = std::string(kSettle) +
                          // on the button, counted from the top of the window
-                         "tap 200 " + std::to_string(int(hosttest::kButtonFromTop)) + "\n" +
-                         "wait 0.1\n" +
+                         "tap 200 " + std::to_string(int(hosttest::kButtonFromTop)) + "\n" + "wait 0.1\n" +
                          // the same pixel counted from the bottom misses it
                          "tap 200 " + std::to_string(int(h - hosttest::kButtonFromTop)) + "\n";
     std::string err;
@@ -101,7 +100,8 @@ TEST(HeadlessInput, TypingFillsTheEditBoxOneCodePointAtATime) {
                          "type Hi 你好 #1\\n\n"  // '#' is text here, "\n" a line break
                          "erase 1\n"
                          "type é\n"
-                         "tree " + dir.file("tree.json") + "\n";
+                         "tree " +
+                         dir.file("tree.json") + "\n";
     ASSERT_EQ(runHeadless(script, optionsIn(dir), &err), 0) << err;
     EXPECT_EQ(Probe::get().editText, "Hi 你好 #1é");
     Json tree = parseFile(dir.file("tree.json"));
@@ -149,8 +149,9 @@ TEST(HeadlessOutput, ShotAndTreeShowTheStateAfterEveryLineBeforeThem) {
     TempDir dir;
     std::string err;
     std::string script = std::string(kSettle) + "tap 500 100\nwait 0.1\nshot " + dir.file("a.png") +
-                         "\ntype WWWW\nshot " + dir.file("b.png") + "\ntree " + dir.file("b.json") + "\nerase 4\nshot " +
-                         dir.file("c.png") + "\ntype WWWW\nframes 1\nshot " + dir.file("d.png") + "\n";
+                         "\ntype WWWW\nshot " + dir.file("b.png") + "\ntree " + dir.file("b.json") +
+                         "\nerase 4\nshot " + dir.file("c.png") + "\ntype WWWW\nframes 1\nshot " + dir.file("d.png") +
+                         "\n";
     ASSERT_EQ(runHeadless(script, optionsIn(dir), &err), 0) << err;
     const std::string a = readFile(dir.file("a.png")), b = readFile(dir.file("b.png")), c = readFile(dir.file("c.png")),
                       d = readFile(dir.file("d.png"));
@@ -168,8 +169,9 @@ TEST(HeadlessTime, BackgroundStopsActionsAndForegroundResumesThem) {
     TempDir dir;
     hosttest::ProbeApp app;
     std::string err;
-    std::string script = std::string(kSettle) + "tree " + dir.file("a.json") + "\nbackground\nbackground\nwait 1\ntree " +
-                         dir.file("b.json") + "\nforeground\nwait 0.25\ntree " + dir.file("c.json") + "\n";
+    std::string script = std::string(kSettle) + "tree " + dir.file("a.json") +
+                         "\nbackground\nbackground\nwait 1\ntree " + dir.file("b.json") +
+                         "\nforeground\nwait 0.25\ntree " + dir.file("c.json") + "\n";
     ASSERT_EQ(runHeadless(script, optionsIn(dir), &err, &app), 0) << err;
     EXPECT_EQ(app.backgrounds, 1);  // a second background call changes nothing
     EXPECT_EQ(app.foregrounds, 1);
@@ -330,8 +332,9 @@ TEST(HeadlessRun, AnOutputThatCannotBeWrittenIsAnError) {
             }
             std::string err;
             EXPECT_EQ(runHeadless(script, o, &err), 1);
-            EXPECT_EQ(err.rfind(onExit ? "tavrel: cannot write '" + file + "'" : "line 2: cannot write '" + file + "'", 0),
-                      0u)
+            EXPECT_EQ(
+                err.rfind(onExit ? "tavrel: cannot write '" + file + "'" : "line 2: cannot write '" + file + "'", 0),
+                0u)
                 << err;
             EXPECT_EQ(hosttest::lines(err).size(), 1u) << err;
         }
@@ -393,16 +396,17 @@ TEST(HeadlessRun, SizeThatCannotBeDrawnIntoIsABadOption) {
 TEST(HeadlessRun, ScriptThatCannotBeReadOrHasAnEndlessLineIsAnError) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("scripts"));
-    std::ofstream(dir.file("long.txt")) << "wait 0.1\n" << std::string(kMaxLineForTest + 1, 'a') << "\ntree "
-                                        << dir.file("t.json") << "\n";
+    std::ofstream(dir.file("long.txt")) << "wait 0.1\n"
+                                        << std::string(kMaxLineForTest + 1, 'a') << "\ntree " << dir.file("t.json")
+                                        << "\n";
     struct Case {
         std::string script;
         std::string says;
     };
     const Case cases[] = {
         {dir.file("scripts"), "tavrel: cannot read the script '" + dir.file("scripts") + "': it is a directory\n"},
-        {dir.file("missing.txt"), "tavrel: cannot read the script '" + dir.file("missing.txt") +
-                                      "': No such file or directory\n"},
+        {dir.file("missing.txt"),
+         "tavrel: cannot read the script '" + dir.file("missing.txt") + "': No such file or directory\n"},
         {"/dev/zero", "line 1: longer than 65536 bytes\n"},
         {dir.file("long.txt"), "line 2: longer than 65536 bytes\n"},
     };
@@ -431,7 +435,9 @@ TEST(HeadlessRun, BadLinesEchoQuotedAndShortened) {
     const Case cases[] = {
         {"fly\x1b[2J\x07", "line 1: unknown command 'fly\\x1b[2J\\x07'\n"},
         {"frames 'x\\", "line 1: '\\'x\\\\' is not a number of frames\n"},
-        {"key \xc2\x9b" "31m", "line 1: unknown key '\\xc2\\x9b31m'\n"},
+        {"key \xc2\x9b"
+         "31m",
+         "line 1: unknown key '\\xc2\\x9b31m'\n"},
         {"wait \xe4\xbd\xa0", "line 1: '\xe4\xbd\xa0' is not a number of seconds (0 to 100000)\n"},
         {std::string(1000, 'z'), "line 1: unknown command '" + std::string(60, 'z') + "'... (1000 bytes)\n"},
         {"tap 1e400 2", "line 1: '1e400 2' is not a point\n"},

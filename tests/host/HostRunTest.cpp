@@ -35,7 +35,8 @@ using jsonlite::Json;
 
 TEST(AppHost, LaunchRunsTheCallbacksInOrderAndSetsUpServices) {
     TempDir dir;
-    std::ofstream(dir.file("test.conf")) << "backend_host = from.file\nstatic_host = s.file\nca_bundle = /file/ca.pem\n";
+    std::ofstream(dir.file("test.conf"))
+        << "backend_host = from.file\nstatic_host = s.file\nca_bundle = /file/ca.pem\n";
     host::HostOptions o;
     o.headless = true;
     o.size = stage::Size(1000, 600);

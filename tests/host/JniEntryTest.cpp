@@ -38,8 +38,8 @@ public class AppActivity {
     }
 }
 )";
-    std::string compile = "javac -d '" + dir.file("classes") + "' '" + dir.file("src/com/quen/tavrel/AppActivity.java") +
-                          "' 2>'" + dir.file("javac.txt") + "'";
+    std::string compile = "javac -d '" + dir.file("classes") + "' '" +
+                          dir.file("src/com/quen/tavrel/AppActivity.java") + "' 2>'" + dir.file("javac.txt") + "'";
     ASSERT_EQ(std::system(compile.c_str()), 0) << hosttest::readFile(dir.file("javac.txt"));
     std::string run = "SDL_AUDIODRIVER=dummy java -Xshare:auto -cp '" + dir.file("classes") +
                       "' com.quen.tavrel.AppActivity '" + lib + "' >'" + dir.file("out.txt") + "' 2>'" +

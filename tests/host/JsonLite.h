@@ -50,7 +50,8 @@ public:
 
 private:
     void ws() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\t' || s_[pos_] == '\r')) ++pos_;
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\t' || s_[pos_] == '\r'))
+            ++pos_;
     }
     bool lit(const char* word) {
         std::string w(word);
@@ -95,10 +96,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             char c = s_[pos_++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                v |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= unsigned(c - 'A' + 10);
+            else
+                return false;
         }
         return true;
     }
@@ -151,8 +156,10 @@ private:
         size_t start = pos_;
         if (pos_ < s_.size() && s_[pos_] == '-') ++pos_;
         if (pos_ >= s_.size() || !isdigit(s_[pos_])) return false;
-        if (s_[pos_] == '0') ++pos_;
-        else while (pos_ < s_.size() && isdigit(s_[pos_])) ++pos_;
+        if (s_[pos_] == '0')
+            ++pos_;
+        else
+            while (pos_ < s_.size() && isdigit(s_[pos_])) ++pos_;
         if (pos_ < s_.size() && s_[pos_] == '.') {
             ++pos_;
             if (pos_ >= s_.size() || !isdigit(s_[pos_])) return false;
@@ -188,7 +195,10 @@ private:
                 out.members.emplace_back(std::move(k), std::move(v));
                 ws();
                 if (pos_ >= s_.size()) return false;
-                if (s_[pos_] == ',') { ++pos_; continue; }
+                if (s_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
                 if (s_[pos_] == '}') return ++pos_, true;
                 return false;
             }
@@ -204,7 +214,10 @@ private:
                 out.items.push_back(std::move(v));
                 ws();
                 if (pos_ >= s_.size()) return false;
-                if (s_[pos_] == ',') { ++pos_; continue; }
+                if (s_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
                 if (s_[pos_] == ']') return ++pos_, true;
                 return false;
             }
@@ -213,9 +226,20 @@ private:
             out.type = Json::Type::STRING;
             return string(out.str);
         }
-        if (lit("true")) { out.type = Json::Type::BOOL; out.b = true; return true; }
-        if (lit("false")) { out.type = Json::Type::BOOL; out.b = false; return true; }
-        if (lit("null")) { out.type = Json::Type::NUL; return true; }
+        if (lit("true")) {
+            out.type = Json::Type::BOOL;
+            out.b = true;
+            return true;
+        }
+        if (lit("false")) {
+            out.type = Json::Type::BOOL;
+            out.b = false;
+            return true;
+        }
+        if (lit("null")) {
+            out.type = Json::Type::NUL;
+            return true;
+        }
         out.type = Json::Type::NUMBER;
         return number(out.num);
     }

@@ -119,12 +119,12 @@ TEST(ScriptLine, BadLinesSayWhy) {
 }
 
 TEST(HostOptions, ParsesEveryOption) {
-    const char* argv[] = {"tavrel",          "--headless",      "--size",       "1024x600",     "--data",
-                          "/tmp/d",          "--assets=/a",     "--config",     "c.conf",       "--backend-host",
-                          "127.0.0.1:8443",  "--static-host",   "s.example",    "--beian-host", "b.example",
-                          "--ca-bundle",     "/ca.pem",         "--unlock-sum", "27",           "--activity-class",
-                          "com/x/Activity",  "--log",           "l.jsonl",      "--script",     "-",
-                          "--scene",         "MenuSence",       "--offline-pages"};
+    const char* argv[] = {"tavrel",         "--headless",    "--size",         "1024x600",     "--data",
+                          "/tmp/d",         "--assets=/a",   "--config",       "c.conf",       "--backend-host",
+                          "127.0.0.1:8443", "--static-host", "s.example",      "--beian-host", "b.example",
+                          "--ca-bundle",    "/ca.pem",       "--unlock-sum",   "27",           "--activity-class",
+                          "com/x/Activity", "--log",         "l.jsonl",        "--script",     "-",
+                          "--scene",        "MenuSence",     "--offline-pages"};
     host::HostOptions o;
     std::string error;
     ASSERT_TRUE(host::parseHostOptions(int(std::size(argv)), argv, o, error)) << error;
@@ -139,12 +139,12 @@ TEST(HostOptions, ParsesEveryOption) {
     EXPECT_EQ(o.sceneName, "MenuSence");
     using KV = std::pair<std::string, std::string>;
     EXPECT_EQ(o.settings, (std::vector<KV>{{"backend_host", "127.0.0.1:8443"},
-                                            {"static_host", "s.example"},
-                                            {"beian_host", "b.example"},
-                                            {"ca_bundle", "/ca.pem"},
-                                            {"unlock_sum", "27"},
-                                            {"activity_class", "com/x/Activity"},
-                                            {"offline_pages", "true"}}));
+                                           {"static_host", "s.example"},
+                                           {"beian_host", "b.example"},
+                                           {"ca_bundle", "/ca.pem"},
+                                           {"unlock_sum", "27"},
+                                           {"activity_class", "com/x/Activity"},
+                                           {"offline_pages", "true"}}));
 }
 
 TEST(HostOptions, DefaultSizesPerMode) {
@@ -220,14 +220,16 @@ TEST(JsonWriter, BytesThatAreNotUtf8BecomeReplacementCharacters) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"a\xFF" "b", "a" + fffd + "b"},                      // never valid
-        {"\x80x", fffd + "x"},                                // stray continuation byte
-        {"\xE4\xB8", fffd + fffd},                            // cut off at the end
-        {"\xE4\xB8\"", fffd + fffd + "\""},                   // cut off before a quote
-        {"\xC0\xAF", fffd + fffd},                            // overlong '/'
-        {"\xE0\x80\xAF", fffd + fffd + fffd},                 // overlong, three bytes
-        {"\xED\xA0\x80", fffd + fffd + fffd},                 // a surrogate half
-        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},      // past U+10FFFF
+        {"a\xFF"
+         "b",
+         "a" + fffd + "b"},                               // never valid
+        {"\x80x", fffd + "x"},                            // stray continuation byte
+        {"\xE4\xB8", fffd + fffd},                        // cut off at the end
+        {"\xE4\xB8\"", fffd + fffd + "\""},               // cut off before a quote
+        {"\xC0\xAF", fffd + fffd},                        // overlong '/'
+        {"\xE0\x80\xAF", fffd + fffd + fffd},             // overlong, three bytes
+        {"\xED\xA0\x80", fffd + fffd + fffd},             // a surrogate half
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
         {"\xF0\x9F\x98\x80\xF0\x9F", "\xF0\x9F\x98\x80" + fffd + fffd},
         {"\xF4\x8F\xBF\xBF \xEF\xBF\xBF", "\xF4\x8F\xBF\xBF \xEF\xBF\xBF"},  // the last code points stay
     };

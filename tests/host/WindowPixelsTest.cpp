@@ -86,7 +86,8 @@ size_t differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
     }
     size_t n = 0;
     for (size_t i = 0; i < a.size(); i += 4) {
-        bool same = a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2] && (colourOnly || a[i + 3] == b[i + 3]);
+        bool same =
+            a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2] && (colourOnly || a[i + 3] == b[i + 3]);
         if (same) continue;
         if (n++ == 0) {
             int p = int(i / 4);
@@ -172,14 +173,15 @@ std::vector<uint8_t> readXWindow(SDL_Window* window) {
     auto getImage = reinterpret_cast<GetImage>(dlsym(x11, "XGetImage"));
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    XImage* img = getImage ? getImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(w), unsigned(h),
-                                      ~0UL, ZPixmap)
-                           : nullptr;
+    XImage* img =
+        getImage ? getImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(w), unsigned(h), ~0UL, ZPixmap)
+                 : nullptr;
     if (img && img->bits_per_pixel == 32) {
         out.resize(size_t(w) * h * 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const auto* p = reinterpret_cast<const uint8_t*>(img->data) + size_t(y) * img->bytes_per_line + size_t(x) * 4;
+                const auto* p =
+                    reinterpret_cast<const uint8_t*>(img->data) + size_t(y) * img->bytes_per_line + size_t(x) * 4;
                 uint8_t* o = out.data() + (size_t(y) * w + x) * 4;
                 o[0] = p[2];
                 o[1] = p[1];
@@ -230,6 +232,7 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
 
     // One plan for both runs: frames to run, then what happens (after that many frames).
     enum class Act { SHOT, TAP, BACK };
+    // clang-format off
     const std::vector<std::pair<int, Act>> plan = {
         {120, Act::SHOT},  // the banner moves, the panel is shown
         {1, Act::SHOT},    // the very next frame
@@ -240,6 +243,7 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
         {0, Act::BACK},    // to the mode list, through a 1 s fade
         {10, Act::SHOT}, {25, Act::SHOT}, {40, Act::SHOT},
     };
+    // clang-format on
     std::string script;
     std::map<unsigned, std::vector<Act>> atFrame;  // window: after frame N
     std::map<unsigned, std::string> shots;         // frame -> the scripted runner's picture
@@ -297,7 +301,8 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
             std::vector<uint8_t> want = readPng(it->second, w, h);
             ASSERT_EQ(w, 640) << it->second;
             std::string where;
-            EXPECT_EQ(differences(want, r->readPixels(), w, false, where), 0u) << "frame " << n << " kept, first at " << where;
+            EXPECT_EQ(differences(want, r->readPixels(), w, false, where), 0u)
+                << "frame " << n << " kept, first at " << where;
             std::vector<uint8_t> shown = GetParam().x11 ? readXWindow(window.window()) : r->readShownPixels();
             EXPECT_EQ(differences(want, shown, w, true, where), 0u) << "frame " << n << " shown, first at " << where;
             ++compared;
@@ -331,17 +336,17 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
     EXPECT_GT(partialFrames, uint64_t(last) / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, WindowPixels,
-    ::testing::Values(Display_{true, stage::WindowPresenter::Kind::AUTO, "XvfbChosen"},
+INSTANTIATE_TEST_SUITE_P(Displays, WindowPixels,
+                         ::testing::Values(Display_{true, stage::WindowPresenter::Kind::AUTO, "XvfbChosen"},
 #if !defined(__SANITIZE_THREAD__)
-                      // Mesa's software OpenGL draws with a pool of threads of its own that the
-                      // thread checker slows to minutes a frame; the plain and ASan builds run it.
-                      Display_{true, stage::WindowPresenter::Kind::TEXTURE, "XvfbOpenGLTexture"},
+                                           // Mesa's software OpenGL draws with a pool of threads of its own that the
+                                           // thread checker slows to minutes a frame; the plain and ASan builds run it.
+                                           Display_{true, stage::WindowPresenter::Kind::TEXTURE, "XvfbOpenGLTexture"},
 #endif
-                      Display_{false, stage::WindowPresenter::Kind::AUTO, "DummyChosen"},
-                      Display_{false, stage::WindowPresenter::Kind::TEXTURE, "DummyRendererTexture"}),
-    [](const ::testing::TestParamInfo<Display_>& info) { return std::string(info.param.name); });
+                                           Display_{false, stage::WindowPresenter::Kind::AUTO, "DummyChosen"},
+                                           Display_{false, stage::WindowPresenter::Kind::TEXTURE,
+                                                    "DummyRendererTexture"}),
+                         [](const ::testing::TestParamInfo<Display_>& info) { return std::string(info.param.name); });
 
 TEST(WindowGpuCheck, SoftwareOpenGLOnXvfbIsNoGpu) {
     // Xvfb's OpenGL is always Mesa's software renderer: it must not count as a GPU.

@@ -63,13 +63,11 @@ float segDist(float px, float py, float ax, float ay, float bx, float by) {
 }  // namespace
 
 Rgba hex(unsigned rgb, float alpha) {
-    return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f,
-            alpha};
+    return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha};
 }
 
 Rgba mix(const Rgba& a, const Rgba& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 Rgba withAlpha(Rgba c, float a) {
@@ -104,16 +102,13 @@ Shape roundRect(float x, float y, float w, float h, float r) {
 }
 
 Shape circle(float cx, float cy, float r) {
-    return {[=](float px, float py) {
-                return std::sqrt((px - cx) * (px - cx) + (py - cy) * (py - cy)) - r;
-            },
-            cx - r, cy - r, cx + r, cy + r};
+    return {[=](float px, float py) { return std::sqrt((px - cx) * (px - cx) + (py - cy) * (py - cy)) - r; }, cx - r,
+            cy - r, cx + r, cy + r};
 }
 
 Shape segment(float ax, float ay, float bx, float by, float hw) {
-    return {[=](float px, float py) { return segDist(px, py, ax, ay, bx, by) - hw; },
-            std::min(ax, bx) - hw, std::min(ay, by) - hw, std::max(ax, bx) + hw,
-            std::max(ay, by) + hw};
+    return {[=](float px, float py) { return segDist(px, py, ax, ay, bx, by) - hw; }, std::min(ax, bx) - hw,
+            std::min(ay, by) - hw, std::max(ax, bx) + hw, std::max(ay, by) + hw};
 }
 
 Shape polyline(const std::vector<std::pair<float, float>>& pts, float hw) {
@@ -139,8 +134,7 @@ Shape polygon(const std::vector<std::pair<float, float>>& pts) {
                     float ax = pts[j].first, ay = pts[j].second;
                     float bx = pts[i].first, by = pts[i].second;
                     d = std::min(d, segDist(px, py, ax, ay, bx, by));
-                    if ((by > py) != (ay > py) && px < (ax - bx) * (py - by) / (ay - by) + bx)
-                        inside = !inside;
+                    if ((by > py) != (ay > py) && px < (ax - bx) * (py - by) / (ay - by) + bx) inside = !inside;
                 }
                 return inside ? -d : d;
             },
@@ -159,32 +153,29 @@ Shape star(float cx, float cy, float outer, float inner, int points, float rotat
 
 Shape outline(const Shape& s, float hw) {
     auto f = s.sdf;
-    return {[f, hw](float x, float y) { return std::fabs(f(x, y)) - hw; }, s.x0 - hw, s.y0 - hw,
-            s.x1 + hw, s.y1 + hw};
+    return {[f, hw](float x, float y) { return std::fabs(f(x, y)) - hw; }, s.x0 - hw, s.y0 - hw, s.x1 + hw, s.y1 + hw};
 }
 
 Shape unite(const Shape& a, const Shape& b) {
     auto fa = a.sdf, fb = b.sdf;
-    return {[fa, fb](float x, float y) { return std::min(fa(x, y), fb(x, y)); },
-            std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    return {[fa, fb](float x, float y) { return std::min(fa(x, y), fb(x, y)); }, std::min(a.x0, b.x0),
+            std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 Shape subtract(const Shape& a, const Shape& b) {
     auto fa = a.sdf, fb = b.sdf;
-    return {[fa, fb](float x, float y) { return std::max(fa(x, y), -fb(x, y)); }, a.x0, a.y0, a.x1,
-            a.y1};
+    return {[fa, fb](float x, float y) { return std::max(fa(x, y), -fb(x, y)); }, a.x0, a.y0, a.x1, a.y1};
 }
 
 Shape intersect(const Shape& a, const Shape& b) {
     auto fa = a.sdf, fb = b.sdf;
-    return {[fa, fb](float x, float y) { return std::max(fa(x, y), fb(x, y)); },
-            std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    return {[fa, fb](float x, float y) { return std::max(fa(x, y), fb(x, y)); }, std::max(a.x0, b.x0),
+            std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 Shape offset(const Shape& s, float dx, float dy) {
     auto f = s.sdf;
-    return {[f, dx, dy](float x, float y) { return f(x - dx, y - dy); }, s.x0 + dx, s.y0 + dy,
-            s.x1 + dx, s.y1 + dy};
+    return {[f, dx, dy](float x, float y) { return f(x - dx, y - dy); }, s.x0 + dx, s.y0 + dy, s.x1 + dx, s.y1 + dy};
 }
 
 namespace {
@@ -194,8 +185,7 @@ int g_pixelScale = 1;
 void Canvas::setPixelScale(int scale) { g_pixelScale = std::max(1, scale); }
 int Canvas::pixelScale() { return g_pixelScale; }
 
-Canvas::Canvas(int w, int h)
-    : s_(g_pixelScale), w_(w * s_), h_(h * s_), px_(static_cast<size_t>(w_) * h_ * 4, 0.0f) {}
+Canvas::Canvas(int w, int h) : s_(g_pixelScale), w_(w * s_), h_(h * s_), px_(static_cast<size_t>(w_) * h_ * 4, 0.0f) {}
 
 void Canvas::blend(int x, int y, const Rgba& c, float cover) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_ || cover <= 0) return;
@@ -229,8 +219,8 @@ void Canvas::draw(const Shape& s, const Paint& paint, float opacity, float soft)
     }
 }
 
-int Canvas::text(const std::string& utf8, float cx, float cy, int px, const Rgba& c, bool bold,
-                 Align align, int outlinePx, const Rgba& outlineColour) {
+int Canvas::text(const std::string& utf8, float cx, float cy, int px, const Rgba& c, bool bold, Align align,
+                 int outlinePx, const Rgba& outlineColour) {
     // Laid out in units at 1x (the same lines and places at any scale), drawn at the pixel size.
     TTF_Font* f1 = font(px, bold, 0);
     TTF_Font* f = font(px * s_, bold, 0);
@@ -309,8 +299,7 @@ void Canvas::blit(const Canvas& src, float x, float y, float sx, float sy) {
     }
 }
 
-int Canvas::textBox(const std::string& utf8, float left, float top, float width, int px,
-                    const Rgba& c, bool bold) {
+int Canvas::textBox(const std::string& utf8, float left, float top, float width, int px, const Rgba& c, bool bold) {
     // Break before the character that would overflow; an explicit '\n' also breaks.
     std::vector<std::string> lines(1);
     for (size_t i = 0; i < utf8.size();) {
@@ -326,8 +315,7 @@ int Canvas::textBox(const std::string& utf8, float left, float top, float width,
         lines.back() += ch;
     }
     int skip = lineSkip(px, bold);
-    for (size_t i = 0; i < lines.size(); ++i)
-        text(lines[i], left, top + skip * (i + 0.5f), px, c, bold, Align::Left);
+    for (size_t i = 0; i < lines.size(); ++i) text(lines[i], left, top + skip * (i + 0.5f), px, c, bold, Align::Left);
     return static_cast<int>(lines.size());
 }
 
@@ -338,8 +326,8 @@ bool Canvas::savePng(const std::string& path) const {
             opaque = false;
             break;
         }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
-        0, w_, h_, opaque ? 24 : 32, opaque ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, opaque ? 24 : 32,
+                                                    opaque ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     SDL_LockSurface(s);
     auto q = [](float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f)); };

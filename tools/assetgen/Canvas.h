@@ -69,8 +69,7 @@ public:
     int text(const std::string& utf8, float cx, float cy, int px, const Rgba& c, bool bold = true,
              Align align = Align::Centre, int outlinePx = 0, const Rgba& outlineColour = {});
     // Wraps text character by character inside `width` from (left, top); returns the lines used.
-    int textBox(const std::string& utf8, float left, float top, float width, int px, const Rgba& c,
-                bool bold = false);
+    int textBox(const std::string& utf8, float left, float top, float width, int px, const Rgba& c, bool bold = false);
     // Copies another canvas in with its top left at (x, y), scaled by (sx, sy) (box filter).
     void blit(const Canvas& src, float x, float y, float sx, float sy);
     void blit(const Canvas& src, float x, float y, float scale = 1.0f) { blit(src, x, y, scale, scale); }
@@ -80,8 +79,8 @@ public:
 
 private:
     void blend(int x, int y, const Rgba& c, float cover);
-    int s_;      // pixels per unit
-    int w_, h_;  // pixels
+    int s_;                  // pixels per unit
+    int w_, h_;              // pixels
     std::vector<float> px_;  // premultiplied RGBA
 };
 

@@ -83,26 +83,39 @@ bool writeAppConf(const std::string& path, const Settings& s) {
          "# real public ICP filing lookup of the MIIT.\n"
          "\n"
          "# Back-end of the feedback, account update and account deletion forms (HTTPS POST).\n"
-         "backend_host = " << s.backendHost << "\n"
+         "backend_host = "
+      << s.backendHost
+      << "\n"
          "# Static content host: the verification switch file <package>/pvset.txt and the\n"
          "# remote policy pages under /html/.\n"
-         "static_host = " << s.staticHost << "\n"
+         "static_host = "
+      << s.staticHost
+      << "\n"
          "# Public filing lookup site, opened in the system browser from the menu's filing plate.\n"
-         "beian_host = " << s.beianHost << "\n"
+         "beian_host = "
+      << s.beianHost
+      << "\n"
          "\n"
          "# Offline pages: true shows the policy and information pages from the local copies\n"
          "# in www/ inside the app (and skips the remote verification switch); false opens the\n"
          "# remote pages in the system browser. The option --offline-pages sets it to true.\n"
-         "offline_pages = " << (s.offlinePages ? "true" : "false") << "\n"
+         "offline_pages = "
+      << (s.offlinePages ? "true" : "false")
+      << "\n"
          "\n"
          "# Sum of the six digits the parental check asks for; it matches validate_code_oss.png.\n"
-         "unlock_sum = " << s.unlockSum << "\n"
+         "unlock_sum = "
+      << s.unlockSum
+      << "\n"
          "\n"
          "# JNI class path of the host activity that receives the consent answer.\n"
-         "activity_class = " << s.activityClass << "\n"
+         "activity_class = "
+      << s.activityClass
+      << "\n"
          "\n"
          "# Certificate bundle for HTTPS; empty uses the system's certificate store.\n"
-         "ca_bundle = " << s.caBundle << "\n";
+         "ca_bundle = "
+      << s.caBundle << "\n";
     return writeFile(path, o.str());
 }
 
@@ -135,8 +148,7 @@ bool writeTextTable(const std::string& tsvPath, const std::string& plistPath) {
             std::fprintf(stderr, "%s:%d: duplicate key %s\n", tsvPath.c_str(), lineNo, key.c_str());
             return false;
         }
-        o << "\t<key>" << xmlEscape(key) << "</key>\n\t<string>" << xmlEscape(unescape(value))
-          << "</string>\n";
+        o << "\t<key>" << xmlEscape(key) << "</key>\n\t<string>" << xmlEscape(unescape(value)) << "</string>\n";
     }
     o << "</dict>\n</plist>\n";
     return writeFile(plistPath, o.str());
@@ -158,8 +170,7 @@ bool writePages(const std::string& srcDir, const std::string& outDir, const Sett
         std::string page =
             "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-            title + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n<main>\n" +
-            body.str() +
+            title + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n<main>\n" + body.str() +
             "<footer>{{APP}}（{{PACKAGE}}）· 本页面随应用离线提供</footer>\n</main>\n</body>\n</html>\n";
         replaceAll(page, "{{APP}}", "Tavrel手持弹幕");
         replaceAll(page, "{{PACKAGE}}", s.packageName);

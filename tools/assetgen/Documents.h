@@ -5,13 +5,13 @@ namespace assetgen {
 
 // The app's settings, written to assets/app.conf and used in the pages.
 struct Settings {
-    std::string backendHost;   // back-end of the feedback and account forms
-    std::string staticHost;    // static content host: switch file and remote policy pages
-    std::string beianHost;     // public filing lookup site opened from the menu
-    bool offlinePages = false; // policy pages from the local copies, in the app
-    int unlockSum = 0;         // sum of the six digits of the parental check
-    std::string activityClass; // JNI class path of the host activity
-    std::string caBundle;      // empty: the system's certificate store
+    std::string backendHost;    // back-end of the feedback and account forms
+    std::string staticHost;     // static content host: switch file and remote policy pages
+    std::string beianHost;      // public filing lookup site opened from the menu
+    bool offlinePages = false;  // policy pages from the local copies, in the app
+    int unlockSum = 0;          // sum of the six digits of the parental check
+    std::string activityClass;  // JNI class path of the host activity
+    std::string caBundle;       // empty: the system's certificate store
     std::string packageName;
 };
 

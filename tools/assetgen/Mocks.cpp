@@ -70,19 +70,19 @@ public:
         c.text(s, x - anchorX * w + w / 2, 480 - y, px, col, false);
     }
     // A label with fixed dimensions, text aligned left and top, wrapped inside.
-    void box(const std::string& key, float xp, float yp, float W, float H, int size, float scale,
-             const Rgba& col, float anchorX = 0.5f, float anchorY = 0.5f) {
+    void box(const std::string& key, float xp, float yp, float W, float H, int size, float scale, const Rgba& col,
+             float anchorX = 0.5f, float anchorY = 0.5f) {
         boxAt(key, xp * 8, yp * 4.8f, W, H, size, scale, col, anchorX, anchorY);
     }
-    void boxAt(const std::string& key, float x, float y, float W, float H, int size, float scale,
-               const Rgba& col, float anchorX = 0.5f, float anchorY = 0.5f) {
+    void boxAt(const std::string& key, float x, float y, float W, float H, int size, float scale, const Rgba& col,
+               float anchorX = 0.5f, float anchorY = 0.5f) {
         float w = W * scale, h = H * scale;
         float left = x - anchorX * w, top = 480 - (y + (1 - anchorY) * h);
         int px = static_cast<int>(std::lround(size * scale));
         int lines = c.textBox(t(key), left, top, w, px, col);
         if (lines * lineSkip(px) > h + 0.5f) {
-            std::fprintf(stderr, "mock %s: '%s' needs %d lines, its box holds %d\n", name_.c_str(),
-                         key.c_str(), lines, static_cast<int>(h / lineSkip(px)));
+            std::fprintf(stderr, "mock %s: '%s' needs %d lines, its box holds %d\n", name_.c_str(), key.c_str(), lines,
+                         static_cast<int>(h / lineSkip(px)));
             ++warnings_;
         }
     }
@@ -92,9 +92,7 @@ public:
         pic(name, xp, yp, sx, sy);
         if (!key.empty()) label(key, xp, yp, titleSize, (sx + sy) / 2, kWhite);
     }
-    bool save(const std::string& dir, const std::string& name) {
-        return c.savePng(dir + "/screen_" + name + ".png");
-    }
+    bool save(const std::string& dir, const std::string& name) { return c.savePng(dir + "/screen_" + name + ".png"); }
     void named(const std::string& n) { name_ = n; }
 
 private:
@@ -119,7 +117,8 @@ void menu(Mock& m) {
     m.full("menubg.png");
     m.pic("btn_exit.png", 94, 90);
     m.pic("btn_start1.png", 87, 28, 0.5f);
-    for (int n = 1; n <= 7; ++n) m.pic("title_" + std::to_string(n) + ".png", 11 + 13 * (n - 1), 70, n == 3 ? 0.54f : 0.45f);
+    for (int n = 1; n <= 7; ++n)
+        m.pic("title_" + std::to_string(n) + ".png", 11 + 13 * (n - 1), 70, n == 3 ? 0.54f : 0.45f);
     m.pic("my_menu_btn.png", 5, 30, 0.3f);
     m.pic("app_beian_number_bg.png", 50, 3.9f, 0.55f, 0.82f);
     m.label("app_beian_number", 50, 3.9f, 36, 0.5f, kWhite);
@@ -252,7 +251,8 @@ int makeScreenMocks(const std::string& assetsDir, const std::string& tsvPath, co
     screen("mode_list", [](Mock& m) {
         m.full("gatebg.png");
         m.pic("btn_fallback.png", 93, 90);
-        for (int i = 0; i < 3; ++i) m.picAt("gate" + std::to_string(i + 1) + ".png", 400 + (i - 1) * 244, 153.6f, 0.65f);
+        for (int i = 0; i < 3; ++i)
+            m.picAt("gate" + std::to_string(i + 1) + ".png", 400 + (i - 1) * 244, 153.6f, 0.65f);
     });
     screen("scrolling_text", [](Mock& m) {
         m.full("game610_bg9.png");
@@ -279,8 +279,8 @@ int makeScreenMocks(const std::string& assetsDir, const std::string& tsvPath, co
         m.full("game610_bg4.png");
         m.pic("game610_button_close.png", 90, 50, 0.6f);
         for (int i = 1; i <= 10; ++i)
-            m.pic("game610_btn_color" + std::to_string(i) + (i == 4 ? "_select" : "") + ".png",
-                  i % 2 ? 15 : 25, 80 - 15 * ((i - 1) / 2), 0.6f);
+            m.pic("game610_btn_color" + std::to_string(i) + (i == 4 ? "_select" : "") + ".png", i % 2 ? 15 : 25,
+                  80 - 15 * ((i - 1) / 2), 0.6f);
     });
     screen("saved_texts", [](Mock& m) {
         m.full("game610_topiclist_bg.png");
@@ -308,9 +308,14 @@ int makeScreenMocks(const std::string& assetsDir, const std::string& tsvPath, co
     screen("hub", [](Mock& m) {
         m.full("my_bg.png");
         m.pic("btn_fallback4.png", 93, 90);
-        struct B { const char* key; int size; float x, y; };
-        const B bs[7] = {{"my_btn_yjfk", 40, 30, 70},    {"my_btn_xxzx", 40, 30, 53},   {"my_btn_xxgz", 40, 30, 36},
-                         {"my_btn_grxxqd", 35, 30, 19},  {"my_btn_sdkgxqd", 35, 70, 70}, {"my_btn_grxxtsjb", 35, 70, 53},
+        struct B {
+            const char* key;
+            int size;
+            float x, y;
+        };
+        const B bs[7] = {{"my_btn_yjfk", 40, 30, 70},    {"my_btn_xxzx", 40, 30, 53},
+                         {"my_btn_xxgz", 40, 30, 36},    {"my_btn_grxxqd", 35, 30, 19},
+                         {"my_btn_sdkgxqd", 35, 70, 70}, {"my_btn_grxxtsjb", 35, 70, 53},
                          {"my_btn_chtyyszc", 35, 70, 36}};
         for (auto& b : bs) m.widget("my_btn_bg.png", b.x, b.y, 0.5f, 0.5f, b.key, b.size);
     });
@@ -396,7 +401,8 @@ int makeScreenMocks(const std::string& assetsDir, const std::string& tsvPath, co
         const Rgba brown = hex(0x593308);
         for (int k = 0; k < 3; ++k) {
             float left = 37.4f, bottom = 362 - (k + 1) * 180.0f - k * 5;
-            m.picAt(k == 1 ? "mycollectinfo_list_bg_light.png" : "mycollectinfo_list_bg.png", left + 360, bottom + 90, 0.5f);
+            m.picAt(k == 1 ? "mycollectinfo_list_bg_light.png" : "mycollectinfo_list_bg.png", left + 360, bottom + 90,
+                    0.5f);
             auto at = [&](float xp, float yp) { return std::make_pair(left + xp * 7.2f, bottom + yp * 1.8f); };
             std::string r = rows[k];
             auto p = at(3, 85);
@@ -407,7 +413,8 @@ int makeScreenMocks(const std::string& assetsDir, const std::string& tsvPath, co
             m.labelAt("my_cinfo_category_" + r, p.first, p.second, 36, 0.5f, brown, 0);
             const char* caps[4] = {"my_cinfo_left_mudi", "my_cinfo_left_changjing", "my_cinfo_left_qingkuang",
                                    "my_cinfo_left_infocontent"};
-            std::string vals[4] = {"my_cinfo_mudi_" + r, "my_cinfo_changjing_" + r, "my_cinfo_qingkuang_yes", content[k]};
+            std::string vals[4] = {"my_cinfo_mudi_" + r, "my_cinfo_changjing_" + r, "my_cinfo_qingkuang_yes",
+                                   content[k]};
             const float ys[4] = {65, 50, 35, 20};
             for (int i = 0; i < 4; ++i) {
                 p = at(3, ys[i]);

@@ -69,8 +69,8 @@ void button(Canvas& c, const std::string& label, int px, const Colours& col, flo
     }
 }
 
-Canvas makeButton(int w, int h, const std::string& label, int px, const Colours& col,
-                  float radius = -1, bool whiteBorder = false) {
+Canvas makeButton(int w, int h, const std::string& label, int px, const Colours& col, float radius = -1,
+                  bool whiteBorder = false) {
     Canvas c(w, h);
     button(c, label, px, col, radius, whiteBorder);
     return c;
@@ -168,7 +168,8 @@ void menuPictures(Out& out) {
     const float glows[4] = {0.25f, 0.45f, 0.7f, 0.3f};
     for (int k = 0; k < 4; ++k) {
         Canvas c(64, 64);
-        c.draw(circle(32, 32, sizes[k] * 1.1f), rgrad(32, 32, sizes[k] * 1.1f, hex(0xFFF3B0, glows[k]), hex(0xFFF3B0, 0)));
+        c.draw(circle(32, 32, sizes[k] * 1.1f),
+               rgrad(32, 32, sizes[k] * 1.1f, hex(0xFFF3B0, glows[k]), hex(0xFFF3B0, 0)));
         c.draw(star(32, 32, sizes[k], sizes[k] * 0.22f, 4, 0), hex(0xFFFFFF, k == 3 ? 0.6f : 1.0f));
         c.draw(star(32, 32, sizes[k] * 0.55f, sizes[k] * 0.12f, 4, 45), hex(0xFFE066, k == 3 ? 0.5f : 0.9f));
         out.save(c, fmt("star_ani%d.png", k + 1));
@@ -268,8 +269,7 @@ void dialogPictures(Out& out, const std::array<int, 6>& code) {
             float a = (-90.0f + 45.0f * i) * 3.14159265f / 180.0f;
             float alpha = age == 0 ? 1.0f : std::max(0.18f, 0.85f - age * 0.14f);
             float r = age == 0 ? 13.0f : 11.0f - age * 0.5f;
-            c.draw(circle(80 + 56 * std::cos(a), 80 + 56 * std::sin(a), r),
-                   age == 0 ? hex(0xFFB547) : kWhite, alpha);
+            c.draw(circle(80 + 56 * std::cos(a), 80 + 56 * std::sin(a), r), age == 0 ? hex(0xFFB547) : kWhite, alpha);
         }
         out.save(c, fmt("validate_loading%d.png", k + 1));
     }
@@ -629,8 +629,8 @@ bool makeContactSheet(const std::string& dir, const std::string& outPath) {
         caption += dims;
         int top = row * (cell + label) + cell;
         sheet.draw(roundRect(col * cell + 1, top, cell - 2, label - 2, 0), hex(0xFFFFFF, 0.85f));
-        sheet.text(caption, col * cell + cell / 2.0f, top + label / 2.0f - 1,
-                   fitPx(caption, 13, cell - 4, false), kInk, false);
+        sheet.text(caption, col * cell + cell / 2.0f, top + label / 2.0f - 1, fitPx(caption, 13, cell - 4, false), kInk,
+                   false);
     }
     return sheet.savePng(outPath);
 }

@@ -32,8 +32,7 @@ double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
 // Adds a voice starting at `start` seconds; `wrap` folds samples past the end back to the
 // beginning, which is how the music loops without a seam.
-void addVoice(Buffer& b, double start, double length, const std::function<double(double)>& voice,
-              bool wrap = false) {
+void addVoice(Buffer& b, double start, double length, const std::function<double(double)>& voice, bool wrap = false) {
     size_t n = b.size();
     size_t s0 = static_cast<size_t>(start * kRate);
     size_t count = static_cast<size_t>(length * kRate);
@@ -97,8 +96,7 @@ Buffer click() {
     Noise nz;
     addVoice(b, 0, 0.07, [&](double t) {
         return 0.6 * std::sin(2 * kPi * 1500 * t) * std::exp(-t / 0.012) +
-               0.35 * std::sin(2 * kPi * 720 * t) * std::exp(-t / 0.02) +
-               0.3 * nz.next() * std::exp(-t / 0.003);
+               0.35 * std::sin(2 * kPi * 720 * t) * std::exp(-t / 0.02) + 0.3 * nz.next() * std::exp(-t / 0.003);
     });
     edges(b, 0.0005, 0.01);
     normalise(b, 0.7);
@@ -193,25 +191,32 @@ Buffer menuMusic() {
         double start = c * bar;
         for (int v = 0; v < 3; ++v) {
             double f = midiHz(chords[c][v]);
-            addVoice(b, start, bar + 0.6, [=](double t) {
-                double env = std::min(1.0, t / 0.35) * (t > bar ? std::max(0.0, 1 - (t - bar) / 0.6) : 1.0);
-                double s = std::sin(2 * kPi * f * t) + 0.5 * std::sin(2 * kPi * f * 1.003 * t) +
-                           0.15 * std::sin(2 * kPi * 2 * f * t);
-                return 0.055 * env * s;
-            }, true);
+            addVoice(
+                b, start, bar + 0.6,
+                [=](double t) {
+                    double env = std::min(1.0, t / 0.35) * (t > bar ? std::max(0.0, 1 - (t - bar) / 0.6) : 1.0);
+                    double s = std::sin(2 * kPi * f * t) + 0.5 * std::sin(2 * kPi * f * 1.003 * t) +
+                               0.15 * std::sin(2 * kPi * 2 * f * t);
+                    return 0.055 * env * s;
+                },
+                true);
         }
         for (int k = 0; k < 2; ++k) {
             double f = midiHz(roots[c]);
-            addVoice(b, start + k * 2 * beat, 0.9, [=](double t) {
-                double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.28);
-                return 0.28 * env * (std::sin(2 * kPi * f * t) + 0.35 * std::sin(4 * kPi * f * t));
-            }, true);
+            addVoice(
+                b, start + k * 2 * beat, 0.9,
+                [=](double t) {
+                    double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.28);
+                    return 0.28 * env * (std::sin(2 * kPi * f * t) + 0.35 * std::sin(4 * kPi * f * t));
+                },
+                true);
         }
     }
     for (int i = 0; i < 32; ++i) {
         if (melody[i] < 0) continue;
         double f = midiHz(melody[i]);
-        addVoice(b, i * beat / 2, 0.8, [=](double t) { return 0.2 * bell(f, t, 0.3); }, true);
+        addVoice(
+            b, i * beat / 2, 0.8, [=](double t) { return 0.2 * bell(f, t, 0.3); }, true);
     }
     for (double& v : b) v = std::tanh(v * 1.2) / std::tanh(1.2);
     normalise(b, 0.6);
@@ -225,8 +230,8 @@ std::vector<std::string> makeSoundSources(const std::string& dir) {
         const char* stem;
         Buffer (*make)();
     };
-    const Item items[] = {{"ef_btn", click},       {"ef_clock", clockTick}, {"ef_gamebtn", blip},
-                          {"ef_wrong", buzz},      {"ef_wrong2", doubleBuzz}, {"ef_right", chime},
+    const Item items[] = {{"ef_btn", click},          {"ef_clock", clockTick},   {"ef_gamebtn", blip},
+                          {"ef_wrong", buzz},         {"ef_wrong2", doubleBuzz}, {"ef_right", chime},
                           {"bgmusic_menu", menuMusic}};
     std::vector<std::string> stems;
     for (auto& it : items) {

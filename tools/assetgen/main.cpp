@@ -1,8 +1,8 @@
 // assetgen: makes Tavrel's assets. Run through tools/assetgen/make_assets.sh.
 //
-//   assetgen all <tools/assetgen dir> <assets dir> <wav dir>   pictures (also at 3x in 3x/), texts, pages, settings, WAVs
-//   assetgen check-sounds <assets dir>                          loads every MP3 with SDL_mixer
-//   assetgen sheet <assets dir> <src dir> <out dir>             contact sheet and screen mock-ups
+//   assetgen all <tools/assetgen dir> <assets dir> <wav dir>   pictures (also at 3x in 3x/), texts, pages, settings,
+//   WAVs assetgen check-sounds <assets dir>                          loads every MP3 with SDL_mixer assetgen sheet
+//   <assets dir> <src dir> <out dir>             contact sheet and screen mock-ups
 #include <SDL.h>
 #include <SDL_image.h>
 

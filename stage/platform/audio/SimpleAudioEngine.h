@@ -22,8 +22,7 @@ public:
     // Plays an effect once (or looping until stopped). The pitch is reported but not applied;
     // pan runs from -1 (left) to 1 (right), gain from 0 to 1. Returns an id (0 when the file is
     // missing or cannot be decoded).
-    unsigned playEffect(const char* file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
-                        float gain = 1.0f);
+    unsigned playEffect(const char* file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
     // Loads an effect ahead of its first play. Not reported.
     void preloadEffect(const char* file);
     void stopAllEffects();

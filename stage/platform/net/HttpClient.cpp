@@ -48,8 +48,8 @@ struct HttpClient::Transfer {
     std::vector<char> data;
     bool tooLarge = false;
     int redirects = 0;
-    std::string current;   // the address now asked, once a redirect was followed
-    bool asGet = false;    // a POST answered by 303: the answer is fetched with a GET
+    std::string current;  // the address now asked, once a redirect was followed
+    bool asGet = false;   // a POST answered by 303: the answer is fetched with a GET
     std::string refused;  // why a redirect was not followed; the transfer failed
     char error[CURL_ERROR_SIZE] = {};
 
@@ -296,7 +296,8 @@ void HttpClient::workerLoop() {
             CURLcode result = msg->data.result;
             curl_multi_remove_handle(multi, msg->easy_handle);
             if (!t) continue;
-            if (result == CURLE_OK && t->followRedirect() && curl_multi_add_handle(multi, t->easy) == CURLM_OK) continue;
+            if (result == CURLE_OK && t->followRedirect() && curl_multi_add_handle(multi, t->easy) == CURLM_OK)
+                continue;
             finish(t, result);
             active.erase(t->id);
         }

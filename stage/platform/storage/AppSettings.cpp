@@ -71,9 +71,7 @@ int AppSettings::getInt(const std::string& key, int def) const {
     return static_cast<int>(n);
 }
 
-bool AppSettings::has(const std::string& key) const {
-    return overrides_.count(key) != 0 || file_.count(key) != 0;
-}
+bool AppSettings::has(const std::string& key) const { return overrides_.count(key) != 0 || file_.count(key) != 0; }
 
 void AppSettings::set(const std::string& key, const std::string& value) { overrides_[key] = value; }
 

@@ -11,13 +11,13 @@ public:
     static FileUtils& getInstance();
 
     void setAssetsPath(const std::string& dir);
-    const std::string& getAssetsPath() const;  // with a trailing '/'
+    const std::string& getAssetsPath() const;      // with a trailing '/'
     void setWritablePath(const std::string& dir);  // creates it when missing
     std::string getWritablePath() const;           // with a trailing '/'
 
     // A bare name is looked up in the assets directory; an absolute path is kept as it is.
     std::string fullPathForFilename(const std::string& name) const;
-    bool isFileExist(const std::string& path) const;  // name or path, as fullPathForFilename
+    bool isFileExist(const std::string& path) const;               // name or path, as fullPathForFilename
     std::string getStringFromFile(const std::string& path) const;  // "" when unreadable
     std::vector<unsigned char> getDataFromFile(const std::string& path) const;
 

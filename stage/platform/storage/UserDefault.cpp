@@ -139,8 +139,10 @@ bool UserDefault::ensureOpen() {
     }
     std::string why;
     if (!openReadOnly(file, why)) {
-        std::fprintf(stderr, "settings: %s cannot be opened (%s, then %s); starting with defaults, the file is left "
-                     "as it is\n", file.c_str(), outcome.what.c_str(), why.c_str());
+        std::fprintf(stderr,
+                     "settings: %s cannot be opened (%s, then %s); starting with defaults, the file is left "
+                     "as it is\n",
+                     file.c_str(), outcome.what.c_str(), why.c_str());
         return false;
     }
     gaveUp_ = false;
@@ -179,8 +181,8 @@ UserDefault::Outcome UserDefault::openAt(const std::string& name, bool writable)
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
     rc = sqlite3_step(stmt);
-    const bool healthy = rc == SQLITE_ROW &&
-                         std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok") == 0;
+    const bool healthy =
+        rc == SQLITE_ROW && std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok") == 0;
     sqlite3_finalize(stmt);
     if (rc == SQLITE_ROW && !healthy) return fail(SQLITE_CORRUPT, true, "it fails its integrity check");
     if (rc != SQLITE_ROW) return failed(sqlite3_extended_errcode(db));
@@ -225,8 +227,9 @@ bool UserDefault::openReadOnly(const std::string& file, std::string& why) {
 bool UserDefault::setAside(const std::string& file, const std::string& why) {
     const char* reason = why.c_str();
     std::string aside = file + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    for (int n = 1; exists(aside); ++n) aside = file + ".damaged-" +
-        std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
+    for (int n = 1; exists(aside); ++n)
+        aside =
+            file + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
     if (std::rename(file.c_str(), aside.c_str()) != 0) {
         std::fprintf(stderr, "settings: %s is damaged (%s) and cannot be moved aside; starting with defaults\n",
                      file.c_str(), reason);
@@ -257,8 +260,8 @@ bool UserDefault::lookup(const char* key, Value& out) {
 bool UserDefault::store(const char* key, const char* type, const Value& value) {
     if (!key || !ensureOpen() || readOnly_) return false;
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &stmt,
-                                nullptr);
+    int rc =
+        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &stmt, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_bind_text(stmt, 1, key, -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(stmt, 2, type, -1, SQLITE_STATIC);

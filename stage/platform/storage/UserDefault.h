@@ -63,9 +63,9 @@ private:
 
     // What an attempt to open the file found.
     struct Outcome {
-        int code = 0;        // SQLite result code of the step that failed (0: opened)
-        bool damaged = false; // not a database, corrupt, or a table of another layout
-        std::string what;    // the failure in words
+        int code = 0;          // SQLite result code of the step that failed (0: opened)
+        bool damaged = false;  // not a database, corrupt, or a table of another layout
+        std::string what;      // the failure in words
     };
     bool ensureOpen();
     Outcome openAt(const std::string& file, bool writable);

@@ -18,23 +18,24 @@ bool isOneOf(std::string_view name, std::initializer_list<std::string_view> name
 }
 
 bool isVoid(std::string_view n) {
-    return isOneOf(n, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
-                       "source", "track", "wbr", "basefont", "bgsound", "frame", "keygen"});
+    return isOneOf(n, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                       "track", "wbr", "basefont", "bgsound", "frame", "keygen"});
 }
 
 // Elements whose text is not markup: kept verbatim (style, title, textarea) or dropped (the rest).
 bool isRawText(std::string_view n) {
-    return isOneOf(n, {"script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes",
-                       "noscript", "template", "svg", "math"});
+    return isOneOf(n, {"script", "style", "title", "textarea", "xmp", "iframe", "noembed", "noframes", "noscript",
+                       "template", "svg", "math"});
 }
 bool keepsRawText(std::string_view n) { return isOneOf(n, {"style", "title", "textarea"}); }
 
 // Start tags that close an open <p>.
 bool closesParagraph(std::string_view n) {
-    return isOneOf(n, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-                       "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
-                       "header", "hgroup", "hr", "li", "main", "menu", "nav", "ol", "p", "pre", "section", "summary",
-                       "table", "ul", "dd", "dt"});
+    return isOneOf(
+        n, {"address",  "article",    "aside",   "blockquote", "center", "details", "dialog", "dir", "div", "dl",
+            "fieldset", "figcaption", "figure",  "footer",     "form",   "h1",      "h2",     "h3",  "h4",  "h5",
+            "h6",       "header",     "hgroup",  "hr",         "li",     "main",    "menu",   "nav", "ol",  "p",
+            "pre",      "section",    "summary", "table",      "ul",     "dd",      "dt"});
 }
 
 bool isTablePart(std::string_view n) {
@@ -43,9 +44,10 @@ bool isTablePart(std::string_view n) {
 
 // Elements laid out inline by default (everything else here is a block).
 bool isPhrasing(std::string_view n) {
-    return isOneOf(n, {"a", "abbr", "b", "bdi", "bdo", "big", "br", "cite", "code", "data", "dfn", "em", "font", "i",
-                       "img", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong",
-                       "sub", "sup", "time", "tt", "u", "var", "wbr", "del", "ins"});
+    return isOneOf(n,
+                   {"a",      "abbr",   "b",   "bdi", "bdo",   "big",  "br",   "cite", "code", "data", "dfn",   "em",
+                    "font",   "i",      "img", "kbd", "label", "mark", "nobr", "q",    "s",    "samp", "small", "span",
+                    "strike", "strong", "sub", "sup", "time",  "tt",   "u",    "var",  "wbr",  "del",  "ins"});
 }
 
 // Tags the tree builder places itself; they are written once and never counted as nesting.
@@ -184,7 +186,8 @@ private:
                 }
             }
             bool valid = !attr.empty() && std::all_of(attr.begin(), attr.end(), nameChar);
-            bool duplicate = std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == attr; });
+            bool duplicate =
+                std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == attr; });
             if (valid && !duplicate && attributes.size() < limits_.maxAttributes && attr.rfind("on", 0) != 0)
                 attributes.emplace_back(std::move(attr), std::move(value));
         }
@@ -199,8 +202,10 @@ private:
             pos_ = close == std::string_view::npos ? in_.size() : close + 1;
             if (!keepsRawText(name) || selfClosing || !admit()) return;
             writeStart(name, attributes);
-            if (name == "style") out_ += body;
-            else text(body);  // no '<' can start an end tag here: findEndTag stopped at the first
+            if (name == "style")
+                out_ += body;
+            else
+                text(body);  // no '<' can start an end tag here: findEndTag stopped at the first
             out_ += "</" + name + ">";
             return;
         }
@@ -310,17 +315,21 @@ private:
 
     void impliedEnds(const std::string& name) {
         if (closesParagraph(name) && !stack_.empty() && stack_.back() == "p") closeTop();
-        if (name == "li") closeTo(openIndex("li", {"ul", "ol", "menu", "table"}));
+        if (name == "li")
+            closeTo(openIndex("li", {"ul", "ol", "menu", "table"}));
         else if (name == "dt" || name == "dd") {
             long a = openIndex("dt", {"dl", "table"}), b = openIndex("dd", {"dl", "table"});
             closeTo(std::max(a, b) >= 0 ? (a >= 0 && b >= 0 ? std::min(a, b) : std::max(a, b)) : -1);
-        } else if (name == "option") closeTo(openIndex("option", {"select"}));
-        else if (name == "tr") closeTo(openIndex("tr", {"table"}));
+        } else if (name == "option")
+            closeTo(openIndex("option", {"select"}));
+        else if (name == "tr")
+            closeTo(openIndex("tr", {"table"}));
         else if (name == "td" || name == "th") {
             long a = openIndex("td", {"tr", "table"}), b = openIndex("th", {"tr", "table"});
             closeTo(std::max(a, b));
         } else if (name == "thead" || name == "tbody" || name == "tfoot") {
-            long t = std::max({openIndex("thead", {"table"}), openIndex("tbody", {"table"}), openIndex("tfoot", {"table"})});
+            long t =
+                std::max({openIndex("thead", {"table"}), openIndex("tbody", {"table"}), openIndex("tfoot", {"table"})});
             closeTo(t);
         }
     }

@@ -26,13 +26,13 @@ struct HtmlLimits {
     size_t maxTableDepth = 3;
     size_t flowDepth = 8;
     size_t maxElements = 10000;
-    size_t maxAttributes = 32;       // per tag
+    size_t maxAttributes = 32;        // per tag
     size_t maxAttributeBytes = 4096;  // per value
 };
 
 struct HtmlBoundsReport {
-    bool truncated = false;   // input longer than maxBytes
-    size_t droppedTags = 0;   // start tags left out for depth or count
+    bool truncated = false;  // input longer than maxBytes
+    size_t droppedTags = 0;  // start tags left out for depth or count
     size_t elements = 0;
     size_t deepest = 0;
 };

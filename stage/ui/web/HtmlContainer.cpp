@@ -48,15 +48,15 @@ bool breaksAround(uint32_t cp) {
 
 // Punctuation that must not start a line (it stays with the character before it) ...
 bool closingMark(uint32_t cp) {
-    static const uint32_t marks[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF01, 0xFF1F, 0xFF09,
-                                     0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x201D, 0x2019, 0x2026,
-                                     0x00B7, 0xFF5D, 0x3009, 0x30FC, ',', '.', ';', ':', '!', '?', ')', ']'};
+    static const uint32_t marks[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF01, 0xFF1F, 0xFF09, 0x300B,
+                                     0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x201D, 0x2019, 0x2026, 0x00B7, 0xFF5D,
+                                     0x3009, 0x30FC, ',',    '.',    ';',    ':',    '!',    '?',    ')',    ']'};
     return std::find(std::begin(marks), std::end(marks), cp) != std::end(marks);
 }
 // ... and punctuation that must not end one (it stays with the character after it).
 bool openingMark(uint32_t cp) {
-    static const uint32_t marks[] = {0xFF08, 0x300A, 0x300C, 0x300E, 0x3010, 0x3014, 0x3016, 0x201C, 0x2018,
-                                     0xFF5B, 0x3008};
+    static const uint32_t marks[] = {0xFF08, 0x300A, 0x300C, 0x300E, 0x3010, 0x3014,
+                                     0x3016, 0x201C, 0x2018, 0xFF5B, 0x3008};
     return std::find(std::begin(marks), std::end(marks), cp) != std::end(marks);
 }
 
@@ -115,7 +115,8 @@ litehtml::uint_ptr HtmlContainer::create_font(const litehtml::tchar_t* faceName,
         fm->descent = int(std::lround(m.descent));
         fm->height = std::max(fm->ascent + fm->descent, int(std::lround(m.lineSkip)));
         fm->x_height = int(std::lround(m.ascent * 0.55f));
-        fm->draw_spaces = (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) != 0;
+        fm->draw_spaces =
+            (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) != 0;
     }
     fonts_.push_back(std::move(f));
     return litehtml::uint_ptr(fonts_.size());
@@ -177,17 +178,10 @@ void HtmlContainer::draw_list_marker(litehtml::uint_ptr /*hdc*/, const litehtml:
     }
     const Color4B c = toColor(marker.color);
     switch (marker.marker_type) {
-        case litehtml::list_style_type_none:
-            break;
-        case litehtml::list_style_type_circle:
-            recorder_->image(circle_.get(), box, c);
-            break;
-        case litehtml::list_style_type_square:
-            recorder_->fill(box, c);
-            break;
-        default:
-            recorder_->image(disc_.get(), box, c);
-            break;
+        case litehtml::list_style_type_none: break;
+        case litehtml::list_style_type_circle: recorder_->image(circle_.get(), box, c); break;
+        case litehtml::list_style_type_square: recorder_->fill(box, c); break;
+        default: recorder_->image(disc_.get(), box, c); break;
     }
 }
 
@@ -197,7 +191,8 @@ std::string HtmlContainer::resolve(const char* src, const char* baseurl) const {
     return resolveReference(base.empty() ? base_ : base, src);
 }
 
-void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool /*redraw_on_ready*/) {
+void HtmlContainer::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
+                               bool /*redraw_on_ready*/) {
     images_.request(resolve(src, baseurl));
 }
 
@@ -223,8 +218,10 @@ void HtmlContainer::draw_background(litehtml::uint_ptr /*hdc*/, const litehtml::
     const litehtml::position& clip = bg.clip_box;
     int x0 = bg.position_x, y0 = bg.position_y;
     int nx = 1, ny = 1;
-    const bool rx = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-    const bool ry = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+    const bool rx =
+        bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool ry =
+        bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
     if (rx) {
         while (x0 > clip.x) x0 -= w;
         nx = (clip.right() - x0 + w - 1) / w;
@@ -238,7 +235,8 @@ void HtmlContainer::draw_background(litehtml::uint_ptr /*hdc*/, const litehtml::
     ny = std::clamp(ny, 1, 256);
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i)
-            recorder_->image(t, Rect(float(x0 + i * w), float(y0 + j * h), float(w), float(h)), Color4B(255, 255, 255, 255));
+            recorder_->image(t, Rect(float(x0 + i * w), float(y0 + j * h), float(w), float(h)),
+                             Color4B(255, 255, 255, 255));
     recorder_->popClip();
 }
 
@@ -251,12 +249,15 @@ void HtmlContainer::draw_borders(litehtml::uint_ptr /*hdc*/, const litehtml::bor
     };
     const float x = float(p.x), y = float(p.y), w = float(p.width), h = float(p.height);
     if (visible(b.top)) recorder_->fill(Rect(x, y, w, float(b.top.width)), toColor(b.top.color));
-    if (visible(b.bottom)) recorder_->fill(Rect(x, y + h - float(b.bottom.width), w, float(b.bottom.width)), toColor(b.bottom.color));
+    if (visible(b.bottom))
+        recorder_->fill(Rect(x, y + h - float(b.bottom.width), w, float(b.bottom.width)), toColor(b.bottom.color));
     const float top = visible(b.top) ? float(b.top.width) : 0.f;
     const float bottom = visible(b.bottom) ? float(b.bottom.width) : 0.f;
-    if (visible(b.left)) recorder_->fill(Rect(x, y + top, float(b.left.width), h - top - bottom), toColor(b.left.color));
+    if (visible(b.left))
+        recorder_->fill(Rect(x, y + top, float(b.left.width), h - top - bottom), toColor(b.left.color));
     if (visible(b.right))
-        recorder_->fill(Rect(x + w - float(b.right.width), y + top, float(b.right.width), h - top - bottom), toColor(b.right.color));
+        recorder_->fill(Rect(x + w - float(b.right.width), y + top, float(b.right.width), h - top - bottom),
+                        toColor(b.right.color));
 }
 
 void HtmlContainer::set_caption(const litehtml::tchar_t* caption) { caption_ = caption ? caption : ""; }
@@ -283,7 +284,8 @@ void HtmlContainer::transform_text(litehtml::tstring& text, litehtml::text_trans
 // External style sheets are not fetched: a page brings its styles inline.
 void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring&, litehtml::tstring&) { text.clear(); }
 
-void HtmlContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x, bool valid_y) {
+void HtmlContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x,
+                             bool valid_y) {
     if (!recorder_) return;
     constexpr float kFar = 1e7f;
     Rect r = toRect(pos);

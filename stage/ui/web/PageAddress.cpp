@@ -55,9 +55,7 @@ std::string_view withoutQuery(std::string_view s) {
 
 }  // namespace
 
-bool isHttpsAddress(const std::string& address) {
-    return startsWithNoCase(address, "https://") && address.size() > 8;
-}
+bool isHttpsAddress(const std::string& address) { return startsWithNoCase(address, "https://") && address.size() > 8; }
 
 PageAddress classifyAddress(const std::string& address, const std::string& assetsDir) {
     PageAddress out;
@@ -121,8 +119,10 @@ std::string resolveReference(const std::string& base, const std::string& referen
     if (ref[0] == '/') return origin + ref;
     std::string dir = std::string(withoutQuery(base));
     size_t slash = dir.rfind('/');
-    if (slash == std::string::npos || slash < schemeEnd + 3) dir = origin + "/";
-    else dir = dir.substr(0, slash + 1);
+    if (slash == std::string::npos || slash < schemeEnd + 3)
+        dir = origin + "/";
+    else
+        dir = dir.substr(0, slash + 1);
     return dir + ref;
 }
 

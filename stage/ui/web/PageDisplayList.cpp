@@ -115,9 +115,7 @@ void PageDisplayList::replay(RenderQueue& queue, const AffineTransform& pageToSc
         }
         if (it.box.getMaxY() < top || it.box.getMinY() > bottom) continue;  // outside the visible band
         switch (it.kind) {
-            case Kind::FILL:
-                queue.fillRect(pageToScene, flipped(it.box), faded(it.color, opacity));
-                break;
+            case Kind::FILL: queue.fillRect(pageToScene, flipped(it.box), faded(it.color, opacity)); break;
             case Kind::IMAGE:
                 queue.drawTexture(it.texture,
                                   Rect(0, 0, float(it.texture->getPixelsWide()), float(it.texture->getPixelsHigh())),
@@ -144,8 +142,7 @@ void PageDisplayList::replay(RenderQueue& queue, const AffineTransform& pageToSc
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
     while (clips-- > 0) queue.popClip();

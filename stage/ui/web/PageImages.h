@@ -44,7 +44,7 @@ public:
 private:
     struct State {
         std::map<std::string, RefPtr<Texture2D>> loaded;  // null: refused or failed
-        std::map<std::string, std::string> cacheKeys;  // address -> texture cache key
+        std::map<std::string, std::string> cacheKeys;     // address -> texture cache key
         size_t pending = 0;
         bool arrived = false;
     };

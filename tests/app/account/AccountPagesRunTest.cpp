@@ -95,10 +95,9 @@ TEST(AccountUpdateRun, WithNothingStoredTheBoxShowsThePlaceholder) {
 
 TEST(DelAccountRun, DeletionSendsPackageAndUserIdAndEmptiesTheFeedback) {
     BackendSession session;
-    accountrun::seed(session, {{"user_id", kUserId},
-                               {"user_comment", "my feedback"},
-                               {"isUserAgreeYszc", true},
-                               {"isBaseMode", false}});
+    accountrun::seed(
+        session,
+        {{"user_id", kUserId}, {"user_comment", "my feedback"}, {"isUserAgreeYszc", true}, {"isBaseMode", false}});
     std::string script = tavrelrun::openWait() + "tap " + at(0.35, 0.10, kW, kH) + "\nwait 0.5\n";
     script += "tree " + session.out("deleted.json") + "\nsettings " + session.out("settings.json") + "\n";
     // Confirm and the page's back button under the panel do nothing more.
@@ -143,10 +142,8 @@ TEST(DelAccountRun, DeletionSendsPackageAndUserIdAndEmptiesTheFeedback) {
 
 TEST(CheHuiYszcRun, WithdrawalResetsConsentTellsTheHostAndEndsTheApp) {
     BackendSession session;
-    accountrun::seed(session, {{"user_id", kUserId},
-                               {"user_comment", "keep me"},
-                               {"isUserAgreeYszc", true},
-                               {"isBaseMode", true}});
+    accountrun::seed(
+        session, {{"user_id", kUserId}, {"user_comment", "keep me"}, {"isUserAgreeYszc", true}, {"isBaseMode", true}});
     std::string script = tavrelrun::openWait() + "tap " + at(0.35, 0.10, kW, kH) + "\nwait 0.5\n";
     script += "tree " + session.out("withdrawn.json") + "\n";
     // With the panel up the back key and the page's buttons under it do nothing.

@@ -56,9 +56,12 @@ inline std::map<std::string, stage::Value> stored(const tavrelrun::Session& sess
 inline std::string typed(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
     }
     return out;
 }
@@ -107,7 +110,8 @@ inline std::vector<const Json*> ofKind(const Json& root, const std::string& kind
 
 // The button with the tag below root; null when there is none or more than one.
 inline const Json* button(const Json& root, int tag) {
-    auto found = tavrelrun::findAll(root, [&](const Json& n) { return n["kind"].str == "button" && n["tag"].num == tag; });
+    auto found =
+        tavrelrun::findAll(root, [&](const Json& n) { return n["kind"].str == "button" && n["tag"].num == tag; });
     return found.size() == 1 ? found[0] : nullptr;
 }
 

@@ -82,7 +82,9 @@ TEST(CollectInfoRun, CardsFollowTheStoredFeedback) {
                       collected ? contents[r] : accountrun::text("my_cinfo_infocontent_no"));
         }
         // Every line of the feedback stays inside its card; the two other cards keep their size.
-        const auto background = [](const Json& card) { return tavrelrun::boxOf(*tavrelrun::childrenOfKind(card, "button").at(0)); };
+        const auto background = [](const Json& card) {
+            return tavrelrun::boxOf(*tavrelrun::childrenOfKind(card, "button").at(0));
+        };
         const auto third = background(*cards[2]);
         EXPECT_NEAR(background(*cards[0]).h, background(*cards[1]).h, 0.5);
         if (c.feedback.size() > 100) {
@@ -130,7 +132,8 @@ TEST(CollectInfoRun, BackPictureAndBackKeyFlipToTheHub) {
     for (const std::string& way : {"tap " + at(0.93, 0.90, kW, kH), std::string("key back")}) {
         SCOPED_TRACE(way);
         BackendSession session;
-        std::string script = tavrelrun::openWait() + way + "\nwait 0.25\nshot " + session.out("mid.png") + "\nwait 1.5\n";
+        std::string script =
+            tavrelrun::openWait() + way + "\nwait 0.25\nshot " + session.out("mid.png") + "\nwait 1.5\n";
         ASSERT_EQ(session.run(script, kW, kH, "MyCollectInfoSence"), 0) << session.errors();
         EXPECT_EQ(session.scenes().back(), "MySence");
         const auto clicks = session.times("sound", "file", "ef_btn.mp3");

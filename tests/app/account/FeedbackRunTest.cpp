@@ -170,11 +170,13 @@ TEST(FeedbackRun, ResultPanelShowsWhateverTheServerAnswers) {
     for (const Answer& a : {Answer{"200", 200}, Answer{"500", 500}, Answer{"down", 0}}) {
         SCOPED_TRACE(a.name);
         BackendSession session;
-        if (a.status == 0) session.useBackend("127.0.0.1:" + std::to_string(backend::deadPort()));
-        else session.server().answerWith(a.status);
+        if (a.status == 0)
+            session.useBackend("127.0.0.1:" + std::to_string(backend::deadPort()));
+        else
+            session.server().answerWith(a.status);
         std::string script = tavrelrun::openWait() + "tap " + at(0.5, 0.40, kW, kH) + "\ntype 你好 & bye\n" + "tap " +
-                             at(0.35, 0.10, kW, kH) + "\nwait 0.5\ntree " + session.out("sent.json") +
-                             "\nsettings " + session.out("settings.json") + "\n";
+                             at(0.35, 0.10, kW, kH) + "\nwait 0.5\ntree " + session.out("sent.json") + "\nsettings " +
+                             session.out("settings.json") + "\n";
         ASSERT_EQ(session.run(script, kW, kH, "CommentSence"), 0) << session.errors();
         EXPECT_TRUE(accountrun::panelShown(accountrun::layer(session.json("sent.json"), "CommentSence")));
         EXPECT_EQ(session.json("settings.json")["user_comment"].str, "你好 & bye");

@@ -22,8 +22,8 @@ struct HubButton {
 };
 // In drawing order: tag 7 comes before tag 6.
 const std::vector<HubButton> kHub = {
-    {1, 0.30, 0.70, "my_btn_yjfk"},   {2, 0.30, 0.53, "my_btn_xxzx"},     {3, 0.30, 0.36, "my_btn_xxgz"},
-    {4, 0.30, 0.19, "my_btn_grxxqd"}, {5, 0.70, 0.70, "my_btn_sdkgxqd"}, {7, 0.70, 0.53, "my_btn_grxxtsjb"},
+    {1, 0.30, 0.70, "my_btn_yjfk"},     {2, 0.30, 0.53, "my_btn_xxzx"},    {3, 0.30, 0.36, "my_btn_xxgz"},
+    {4, 0.30, 0.19, "my_btn_grxxqd"},   {5, 0.70, 0.70, "my_btn_sdkgxqd"}, {7, 0.70, 0.53, "my_btn_grxxtsjb"},
     {6, 0.70, 0.36, "my_btn_chtyyszc"},
 };
 
@@ -90,8 +90,8 @@ TEST(HubRun, EachPageAndBackWithItsTransition) {
         bool flipBack;  // the personal information list flips back, the others fade
     };
     const std::vector<Visit> visits = {
-        {1, "CommentSence", false},       {2, "DelAccountSence", false}, {3, "AccountUpdateSence", false},
-        {4, "MyCollectInfoSence", true},  {6, "CheHuiYszcSence", false},
+        {1, "CommentSence", false},      {2, "DelAccountSence", false}, {3, "AccountUpdateSence", false},
+        {4, "MyCollectInfoSence", true}, {6, "CheHuiYszcSence", false},
     };
     BackendSession session;
     std::string script = tavrelrun::openWait();

@@ -43,8 +43,10 @@ TEST(OfflinePagesRun, HubWithoutFeedbackAndItsPagesFromTheMenu) {
     // Account update and the personal information list are the offline pages.
     script += "tap " + at(0.30, 0.53, kW, kH) + "\nwait 1.5\ntree " + session.out("update.json") + "\n";
     script += "tap " + at(0.5, 0.10, kW, kH) + "\nwait 1.5\n";
-    script += "tap " + at(0.30, 0.36, kW, kH) + "\nwait 1.5\ntree " + session.out("list.json") + "\nkey back\nwait 1.5\n";
-    script += "tap " + at(0.30, 0.70, kW, kH) + "\nwait 1.5\ntree " + session.out("delete.json") + "\nkey back\nwait 1.5\n";
+    script +=
+        "tap " + at(0.30, 0.36, kW, kH) + "\nwait 1.5\ntree " + session.out("list.json") + "\nkey back\nwait 1.5\n";
+    script +=
+        "tap " + at(0.30, 0.70, kW, kH) + "\nwait 1.5\ntree " + session.out("delete.json") + "\nkey back\nwait 1.5\n";
     ASSERT_EQ(session.run(script, kW, kH, ""), 0) << session.errors();
 
     const Json hubTree = session.json("hub.json");
@@ -100,7 +102,8 @@ TEST(OfflinePagesRun, InformationPagesOpenInTheHubsPopup) {
         script += "tap " + at(0.70, 0.70, w, h) + "\nwait 0.5\ntree " + session.out("complaint.json") +
                   "\nkey back\nwait 1.5\n";
         ASSERT_EQ(session.run(script, w, h, "MySence"), 0) << session.errors();
-        accountrun::keepShot(session.out("popup.png"), "hub-popup-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        accountrun::keepShot(session.out("popup.png"),
+                             "hub-popup-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
 
         const auto viewOf = [&](const char* name) {
             const Json tree = session.json(name);

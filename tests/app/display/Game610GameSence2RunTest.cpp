@@ -31,8 +31,7 @@ struct WindowSize {
 std::string sizeName(const WindowSize& s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
 
 // Where the controls sit (fractions of the 800 x 480 design space).
-constexpr double kActionY = 0.68, kSizeY = 0.56, kFontColorY = 0.44, kBgColorY = 0.32, kTextY = 0.20,
-                 kBottomY = 0.08;
+constexpr double kActionY = 0.68, kSizeY = 0.56, kFontColorY = 0.44, kBgColorY = 0.32, kTextY = 0.20, kBottomY = 0.08;
 double column(int i) { return (13.0 * i + 9.0) / 100.0; }  // i from 1
 constexpr double kEditX = 0.43, kSaveX = 0.77, kListX = 0.90, kSubmitX = 0.70;
 
@@ -72,7 +71,9 @@ Text textOf(const Json& tree) {
 
 class AnimatedRun : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath(); }
+    void SetUp() override {
+        ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
+    }
 
     std::string tap(double fx, double fy, WindowSize s) { return "tap " + at(fx, fy, s.w, s.h) + "\n"; }
     std::string tree(const std::string& f) { return "tree " + session.out(f) + "\n"; }
@@ -167,12 +168,13 @@ TEST_P(ActionOverTime, MatchesTheActionTable) {
             EXPECT_NEAR(scaleAt(24), 1.1, 0.002);  // 0.6 s
             EXPECT_NEAR(scaleAt(48), 1.0, 0.002);  // 1.2 s
             EXPECT_NEAR(scaleAt(12), 1.05, 0.002);
-            EXPECT_NEAR(scaleAt(72), 1.1, 0.002);   // 1.8 s
-            EXPECT_NEAR(scaleAt(96), 1.0, 0.002);   // 2.4 s
+            EXPECT_NEAR(scaleAt(72), 1.1, 0.002);  // 1.8 s
+            EXPECT_NEAR(scaleAt(96), 1.0, 0.002);  // 2.4 s
             EXPECT_NEAR(top, 1.1, 0.002);
             EXPECT_NEAR(bottom, 1.0, 0.002);
-            std::printf("[ pulse    ] %s: scale x%.4f at 0.6 s, x%.4f at 1.2 s, range %.4f..%.4f (table: 1.1 over 0.6 s)\n",
-                        name.c_str(), scaleAt(24), scaleAt(48), bottom, top);
+            std::printf(
+                "[ pulse    ] %s: scale x%.4f at 0.6 s, x%.4f at 1.2 s, range %.4f..%.4f (table: 1.1 over 0.6 s)\n",
+                name.c_str(), scaleAt(24), scaleAt(48), bottom, top);
             break;
         }
         case 4: {  // spin: 180 degrees in 0.9 s
@@ -206,7 +208,7 @@ TEST_P(ActionOverTime, MatchesTheActionTable) {
                         name.c_str(), top, height, riseAt(40));
             break;
         }
-        case 6: {  // fade: out over 1.5 s, in over 1.5 s
+        case 6: {                            // fade: out over 1.5 s, in over 1.5 s
             EXPECT_EQ(t[60].opacity, 0);     // 1.5 s
             EXPECT_EQ(t[120].opacity, 255);  // 3.0 s
             EXPECT_NEAR(t[30].opacity, 127.5, 1.5);
@@ -264,8 +266,7 @@ TEST_F(AnimatedRun, SpinThenBlinkStartsUpright) {
     const Json* layer = tavrelrun::layerOf(tree, "Game610GameSence2");
     ASSERT_NE(layer, nullptr);
     for (int i = 1; i <= 6; ++i) {
-        const Json* button =
-            tavrelrun::nodeNear(*layer, "button", column(i) * s.w, (1 - kActionY) * s.h, 0.02 * s.w);
+        const Json* button = tavrelrun::nodeNear(*layer, "button", column(i) * s.w, (1 - kActionY) * s.h, 0.02 * s.w);
         ASSERT_NE(button, nullptr) << "action " << i;
         EXPECT_EQ((*button)["enabled"].b, i != 2) << "action " << i;
     }
@@ -275,7 +276,8 @@ TEST_F(AnimatedRun, SpinThenBlinkStartsUpright) {
 TEST_F(AnimatedRun, FontSizeDuringAPulseKeepsPulsing) {
     const WindowSize s{2400, 1080};
     // Pulse starts; 12 frames later (0.3 s) the size-4 tap takes one frame (0.325 s).
-    ASSERT_EQ(run(tavrelrun::openWait() + tap(column(3), kActionY, s) + "frames 12\n" + tap(0.61, kSizeY, s) + samples("p", 20) + settings("settings.json"),
+    ASSERT_EQ(run(tavrelrun::openWait() + tap(column(3), kActionY, s) + "frames 12\n" + tap(0.61, kSizeY, s) +
+                      samples("p", 20) + settings("settings.json"),
                   s),
               0)
         << session.errors();
@@ -340,8 +342,8 @@ TEST_P(LongTextRun, WrapsAndStaysInsideItsBoxCentred) {
     // Several lines fill the box from top to bottom, and the lines are centred across.
     EXPECT_GT(y1 - y0, 0.9 * bh);
     EXPECT_NEAR(x0 - bx0, bx0 + bw - x1, 0.03 * bw);
-    std::printf("[ long     ] %s: ink %d..%d x %d..%d inside the box %.0f..%.0f x %.0f..%.0f\n", sizeName(s).c_str(), x0,
-                x1, y0, y1, bx0, bx0 + bw, by0, by0 + bh);
+    std::printf("[ long     ] %s: ink %d..%d x %d..%d inside the box %.0f..%.0f x %.0f..%.0f\n", sizeName(s).c_str(),
+                x0, x1, y0, y1, bx0, bx0 + bw, by0, by0 + bh);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LongTextRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
@@ -353,13 +355,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, LongTextRun, ::testing::Values(WindowSize{800,
 // nothing; the next visit shows the stored text, not the one typed after it.
 TEST_F(AnimatedRun, TypingShowsReturnStoresSubmitOnlyHides) {
     const WindowSize s{800, 480};
-    ASSERT_EQ(run(tavrelrun::openWait() + tap(kSubmitX, kBottomY, s) + settings("submitted.json") + "key back\n" +
-                      tap(kEditX, kTextY, s) + "erase 10\ntype Hello\n" + tree("typed.json") +
-                      settings("typed-settings.json") + "return\n" + settings("returned.json") +
-                      tap(kEditX, kTextY, s) + "type -world\n" + tap(kSubmitX, kBottomY, s) + tree("submit.json") +
-                      settings("after-submit.json"),
-                  s),
-              0)
+    ASSERT_EQ(
+        run(tavrelrun::openWait() + tap(kSubmitX, kBottomY, s) + settings("submitted.json") + "key back\n" +
+                tap(kEditX, kTextY, s) + "erase 10\ntype Hello\n" + tree("typed.json") +
+                settings("typed-settings.json") + "return\n" + settings("returned.json") + tap(kEditX, kTextY, s) +
+                "type -world\n" + tap(kSubmitX, kBottomY, s) + tree("submit.json") + settings("after-submit.json"),
+            s),
+        0)
         << session.errors();
     EXPECT_FALSE(session.json("submitted.json").has("userInputContentStr2"));
     EXPECT_EQ(textOf(session.json("typed.json")).text, "Hello");

@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Pairs, StartActionReset,
 
 // Only 2 to 6 build an action; 1 and anything else stand still.
 TEST(MakeAction, OnlyTheTableIndexesMove) {
-    for (int index : {-1, 0, 1, 7, 100}) EXPECT_EQ(Game610GameSence2::makeAction(index, 480, {400, 240}), nullptr) << index;
+    for (int index : {-1, 0, 1, 7, 100})
+        EXPECT_EQ(Game610GameSence2::makeAction(index, 480, {400, 240}), nullptr) << index;
     for (int index = 2; index <= 6; ++index) {
         stage::FiniteTimeAction* a = Game610GameSence2::makeAction(index, 480, {400, 240});
         ASSERT_NE(a, nullptr) << index;

@@ -399,12 +399,13 @@ TEST_F(ScrollScreenRun, SubmitFollowsTheEditBox) {
 
     // An empty stored text (saved from an empty box): the box starts empty, and submit is enabled
     // all the same.
-    ASSERT_EQ(session.run(tavrelrun::openWait() + tap(kEditX, kTextY, s) + "erase 8\nreturn\n" + tap(kSaveX, kTextY, s) +
-                              "wait 1.5\n",
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tap(kEditX, kTextY, s) + "erase 8\nreturn\n" +
+                              tap(kSaveX, kTextY, s) + "wait 1.5\n",
                           s.w, s.h),
               0)
         << session.errors();
-    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("empty-start.json") + settings("empty-settings.json"), s.w, s.h), 0)
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("empty-start.json") + settings("empty-settings.json"), s.w, s.h),
+              0)
         << session.errors();
     EXPECT_EQ(session.json("empty-settings.json")[GameSetting::userInputContentStr.name].str, "");
     Screen emptyStart = screen("empty-start.json", s);

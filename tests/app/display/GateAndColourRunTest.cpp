@@ -82,7 +82,9 @@ double colourY(int i) { return (80.0 - 15.0 * ((i - 1) / 2)) / 100.0; }
 
 class ModesRun : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath(); }
+    void SetUp() override {
+        ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
+    }
     std::string tap(double fx, double fy, WindowSize s) { return "tap " + at(fx, fy, s.w, s.h) + "\n"; }
     std::string tapAt(const tavrelrun::Box& b) {
         std::ostringstream o;
@@ -145,8 +147,8 @@ TEST_P(GateRun, CentresTheLastChosenItem) {
 TEST_P(GateRun, BackPictureAndBackKey) {
     const WindowSize s = GetParam();
     const std::string onBack = at(0.93, 0.90, s.w, s.h), outside = at(0.70, 0.90, s.w, s.h);
-    ASSERT_EQ(session.run(tavrelrun::openWait() + "down " + onBack + "\nframes 2\nmove " + outside + "\nup " +
-                              outside + "\nwait 1.5\n" + tree("still.json"),
+    ASSERT_EQ(session.run(tavrelrun::openWait() + "down " + onBack + "\nframes 2\nmove " + outside + "\nup " + outside +
+                              "\nwait 1.5\n" + tree("still.json"),
                           s.w, s.h, "GateSence"),
               0)
         << session.errors();
@@ -178,13 +180,13 @@ class ColourRun : public ModesRun, public ::testing::WithParamInterface<WindowSi
 // close with the panel shown leaves for the mode list.
 TEST_P(ColourRun, ChoosingHidingAndClosing) {
     const WindowSize s = GetParam();
-    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("fresh.json") + tap(colourX(3), colourY(3), s) +
-                              tree("chosen.json") + settings("chosen-settings.json") + tap(colourX(3), colourY(3), s) +
-                              tree("hidden-tap.json") + tap(0.90, 0.50, s) + tree("closed.json") +
-                              tap(colourX(3), colourY(3), s) + tree("again.json") + tap(0.90, 0.50, s) +
-                              tap(0.90, 0.50, s) + "wait 1.5\n",
-                          s.w, s.h, "Game610GameSence3"),
-              0)
+    ASSERT_EQ(
+        session.run(tavrelrun::openWait() + tree("fresh.json") + tap(colourX(3), colourY(3), s) + tree("chosen.json") +
+                        settings("chosen-settings.json") + tap(colourX(3), colourY(3), s) + tree("hidden-tap.json") +
+                        tap(0.90, 0.50, s) + tree("closed.json") + tap(colourX(3), colourY(3), s) + tree("again.json") +
+                        tap(0.90, 0.50, s) + tap(0.90, 0.50, s) + "wait 1.5\n",
+                    s.w, s.h, "Game610GameSence3"),
+        0)
         << session.errors();
     const Colour fresh = colourOf(session.json("fresh.json"));
     ASSERT_TRUE(fresh.found);

@@ -140,8 +140,8 @@ public:
         std::ofstream(scriptFile) << script;
         const std::string cmd = "'" + binaryPath() + "' --headless --size " + std::to_string(width) + "x" +
                                 std::to_string(height) + " --data '" + dataDir() + "' --log '" + logFile +
-                                "' --script '" + scriptFile + "'" + (scene.empty() ? "" : " --scene " + scene) + " " + options +
-                                " 2>'" + errFile + "'";
+                                "' --script '" + scriptFile + "'" + (scene.empty() ? "" : " --scene " + scene) + " " +
+                                options + " 2>'" + errFile + "'";
         int raw = std::system(cmd.c_str());
         stderr_ = readFile(errFile);
         events_.clear();

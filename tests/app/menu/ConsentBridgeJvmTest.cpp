@@ -42,7 +42,8 @@ JavaVM* activityVM(std::string& why) {
         });
         std::filesystem::create_directories(dir + "src");
         std::ofstream(dir + "src/AppActivity.java") << kActivitySource;
-        const std::string cmd = "javac -d '" + dir + "classes' '" + dir + "src/AppActivity.java' >'" + dir + "javac.txt' 2>&1";
+        const std::string cmd =
+            "javac -d '" + dir + "classes' '" + dir + "src/AppActivity.java' >'" + dir + "javac.txt' 2>&1";
         if (dir.empty() || std::system(cmd.c_str()) != 0) {
             failure = "javac failed";
         } else {
@@ -86,7 +87,8 @@ protected:
     static std::string answers() {
         JNIEnv* env = stage::JniHelper::getEnv();
         jclass cls = activity(env);
-        auto* s = static_cast<jstring>(env->GetStaticObjectField(cls, env->GetStaticFieldID(cls, "answers", "Ljava/lang/String;")));
+        auto* s = static_cast<jstring>(
+            env->GetStaticObjectField(cls, env->GetStaticFieldID(cls, "answers", "Ljava/lang/String;")));
         const char* chars = env->GetStringUTFChars(s, nullptr);
         std::string out = chars;
         env->ReleaseStringUTFChars(s, chars);

@@ -40,7 +40,8 @@ TEST_F(ConsentDialogsTest, EachDialogShowsAndHidesItsWholeGroup) {
     };
     const Group groups[] = {
         {"first-start", [&] { flow.showFirstStartYszcAndYhxy(); }, [&] { flow.hideFirstStartYszcAndYhxy(); }, 12, 0, 0},
-        {"second-start", [&] { flow.showSecondStartYszcAndYhxy(); }, [&] { flow.hideSecondStartYszcAndYhxy(); }, 7, 0, 0},
+        {"second-start", [&] { flow.showSecondStartYszcAndYhxy(); }, [&] { flow.hideSecondStartYszcAndYhxy(); }, 7, 0,
+         0},
         {"basic notice", [&] { flow.showBaseModeConfirm(); }, [&] { flow.hideBaseModeConfirm(); }, 5, 0, 0},
         {"age dialog", [&] { flow.showAge14Confirm(); }, [&] { flow.hideAge14Confirm(); }, 6, 0, 0},
         {"parent notice", [&] { flow.showParentConfirm(); }, [&] { flow.hideParentConfirm(); }, 8, 0, 0},
@@ -181,7 +182,8 @@ TEST_F(ConsentDialogsTest, TapsUnderADialogReachNothingBehindIt) {
         {"SecondStart", [&] { tap(flow.consentDialogs().firstCancelButton()); }},
         {"Loading", [&] { tap(flow.consentDialogs().secondOkButton()); }},
         {"Pad", [&] { settle(); }},
-        {"BasicNotice", [&] {
+        {"BasicNotice",
+         [&] {
              flow.pad().hideParentVerify();
              flow.showBaseModeConfirm();
          }},
@@ -190,9 +192,9 @@ TEST_F(ConsentDialogsTest, TapsUnderADialogReachNothingBehindIt) {
         SCOPED_TRACE(state);
         reach();
         ASSERT_EQ(screenOf(flow), state);
-        const auto storedBefore = std::make_tuple(GameSetting::get(GameSetting::isUserAgreeYszc),
-                                                  GameSetting::get(GameSetting::isBaseMode),
-                                                  GameSetting::get(GameSetting::age14more));
+        const auto storedBefore =
+            std::make_tuple(GameSetting::get(GameSetting::isUserAgreeYszc), GameSetting::get(GameSetting::isBaseMode),
+                            GameSetting::get(GameSetting::age14more));
         sounds_.clear();
         for (stage::Sprite* s : behind) {
             // The start button lies under the pad's number 9, which answers as the pad's.
@@ -204,9 +206,9 @@ TEST_F(ConsentDialogsTest, TapsUnderADialogReachNothingBehindIt) {
         EXPECT_FALSE(ended());
         EXPECT_TRUE(sounds_.empty());
         EXPECT_EQ(screenOf(flow), state);
-        EXPECT_EQ(storedBefore, std::make_tuple(GameSetting::get(GameSetting::isUserAgreeYszc),
-                                                GameSetting::get(GameSetting::isBaseMode),
-                                                GameSetting::get(GameSetting::age14more)));
+        EXPECT_EQ(storedBefore,
+                  std::make_tuple(GameSetting::get(GameSetting::isUserAgreeYszc),
+                                  GameSetting::get(GameSetting::isBaseMode), GameSetting::get(GameSetting::age14more)));
         // Nor does the back key.
         stage::Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
         EXPECT_FALSE(ended());

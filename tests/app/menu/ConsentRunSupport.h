@@ -74,7 +74,8 @@ inline std::string screenOf(const Json& tree) {
 inline std::string padBoxes(const Json& tree) {
     std::string out;
     for (int tag = 200; tag <= 205; ++tag) {
-        auto found = tavrelrun::findAll(tree, [&](const Json& n) { return n["kind"].str == "label" && n["tag"].num == tag; });
+        auto found =
+            tavrelrun::findAll(tree, [&](const Json& n) { return n["kind"].str == "label" && n["tag"].num == tag; });
         if (found.size() != 1) return "?";
         out += (*found[0])["text"].str.empty() ? "_" : (*found[0])["text"].str;
     }

@@ -57,11 +57,10 @@ TEST_F(ConsentRun, AParentUnlocksThePadWithAnyCodeOfTheSum) {
                      "wait 1.2\n" + tree("emptied.json") +
                      // Clear during the blink empties at once.
                      // and what is typed after the clear stays when the blink ends.
-                     code("111111") + "wait 0.5\n" + tap(kPadClear) + tree("cleared.json") + code("38") +
-                     "wait 1.2\n" + tree("kept.json") +
+                     code("111111") + "wait 0.5\n" + tap(kPadClear) + tree("cleared.json") + code("38") + "wait 1.2\n" +
+                     tree("kept.json") +
                      // Close goes back to the first-start dialog; OK again gives an empty pad.
-                     tap(kPadClose) + tree("closed.json") + tap(kFirstOk) + "frames 1\n" +
-                     tree("again.json") +
+                     tap(kPadClose) + tree("closed.json") + tap(kFirstOk) + "frames 1\n" + tree("again.json") +
                      // The right sum, in this order.
                      code("381546") + "wait 0.3\n" + tree("right.json") + settings("right.json.s") + "wait 1.3\n" +
                      tree("done.json")),
@@ -94,7 +93,7 @@ TEST_F(ConsentRun, AParentUnlocksThePadWithAnyCodeOfTheSum) {
     EXPECT_EQ(server.requests(), 2);
 
     // Another install, another code with the same sum.
-        freshInstall();
+    freshInstall();
     ASSERT_EQ(launch(toPad() + code("999000") + settings("s.json")), 0) << session->errors();
     EXPECT_TRUE(session->json("s.json")["isUserAgreeYszc"].b);
     EXPECT_EQ(sounds("ef_right.mp3"), 1);
@@ -182,7 +181,7 @@ TEST_F(ConsentRun, BasicModeHidesTheHubAndItsNoticeShowsOncePerRun) {
     EXPECT_TRUE(session->json("s2.json")["isUserAgreeYszc"].b);
 
     // The use button simply leaves the notice.
-        freshInstall();
+    freshInstall();
     session->seedSettings([] { GameSetting::set(GameSetting::isBaseMode, true); });
     ASSERT_EQ(launch(tavrelrun::openWait() + tap(kNoticeUse) + tree("used.json")), 0) << session->errors();
     EXPECT_EQ(screen("used.json"), "Menu");
@@ -231,8 +230,8 @@ TEST_F(ConsentRun, RefusingEndsTheProgramAFifthOfASecondLater) {
 // the loading indicator, not to the menu.
 TEST_F(ConsentRun, TapsBetweenTheSwitchAnswerAndItsDecisionReachNothing) {
     server.serve("2");
-    ASSERT_EQ(launch(tavrelrun::openWait() + tap(kAge14More) + tap(kFirstOk) + tap(kShortcut) +
-                     "frames 2\n" + tree("t.json") + code("381546") + settings("s.json") + "wait 2\n" + tree("done.json")),
+    ASSERT_EQ(launch(tavrelrun::openWait() + tap(kAge14More) + tap(kFirstOk) + tap(kShortcut) + "frames 2\n" +
+                     tree("t.json") + code("381546") + settings("s.json") + "wait 2\n" + tree("done.json")),
               0)
         << session->errors();
     EXPECT_EQ(screen("t.json"), "Pad");
@@ -259,8 +258,8 @@ TEST_F(ConsentRun, TapsAndTheBackKeyUnderADialogReachNothing) {
     const std::string behind = tap(kStart) + tap(kHub) + tap(kShortcut) + "key back\nframes 1\n";
     ASSERT_EQ(launch(tavrelrun::openWait() + behind + tree("age.json") + tap(kAge14More) + behind + tree("first.json") +
                      // The links open the remote pages and leave the dialog.
-                     tap(kPrivacyLink) + tap(kAgreementLink) + tap(kChildrenLink) + tree("links.json") +
-                     tap(kFirstOk) + "frames 1\nkey back\nframes 1\n" + tree("never.json")),
+                     tap(kPrivacyLink) + tap(kAgreementLink) + tap(kChildrenLink) + tree("links.json") + tap(kFirstOk) +
+                     "frames 1\nkey back\nframes 1\n" + tree("never.json")),
               0)
         << session->errors();
     EXPECT_EQ(screen("age.json"), "AgeDialog");
@@ -269,7 +268,8 @@ TEST_F(ConsentRun, TapsAndTheBackKeyUnderADialogReachNothing) {
     std::vector<std::string> urls;
     for (const auto* e : events("url")) urls.push_back(e->fields["address"].str);
     const std::string host = "https://" + server.host();
-    EXPECT_EQ(urls, (std::vector<std::string>{host + "/html/yszc/yszc_ovanteri_v11_2.html", host + "/html/yhxy/yhxy_ovanteri.html",
+    EXPECT_EQ(urls, (std::vector<std::string>{host + "/html/yszc/yszc_ovanteri_v11_2.html",
+                                              host + "/html/yhxy/yhxy_ovanteri.html",
                                               host + "/html/yszc/etyszc_ovanteri.html"}));
     EXPECT_EQ(session->scenes(), (std::vector<std::string>{"LoadingSence", "MenuSence"}));
     // Only the 14-or-older tap, the three links and OK clicked; then the free menu's back key

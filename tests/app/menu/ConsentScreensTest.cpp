@@ -17,8 +17,8 @@ protected:
     static stage::Rect worldBox(const stage::Node* node) {
         const stage::Rect b = node->getBoundingBox();
         const stage::Vec2 lo = node->getParent()->convertToWorldSpace(b.origin);
-        const stage::Vec2 hi = node->getParent()->convertToWorldSpace(
-            stage::Vec2(b.origin.x + b.size.width, b.origin.y + b.size.height));
+        const stage::Vec2 hi =
+            node->getParent()->convertToWorldSpace(stage::Vec2(b.origin.x + b.size.width, b.origin.y + b.size.height));
         return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
     }
     std::string shotPath(const std::string& name) const {
@@ -111,7 +111,8 @@ TEST_F(ConsentScreensTest, EveryDialogKeepsItsTextsAndButtonsInsideItsPanel) {
                     EXPECT_GE(b.getMinY(), p.getMinY() - 1) << what;
                     EXPECT_LE(b.getMaxY(), p.getMaxY() + 1) << what;
                     // A text that wraps inside its dimensions stays inside them.
-                    if (auto* label = dynamic_cast<stage::Label*>(n); label != nullptr && label->getDimensions().height > 0) {
+                    if (auto* label = dynamic_cast<stage::Label*>(n);
+                        label != nullptr && label->getDimensions().height > 0) {
                         for (const auto& g : label->getGlyphs()) {
                             EXPECT_LE(g.x + g.advance, label->getDimensions().width + 1) << what;
                         }

@@ -91,12 +91,31 @@ inline stage::Sprite* hubOf(MenuSence* menu) { return spriteOf(menu, "my_menu_bt
 
 // The pictures the loading screen leaves in the texture cache for the menu and its dialogs.
 inline void preloadMenuPictures() {
-    for (const char* file :
-         {"menubg.png", "btn_sound_open.png", "btn_sound_close.png", "btn_exit.png", "btn_start1.png", "title_1.png",
-          "title_2.png", "title_3.png", "title_4.png", "title_5.png", "title_6.png", "title_7.png", "star_ani1.png",
-          "star_ani2.png", "star_ani3.png", "star_ani4.png", "yszc_showbtn1.png", "yszc_showbtn2.png", "yszc_bg.png",
-          "yszc_blackbg.png", "yszc_btn_ok.png", "yszc_btn_cancel.png", "yszc_btn_second_ok.png",
-          "yszc_btn_second_exit.png", "yszc_btn_second_base.png"})
+    for (const char* file : {"menubg.png",
+                             "btn_sound_open.png",
+                             "btn_sound_close.png",
+                             "btn_exit.png",
+                             "btn_start1.png",
+                             "title_1.png",
+                             "title_2.png",
+                             "title_3.png",
+                             "title_4.png",
+                             "title_5.png",
+                             "title_6.png",
+                             "title_7.png",
+                             "star_ani1.png",
+                             "star_ani2.png",
+                             "star_ani3.png",
+                             "star_ani4.png",
+                             "yszc_showbtn1.png",
+                             "yszc_showbtn2.png",
+                             "yszc_bg.png",
+                             "yszc_blackbg.png",
+                             "yszc_btn_ok.png",
+                             "yszc_btn_cancel.png",
+                             "yszc_btn_second_ok.png",
+                             "yszc_btn_second_exit.png",
+                             "yszc_btn_second_base.png"})
         stage::TextureCache::getInstance().addImage(file);
 }
 

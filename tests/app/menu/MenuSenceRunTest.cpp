@@ -194,7 +194,8 @@ TEST_F(MenuRun, TitleLettersGrowOneAfterAnother) {
     constexpr int kSamples = 90, kStep = 4;  // every 0.1 s for 9 s
     std::ostringstream script;
     script << "frames 60\n";
-    for (int i = 0; i < kSamples; ++i) script << "frames " << kStep << "\ntree " << session.out("t" + std::to_string(i) + ".json") << "\n";
+    for (int i = 0; i < kSamples; ++i)
+        script << "frames " << kStep << "\ntree " << session.out("t" + std::to_string(i) + ".json") << "\n";
     ASSERT_EQ(launch(script.str()), 0) << session.errors();
     const double start = menuTime();
 
@@ -227,7 +228,8 @@ TEST_F(MenuRun, StarsAppearAndRemoveThemselves) {
     constexpr int kSamples = 100;  // every 0.1 s for 10 s
     std::ostringstream script;
     script << "wait 2\n";
-    for (int i = 0; i < kSamples; ++i) script << "frames 4\ntree " << session.out("s" + std::to_string(i) + ".json") << "\n";
+    for (int i = 0; i < kSamples; ++i)
+        script << "frames 4\ntree " << session.out("s" + std::to_string(i) + ".json") << "\n";
     ASSERT_EQ(launch(script.str()), 0) << session.errors();
     double total = 0;
     for (int i = 0; i < kSamples; ++i) {
@@ -274,12 +276,13 @@ const std::string kPlate = at(0.62, 0.039, 800, 480);  // on the plate, beside i
 const std::string kNothing = at(0.30, 0.45, 800, 480);
 
 TEST_F(MenuRun, StartFlipsToTheModeListWhoseBackReturnsToTheMenu) {
-    ASSERT_EQ(launch(tavrelrun::openWait() + "tap " + kStart + "\nwait 2\nkey back\nwait 2\ntree " + session.out("back.json") +
-                     "\ntap " + kStart + "\nwait 2\nkey back\nwait 2\ntree " + session.out("again.json") + "\n"),
+    ASSERT_EQ(launch(tavrelrun::openWait() + "tap " + kStart + "\nwait 2\nkey back\nwait 2\ntree " +
+                     session.out("back.json") + "\ntap " + kStart + "\nwait 2\nkey back\nwait 2\ntree " +
+                     session.out("again.json") + "\n"),
               0)
         << session.errors();
     EXPECT_EQ(session.scenes(), (std::vector<std::string>{"LoadingSence", "MenuSence", "GateSence", "MenuSence",
-                                                         "GateSence", "MenuSence"}));
+                                                          "GateSence", "MenuSence"}));
     // The tap at 3 s clicks once; the list is there when the 1.0 s flip ends.
     auto clicks = session.times("sound", "file", "ef_btn.mp3");
     ASSERT_FALSE(clicks.empty());
@@ -296,7 +299,9 @@ TEST_F(MenuRun, StartFlipsToTheModeListWhoseBackReturnsToTheMenu) {
 }
 
 TEST_F(MenuRun, HubFadesToTheHubWhoseBackReturnsToTheMenu) {
-    ASSERT_EQ(launch(tavrelrun::openWait() + "tap " + kHub + "\nwait 2\nkey back\nwait 2\ntree " + session.out("back.json") + "\n"), 0)
+    ASSERT_EQ(launch(tavrelrun::openWait() + "tap " + kHub + "\nwait 2\nkey back\nwait 2\ntree " +
+                     session.out("back.json") + "\n"),
+              0)
         << session.errors();
     EXPECT_EQ(session.scenes(), (std::vector<std::string>{"LoadingSence", "MenuSence", "MySence", "MenuSence"}));
     auto hub = session.times("scene", "class", "MySence");
@@ -310,7 +315,8 @@ TEST_F(MenuRun, HubFadesToTheHubWhoseBackReturnsToTheMenu) {
 TEST_F(MenuRun, ExitAndBackKeyEndTheProgramSilently) {
     for (const std::string& how : {"tap " + kExit, std::string("key back")}) {
         SCOPED_TRACE(how);
-        ASSERT_EQ(launch(tavrelrun::openWait() + how + "\nwait 1\ntree " + session.out("after.json") + "\n"), 0) << session.errors();
+        ASSERT_EQ(launch(tavrelrun::openWait() + how + "\nwait 1\ntree " + session.out("after.json") + "\n"), 0)
+            << session.errors();
         ASSERT_TRUE(ended());
         for (const auto& e : session.events()) {
             if (e.event == "exit") {
@@ -357,9 +363,9 @@ TEST_F(MenuRun, FilingPlateOpensTheLookupSiteUnlessPagesAreOffline) {
 
 // A tap on nothing: no sound, no address, no scene, nothing stored, the same nodes.
 TEST_F(MenuRun, TapOnNothingChangesNothing) {
-    ASSERT_EQ(launch(tavrelrun::openWait() + "settings " + session.out("sbefore.json") + "\ntree " + session.out("before.json") +
-                     "\ntap " + kNothing + "\nwait 1\nsettings " + session.out("safter.json") + "\ntree " +
-                     session.out("after.json") + "\n"),
+    ASSERT_EQ(launch(tavrelrun::openWait() + "settings " + session.out("sbefore.json") + "\ntree " +
+                     session.out("before.json") + "\ntap " + kNothing + "\nwait 1\nsettings " +
+                     session.out("safter.json") + "\ntree " + session.out("after.json") + "\n"),
               0)
         << session.errors();
     EXPECT_TRUE(session.sounds().empty());

@@ -27,9 +27,9 @@ namespace {
 
 // The pictures the menu takes from the texture cache, as the loading screen leaves them there.
 const char* const kCachedPictures[] = {
-    "menubg.png",    "btn_sound_open.png", "btn_sound_close.png", "btn_exit.png",      "btn_start1.png",
-    "title_1.png",   "title_2.png",        "title_3.png",         "title_4.png",       "title_5.png",
-    "title_6.png",   "title_7.png",        "star_ani1.png",       "star_ani2.png",     "star_ani3.png",
+    "menubg.png",    "btn_sound_open.png", "btn_sound_close.png", "btn_exit.png",  "btn_start1.png",
+    "title_1.png",   "title_2.png",        "title_3.png",         "title_4.png",   "title_5.png",
+    "title_6.png",   "title_7.png",        "star_ani1.png",       "star_ani2.png", "star_ani3.png",
     "star_ani4.png", "yszc_showbtn1.png",  "yszc_showbtn2.png",
 };
 

@@ -56,7 +56,8 @@ public:
         port_ = server_->bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return;
         thread_ = std::thread([this] { server_->listen_after_bind(); });
-        for (int i = 0; i < 400 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 400 && !server_->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~SwitchServer() {
         if (server_) server_->stop();

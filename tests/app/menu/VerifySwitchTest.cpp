@@ -17,10 +17,10 @@ TEST_F(VerifySwitchTest, DecisionOnValuesAndBodies) {
         VerifySwitch::Decision expected;
     };
     using D = VerifySwitch::Decision;
-    for (const Case& c : {Case{2, true, D::ShowPad}, Case{2, false, D::ShowPad}, Case{1, false, D::ShowPad},
-                          Case{1, true, D::GrantConsent}, Case{0, false, D::GrantConsent},
-                          Case{3, false, D::GrantConsent}, Case{'2', true, D::GrantConsent},
-                          Case{-1, false, D::GrantConsent}}) {
+    for (const Case& c :
+         {Case{2, true, D::ShowPad}, Case{2, false, D::ShowPad}, Case{1, false, D::ShowPad},
+          Case{1, true, D::GrantConsent}, Case{0, false, D::GrantConsent}, Case{3, false, D::GrantConsent},
+          Case{'2', true, D::GrantConsent}, Case{-1, false, D::GrantConsent}}) {
         SCOPED_TRACE(::testing::Message() << c.value << " " << c.age14more);
         EXPECT_EQ(VerifySwitch::decide(c.value, c.age14more), c.expected);
     }
@@ -52,16 +52,11 @@ TEST_F(VerifySwitchTest, TheFileDecidesWhoMustPassThePad) {
     };
     const std::string refused = switchserver::refusedHost();
     const Case cases[] = {
-        {"2, 14 or older", false, "", "2", 200, true},
-        {"2, under 14", true, "", "2", 200, true},
-        {"1, 14 or older", false, "", "1", 200, false},
-        {"1, under 14", true, "", "1", 200, true},
-        {"2 and a line break", true, "", "2\n", 200, false},
-        {"empty file", true, "", "", 200, false},
-        {"another byte", true, "", "7", 200, false},
-        {"missing file", true, "", "2", 404, false},
-        {"server error", true, "", "2", 500, false},
-        {"refused port", true, refused, "", 200, false},
+        {"2, 14 or older", false, "", "2", 200, true},        {"2, under 14", true, "", "2", 200, true},
+        {"1, 14 or older", false, "", "1", 200, false},       {"1, under 14", true, "", "1", 200, true},
+        {"2 and a line break", true, "", "2\n", 200, false},  {"empty file", true, "", "", 200, false},
+        {"another byte", true, "", "7", 200, false},          {"missing file", true, "", "2", 404, false},
+        {"server error", true, "", "2", 500, false},          {"refused port", true, refused, "", 200, false},
         {"silent host", true, silent.host(), "", 200, false},
     };
     // A silent host ends with the client's own time-out.
@@ -92,7 +87,8 @@ TEST_F(VerifySwitchTest, TheFileDecidesWhoMustPassThePad) {
         EXPECT_EQ(screenOf(menu->flow), c.pad ? "Pad" : "Menu");
         EXPECT_EQ(GameSetting::get(GameSetting::isUserAgreeYszc), !c.pad);
         EXPECT_EQ(bridged, c.pad ? std::vector<std::string>{} : std::vector<std::string>{"true"});
-        const std::string address = "https://" + (c.host.empty() ? server.host() : c.host) + "/com.quen.tavrel/pvset.txt";
+        const std::string address =
+            "https://" + (c.host.empty() ? server.host() : c.host) + "/com.quen.tavrel/pvset.txt";
         EXPECT_EQ(httpSent, std::vector<std::string>{address});
         EXPECT_EQ(httpDone, std::vector<std::string>{address});
     }

@@ -121,8 +121,8 @@ TEST_P(WebPagePopupTest, CloseRemovesThePanelAndClearsTheFlag) {
     ASSERT_NE(close, nullptr);
     auto* dispatcher = screens_->director()->getEventDispatcher();
     const stage::Rect box = close->getBoundingBox();
-    const stage::Vec2 centre = panel->convertToWorldSpace(
-        stage::Vec2(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2));
+    const stage::Vec2 centre =
+        panel->convertToWorldSpace(stage::Vec2(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2));
     dispatcher->touchBegan(1, screens_->director()->convertToUI(centre));
     screens_->frames(1);
     dispatcher->touchEnded(1, stage::Vec2(1, 1));

@@ -79,7 +79,8 @@ TEST(WebViewRun, TheHubsPagesShowScrollToTheirBottomAndClose) {
         EXPECT_NEAR(box.y, view.y, 1);
         EXPECT_NEAR(box.w, view.w, 1);
         // The page's title and first paragraphs: text over the upper part of the view.
-        EXPECT_GT(ink(session.out("open.png"), Box{box.x + 4, box.y + 4, box.w - 8, box.h * 0.6}), int(300 * css * css));
+        EXPECT_GT(ink(session.out("open.png"), Box{box.x + 4, box.y + 4, box.w - 8, box.h * 0.6}),
+                  int(300 * css * css));
 
         // One swipe: the page follows the finger.
         const Json once = session.json("once.json");

@@ -55,8 +55,8 @@ protected:
     int run(const std::string& script, const char* size) {
         std::ofstream(dir_ + "script.txt") << script;
         // The program runs with the sanitizer options of the suite, the leak checker included.
-        std::string cmd = "'" + binary_ + "' --headless --size " + size + " --data '" + dir_ + "data' --log '" +
-                          dir_ + "log.jsonl' --script '" + dir_ + "script.txt' 2>'" + dir_ + "stderr.txt'";
+        std::string cmd = "'" + binary_ + "' --headless --size " + size + " --data '" + dir_ + "data' --log '" + dir_ +
+                          "log.jsonl' --script '" + dir_ + "script.txt' 2>'" + dir_ + "stderr.txt'";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -76,7 +76,8 @@ TEST_F(HeadlessLaunchTest, LoadingScreenHandsOverToTheMenuWithItsLabelsInPlace) 
     const Step steps[] = {{1, "1%"}, {1, "3%"}, {24, "50%"}, {25, "98%"}, {1, "100%"}};
     std::string script;
     for (size_t i = 0; i < std::size(steps); ++i)
-        script += "frames " + std::to_string(steps[i].frames) + "\ntree " + dir_ + "loading" + std::to_string(i) + ".json\n";
+        script +=
+            "frames " + std::to_string(steps[i].frames) + "\ntree " + dir_ + "loading" + std::to_string(i) + ".json\n";
     script += "frames 1\ntree " + dir_ + "menu.json\n";
     ASSERT_EQ(run(script, "1000x600"), 0) << readFile(dir_ + "stderr.txt");
 

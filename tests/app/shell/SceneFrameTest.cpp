@@ -122,7 +122,7 @@ TEST_F(SceneFrameTest, OnlyTheBackKeyCallsKeyback) {
         int backs;
     };
     const Case cases[] = {
-        {KeyCode::BACK, 1}, {KeyCode::NONE, 0},  {KeyCode::BACKSPACE, 0},
+        {KeyCode::BACK, 1},  {KeyCode::NONE, 0},  {KeyCode::BACKSPACE, 0},
         {KeyCode::ENTER, 0}, {KeyCode::SPACE, 0}, {KeyCode::A, 0},
     };
     ProbeSence* layer = ProbeSence::create();

@@ -277,7 +277,7 @@ TEST_F(TopicScreensRun, CancelAndBackKeepTheOrigin) {
 // typed, in the scrolling screen's edit box (a 51st is not taken) and in the editor.
 struct TextCase {
     const char* name;
-    std::string text;   // what is stored
+    std::string text;        // what is stored
     std::string typed = {};  // what is typed into the scrolling screen's box (empty: the text)
 };
 

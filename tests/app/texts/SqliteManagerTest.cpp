@@ -20,13 +20,9 @@ namespace fs = std::filesystem;
 
 const char* const kAll = "select * from t_topic_game610 order by id desc";
 
-std::string byId(int id) {
-    return "select * from t_topic_game610 where id =" + std::to_string(id);
-}
+std::string byId(int id) { return "select * from t_topic_game610 where id =" + std::to_string(id); }
 
-Row savedText(int id, const std::string& text) {
-    return Row{{"d_content", text}, {"id", std::to_string(id)}};
-}
+Row savedText(int id, const std::string& text) { return Row{{"d_content", text}, {"id", std::to_string(id)}}; }
 
 // Every test gets its own empty writable directory, so "user_record.db3" starts absent.
 class SqliteManagerTest : public ::testing::Test {
@@ -70,8 +66,7 @@ TEST_F(SqliteManagerTest, FreshDeviceCreatesFileAndEmptyTable) {
     // SQLite keeps the create text with its leading words normalised; the columns are as written.
     const RowList schema = db_.searchData("select sql from sqlite_master where name='t_topic_game610'");
     ASSERT_EQ(schema.size(), 1u);
-    EXPECT_EQ(schema[0].at("sql"),
-              "CREATE TABLE t_topic_game610(id integer primary key autoincrement,d_content text)");
+    EXPECT_EQ(schema[0].at("sql"), "CREATE TABLE t_topic_game610(id integer primary key autoincrement,d_content text)");
     EXPECT_EQ(db_.closeDataBase(), SQLITE_OK);
     EXPECT_FALSE(db_.isOpen());
 }
@@ -253,9 +248,7 @@ void expectEveryOperationFails(SqliteManager& m) {
     EXPECT_EQ(m.closeDataBase(), SQLITE_OK);
 }
 
-TEST_F(SqliteManagerTest, NeverOpenedManagerFailsEveryOperation) {
-    expectEveryOperationFails(db_);
-}
+TEST_F(SqliteManagerTest, NeverOpenedManagerFailsEveryOperation) { expectEveryOperationFails(db_); }
 
 TEST_F(SqliteManagerTest, ClosedManagerFailsEveryOperation) {
     openWithTable();
@@ -331,7 +324,8 @@ TEST_F(SqliteManagerTest, DamagedFileIsKeptAsideAndAFreshDatabaseTakesItsPlace) 
 
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(dir_))
-            if (entry.path().filename().string().rfind("user_record.db3.damaged-", 0) == 0) aside.push_back(entry.path());
+            if (entry.path().filename().string().rfind("user_record.db3.damaged-", 0) == 0)
+                aside.push_back(entry.path());
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_NE(err.find(aside[0].filename().string()), std::string::npos) << err;
         if (wasDirectory) {

@@ -42,12 +42,12 @@ struct DateCase {
 
 TEST_F(FixedZone, FormatsLocalTimeWithoutLeadingZeros) {
     const DateCase cases[] = {
-        {"CST-8", 0, "1970-1-1 8:0"},            // eight hours east of UTC
+        {"CST-8", 0, "1970-1-1 8:0"},  // eight hours east of UTC
         {"UTC0", 0, "1970-1-1 0:0"},
-        {"EST5", 0, "1969-12-31 19:0"},           // west of UTC the epoch is still the day before
-        {"UTC0", 59.9, "1970-1-1 0:0"},           // fractions are dropped, not rounded
+        {"EST5", 0, "1969-12-31 19:0"},  // west of UTC the epoch is still the day before
+        {"UTC0", 59.9, "1970-1-1 0:0"},  // fractions are dropped, not rounded
         {"UTC0", 60.0, "1970-1-1 0:1"},
-        {"UTC0", -0.9, "1970-1-1 0:0"},           // truncation is towards zero
+        {"UTC0", -0.9, "1970-1-1 0:0"},  // truncation is towards zero
         {"UTC0", -60.0, "1969-12-31 23:59"},
         {"UTC0", 1700000000.0, "2023-11-14 22:13"},
         {"CST-8", 1700000000.0, "2023-11-15 6:13"},

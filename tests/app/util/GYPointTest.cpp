@@ -11,7 +11,10 @@ TEST(GYPointTest, FlipsYIntoTheUpwardFrame) {
         int x, y, glX, glY;
     };
     const Case cases[] = {
-        {10, 0, 10, 480}, {10, 480, 10, 0}, {-3, 100, -3, 380}, {0, 600, 0, -120},
+        {10, 0, 10, 480},
+        {10, 480, 10, 0},
+        {-3, 100, -3, 380},
+        {0, 600, 0, -120},
         {INT_MAX, INT_MIN, INT_MAX, INT_MAX},  // saturates instead of overflowing
         {0, INT_MAX, 0, 480 - INT_MAX},
     };

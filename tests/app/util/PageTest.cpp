@@ -45,17 +45,16 @@ TEST_P(PageCalc, DerivesTheNavigationNumbers) {
     expectDerived(p, c.e);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PageCalc,
-    ::testing::Values(
-        PageCase{"middle_of_95", 12, 95, 0, 0, {24, 44, 13, 11, 7, 17}},
-        PageCase{"near_end_window_pulled_back", 23, 95, 0, 0, {24, 88, 24, 22, 14, 24}},
-        PageCase{"last_page_next_stays", 24, 95, 0, 0, {24, 92, 24, 23, 14, 24}},
-        PageCase{"first_of_9", 1, 9, 0, 0, {3, 0, 2, 1, 1, 3}},
-        PageCase{"third_of_9", 3, 9, 0, 0, {3, 8, 3, 2, 1, 3}},
-        PageCase{"no_records", 1, 0, 0, 0, {0, 0, 0, 1, 1, 0}},
-        PageCase{"exact_multiple", 2, 8, 0, 0, {2, 4, 2, 1, 1, 2}},
-        PageCase{"explicit_sizes", 5, 100, 10, 4, {10, 40, 6, 4, 3, 7}}));
+INSTANTIATE_TEST_SUITE_P(Cases, PageCalc,
+                         ::testing::Values(PageCase{"middle_of_95", 12, 95, 0, 0, {24, 44, 13, 11, 7, 17}},
+                                           PageCase{
+                                               "near_end_window_pulled_back", 23, 95, 0, 0, {24, 88, 24, 22, 14, 24}},
+                                           PageCase{"last_page_next_stays", 24, 95, 0, 0, {24, 92, 24, 23, 14, 24}},
+                                           PageCase{"first_of_9", 1, 9, 0, 0, {3, 0, 2, 1, 1, 3}},
+                                           PageCase{"third_of_9", 3, 9, 0, 0, {3, 8, 3, 2, 1, 3}},
+                                           PageCase{"no_records", 1, 0, 0, 0, {0, 0, 0, 1, 1, 0}},
+                                           PageCase{"exact_multiple", 2, 8, 0, 0, {2, 4, 2, 1, 1, 2}},
+                                           PageCase{"explicit_sizes", 5, 100, 10, 4, {10, 40, 6, 4, 3, 7}}));
 
 // The four-argument constructor with a page size of 0 must not divide by zero.
 TEST(PageTest, ZeroPageSizeGivesNoPages) {
@@ -87,12 +86,18 @@ TEST(PageTest, EveryAccessorPairRoundTrips) {
     using Set = void (Page::*)(int);
     using Get = int (Page::*)() const;
     const std::pair<Set, Get> pairs[] = {
-        {&Page::setCurentPageNo, &Page::getCurentPageNo}, {&Page::setPageRecordCount, &Page::getPageRecordCount},
-        {&Page::setRecordCount, &Page::getRecordCount},   {&Page::setScopeSize, &Page::getScopeSize},
-        {&Page::setPageCount, &Page::getPageCount},       {&Page::setPageRecordNo, &Page::getPageRecordNo},
-        {&Page::setFirst, &Page::getFirst},               {&Page::setLast, &Page::getLast},
-        {&Page::setNext, &Page::getNext},                 {&Page::setPrev, &Page::getPrev},
-        {&Page::setScopeStart, &Page::getScopeStart},     {&Page::setScopeLast, &Page::getScopeLast},
+        {&Page::setCurentPageNo, &Page::getCurentPageNo},
+        {&Page::setPageRecordCount, &Page::getPageRecordCount},
+        {&Page::setRecordCount, &Page::getRecordCount},
+        {&Page::setScopeSize, &Page::getScopeSize},
+        {&Page::setPageCount, &Page::getPageCount},
+        {&Page::setPageRecordNo, &Page::getPageRecordNo},
+        {&Page::setFirst, &Page::getFirst},
+        {&Page::setLast, &Page::getLast},
+        {&Page::setNext, &Page::getNext},
+        {&Page::setPrev, &Page::getPrev},
+        {&Page::setScopeStart, &Page::getScopeStart},
+        {&Page::setScopeLast, &Page::getScopeLast},
     };
     int value = 100;
     for (const auto& [set, get] : pairs) {

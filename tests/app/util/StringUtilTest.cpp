@@ -24,8 +24,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, Str2IntTest,
                                            ReadCase{"\t\n 19", 19}, ReadCase{"", 0}, ReadCase{"  ", 0},
                                            ReadCase{"-", 0}, ReadCase{"- 3", 0}, ReadCase{"2147483647", INT_MAX},
                                            ReadCase{"-2147483648", INT_MIN}, ReadCase{"2147483648", INT_MAX},
-                                           ReadCase{"99999999999999999999", INT_MAX},
-                                           ReadCase{"-2147483649", INT_MIN}, ReadCase{"1,234", 1}));
+                                           ReadCase{"99999999999999999999", INT_MAX}, ReadCase{"-2147483649", INT_MIN},
+                                           ReadCase{"1,234", 1}));
 
 struct WriteCase {
     int value;

@@ -85,21 +85,22 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_NEAR(n->getPositionY(), 290.f, 1e-3f);
                      },
                      [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(400.f, 240.f)); }},
-        EndStateCase{"JumpToElsewhereTwice", 1.f, nullptr, [] { return JumpTo::create(1.f, Vec2(100.f, 0.f), 20.f, 2); },
+        EndStateCase{"JumpToElsewhereTwice", 1.f, nullptr,
+                     [] { return JumpTo::create(1.f, Vec2(100.f, 0.f), 20.f, 2); },
                      [](Node* n) {  // between the two hops: on the ground, halfway along
                          EXPECT_NEAR(n->getPositionX(), 50.f, 1e-3f);
                          EXPECT_NEAR(n->getPositionY(), 0.f, 1e-3f);
                      },
                      [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(100.f, 0.f)); }},
         EndStateCase{"FadeTo", 1.f, nullptr, [] { return FadeTo::create(1.f, 55); },
-                     [](Node* n) { EXPECT_EQ(n->getOpacity(), 155); },
-                     [](Node* n) { EXPECT_EQ(n->getOpacity(), 55); }},
+                     [](Node* n) { EXPECT_EQ(n->getOpacity(), 155); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 55); }},
         EndStateCase{"FadeOut", 1.5f, nullptr, [] { return FadeOut::create(1.5f); }, nullptr,
                      [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
         EndStateCase{"FadeIn", 1.5f, [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(1.5f); }, nullptr,
                      [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
-        EndStateCase{"DelayTime", 0.7f, [](Node* n) { n->setPosition(3.f, 4.f); }, [] { return DelayTime::create(0.7f); },
-                     nullptr, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3.f, 4.f)); }},
+        EndStateCase{"DelayTime", 0.7f, [](Node* n) { n->setPosition(3.f, 4.f); },
+                     [] { return DelayTime::create(0.7f); }, nullptr,
+                     [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3.f, 4.f)); }},
         EndStateCase{"BlinkBackToVisible", 1.f, nullptr, [] { return Blink::create(1.f, 2); }, nullptr,
                      [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
         EndStateCase{"BlinkBackToHidden", 1.f, [](Node* n) { n->setVisible(false); },
@@ -157,8 +158,9 @@ TEST_F(CoreTest, RepeatForeverShowsNoDriftAfterAThousandCycles) {
     Node* n = Node::create();
     scene->addChild(n);
     int cycles = 0;
-    n->runAction(RepeatForever::create(Sequence::create(
-        {MoveTo::create(0.3f, Vec2(30.f, 0.f)), MoveTo::create(0.2f, Vec2(0.f, 0.f)), CallFunc::create([&] { ++cycles; })})));
+    n->runAction(RepeatForever::create(
+        Sequence::create({MoveTo::create(0.3f, Vec2(30.f, 0.f)), MoveTo::create(0.2f, Vec2(0.f, 0.f)),
+                          CallFunc::create([&] { ++cycles; })})));
 
     const float dt = 1.f / 60.f;
     const double cycle = static_cast<double>(0.3f) + static_cast<double>(0.2f);
@@ -200,11 +202,11 @@ struct BannerLoop {
     void start() {
         banner->stopAllActions();
         banner->setPosition(800.f, 240.f);
-        banner->runAction(Sequence::create({MoveTo::create(passSeconds, Vec2(-100.f, 240.f)),
-                                            CallFuncN::create([this](Node*) {
-                                                ++passes;
-                                                start();
-                                            })}));
+        banner->runAction(
+            Sequence::create({MoveTo::create(passSeconds, Vec2(-100.f, 240.f)), CallFuncN::create([this](Node*) {
+                                  ++passes;
+                                  start();
+                              })}));
     }
 };
 
@@ -278,8 +280,8 @@ TEST_F(CoreTest, CallStepThatRemovesItsNodeFreesItSafely) {
     bool gone = false;
     auto* n = coretest::Probe::create("n", &gone);
     scene->addChild(n);
-    n->runAction(Sequence::create({CallFuncN::create([](Node* t) { t->removeFromParent(); }),
-                                   MoveTo::create(1.f, Vec2(10.f, 10.f))}));
+    n->runAction(Sequence::create(
+        {CallFuncN::create([](Node* t) { t->removeFromParent(); }), MoveTo::create(1.f, Vec2(10.f, 10.f))}));
     director()->mainLoop(0.1f);
     EXPECT_TRUE(gone);
     frames(3, 0.1f);

@@ -75,7 +75,7 @@ protected:
 TEST_F(InputTest, TopmostDrawnNodeIsAskedFirst) {
     layerListener();
     widget("low", Vec2(500.f, 0.f), 0);
-    widget("high", Vec2(500.f, 0.f), 0);   // same z, added later: drawn above "low"
+    widget("high", Vec2(500.f, 0.f), 0);     // same z, added later: drawn above "low"
     widget("behind", Vec2(500.f, 0.f), -1);  // negative z: drawn before the layer itself
     widget("front", Vec2(500.f, 0.f), 2);
     tap(Vec2(10.f, 10.f));  // outside every widget
@@ -93,7 +93,8 @@ TEST_F(InputTest, SwallowingWidgetHidesTheTouchFromThoseBelow) {
     // Elsewhere, the non-swallowing layer listener sees the touch that no widget took.
     log.clear();
     tap(Vec2(700.f, 50.f));
-    EXPECT_EQ(log, (std::vector<std::string>{"cover began", "button began", "layer began", "layer moved", "layer ended"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"cover began", "button began", "layer began", "layer moved", "layer ended"}));
     EXPECT_EQ(lastLocation, Vec2(701.f, 50.f));
 }
 

@@ -64,16 +64,53 @@ const float kHalfDiag = 100.f * std::sqrt(2.f) / 2.f;
 INSTANTIATE_TEST_SUITE_P(
     Cases, NodeTransformTest,
     ::testing::Values(
-        TransformCase{"centreAnchor", {200, 100}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, false, {150, 75, 100, 50}, {150, 75}},
+        TransformCase{
+            "centreAnchor", {200, 100}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, false, {150, 75, 100, 50}, {150, 75}},
         TransformCase{"cornerAnchorScaled", {10, 20}, {0, 0}, {100, 50}, 2, 3, 0, false, {10, 20, 200, 150}, {10, 20}},
         // Clockwise quarter turn about the centre: the bottom-left corner goes to the top left.
-        TransformCase{"quarterTurnClockwise", {200, 100}, {0.5f, 0.5f}, {100, 50}, 1, 1, 90, false, {175, 50, 50, 100}, {175, 150}},
-        TransformCase{"halfTurnAboutTopRight", {100, 100}, {1, 1}, {100, 50}, 0.5f, 0.5f, 180, false, {100, 100, 50, 25}, {150, 125}},
-        TransformCase{"eighthTurnSquare", {0, 0}, {0.5f, 0.5f}, {100, 100}, 1, 1, 45, false,
-                      {-kHalfDiag, -kHalfDiag, 2 * kHalfDiag, 2 * kHalfDiag}, {-kHalfDiag, 0}},
-        TransformCase{"ignoreAnchorPlacesCorner", {10, 10}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, true, {10, 10, 100, 50}, {10, 10}},
+        TransformCase{"quarterTurnClockwise",
+                      {200, 100},
+                      {0.5f, 0.5f},
+                      {100, 50},
+                      1,
+                      1,
+                      90,
+                      false,
+                      {175, 50, 50, 100},
+                      {175, 150}},
+        TransformCase{"halfTurnAboutTopRight",
+                      {100, 100},
+                      {1, 1},
+                      {100, 50},
+                      0.5f,
+                      0.5f,
+                      180,
+                      false,
+                      {100, 100, 50, 25},
+                      {150, 125}},
+        TransformCase{"eighthTurnSquare",
+                      {0, 0},
+                      {0.5f, 0.5f},
+                      {100, 100},
+                      1,
+                      1,
+                      45,
+                      false,
+                      {-kHalfDiag, -kHalfDiag, 2 * kHalfDiag, 2 * kHalfDiag},
+                      {-kHalfDiag, 0}},
+        TransformCase{
+            "ignoreAnchorPlacesCorner", {10, 10}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, true, {10, 10, 100, 50}, {10, 10}},
         // Ignoring the anchor for the position still scales about it.
-        TransformCase{"ignoreAnchorScalesAboutCentre", {10, 10}, {0.5f, 0.5f}, {100, 50}, 2, 2, 0, true, {-40, -15, 200, 100}, {-40, -15}},
+        TransformCase{"ignoreAnchorScalesAboutCentre",
+                      {10, 10},
+                      {0.5f, 0.5f},
+                      {100, 50},
+                      2,
+                      2,
+                      0,
+                      true,
+                      {-40, -15, 200, 100},
+                      {-40, -15}},
         TransformCase{"negativeScaleFlips", {0, 0}, {0, 0}, {100, 50}, -1, 1, 0, false, {-100, 0, 100, 50}, {0, 0}}),
     [](const ::testing::TestParamInfo<TransformCase>& info) { return std::string(info.param.name); });
 
@@ -119,16 +156,15 @@ TEST_F(CoreTest, DrawOrderFollowsZOrderThenOrderOfArrival) {
     std::vector<std::string> log;
     Probe* root = Probe::create("P", nullptr, &log);
     root->retain();
-    root->addChild(Probe::create("a", nullptr, &log));      // z 0
+    root->addChild(Probe::create("a", nullptr, &log));  // z 0
     root->addChild(Probe::create("b", nullptr, &log), -1);
-    root->addChild(Probe::create("c", nullptr, &log));      // z 0, after a
+    root->addChild(Probe::create("c", nullptr, &log));  // z 0, after a
     root->addChild(Probe::create("d", nullptr, &log), 1);
     root->addChild(Probe::create("e", nullptr, &log), -1);  // after b
     Probe* hidden = Probe::create("hidden", nullptr, &log);
     hidden->addChild(Probe::create("underHidden", nullptr, &log));
     hidden->setVisible(false);
     root->addChild(hidden, 5);
-
 
     {
         coretest::RecordingQueue q;

@@ -49,7 +49,7 @@ TEST_P(SchedulerIntervalTest, FiresOncePerIntervalWithoutDrift) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, SchedulerIntervalTest,
-                         ::testing::Values(IntervalCase{2.0f, 0.025f, 4000, 50},   // 100 s
+                         ::testing::Values(IntervalCase{2.0f, 0.025f, 4000, 50},  // 100 s
                                            IntervalCase{0.25f, 0.025f, 4000, 400},
                                            IntervalCase{0.2f, 0.025f, 4000, 500},
                                            IntervalCase{0.25f, 1.f / 60.f, 6000, 400}));

@@ -81,8 +81,7 @@ TEST_F(ConfigurationTest, MissingOrNonStringKeysGiveTheDefault) {
 TEST_F(ConfigurationTest, BadFilesLeaveAnEmptyTableAndOneLine) {
     write("strings.plist", kPlist);
     write("garbage.plist", "<plist><dict><key>x</key><string>unterminated");
-    write("array.plist",
-          "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>");
+    write("array.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>");
     write("empty.plist", "");
     auto& cfg = Configuration::getInstance();
     for (const char* name : {"missing.plist", "garbage.plist", "array.plist", "empty.plist"}) {

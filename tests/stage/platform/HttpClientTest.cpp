@@ -57,9 +57,8 @@ protected:
         server_->Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(binaryBody(), "application/octet-stream");
         });
-        server_->Get("/pvset.txt", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("2", "text/plain");
-        });
+        server_->Get("/pvset.txt",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("2", "text/plain"); });
         server_->Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> lock(seenMutex_);
@@ -258,7 +257,9 @@ TEST_F(HttpClientThreaded, PostBodyArrivesAsSent) {
 }
 
 TEST_F(HttpClientThreaded, UrlEncodeEscapesEverythingButUnreserved) {
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"", ""},
         {"AZaz09-._~", "AZaz09-._~"},
@@ -282,14 +283,13 @@ TEST_F(HttpClientThreaded, ErrorStatusRefusedAndOversizeAreFailures) {
     const int closedPort = ntohs(addr.sin_port);
     close(s);
 
-    struct Case { std::string address; long status; };
+    struct Case {
+        std::string address;
+        long status;
+    };
     const Case cases[] = {
-        {url("/missing"), 404},
-        {"https://127.0.0.1:" + std::to_string(closedPort) + "/", 0},
-        {url("/big"), 200},
-        {url("/big-chunked"), 200},
-        {"gopher://127.0.0.1:" + std::to_string(port_) + "/", 0},
-        {"not a url", 0},
+        {url("/missing"), 404},     {"https://127.0.0.1:" + std::to_string(closedPort) + "/", 0}, {url("/big"), 200},
+        {url("/big-chunked"), 200}, {"gopher://127.0.0.1:" + std::to_string(port_) + "/", 0},     {"not a url", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -305,9 +305,9 @@ TEST_F(HttpClientThreaded, ErrorStatusRefusedAndOversizeAreFailures) {
     ASSERT_TRUE(exact);
     EXPECT_TRUE(exact->succeeded()) << exact->getErrorBuffer();
     EXPECT_EQ(exact->getResponseData().size(), HttpClient::kDefaultMaxResponseBytes);
-    EXPECT_NE(std::find(reports_.begin(), reports_.end(),
-                        "http_done address=" + url("/missing") + " ok=false status=404"),
-              reports_.end());
+    EXPECT_NE(
+        std::find(reports_.begin(), reports_.end(), "http_done address=" + url("/missing") + " ok=false status=404"),
+        reports_.end());
 }
 
 // Every redirect status, for GET and POST, to a plain HTTP address and to an https one. Nothing
@@ -323,9 +323,9 @@ TEST_F(HttpClientThreaded, RedirectsLeadOnlyToHttpsAndNeverDropAPostBody) {
     using T = HttpRequest::Type;
     const std::string post = "POST " + body;
     const Case cases[] = {
-        {T::GET, 301, true, "GET "},  {T::GET, 302, true, "GET "},  {T::GET, 303, true, "GET "},
-        {T::GET, 307, true, "GET "},  {T::GET, 308, true, "GET "},  {T::POST, 301, false, ""},
-        {T::POST, 302, false, ""},    {T::POST, 303, true, "GET "}, {T::POST, 307, true, post.c_str()},
+        {T::GET, 301, true, "GET "},        {T::GET, 302, true, "GET "},  {T::GET, 303, true, "GET "},
+        {T::GET, 307, true, "GET "},        {T::GET, 308, true, "GET "},  {T::POST, 301, false, ""},
+        {T::POST, 302, false, ""},          {T::POST, 303, true, "GET "}, {T::POST, 307, true, post.c_str()},
         {T::POST, 308, true, post.c_str()},
     };
     for (const Case& c : cases) {

@@ -54,8 +54,8 @@ public class BridgeProbe {
 }
 )";
 
-// One JVM for the whole test binary (a process can hold only one; it runs threads of its own), with the probe class compiled
-// into a temp dir on its class path. Null (with the reason) when it cannot be had.
+// One JVM for the whole test binary (a process can hold only one; it runs threads of its own), with the probe class
+// compiled into a temp dir on its class path. Null (with the reason) when it cannot be had.
 JavaVM* testVM(std::string* why) {
     static JavaVM* vm = nullptr;
     static std::string failure;
@@ -141,8 +141,8 @@ TEST_F(JniHelperJvmThreaded, ConsentAnswerReachesTheActivityWithItsValue) {
 
     EXPECT_TRUE(JniHelper::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
     EXPECT_TRUE(lastAnswer());
-    EXPECT_TRUE(JniHelper::callVoidMethodBool(activity, "org.tavrel.test.BridgeProbe", "isUserAgreeYszc", "(Z)V",
-                                              false));
+    EXPECT_TRUE(
+        JniHelper::callVoidMethodBool(activity, "org.tavrel.test.BridgeProbe", "isUserAgreeYszc", "(Z)V", false));
     EXPECT_FALSE(lastAnswer());
     EXPECT_EQ(staticInt("answers"), answersBefore + 2);
     JniHelper::deleteLocalRef(activity);
@@ -165,12 +165,17 @@ TEST_F(JniHelperJvmThreaded, LookUpsFindMethodsAndFailQuietly) {
     ASSERT_TRUE(JniHelper::getMethodInfo(info, kProbeClass, "isUserAgreeYszc", "(Z)V"));
     env_->DeleteLocalRef(info.classID);
 
-    struct Case { const char* cls; const char* name; const char* sig; bool isStatic; };
+    struct Case {
+        const char* cls;
+        const char* name;
+        const char* sig;
+        bool isStatic;
+    };
     const Case misses[] = {
         {"org/tavrel/test/NoSuchClass", "rtnActivity", "()Ljava/lang/Object;", true},
         {kProbeClass, "noSuchMethod", "()Ljava/lang/Object;", true},
-        {kProbeClass, "rtnActivity", "()V", true},            // wrong signature
-        {kProbeClass, "isUserAgreeYszc", "(Z)V", true},       // an instance method asked as static
+        {kProbeClass, "rtnActivity", "()V", true},                    // wrong signature
+        {kProbeClass, "isUserAgreeYszc", "(Z)V", true},               // an instance method asked as static
         {kProbeClass, "rtnActivity", "()Ljava/lang/Object;", false},  // and the other way round
         {"", "rtnActivity", "()Ljava/lang/Object;", true},
         {nullptr, "rtnActivity", "()Ljava/lang/Object;", true},

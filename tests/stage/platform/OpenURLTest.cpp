@@ -63,7 +63,10 @@ TEST_F(OpenURLTest, OnlyWebAndFileAddressesAreHandedOn) {
         launched.push_back(a);
         return true;
     });
-    struct Case { const char* address; bool handed; };
+    struct Case {
+        const char* address;
+        bool handed;
+    };
     const Case cases[] = {
         {"https://beian.example.test/", true},
         {"http://example.test/page?a=1&b=2", true},
@@ -97,8 +100,8 @@ TEST_F(OpenURLTest, OnlyWebAndFileAddressesAreHandedOn) {
 
 TEST_F(OpenURLTest, AddressReachesLauncherProgramVerbatimAsOneArgument) {
     stage::setURLLauncherProgram(makeRecorder());
-    const std::string address = "https://example.test/a b;touch " + dir_ + "/pwned;$(touch " + dir_ +
-                                "/pwned2)`id`'\"|&>x";
+    const std::string address =
+        "https://example.test/a b;touch " + dir_ + "/pwned;$(touch " + dir_ + "/pwned2)`id`'\"|&>x";
     EXPECT_TRUE(stage::openURL(address));
     auto args = waitForArgs();
     ASSERT_EQ(args.size(), 1u);

@@ -31,7 +31,9 @@ TEST(RandomHelper, SameSeedGivesSameSequence) {
 }
 
 TEST(RandomHelper, StaysInsideInclusiveRangeAndReachesBothEnds) {
-    struct Case { int lo, hi; };
+    struct Case {
+        int lo, hi;
+    };
     for (Case c : {Case{0, 9}, Case{-3, 3}, Case{5, 5}, Case{9, 0}, Case{100000, 999999}}) {
         SCOPED_TRACE(::testing::Message() << c.lo << ".." << c.hi);
         RandomHelper::seed(99);

@@ -33,9 +33,19 @@ void writeWav(const std::string& path, double seconds) {
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     const uint32_t dataBytes = samples * 2;
-    out.write("RIFF", 4); u32(36 + dataBytes); out.write("WAVE", 4);
-    out.write("fmt ", 4); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    out.write("data", 4); u32(dataBytes);
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVE", 4);
+    out.write("fmt ", 4);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
     out.write(reinterpret_cast<const char*>(pcm.data()), dataBytes);
 }
 
@@ -65,7 +75,10 @@ protected:
     void TearDown() override {
         stage::ServiceObserver::set(nullptr);
         SimpleAudioEngine::end();
-        if (hadDriver_) setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+        if (hadDriver_)
+            setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
         FileUtils::getInstance().setAssetsPath(savedAssets_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -98,7 +111,7 @@ TEST_F(SimpleAudioEngineNoDevice, CallsSucceedAndStateIsKept) {
     EXPECT_NE(b, 0u);
     EXPECT_NE(a, b);
     EXPECT_EQ(audio.playEffect("missing.wav"), 0u);
-    EXPECT_EQ(audio.cachedEffectCount(), 1u);  // loads are accounted for without a device too
+    EXPECT_EQ(audio.cachedEffectCount(), 1u);          // loads are accounted for without a device too
     EXPECT_NE(audio.playEffect("not_sound.mp3"), 0u);  // nothing decodes without a device
     EXPECT_EQ(audio.cachedEffectCount(), 2u);
     audio.stopAllEffects();
@@ -169,7 +182,10 @@ TEST_F(SimpleAudioEngineNoDevice, EveryCallButPreloadIsReportedWithItsFields) {
     EXPECT_DOUBLE_EQ(reports_[1].fields[3].second.asDouble(), 0.5);
     EXPECT_DOUBLE_EQ(reports_[1].fields[4].second.asDouble(), 0.75);
 
-    struct Expect { const char* action; const char* file; };
+    struct Expect {
+        const char* action;
+        const char* file;
+    };
     const Expect music[] = {{"play", "tune.wav"}, {"volume", "tune.wav"}, {"stop", "tune.wav"}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -179,9 +195,9 @@ TEST_F(SimpleAudioEngineNoDevice, EveryCallButPreloadIsReportedWithItsFields) {
         EXPECT_EQ(r.fields[0].second.asString(), music[i].action);
         EXPECT_EQ(r.fields[1].second.asString(), music[i].file);
     }
-    EXPECT_TRUE(reports_[2].fields[2].second.asBool());            // loop
+    EXPECT_TRUE(reports_[2].fields[2].second.asBool());              // loop
     EXPECT_DOUBLE_EQ(reports_[3].fields[2].second.asDouble(), 0.5);  // volume
-    EXPECT_TRUE(reports_[4].fields[2].second.asBool());            // releaseData
+    EXPECT_TRUE(reports_[4].fields[2].second.asBool());              // releaseData
 }
 
 // SDL's dummy driver opens a device that plays into nothing, in real time, on SDL's own thread.

@@ -145,8 +145,8 @@ TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
     auto all = ud.allValues();
     std::vector<std::string> keys;
     for (auto& [k, v] : all) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"age14more", "empty", "isBaseMode", "negative", "savedItemNo",
-                                              "tricky", "user_id"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"age14more", "empty", "isBaseMode", "negative", "savedItemNo", "tricky",
+                                              "user_id"}));
     auto find = [&](const std::string& k) {
         return std::find_if(all.begin(), all.end(), [&](auto& p) { return p.first == k; })->second;
     };
@@ -381,8 +381,9 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
         if (pid == 0) {
             sqlite3* db = nullptr;
             sqlite3_open(file.c_str(), &db);
-            int rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                      "UPDATE kv SET value = value WHERE key = 'savedItemNo'",
+            int rc = sqlite3_exec(db,
+                                  "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "UPDATE kv SET value = value WHERE key = 'savedItemNo'",
                                   nullptr, nullptr, nullptr);
             (void)!write(ready[1], rc == SQLITE_OK ? "y" : "n", 1);
             usleep(static_cast<useconds_t>(holdMs) * 1000);

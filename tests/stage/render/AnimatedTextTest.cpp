@@ -104,8 +104,8 @@ TEST_F(AnimatedTextTest, FixedDimensionsCutTheLinesThatDoNotFit) {
     std::string text;
     for (int i = 0; i < 10; ++i) text += block(3) + "\n";
     text.pop_back();
-    Label* l = Label::createWithSystemFont(text, "Arial", 30, Size(120, 60), TextHAlignment::CENTER,
-                                           TextVAlignment::CENTER);
+    Label* l =
+        Label::createWithSystemFont(text, "Arial", 30, Size(120, 60), TextHAlignment::CENTER, TextVAlignment::CENTER);
     l->setTextColor(Color4B(255, 0, 0, 255));
     l->setPosition(200, 150);
     scene_->addChild(l);

@@ -97,7 +97,8 @@ TEST_F(LabelTest, WrapsLatinAtSpacesAndChineseBetweenCharacters) {
     };
     const Case cases[] = {
         {"the quick brown fox jumps over the lazy dog again and again", 200},
-        {"\xE4\xB8\xAD\xE6\x96\x87\xE6\x8D\xA2\xE8\xA1\x8C\xE6\xB5\x8B\xE8\xAF\x95\xE6\x96\x87\xE5\xAD\x97\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C",
+        {"\xE4\xB8\xAD\xE6\x96\x87\xE6\x8D\xA2\xE8\xA1\x8C\xE6\xB5\x8B\xE8\xAF\x95\xE6\x96\x87\xE5\xAD\x97\xE4\xBD\xA0"
+         "\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C",
          100},  // 中文换行测试文字你好世界
         {"mixed \xE4\xB8\xAD\xE6\x96\x87 text \xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C words", 120},
     };
@@ -130,8 +131,8 @@ TEST_F(LabelTest, WrapsLatinAtSpacesAndChineseBetweenCharacters) {
     EXPECT_EQ(Label::createWithSystemFont(cases[0].text, "Arial", 24)->getStringNumLines(), 1u);
 }
 
-// Chinese line rules: at any width of four characters or more, no line starts with closing punctuation (。，、”》) and none
-// ends with opening punctuation (“《); a line that cannot break elsewhere is still cut.
+// Chinese line rules: at any width of four characters or more, no line starts with closing punctuation (。，、”》) and
+// none ends with opening punctuation (“《); a line that cannot break elsewhere is still cut.
 TEST_F(LabelTest, WrappedChineseKeepsPunctuationWithItsCharacter) {
     const std::string text =
         "注销账号后，我们将删除服务器上与您的用户标识相关的反馈信息，本机保存的反馈内容也会被清除。"
@@ -167,8 +168,9 @@ TEST_F(LabelTest, AlignmentPlacesLinesInsideTheDimensions) {
         TextHAlignment h;
         TextVAlignment v;
     };
-    for (Case c : {Case{TextHAlignment::LEFT, TextVAlignment::TOP}, Case{TextHAlignment::CENTER, TextVAlignment::CENTER},
-                   Case{TextHAlignment::RIGHT, TextVAlignment::BOTTOM}}) {
+    for (Case c :
+         {Case{TextHAlignment::LEFT, TextVAlignment::TOP}, Case{TextHAlignment::CENTER, TextVAlignment::CENTER},
+          Case{TextHAlignment::RIGHT, TextVAlignment::BOTTOM}}) {
         Label* l = Label::createWithSystemFont("one two three four five six seven", "Arial", 30, box, c.h, c.v);
         auto ls = lines(l);
         ASSERT_GE(ls.size(), 2u);
@@ -306,8 +308,10 @@ TEST_F(LabelTest, Utf8HelpersCountCodePointsAndNeverSplitASequence) {
         const char* name;
         std::string bytes;
         size_t replaced;
-    } cases[] = {{"overlong slash", "\xC0\xAF", 2},     {"overlong NUL", "\xE0\x80\x80", 3},
-                 {"surrogate half", "\xED\xA0\x80", 3}, {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4},
+    } cases[] = {{"overlong slash", "\xC0\xAF", 2},
+                 {"overlong NUL", "\xE0\x80\x80", 3},
+                 {"surrogate half", "\xED\xA0\x80", 3},
+                 {"beyond U+10FFFF", "\xF4\x90\x80\x80", 4},
                  {"F8 lead byte", "\xF8\x88\x80\x80\x80", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,7 +340,9 @@ namespace {
 // as spaces (its text keeps them); a label of fixed height with an ellipsis shows the lines that
 // fit whole and ends a cut text with "…" inside its width.
 TEST_F(LabelTest, SpacesLineBreaksAndTheEllipsis) {
-    auto width = [](const std::string& text) { return Label::createWithSystemFont(text, "Arial", 30)->getContentSize().width; };
+    auto width = [](const std::string& text) {
+        return Label::createWithSystemFont(text, "Arial", 30)->getContentSize().width;
+    };
     EXPECT_GT(width("ab  "), width("ab") + 10.f);
     EXPECT_GT(width("   "), 10.f);
     EXPECT_NEAR(width("ab  "), width("ab") + 2 * (width("a b") - width("ab")), 0.5f);
@@ -399,7 +405,7 @@ TEST_F(LabelTest, EmojiAreDrawnInColourFromTheEmojiFont) {
     Label* l = Label::createWithSystemFont("\xF0\x9F\x98\x80", "Arial", 80);  // 😀
     ASSERT_EQ(l->getGlyphs().size(), 1u);
     EXPECT_EQ(l->getGlyphs()[0].fontId, emoji);
-    EXPECT_NEAR(l->getGlyphs()[0].advance, 80.f, 12.f);  // about one em
+    EXPECT_NEAR(l->getGlyphs()[0].advance, 80.f, 12.f);                                   // about one em
     Label* heart = Label::createWithSystemFont("\xE2\x9D\xA4\xEF\xB8\x8F", "Arial", 80);  // ❤️
     ASSERT_EQ(heart->getGlyphs().size(), 1u);
     EXPECT_EQ(heart->getGlyphs()[0].fontId, emoji);

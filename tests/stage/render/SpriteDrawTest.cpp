@@ -27,15 +27,50 @@ struct PlaceCase {
 TEST_F(SpriteDrawTest, PlacementFollowsPositionAnchorScaleAndRotation) {
     const std::vector<PlaceCase> cases = {
         // 40 x 20 centred on (100, 100): x 80..120, y 90..110.
-        {"centred", {100, 100}, {0.5f, 0.5f}, 1, 1, 0, {{81, 91}, {119, 109}, {100, 100}}, {{78, 100}, {122, 100}, {100, 88}, {100, 112}}},
+        {"centred",
+         {100, 100},
+         {0.5f, 0.5f},
+         1,
+         1,
+         0,
+         {{81, 91}, {119, 109}, {100, 100}},
+         {{78, 100}, {122, 100}, {100, 88}, {100, 112}}},
         // Scaled 2 x 3: x 60..140, y 70..130.
-        {"scaled", {100, 100}, {0.5f, 0.5f}, 2, 3, 0, {{61, 71}, {139, 129}}, {{58, 100}, {142, 100}, {100, 68}, {100, 132}}},
+        {"scaled",
+         {100, 100},
+         {0.5f, 0.5f},
+         2,
+         3,
+         0,
+         {{61, 71}, {139, 129}},
+         {{58, 100}, {142, 100}, {100, 68}, {100, 132}}},
         // Anchored at its bottom left corner: x 100..140, y 100..120.
-        {"anchored", {100, 100}, {0.f, 0.f}, 1, 1, 0, {{101, 101}, {139, 119}}, {{98, 110}, {120, 98}, {142, 110}, {120, 122}}},
+        {"anchored",
+         {100, 100},
+         {0.f, 0.f},
+         1,
+         1,
+         0,
+         {{101, 101}, {139, 119}},
+         {{98, 110}, {120, 98}, {142, 110}, {120, 122}}},
         // Turned 90 degrees about its centre: 20 wide, 40 tall.
-        {"rotated", {100, 100}, {0.5f, 0.5f}, 1, 1, 90, {{91, 81}, {109, 119}, {100, 100}}, {{88, 100}, {112, 100}, {100, 78}, {100, 122}}},
+        {"rotated",
+         {100, 100},
+         {0.5f, 0.5f},
+         1,
+         1,
+         90,
+         {{91, 81}, {109, 119}, {100, 100}},
+         {{88, 100}, {112, 100}, {100, 78}, {100, 122}}},
         // Anchored top right and turned 180 degrees: the picture hangs to the upper right.
-        {"anchored rotated", {100, 100}, {1.f, 1.f}, 1, 1, 180, {{101, 101}, {139, 119}}, {{98, 110}, {142, 110}, {120, 98}}},
+        {"anchored rotated",
+         {100, 100},
+         {1.f, 1.f},
+         1,
+         1,
+         180,
+         {{101, 101}, {139, 119}},
+         {{98, 110}, {142, 110}, {120, 98}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,8 +83,10 @@ TEST_F(SpriteDrawTest, PlacementFollowsPositionAnchorScaleAndRotation) {
         s->setRotation(c.rotation);
         scene_->addChild(s);
         draw();
-        for (const Vec2& p : c.inside) EXPECT_TRUE(near(at(p.x, p.y), 255, 0, 0)) << p.x << "," << p.y << " " << at(p.x, p.y);
-        for (const Vec2& p : c.outside) EXPECT_TRUE(near(at(p.x, p.y), 0, 0, 0)) << p.x << "," << p.y << " " << at(p.x, p.y);
+        for (const Vec2& p : c.inside)
+            EXPECT_TRUE(near(at(p.x, p.y), 255, 0, 0)) << p.x << "," << p.y << " " << at(p.x, p.y);
+        for (const Vec2& p : c.outside)
+            EXPECT_TRUE(near(at(p.x, p.y), 0, 0, 0)) << p.x << "," << p.y << " " << at(p.x, p.y);
     }
 }
 
@@ -128,10 +165,10 @@ TEST_F(SpriteDrawTest, ZOrderAndArrivalDecideWhatIsOnTop) {
     under->setPosition(20, 10);
     a->addChild(under, -1);
     draw();
-    EXPECT_TRUE(near(at(105, 100), 255, 0, 0)) << at(105, 100);   // a over b
-    EXPECT_TRUE(near(at(125, 100), 0, 255, 0)) << at(125, 100);   // c over b
-    EXPECT_TRUE(near(at(95, 92), 255, 0, 0)) << at(95, 92);       // a over its own child
-    EXPECT_TRUE(near(at(100, 85), 0, 255, 0)) << at(100, 85);     // the child where a is not
+    EXPECT_TRUE(near(at(105, 100), 255, 0, 0)) << at(105, 100);  // a over b
+    EXPECT_TRUE(near(at(125, 100), 0, 255, 0)) << at(125, 100);  // c over b
+    EXPECT_TRUE(near(at(95, 92), 255, 0, 0)) << at(95, 92);      // a over its own child
+    EXPECT_TRUE(near(at(100, 85), 0, 255, 0)) << at(100, 85);    // the child where a is not
 }
 
 TEST_F(SpriteDrawTest, HiddenNodesAndTheirChildrenAreNotDrawn) {

@@ -143,14 +143,20 @@ TEST_F(TextureCacheThreaded, CancellingAnOwnerDropsItsCompletionsAndOnlyThose) {
     std::string order;
     // The first completion (a cached file's, queued at once) cancels `first`, whose completions
     // are queued behind it: one more for a cached file, and those the loader posts.
-    cache().addImageAsync(c, [&](Texture2D*) {
-        order += "B";
-        cache().cancelFor(&first);
-    }, &second);
+    cache().addImageAsync(
+        c,
+        [&](Texture2D*) {
+            order += "B";
+            cache().cancelFor(&first);
+        },
+        &second);
     for (const std::string& f : {a, b, c})
-        cache().addImageAsync(f, [&](Texture2D*) { ++first; }, &first);
-    cache().addImageAsync(a, [&](Texture2D*) { order += "A"; }, &second);
-    cache().addImageAsync(c, [&](Texture2D*) { order += "C"; }, &second);
+        cache().addImageAsync(
+            f, [&](Texture2D*) { ++first; }, &first);
+    cache().addImageAsync(
+        a, [&](Texture2D*) { order += "A"; }, &second);
+    cache().addImageAsync(
+        c, [&](Texture2D*) { order += "C"; }, &second);
     cache().addImageAsync(a, [&](Texture2D*) { order += "-"; });  // no owner
     EXPECT_EQ(cache().pendingCount(), 7u);
     cache().cancelFor(nullptr);  // cancels nothing
@@ -165,10 +171,13 @@ TEST_F(TextureCacheThreaded, CancellingAnOwnerDropsItsCompletionsAndOnlyThose) {
 
     // Cancelled before any run: nothing of that owner runs, later requests of it do.
     cache().removeAllTextures();
-    for (const std::string& f : {a, b, c}) cache().addImageAsync(f, [&](Texture2D*) { ++first; }, &first);
+    for (const std::string& f : {a, b, c})
+        cache().addImageAsync(
+            f, [&](Texture2D*) { ++first; }, &first);
     cache().cancelFor(&first);
     EXPECT_EQ(cache().pendingCount(), 0u);
-    cache().addImageAsync(a, [&](Texture2D* t) { first += 10 * t->getPixelsWide(); }, &first);
+    cache().addImageAsync(
+        a, [&](Texture2D* t) { first += 10 * t->getPixelsWide(); }, &first);
     cache().waitForPendingLoads();
     MainQueue::instance().runPending();
     EXPECT_EQ(first, 20);
@@ -215,7 +224,8 @@ TEST_F(TextureCacheThreaded, ALimitSpreadsCompletionsOverRunsAndAClearDropsTheRe
     } guard;
     cache().setCompletionsPerRun(1);
     std::vector<std::string> files;
-    for (int i = 0; i < 4; ++i) files.push_back(pictures_.solid("q" + std::to_string(i) + ".png", 2, 2, {0, 0, 0, 255}));
+    for (int i = 0; i < 4; ++i)
+        files.push_back(pictures_.solid("q" + std::to_string(i) + ".png", 2, 2, {0, 0, 0, 255}));
     files.push_back(pictures_.file("missing.png"));
     int done = 0;
     for (const auto& f : files) cache().addImageAsync(f, [&](Texture2D*) { ++done; });
@@ -264,8 +274,11 @@ TEST_F(TextureCacheThreaded, LargeWindowsGetTheLargeVariantAtTheDesignSize) {
         int pixelsWide;
         uint8_t green;
     };
-    const Case cases[] = {{1.f, "plain.png", 4, 0},   {1.5f, "plain.png", 4, 0}, {2.25f, "plain.png", 12, 255},
-                          {3.f, "plain.png", 12, 255}, {3.f, "only.png", 5, 0}};
+    const Case cases[] = {{1.f, "plain.png", 4, 0},
+                          {1.5f, "plain.png", 4, 0},
+                          {2.25f, "plain.png", 12, 255},
+                          {3.f, "plain.png", 12, 255},
+                          {3.f, "only.png", 5, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.pictureScale));
         cache().setPictureScale(c.pictureScale);

@@ -125,8 +125,8 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
 
     int frame = 0;
     for (; frame < 40; ++frame) {
-        banner->setPositionX(520 - 13.f * float(frame));            // moves every frame
-        spinner->setRotation(float(frame) * 9.f);                 // the generic, rotated path
+        banner->setPositionX(520 - 13.f * float(frame));  // moves every frame
+        spinner->setRotation(float(frame) * 9.f);         // the generic, rotated path
         if (frame % 7 == 3) button->setVisible(!button->isVisible());
         if (frame == 10) banner->setString("\xE5\xB9\xB3\xE5\xAE\x89 new text");
         if (frame == 14) banner->setTextColor(Color4B(255, 255, 0, 200));

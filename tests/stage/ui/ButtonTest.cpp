@@ -60,9 +60,20 @@ TEST_F(ButtonTest, OnlyATouchableButtonTakesATouchAndSwallowsIt) {
         {"parent hidden", [](Button*, Node* p) { p->setVisible(false); }, {200, 150}, false},
         {"scaled parent", [](Button*, Node* p) { p->setScale(2.f); }, {400, 300}, true},
         // Local (200, 150) turns a quarter clockwise about the parent's origin at (0, 400).
-        {"rotated parent", [](Button*, Node* p) { p->setPosition(0, 400); p->setRotation(90.f); }, {150, 200}, true},
-        {"rotated parent, unturned spot", [](Button*, Node* p) { p->setPosition(0, 400); p->setRotation(90.f); },
-         {200, 150}, false},
+        {"rotated parent",
+         [](Button*, Node* p) {
+             p->setPosition(0, 400);
+             p->setRotation(90.f);
+         },
+         {150, 200},
+         true},
+        {"rotated parent, unturned spot",
+         [](Button*, Node* p) {
+             p->setPosition(0, 400);
+             p->setRotation(90.f);
+         },
+         {200, 150},
+         false},
         // Shrunk to nothing (a popup before it grows): no point maps into the button, not even
         // one that lies inside its content rectangle read as local coordinates.
         {"parent scaled to nothing", [](Button*, Node* p) { p->setScale(0.f); }, {50, 20}, false},

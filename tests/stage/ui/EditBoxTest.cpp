@@ -54,7 +54,8 @@ TEST_F(EditBoxTest, ATapStartsEditingAndTypedTextGoesIn) {
     input().deleteBackward();  // one code point, all three bytes
     input().deleteBackward();
     EXPECT_EQ(b->getText(), "a");
-    EXPECT_EQ(rec_.calls, (std::vector<std::string>{"begin", "changed:ab", "changed:ab" + kZhong, "changed:ab", "changed:a"}));
+    EXPECT_EQ(rec_.calls,
+              (std::vector<std::string>{"begin", "changed:ab", "changed:ab" + kZhong, "changed:ab", "changed:a"}));
 }
 
 TEST_F(EditBoxTest, ReturnEndsASingleLineEditAndIsTextOtherwise) {

@@ -126,7 +126,7 @@ TEST_F(ListViewTest, AButtonInAnItemIsPressedByATapAndCancelledByADrag) {
     move({100, 130});
     release({100, 130});
     EXPECT_EQ(buttonEvents_, (std::vector<Ev>{Ev::BEGAN, Ev::CANCELED}));  // nothing after the cancel
-    EXPECT_EQ(itemEvents_.size(), 1u);  // started, never selected
+    EXPECT_EQ(itemEvents_.size(), 1u);                                     // started, never selected
     // The part of the button scrolled out of the list cannot be pressed.
     ListView* l2 = static_cast<ListView*>(scene_->getChildren().back());
     l2->setInnerContainerPosition(Vec2(0, -35));  // item 1 spans scene y 135..175, the list ends at 150
@@ -149,7 +149,7 @@ TEST_F(ListViewTest, ReleasedPastTheEndItBouncesBackOverTime) {
     release({100, 130});
     frames(2, 1.f / 40.f);
     EXPECT_LT(l->getInnerContainerPosition().y, o);  // on its way back
-    frames(120, 1.f / 40.f);                          // three seconds
+    frames(120, 1.f / 40.f);                         // three seconds
     EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, 0.f);
     EXPECT_FALSE(l->isScrolling());
     // Without bounce the list stops at its ends.
@@ -319,13 +319,13 @@ TEST_F(ListViewTest, TheDragThresholdIsInSceneUnits) {
         float scale;
         float travel;  // scene units, upwards
         bool drags;
-    } cases[] = {{1.f, 8.f, false}, {1.f, 14.f, true}, {3.f, 8.f, false}, {3.f, 14.f, true},
-                 {0.5f, 8.f, false}, {0.5f, 14.f, true}};
+    } cases[] = {{1.f, 8.f, false}, {1.f, 14.f, true},  {3.f, 8.f, false},
+                 {3.f, 14.f, true}, {0.5f, 8.f, false}, {0.5f, 14.f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", travel " << c.travel);
         ListView* l = makeList();
         l->setPosition(Vec2(0, 0));
-        l->setScale(c.scale);  // the list's bottom left stays at the origin
+        l->setScale(c.scale);                              // the list's bottom left stays at the origin
         const Vec2 start(10.f * c.scale, 90.f * c.scale);  // on item 0 (list y 60..100)
         itemEvents_.clear();
         press(start);

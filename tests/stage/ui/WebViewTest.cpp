@@ -216,8 +216,10 @@ TEST_F(WebViewTest, AddressesOutsideTheAppsPagesAreRefusedWithAMessage) {
         w->loadURL(c.address);
         EXPECT_EQ(w->getURL(), c.address);
         EXPECT_EQ(w->getPageState(), c.state);
-        if (!c.title.empty()) EXPECT_EQ(w->getTitle(), c.title);
-        else EXPECT_NE(w->getTitle(), "SECRET");
+        if (!c.title.empty())
+            EXPECT_EQ(w->getTitle(), c.title);
+        else
+            EXPECT_NE(w->getTitle(), "SECRET");
         draw();
         // Something is always shown: the page or the message, on the view's white.
         EXPECT_GT(ink(96, 69, 704, 410), 50);
@@ -305,26 +307,30 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
               "<div style='height:40px'><img src='img/wide.png'></div>"
               "<div style='height:40px'><img src='img/broken.png'></div>"
               "<div style='height:40px'><img src='img/missing.png'></div>"
-              "<div style='height:40px'><img src='file://" + temp_.file("outside.png") + "'></div>"
-              "<div style='height:40px'><img src='../../outside.png'></div>"
-              "<div style='height:40px; background-color:#0000ff'></div></body>");
+              "<div style='height:40px'><img src='file://" +
+                  temp_.file("outside.png") +
+                  "'></div>"
+                  "<div style='height:40px'><img src='../../outside.png'></div>"
+                  "<div style='height:40px; background-color:#0000ff'></div></body>");
     WebView* w = makeView();
     w->loadURL(asset("p.html"));
     draw();
     settle();
     draw();
     const float top = 410.4f;
-    EXPECT_TRUE(stagetest::near(at(100, top - 15), 0, 200, 0)) << at(100, top - 15);   // loaded and drawn
+    EXPECT_TRUE(stagetest::near(at(100, top - 15), 0, 200, 0)) << at(100, top - 15);      // loaded and drawn
     EXPECT_TRUE(stagetest::near(at(140, top - 15), 255, 255, 255)) << at(140, top - 15);  // at its size
-    for (int row = 1; row < 7; ++row)  // nothing of the others
+    for (int row = 1; row < 7; ++row)                                                     // nothing of the others
         EXPECT_TRUE(stagetest::near(at(110, top - 40.f * float(row) - 15), 255, 255, 255)) << row;
     EXPECT_TRUE(stagetest::near(at(110, top - 300), 0, 0, 255)) << at(110, top - 300);  // the page goes on
     EXPECT_EQ(TextureCache::getInstance().getTextureForKey(root + "/www/img/huge.png"), nullptr);
     // The page's pictures leave the texture cache with it.
-    EXPECT_NE(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()), nullptr);
+    EXPECT_NE(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()),
+              nullptr);
     w->removeFromParent();
     ReleasePool::instance().drain();
-    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()), nullptr);
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()),
+              nullptr);
 }
 
 TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
@@ -353,8 +359,9 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
         {"2 MB of words", words, true},
         {"unterminated attribute", unclosedAttr, false},
         {"binary garbage", std::string("<p>visible</p>\0\xff\xfe<\x01<</<!--", 27), false},
-        {"huge sizes", "<p>visible</p><div style='width:2000000000px; height:2000000000px; margin-left:-2000000000px'>x</div>"
-                       "<img width='2000000000' height='2000000000' src='none.png'><p style='font-size:100000px'>big</p>",
+        {"huge sizes",
+         "<p>visible</p><div style='width:2000000000px; height:2000000000px; margin-left:-2000000000px'>x</div>"
+         "<img width='2000000000' height='2000000000' src='none.png'><p style='font-size:100000px'>big</p>",
          false},
     };
     for (const Case& c : cases) {
@@ -389,8 +396,9 @@ TEST_F(WebViewTest, HttpsPagesAreShownWhenTheyArriveAndFailuresShowAMessage) {
     httplib::SSLServer server(certs.cert.c_str(), certs.key.c_str());
     ASSERT_TRUE(server.is_valid());
     server.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<title>Remote</title><p>from the network</p><a href='next.html' style='display:block'>next</a>",
-                        "text/html");
+        res.set_content(
+            "<title>Remote</title><p>from the network</p><a href='next.html' style='display:block'>next</a>",
+            "text/html");
     });
     server.Get("/missing.html", [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;

@@ -29,8 +29,7 @@ JNIEnv* JvmBridge::env() {
     return nullptr;
 }
 
-bool JvmBridge::lookUp(JniMethodInfo& info, const char* classPath, const char* name, const char* sig,
-                       bool isStatic) {
+bool JvmBridge::lookUp(JniMethodInfo& info, const char* classPath, const char* name, const char* sig, bool isStatic) {
     info = JniMethodInfo{};
     if (!name || !sig) return false;
     JNIEnv* e = env();  // null when the thread could not be attached
@@ -56,8 +55,7 @@ jobject JvmBridge::callStaticObjectMethod(const char* classPath, const char* nam
     return result;
 }
 
-bool JvmBridge::callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig,
-                                   bool arg) {
+bool JvmBridge::callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig, bool arg) {
     if (!obj) return false;
     JniMethodInfo info;
     if (!lookUp(info, classPath, name, sig, false)) return false;

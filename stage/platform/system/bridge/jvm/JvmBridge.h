@@ -12,11 +12,9 @@ public:
     explicit JvmBridge(JNIEnv* env) : env_(env) {}
 
     JNIEnv* env() override;
-    bool lookUp(JniMethodInfo& info, const char* classPath, const char* name, const char* sig,
-                bool isStatic) override;
+    bool lookUp(JniMethodInfo& info, const char* classPath, const char* name, const char* sig, bool isStatic) override;
     jobject callStaticObjectMethod(const char* classPath, const char* name, const char* sig) override;
-    bool callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig,
-                            bool arg) override;
+    bool callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig, bool arg) override;
     void deleteLocalRef(jobject obj) override;
 
 private:
