@@ -359,20 +359,11 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
     flip.d = -1.f;
     flip.ty = float(height_);
     const AffineTransform localToView = flip.concat(world);
-    GlyphCache& cache = GlyphCache::instance();
-    const float slack = run.fontSize * 0.5f;
     for (size_t i = 0; i < run.count; ++i) {
+        int fontId = 0;
+        const GlyphBitmap* g = visibleGlyph(run, i, world, clip, px, hdpi, fontId);
+        if (!g) continue;
         const PlacedGlyph& pg = run.glyphs[i];
-        // Cull by the glyph's cell before rasterising anything.
-        Rect cell(pg.x - slack, pg.baseline - run.descent - slack, pg.advance + 2 * slack,
-                  run.ascent + run.descent + 2 * slack);
-        if (run.clipped && !cell.intersectsRect(run.clip)) continue;
-        IRect box = snap(toScreen(world, cell));
-        if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) continue;
-        // A fallback font's glyph (an emoji) comes from that font.
-        const int fontId = pg.fontId >= 0 ? pg.fontId : run.fontId;
-        const GlyphBitmap* g = cache.glyph(fontId, px, hdpi, pg.codepoint);
-        if (!g || g->width == 0) continue;
         const uint64_t key = g->isColor() ? GlyphCache::key(fontId, px, hdpi, pg.codepoint) : 0;
         if (fast) {
             Vec2 pen = world.apply(Vec2(pg.x, pg.baseline));
@@ -410,6 +401,20 @@ void SDLRenderer::drawText(const TextRun& run, const AffineTransform& world, con
         else
             blendGlyphMapped(target(), *g, toView, part, color, clip, glyphScratch_);
     }
+}
+
+const GlyphBitmap* SDLRenderer::visibleGlyph(const TextRun& run, size_t i, const AffineTransform& world,
+                                             const IRect& clip, int px, int hdpi, int& fontId) const {
+    const PlacedGlyph& pg = run.glyphs[i];
+    const float slack = run.fontSize * 0.5f;
+    const Rect cell(pg.x - slack, pg.baseline - run.descent - slack, pg.advance + 2 * slack,
+                    run.ascent + run.descent + 2 * slack);
+    if (run.clipped && !cell.intersectsRect(run.clip)) return nullptr;
+    const IRect box = snap(toScreen(world, cell));
+    if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) return nullptr;
+    fontId = pg.fontId >= 0 ? pg.fontId : run.fontId;
+    const GlyphBitmap* g = GlyphCache::instance().glyph(fontId, px, hdpi, pg.codepoint);
+    return g && g->width > 0 ? g : nullptr;
 }
 
 }  // namespace stage

@@ -118,6 +118,11 @@ private:
     // Window frames: recording, then drawing and showing what changed (SDLRendererPresentation.cpp).
     IRect currentClip() const { return clips_.empty() ? IRect{0, 0, width_, height_} : clips_.back(); }
     IRect textBounds(const TextRun& run, const AffineTransform& world, const TextScale& ts, IRect clip);
+    // The bitmap of glyph `i` of a run at raster size px, from the font it is drawn with (a fallback
+    // font's glyph, an emoji, from that font), or null when its cell lies outside the run's own box
+    // or outside `clip` (view pixels): culled before anything is rasterised.
+    const GlyphBitmap* visibleGlyph(const TextRun& run, size_t i, const AffineTransform& world, const IRect& clip,
+                                    int px, int hdpi, int& fontId) const;
     void drawChanges();
     void redraw(const IRect& area);
     void keepOnScreenCopies();

@@ -19,19 +19,12 @@ SDLRenderer::IRect SDLRenderer::textBounds(const TextRun& run, const AffineTrans
     // Places and culls the glyphs as drawText does.
     if (run.clipped) clip = clip.intersection(snap(toScreen(world, run.clip)));
     if (clip.empty()) return {};
-    GlyphCache& cache = GlyphCache::instance();
-    const float slack = run.fontSize * 0.5f;
     IRect out;
     for (size_t i = 0; i < run.count; ++i) {
+        int fontId = 0;
+        const GlyphBitmap* g = visibleGlyph(run, i, world, clip, ts.px, ts.hdpi, fontId);
+        if (!g) continue;
         const PlacedGlyph& pg = run.glyphs[i];
-        Rect cell(pg.x - slack, pg.baseline - run.descent - slack, pg.advance + 2 * slack,
-                  run.ascent + run.descent + 2 * slack);
-        if (run.clipped && !cell.intersectsRect(run.clip)) continue;
-        IRect box = snap(toScreen(world, cell));
-        if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) continue;
-        // From the font it is drawn with (a fallback font's glyph, an emoji, from that font).
-        const GlyphBitmap* g = cache.glyph(pg.fontId >= 0 ? pg.fontId : run.fontId, ts.px, ts.hdpi, pg.codepoint);
-        if (!g || g->width == 0) continue;
         if (ts.fast) {
             Vec2 pen = world.apply(Vec2(pg.x, pg.baseline));
             int gx = int(std::lround(pen.x)) + g->left;

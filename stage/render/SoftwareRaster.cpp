@@ -133,25 +133,46 @@ void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, con
     }
 }
 
+namespace {
+
+// The part [u0, u1) x [v0, v1) of a glyph's bitmap that `part` asks for, the map back from view
+// pixels to bitmap points, and the view pixels (within `clip`) that can show it. False when
+// nothing shows: an empty part, a map that squashes it to nothing, or a box outside the clip.
+struct MappedPart {
+    float u0, u1, v0, v1;
+    AffineTransform fromView;
+    PixelRect box;
+};
+
+bool mapGlyphPart(const PixelTarget& to, const GlyphBitmap& g, const AffineTransform& toView, const Rect& part,
+                  const PixelRect& clip, MappedPart& m) {
+    m.u0 = std::max(0.f, part.getMinX());
+    m.u1 = std::min(float(g.width), part.getMaxX());
+    m.v0 = std::max(0.f, part.getMinY());
+    m.v1 = std::min(float(g.height), part.getMaxY());
+    if (m.u1 <= m.u0 || m.v1 <= m.v0) return false;
+    if (std::fabs(toView.a * toView.d - toView.b * toView.c) < 1e-12f) return false;  // squashed to nothing
+    m.fromView = toView.inverse();
+    PixelRect box = snap(toScreen(toView, Rect(m.u0, m.v0, m.u1 - m.u0, m.v1 - m.v0), to.height));
+    // toScreen flips y for scene coordinates; toView already gives view rows, so flip back.
+    m.box = PixelRect{std::max(box.x0 - 1, clip.x0), std::max(to.height - box.y1 - 1, clip.y0),
+                      std::min(box.x1 + 1, clip.x1), std::min(to.height - box.y0 + 1, clip.y1)};
+    return !m.box.empty();
+}
+
+}  // namespace
+
 // Blends the part [u0, u1) x [v0, v1) of a glyph (its bitmap's pixels, v down from the top)
 // through `toView`, which maps a bitmap point to view pixels (origin top left): a turned, scaled
 // or stretched glyph drawn from the cached bitmap. Only the pixels inside the glyph's
 // parallelogram are visited, each taking the coverage of the bitmap pixel under its centre.
 void blendGlyphMapped(const PixelTarget& to, const GlyphBitmap& g, const AffineTransform& toView, const Rect& part,
                       const Color4B& color, const PixelRect& clip, MappedGlyphScratch& scratch) {
-    const float u0 = std::max(0.f, part.getMinX()), u1 = std::min(float(g.width), part.getMaxX());
-    const float v0 = std::max(0.f, part.getMinY()), v1 = std::min(float(g.height), part.getMaxY());
-    if (u1 <= u0 || v1 <= v0) return;
-    if (std::fabs(toView.a * toView.d - toView.b * toView.c) < 1e-12f) return;  // squashed to nothing
-    const AffineTransform fromView = toView.inverse();
-    PixelRect box = snap(toScreen(toView, Rect(u0, v0, u1 - u0, v1 - v0), to.height));
-    // toScreen flips y for scene coordinates; toView already gives view rows, so flip back.
-    box = PixelRect{box.x0, to.height - box.y1, box.x1, to.height - box.y0};
-    box.x0 = std::max(box.x0 - 1, clip.x0);
-    box.y0 = std::max(box.y0 - 1, clip.y0);
-    box.x1 = std::min(box.x1 + 1, clip.x1);
-    box.y1 = std::min(box.y1 + 1, clip.y1);
-    if (box.empty()) return;
+    MappedPart m;
+    if (!mapGlyphPart(to, g, toView, part, clip, m)) return;
+    const float u0 = m.u0, u1 = m.u1, v0 = m.v0, v1 = m.v1;
+    const AffineTransform& fromView = m.fromView;
+    const PixelRect& box = m.box;
 
     constexpr float kOne = 65536.f;  // 16.16 fixed point
     const int32_t du = int32_t(std::lround(fromView.a * kOne)), dv = int32_t(std::lround(fromView.b * kOne));
@@ -321,19 +342,13 @@ void blendColorGlyph(const PixelTarget& to, TextCache& copies, uint64_t key, con
 // on-screen-size pixel under its centre.
 void blendColorGlyphMapped(const PixelTarget& to, TextCache& copies, uint64_t key, const GlyphBitmap& g,
                            const AffineTransform& toView, const Rect& part, uint8_t opacity, const PixelRect& clip) {
-    const float u0 = std::max(0.f, part.getMinX()), u1 = std::min(float(g.width), part.getMaxX());
-    const float v0 = std::max(0.f, part.getMinY()), v1 = std::min(float(g.height), part.getMaxY());
-    if (u1 <= u0 || v1 <= v0) return;
-    if (std::fabs(toView.a * toView.d - toView.b * toView.c) < 1e-12f) return;
+    MappedPart m;
+    if (!mapGlyphPart(to, g, toView, part, clip, m)) return;
     const std::vector<uint32_t>* px = copies.colorGlyphPixels(key, g);
     if (!px) return;
-    const AffineTransform fromView = toView.inverse();
-    PixelRect box = snap(toScreen(toView, Rect(u0, v0, u1 - u0, v1 - v0), to.height));
-    box = PixelRect{box.x0, to.height - box.y1, box.x1, to.height - box.y0};
-    box.x0 = std::max(box.x0 - 1, clip.x0);
-    box.y0 = std::max(box.y0 - 1, clip.y0);
-    box.x1 = std::min(box.x1 + 1, clip.x1);
-    box.y1 = std::min(box.y1 + 1, clip.y1);
+    const float u0 = m.u0, u1 = m.u1, v0 = m.v0, v1 = m.v1;
+    const AffineTransform& fromView = m.fromView;
+    const PixelRect& box = m.box;
     for (int y = box.y0; y < box.y1; ++y) {
         auto* d = to.row(y);
         for (int x = box.x0; x < box.x1; ++x) {
