@@ -5,7 +5,8 @@
 //
 // Between frames the runner sleeps until the next frame is due or an event arrives; in the
 // background it runs no frames and sleeps until an event. Each frame is drawn like the scripted
-// runner's, but only where it changed, and only that is shown (the renderer the factory makes for a window keeps track of it).
+// runner's, but only where it changed, and only that is shown (the window's renderer keeps track
+// of what changed).
 #include <functional>
 #include <iosfwd>
 #include <memory>
