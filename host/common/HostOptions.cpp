@@ -148,15 +148,22 @@ std::string usageText(const char* program) {
     u += "  --assets DIR        assets directory (default " TAVREL_DEFAULT_ASSETS ")\n";
     u += "  --config FILE       settings file instead of app.conf in the assets\n";
     for (const auto& s : settingOptions()) {
+        // The meaning starts in column 22, at least two spaces after the option; a longer option
+        // has its meaning on the next line.
         std::string left = std::string("  ") + s.option + " VALUE";
-        if (left.size() < 22) left.resize(22, ' ');
+        if (left.size() > 20) {
+            u += left + "\n";
+            left.clear();
+        }
+        left.resize(22, ' ');
         u += left + s.meaning + " (setting " + s.key + ")\n";
     }
     u += "  --offline-pages     policy pages from the local copies, in the app (setting\n";
     u += "                      offline_pages = true)\n";
     u += "  --log FILE          event log, one JSON object a line\n";
     u += "  --scene NAME        open this scene once the loading scene hands over\n";
-    u += "  --shot-on-exit FILE the last frame as PNG when the run ends\n";
+    u += "  --shot-on-exit FILE\n";
+    u += "                      the last frame as PNG when the run ends\n";
     u += "  --script FILE       headless: the commands to run ('-' reads standard input)\n";
     return u;
 }

@@ -1,6 +1,9 @@
 // Script lines, command-line options and the JSON writer, without running the app.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
+
 #include "host/JsonLite.h"
 #include "host/common/EventLog.h"
 #include "host/common/HeadlessRunner.h"
@@ -195,6 +198,37 @@ TEST(HostOptions, DesktopDataDirectoryFollowsXdg) {
         EXPECT_EQ(host::defaultDesktopDataDir(), std::string(home) + "/.local/share/tavrel/");
     }
     if (oldXdg) setenv("XDG_DATA_HOME", keep.c_str(), 1);
+}
+
+// Every option of the help text is set apart from what it means: the meaning starts in column
+// 22, at least two spaces after the option and its argument, or on the next line there.
+TEST(HostOptions, HelpTextKeepsEachOptionApartFromItsMeaning) {
+    const std::string text = host::usageText("tavrel");
+    const std::regex optionLine(R"(  --[a-z-]+( [A-Zx]+)?(  +\S.*)?)");
+    const std::regex continuation(std::string(22, ' ') + R"(\S.*)");
+    std::istringstream in(text);
+    std::string line;
+    int options = 0;
+    bool seenOptions = false;
+    while (std::getline(in, line)) {
+        if (line == "options:") {
+            seenOptions = true;
+            continue;
+        }
+        if (!seenOptions) continue;
+        if (line.rfind("  --", 0) == 0) {
+            ++options;
+            EXPECT_TRUE(std::regex_match(line, optionLine)) << "'" << line << "'";
+            const size_t meaning = line.find_first_not_of(' ', line.find("  ", 2));
+            if (meaning != std::string::npos) {
+                EXPECT_EQ(meaning, 22u) << "'" << line << "'";
+            }
+        } else {
+            EXPECT_TRUE(std::regex_match(line, continuation)) << "'" << line << "'";
+        }
+    }
+    EXPECT_GE(options, 10) << text;
+    EXPECT_NE(text.find("--activity-class VALUE\n"), std::string::npos) << text;
 }
 
 TEST(JsonWriter, StringsReadBackExactly) {
