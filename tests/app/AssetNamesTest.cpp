@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/LoadingSenceTestPictures.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -405,46 +407,7 @@ TEST(AssetNames, TextTableHoldsEveryScreenKey) {
 }
 
 TEST(AssetNames, LoadingScreenPicturesExist) {
-    std::vector<std::string> pictures = {"btn_exit.png",
-                                         "btn_fallback.png",
-                                         "btn_main.png",
-                                         "btn_next.png",
-                                         "btn_prev.png",
-                                         "btn_retry.png",
-                                         "btn_sound_close.png",
-                                         "btn_sound_open.png",
-                                         "btn_start.png",
-                                         "btn_start1.png",
-                                         "ball.png",
-                                         "ball_selected.png",
-                                         "game_gate.png",
-                                         "game_time.png",
-                                         "game_top.png",
-                                         "gatebg.png",
-                                         "menubg.png",
-                                         "progess.png",
-                                         "progessbg.png",
-                                         "resultbg.png",
-                                         "resultbg_fail.png",
-                                         "resultbg_finish.png",
-                                         "resultbg_success.png",
-                                         "sunshine.png",
-                                         "yszc_bg.png",
-                                         "yszc_btn_cancel.png",
-                                         "yszc_btn_ok.png",
-                                         "yszc_showbtn1.png",
-                                         "yszc_showbtn2.png",
-                                         "yszc_blackbg.png",
-                                         "yszc_btn_back.png",
-                                         "yszc_btn_second_exit.png",
-                                         "yszc_btn_second_ok.png",
-                                         "yszc_btn_second_base.png"};
-    for (int k = 1; k <= 3; ++k) pictures.push_back("bigboom_" + std::to_string(k) + ".png");
-    for (int k = 1; k <= 4; ++k) {
-        pictures.push_back("fog_" + std::to_string(k) + ".png");
-        pictures.push_back("star_ani" + std::to_string(k) + ".png");
-    }
-    for (int k = 1; k <= 7; ++k) pictures.push_back("title_" + std::to_string(k) + ".png");
+    const std::vector<std::string>& pictures = loadingtest::expectedPictures();
     ASSERT_EQ(pictures.size(), 52u);
     for (const std::string& p : pictures) EXPECT_TRUE(assetExists(p)) << p;
 }
