@@ -1,8 +1,12 @@
 #include "stage/ui/web/HtmlBounds.h"
 
+#include "stage/ui/web/CssBounds.h"
+
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <initializer_list>
+#include <queue>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -58,10 +62,11 @@ bool nameChar(char c) {
     return std::isalnum(u) || c == '-' || c == '_' || c == ':' || c == '.';
 }
 
+// The value as the page wrote it, character references included (the parser decodes them once),
+// inside double quotes.
 void escapeAttribute(std::string& out, std::string_view v) {
     for (char c : v) {
         switch (c) {
-            case '&': out += "&amp;"; break;
             case '"': out += "&quot;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
@@ -70,6 +75,37 @@ void escapeAttribute(std::string& out, std::string_view v) {
         }
     }
 }
+
+// A span attribute as HTML reads a non-negative integer: white space, an optional '+', digits.
+// -1 when it is not one; values above cap come back as cap + 1.
+long parseSpan(std::string_view v, long cap) {
+    size_t i = 0;
+    while (i < v.size() && std::isspace(static_cast<unsigned char>(v[i]))) ++i;
+    if (i < v.size() && v[i] == '+') ++i;
+    if (i >= v.size() || !std::isdigit(static_cast<unsigned char>(v[i]))) return -1;
+    long n = 0;
+    for (; i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])); ++i)
+        n = std::min(cap + 1, n * 10 + (v[i] - '0'));
+    return n;
+}
+
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// Takes the attribute out of the list; its value, or "" when it was not there.
+std::string takeAttribute(Attributes& attributes, std::string_view name, bool& present) {
+    present = false;
+    for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+        if (it->first == name) {
+            std::string v = std::move(it->second);
+            attributes.erase(it);
+            present = true;
+            return v;
+        }
+    }
+    return {};
+}
+
+constexpr size_t kSpanField = 5;  // digits of the largest rowspan, 65534
 
 class Bounder {
 public:
@@ -89,7 +125,23 @@ public:
             markup();
         }
         while (!stack_.empty()) closeTop();
-        return std::move(out_);
+        report_.tableCells = gridUsed_;
+        if (sheets_.empty()) return std::move(out_);
+        // The style sheets, now that the page's element count is known.
+        CssLimits css;
+        css.ancestorDepth = limits_.maxDepth;
+        CssBounder bounder(report_.elements, css);
+        std::string out;
+        out.reserve(out_.size());
+        size_t from = 0;
+        for (const Sheet& sheet : sheets_) {
+            out.append(out_, from, sheet.at - from);
+            out += bounder.bound(sheet.css);
+            from = sheet.at;
+        }
+        out.append(out_, from, std::string::npos);
+        report_.droppedRules = bounder.report().droppedRules;
+        return out;
     }
 
 private:
@@ -203,7 +255,7 @@ private:
             if (!keepsRawText(name) || selfClosing || !admit()) return;
             writeStart(name, attributes);
             if (name == "style")
-                out_ += body;
+                sheets_.push_back({out_.size(), std::string(body)});
             else
                 text(body);  // no '<' can start an end tag here: findEndTag stopped at the first
             out_ += "</" + name + ">";
@@ -224,6 +276,18 @@ private:
             ++report_.droppedTags;
             return;
         }
+        // A table full to its budget takes no more structure.
+        const bool inTable = !tables_.empty() && !isVoid(name);
+        if (inTable && tables_.back().full && isTablePart(name)) {
+            ++report_.droppedTags;
+            return;
+        }
+        TableStep step;
+        if (inTable && !selfClosing && (name == "tr" || name == "td" || name == "th") &&
+            !planTableStep(name, attributes, step)) {
+            ++report_.droppedTags;
+            return;
+        }
         impliedEnds(name);
         if (stack_.size() >= limits_.flowDepth && name != "table" && !isTablePart(name)) holdToFlow(name, attributes);
         if (isVoid(name)) {
@@ -237,6 +301,9 @@ private:
             return;
         }
         writeStart(name, attributes);
+        if (step.active) commitTableStep(name, step);
+        if (name == "table") tables_.emplace_back();
+        if (!tables_.empty() && (name == "thead" || name == "tbody" || name == "tfoot")) tables_.back().inRow = false;
         stack_.push_back(name);
         report_.deepest = std::max(report_.deepest, stack_.size());
     }
@@ -244,7 +311,7 @@ private:
     size_t tableDepth() const { return size_t(std::count(stack_.begin(), stack_.end(), "table")); }
 
     // Plain flow layout for an element nested this deep, whatever the page's CSS says.
-    static void holdToFlow(const std::string& name, std::vector<std::pair<std::string, std::string>>& attributes) {
+    static void holdToFlow(const std::string& name, Attributes& attributes) {
         std::string flow = isPhrasing(name) ? "inline" : (name == "li" ? "list-item" : "block");
         flow = "; display: " + flow + " !important; float: none !important; position: static !important";
         for (auto& [k, v] : attributes) {
@@ -295,7 +362,11 @@ private:
     }
 
     void closeTop() {
-        out_ += "</" + stack_.back() + ">";
+        const std::string& name = stack_.back();
+        out_ += "</" + name + ">";
+        if (name == "table" && !tables_.empty()) closeTable();
+        if (!tables_.empty() && (name == "tr" || name == "thead" || name == "tbody" || name == "tfoot"))
+            tables_.back().inRow = false;
         stack_.pop_back();
     }
 
@@ -306,6 +377,14 @@ private:
             if (isOneOf(stack_[i], barriers)) return -1;
         }
         return -1;
+    }
+
+    // Index of the outermost open element of `names` inside the innermost open table; -1 if none.
+    long outermostInTable(std::initializer_list<std::string_view> names) const {
+        long found = -1;
+        for (size_t i = stack_.size(); i-- > 0 && stack_[i] != "table";)
+            if (isOneOf(stack_[i], names)) found = long(i);
+        return found;
     }
 
     void closeTo(long index) {
@@ -323,14 +402,12 @@ private:
         } else if (name == "option")
             closeTo(openIndex("option", {"select"}));
         else if (name == "tr")
-            closeTo(openIndex("tr", {"table"}));
+            closeTo(outermostInTable({"tr", "td", "th"}));
         else if (name == "td" || name == "th") {
             long a = openIndex("td", {"tr", "table"}), b = openIndex("th", {"tr", "table"});
             closeTo(std::max(a, b));
         } else if (name == "thead" || name == "tbody" || name == "tfoot") {
-            long t =
-                std::max({openIndex("thead", {"table"}), openIndex("tbody", {"table"}), openIndex("tfoot", {"table"})});
-            closeTo(t);
+            closeTo(outermostInTable({"thead", "tbody", "tfoot", "tr", "td", "th"}));
         }
     }
 
@@ -340,6 +417,7 @@ private:
             if (name == "table") --suppressedTables_;
             return;
         }
+        if (!tables_.empty() && tables_.back().full && name != "table" && isTablePart(name)) return;
         if (!dropped_.empty() && dropped_.back() == name) {
             dropped_.pop_back();
             return;
@@ -356,6 +434,105 @@ private:
         // No such element is open: the end tag is left out.
     }
 
+    // An open table's grid as litehtml will build it: a row is as wide as the spans of its cells
+    // plus the columns that cells of earlier rows hold down; every row is as wide as the widest.
+    struct Table {
+        long rows = 0;
+        long maxColumns = 0;
+        long rowWidth = 0;  // of the current row
+        bool inRow = false;
+        bool full = false;
+        std::priority_queue<long, std::vector<long>, std::greater<long>> heldUntil;  // end rows of rowspans
+        struct Span {
+            size_t at;  // where its digits are in out_
+            long row;
+            long declared;
+        };
+        std::vector<Span> spans;
+        size_t area() const { return size_t(rows) * size_t(maxColumns); }
+        // Columns held down in row r by cells above it.
+        long held(long r) {
+            while (!heldUntil.empty() && heldUntil.top() <= r) heldUntil.pop();
+            return long(heldUntil.size());
+        }
+    };
+    // What a row or cell start tag does to its table, once it is written.
+    struct TableStep {
+        bool active = false;
+        bool newRow = false;
+        long rows = 0, width = 0, rowspan = 1;
+    };
+
+    // The grid cells the table may have: the page's budget less what the other tables take.
+    size_t gridBudget(const Table& t) const {
+        size_t used = gridUsed_;
+        for (const Table& o : tables_)
+            if (&o != &t) used += o.area();
+        return used >= limits_.maxTableCells ? 0 : limits_.maxTableCells - used;
+    }
+
+    // Accounts for a row or cell start tag in the innermost table; false when it does not fit
+    // (the table is then full). Cell spans are rewritten into the attributes.
+    bool planTableStep(const std::string& name, Attributes& attributes, TableStep& step) {
+        Table& t = tables_.back();
+        const bool cell = name == "td" || name == "th";
+        step.active = true;
+        step.newRow = name == "tr" || !t.inRow;
+        step.rows = t.rows + (step.newRow ? 1 : 0);
+        step.width = step.newRow ? t.held(step.rows - 1) : t.rowWidth;
+        const size_t budget = gridBudget(t);
+        const long widest = long(std::min<size_t>(budget / size_t(step.rows), size_t(1) << 30));
+        if (widest < std::max({t.maxColumns, step.width, 1L}) || (cell && widest < step.width + 1)) {
+            t.full = true;
+            return false;
+        }
+        if (!cell) return true;
+        bool present = false;
+        long colspan = parseSpan(takeAttribute(attributes, "colspan", present), limits_.maxColspan);
+        if (colspan < 1) colspan = 1;  // not a number, or 0
+        if (colspan > limits_.maxColspan || colspan > widest - step.width) {
+            colspan = std::min(limits_.maxColspan, widest - step.width);
+            ++report_.clampedSpans;
+        }
+        long rowspan = parseSpan(takeAttribute(attributes, "rowspan", present), limits_.maxRowspan);
+        if (rowspan < 0) rowspan = 1;
+        if (rowspan == 0 || rowspan > limits_.maxRowspan) rowspan = limits_.maxRowspan;  // 0: to the table's end
+        if (colspan > 1) attributes.emplace_back("colspan", std::to_string(colspan));
+        // The rowspan is settled when the table closes and its rows are known: a field of fixed
+        // width, filled in then; it comes last, so it ends the tag.
+        if (rowspan > 1) attributes.emplace_back("rowspan", std::string(kSpanField, ' '));
+        step.width += colspan;
+        step.rowspan = rowspan;
+        return true;
+    }
+
+    void commitTableStep(const std::string& name, const TableStep& step) {
+        Table& t = tables_.back();
+        if (step.newRow) {
+            t.rows = step.rows;
+            t.inRow = true;
+        }
+        t.rowWidth = step.width;
+        t.maxColumns = std::max(t.maxColumns, step.width);
+        if ((name == "td" || name == "th") && step.rowspan > 1) {
+            t.heldUntil.push(t.rows - 1 + step.rowspan);
+            t.spans.push_back({out_.size() - 2 - kSpanField, t.rows - 1, step.rowspan});
+        }
+    }
+
+    void closeTable() {
+        Table& t = tables_.back();
+        for (const Table::Span& s : t.spans) {
+            const long span = std::clamp(t.rows - s.row, 1L, s.declared);
+            if (span != s.declared) ++report_.clampedSpans;
+            std::string digits = std::to_string(span);
+            digits.resize(kSpanField, ' ');
+            out_.replace(s.at, kSpanField, digits);
+        }
+        gridUsed_ += t.area();
+        tables_.pop_back();
+    }
+
     std::string_view in_;
     const HtmlLimits& limits_;
     HtmlBoundsReport& report_;
@@ -364,6 +541,13 @@ private:
     std::vector<std::string> stack_;
     std::vector<std::string> dropped_;  // start tags left out, innermost last
     size_t suppressedTables_ = 0;       // open tables left out for their depth
+    std::vector<Table> tables_;         // the open tables, innermost last
+    size_t gridUsed_ = 0;               // grid cells of the tables already closed
+    struct Sheet {
+        size_t at;  // where it goes in out_
+        std::string css;
+    };
+    std::vector<Sheet> sheets_;
 };
 
 }  // namespace

@@ -8,7 +8,15 @@
 // layout (an inline style that overrides the page's CSS). The result is well formed: every element is closed
 // by its own end tag, in order, so the parser never has to rebuild misnested elements (which,
 // with hostile input, can nest without end). Comments, scripts and processing instructions are
-// dropped; the text of style and title elements is kept as it is.
+// dropped; the text of title elements is kept as it is, and style sheets keep the rules that fit
+// the page's matching budget (CssBounds), worked out once the page's element count is known.
+//
+// Tables: litehtml lays a table out on a grid of rows x columns (every row as wide as the widest)
+// and believes the spans a cell asks for. Spans are read as HTML reads them (a value that is not
+// a number is 1) and held to what HTML allows (colspan 1000, rowspan 65534) and to the table: a
+// rowspan ends with the table's last row, and the grids of a page's tables together hold at most
+// `maxTableCells` cells. A cell or row that would take a table past that is left out, and so is
+// the rest of that table's structure (its text stays, in the last cell).
 //
 // The implied end tags of HTML are followed where pages rely on them (a new <p>, <li>, <dt>,
 // <dd>, <tr>, <td>, <th> or <option> closes the open one, a block closes an open <p>), so
@@ -28,6 +36,9 @@ struct HtmlLimits {
     size_t maxElements = 10000;
     size_t maxAttributes = 32;        // per tag
     size_t maxAttributeBytes = 4096;  // per value
+    size_t maxTableCells = 100000;    // rows x columns, summed over the page's tables
+    long maxColspan = 1000;
+    long maxRowspan = 65534;
 };
 
 struct HtmlBoundsReport {
@@ -35,6 +46,9 @@ struct HtmlBoundsReport {
     size_t droppedTags = 0;  // start tags left out for depth or count
     size_t elements = 0;
     size_t deepest = 0;
+    size_t tableCells = 0;    // rows x columns of the page's tables
+    size_t clampedSpans = 0;  // colspan and rowspan values held to the table
+    size_t droppedRules = 0;  // style rules left out for the matching budget
 };
 
 std::string boundHtml(const std::string& html, const HtmlLimits& limits = HtmlLimits(),

@@ -62,6 +62,27 @@ bool openingMark(uint32_t cp) {
 
 }  // namespace
 
+HtmlContainer::Tiles HtmlContainer::tiles(int position, int size, int clipStart, int clipSize, bool repeat) {
+    Tiles out;
+    const long long start = clipStart, end = start + std::max(clipSize, 0);
+    if (!repeat) {
+        out.first = position;
+        out.count = position < end && position + (long long)size > start ? 1 : 0;
+        return out;
+    }
+    // The tile edge at or before the clip box's start: position plus a multiple of size.
+    long long offset = (start - position) % size;
+    if (offset < 0) offset += size;
+    out.first = start - offset;
+    out.count = end > out.first ? (end - out.first + size - 1) / size : 0;
+    return out;
+}
+
+void HtmlContainer::setRecorder(PageDisplayList* list) {
+    recorder_ = list;
+    tilesLeft_ = kMaxTiles;
+}
+
 HtmlContainer::HtmlContainer(PageImages& images, std::string pageAddress)
     : images_(images), address_(std::move(pageAddress)), base_(address_) {
     disc_ = makeMarker(false);
@@ -214,28 +235,25 @@ void HtmlContainer::draw_background(litehtml::uint_ptr /*hdc*/, const litehtml::
     const Texture2D* t = images_.get(resolve(bg.image.c_str(), bg.baseurl.c_str()));
     const int w = bg.image_size.width, h = bg.image_size.height;
     if (!t || w <= 0 || h <= 0) return;
-    recorder_->pushClip(toRect(bg.clip_box));
+    // Tiles from the first one that reaches into the clip box, found by arithmetic: the
+    // picture's position may be anywhere an int goes, the tiles only where they show.
     const litehtml::position& clip = bg.clip_box;
-    int x0 = bg.position_x, y0 = bg.position_y;
-    int nx = 1, ny = 1;
-    const bool rx =
-        bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-    const bool ry =
-        bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
-    if (rx) {
-        while (x0 > clip.x) x0 -= w;
-        nx = (clip.right() - x0 + w - 1) / w;
-    }
-    if (ry) {
-        while (y0 > clip.y) y0 -= h;
-        ny = (clip.bottom() - y0 + h - 1) / h;
-    }
-    // A tiny picture repeated over a huge box would be a great many tiles: there is a limit.
-    nx = std::clamp(nx, 1, 256);
-    ny = std::clamp(ny, 1, 256);
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i)
-            recorder_->image(t, Rect(float(x0 + i * w), float(y0 + j * h), float(w), float(h)),
+    Tiles tx =
+        tiles(bg.position_x, w, clip.x, clip.width,
+              bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x);
+    Tiles ty =
+        tiles(bg.position_y, h, clip.y, clip.height,
+              bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y);
+    if (tx.count == 0 || ty.count == 0) return;
+    // A tiny picture repeated over a huge box would be a great many tiles: there is a limit per
+    // background and one for the page.
+    const long long nx = std::min(tx.count, 256LL), ny = std::min(ty.count, 256LL);
+    if (nx * ny > tilesLeft_) return;
+    tilesLeft_ -= nx * ny;
+    recorder_->pushClip(toRect(bg.clip_box));
+    for (long long j = 0; j < ny; ++j)
+        for (long long i = 0; i < nx; ++i)
+            recorder_->image(t, Rect(float(tx.first + i * w), float(ty.first + j * h), float(w), float(h)),
                              Color4B(255, 255, 255, 255));
     recorder_->popClip();
 }

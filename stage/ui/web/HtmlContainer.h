@@ -38,7 +38,7 @@ public:
     // The view's size in CSS pixels: the width the page is laid out at and the visible height.
     void setViewport(int width, int height);
     // Where draw calls go (null: nowhere).
-    void setRecorder(PageDisplayList* list) { recorder_ = list; }
+    void setRecorder(PageDisplayList* list);
     const std::string& caption() const { return caption_; }
     // The colour of the root element's background, when the page gave one.
     bool rootBackground(Color4B& out) const;
@@ -81,6 +81,17 @@ public:
     // An address written in the page, made absolute against the page's base.
     std::string resolve(const char* src, const char* baseurl) const;
 
+    // Background tiles drawn for one page at most.
+    static constexpr long long kMaxTiles = 1 << 16;
+    // The tiles of a background along one axis: the first tile's edge and how many reach into the
+    // clip box [clipStart, clipStart + clipSize). Without repeat, the one tile at position (when
+    // it shows).
+    struct Tiles {
+        long long first = 0;
+        long long count = 0;
+    };
+    static Tiles tiles(int position, int size, int clipStart, int clipSize, bool repeat);
+
 private:
     struct Font {
         int fontId = -1;
@@ -98,6 +109,7 @@ private:
     std::string caption_;
     std::vector<std::unique_ptr<Font>> fonts_;  // handle = index + 1; deleted slots are null
     PageDisplayList* recorder_ = nullptr;
+    long long tilesLeft_ = kMaxTiles;
     int width_ = 0, height_ = 0;
     bool hasRootBackground_ = false;
     Color4B rootBackground_;

@@ -1,5 +1,6 @@
 #include "stage/ui/web/PageImages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -44,6 +45,44 @@ bool probeJpeg(std::FILE* f, int& w, int& h) {
     return false;
 }
 
+// Skips the data sub-blocks that follow a GIF block.
+bool skipSubBlocks(std::FILE* f) {
+    for (int blocks = 0; blocks < (1 << 20); ++blocks) {
+        int n = std::fgetc(f);
+        if (n == EOF) return false;
+        if (n == 0) return true;
+        if (std::fseek(f, n, SEEK_CUR) != 0) return false;
+    }
+    return false;
+}
+
+// The size a GIF decodes to: its logical screen, or the frames when they reach beyond it (a
+// decoder makes the frame as large as the frame says, whatever the screen).
+bool probeGif(std::FILE* f, const uint8_t* header, int& w, int& h) {
+    w = int(le16(header + 6));
+    h = int(le16(header + 8));
+    long at = 13;
+    if (header[10] & 0x80) at += 3L << ((header[10] & 7) + 1);  // the global colour table
+    if (std::fseek(f, at, SEEK_SET) != 0) return false;
+    int frames = 0;
+    while (true) {
+        const int block = std::fgetc(f);
+        if (block == 0x3B || (block == EOF && frames > 0)) return frames > 0;
+        if (block == 0x21) {  // an extension: its label, then data
+            if (std::fgetc(f) == EOF || !skipSubBlocks(f)) return false;
+        } else if (block == 0x2C) {  // a frame
+            uint8_t d[9];
+            if (std::fread(d, 1, 9, f) != 9 || ++frames > 4096) return false;
+            w = std::max(w, int(le16(d) + le16(d + 4)));
+            h = std::max(h, int(le16(d + 2) + le16(d + 6)));
+            if ((d[8] & 0x80) && std::fseek(f, 3L << ((d[8] & 7) + 1), SEEK_CUR) != 0) return false;
+            if (std::fgetc(f) == EOF || !skipSubBlocks(f)) return false;  // code size, then the picture
+        } else {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 bool PageImages::probeSize(const std::string& path, int& width, int& height) {
@@ -57,10 +96,8 @@ bool PageImages::probeSize(const std::string& path, int& width, int& height) {
         width = int(be32(b + 16) & 0x7FFFFFFF);
         height = int(be32(b + 20) & 0x7FFFFFFF);
         ok = true;
-    } else if (n >= 10 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
-        width = int(le16(b + 6));
-        height = int(le16(b + 8));
-        ok = true;
+    } else if (n >= 13 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
+        ok = probeGif(f, b, width, height);
     } else if (n >= 26 && b[0] == 'B' && b[1] == 'M') {
         width = int(le32(b + 18) & 0x7FFFFFFF);
         int32_t hh = int32_t(le32(b + 22));
@@ -111,6 +148,9 @@ void PageImages::request(const std::string& address) {
     int w = 0, h = 0;
     if (bytes < 0 || bytes > kMaxFileBytes || !probeSize(where.filePath, w, h)) return;
     if (w > kMaxSide || h > kMaxSide || (long long)w * h > kMaxPixels) return;
+    // What the page's pictures take together, decoded, counts against its own budget.
+    if (state_->pixels + (long long)w * h > kMaxPagePixels) return;
+    state_->pixels += (long long)w * h;
 
     state_->cacheKeys[address] = where.filePath;
     ++state_->pending;

@@ -2,7 +2,8 @@
 // The pictures of one page. A picture is loaded only from the app's own pages (the www/ folder
 // of the assets, see PageAddress), through the engine's texture cache, asynchronously; its size
 // is read from the file's header first, and a picture too large to decode safely (or in a format
-// whose header is not understood) is not loaded. Remote pictures are not fetched.
+// whose header is not understood) is not loaded, nor is a picture that would take the page's
+// pictures together past their budget of decoded pixels. Remote pictures are not fetched.
 //
 // Completions that arrive after the page is gone are dropped. Pictures are held while the page
 // lives and taken out of the texture cache with it.
@@ -24,6 +25,7 @@ public:
     static constexpr int kMaxSide = 8192;
     static constexpr long long kMaxPixels = 4096LL * 4096LL;
     static constexpr long long kMaxFileBytes = 32LL << 20;
+    static constexpr long long kMaxPagePixels = 4096LL * 4096LL;  // all of a page's pictures
 
     explicit PageImages(std::string assetsDir);
     ~PageImages();
@@ -38,7 +40,8 @@ public:
     bool takeArrivals();
     size_t pendingCount() const;
 
-    // Width and height from a PNG, GIF, JPEG, BMP or WebP header; false when unknown.
+    // Width and height from a PNG, GIF, JPEG, BMP or WebP header (a GIF: the largest of its screen
+    // and its frames); false when unknown.
     static bool probeSize(const std::string& path, int& width, int& height);
 
 private:
@@ -46,6 +49,7 @@ private:
         std::map<std::string, RefPtr<Texture2D>> loaded;  // null: refused or failed
         std::map<std::string, std::string> cacheKeys;     // address -> texture cache key
         size_t pending = 0;
+        long long pixels = 0;  // of the pictures asked for
         bool arrived = false;
     };
     std::string assetsDir_;

@@ -22,8 +22,11 @@
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/ui/WebView.h"
+#include "stage/ui/web/CssBounds.h"
 #include "stage/ui/web/HtmlBounds.h"
+#include "stage/ui/web/HtmlContainer.h"
 #include "stage/ui/web/HtmlPage.h"
+#include "stage/ui/web/PageImages.h"
 #include "support/TestCertificates.h"
 
 using namespace stage;
@@ -51,6 +54,18 @@ void writePngHeader(const std::string& path, uint32_t w, uint32_t h) {
         for (int i = 3; i >= 0; --i) s.push_back(char((v >> (8 * i)) & 0xFF));
     s += std::string("\x08\x06\0\0\0", 5);
     writeFile(path, s);
+}
+
+// A GIF whose screen is 1 x 1 but whose one frame is w x h (the picture data is a few bytes).
+std::string gifWithFrame(uint16_t w, uint16_t h) {
+    std::string g("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
+    g += std::string("\x2c\0\0\0\0", 5);
+    for (uint16_t v : {w, h}) {
+        g.push_back(char(v & 0xFF));
+        g.push_back(char(v >> 8));
+    }
+    g += std::string("\x00\x02\x02\x44\x01\x00\x3b", 7);
+    return g;
 }
 
 class WebViewTest : public stagetest::StageTest {
@@ -232,7 +247,7 @@ TEST_F(WebViewTest, ADragScrollsWithinThePageAndATapOpensOnlyHttpsLinks) {
     WebView* w = makeView();  // x 96..704, y 69.6..410.4
     w->loadHTMLString(
         "<body style='margin:0'>"
-        "<a href='https://example.com/a' style='display:block; height:50px'>A</a>"
+        "<a href='https://example.com/a?x=1&amp;y=2' style='display:block; height:50px'>A</a>"
         "<a href='javascript:alert(1)' style='display:block; height:50px'>J</a>"
         "<a href='other.html' style='display:block; height:50px'>R</a>"
         "<a href='/abs' style='display:block; height:50px'>S</a>"
@@ -247,7 +262,7 @@ TEST_F(WebViewTest, ADragScrollsWithinThePageAndATapOpensOnlyHttpsLinks) {
     tap(Vec2(300, top - 125));  // a page of the assets
     tap(Vec2(300, top - 175));  // made absolute against a file address: not https either
     tap(Vec2(300, top - 300));  // no link
-    EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.com/a"}));
+    EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.com/a?x=1&y=2"}));
     EXPECT_EQ(sceneTouches_, 0);  // the view took them all
 
     // Up by 200 scene pixels: 200 CSS pixels further down the page.
@@ -298,6 +313,7 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
     writePngHeader(root + "/www/img/huge.png", 100000, 100000);
     writePngHeader(root + "/www/img/wide.png", 20000, 10);
     writeFile(root + "/www/img/broken.png", "not a picture at all");
+    writeFile(root + "/www/img/bomb.gif", gifWithFrame(5000, 5000));
     temp_.solid("outside.png", 40, 30, {200, 0, 0, 255});
     FileUtils::getInstance().setAssetsPath(root);
     writeFile(root + "/www/p.html",
@@ -311,7 +327,8 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
                   temp_.file("outside.png") +
                   "'></div>"
                   "<div style='height:40px'><img src='../../outside.png'></div>"
-                  "<div style='height:40px; background-color:#0000ff'></div></body>");
+                  "<div style='height:40px; background-color:#0000ff'></div>"
+                  "<img src='img/bomb.gif'></body>");
     WebView* w = makeView();
     w->loadURL(asset("p.html"));
     draw();
@@ -324,6 +341,13 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
         EXPECT_TRUE(stagetest::near(at(110, top - 40.f * float(row) - 15), 255, 255, 255)) << row;
     EXPECT_TRUE(stagetest::near(at(110, top - 300), 0, 0, 255)) << at(110, top - 300);  // the page goes on
     EXPECT_EQ(TextureCache::getInstance().getTextureForKey(root + "/www/img/huge.png"), nullptr);
+    // A GIF's size is that of its largest frame, not the screen its header gives.
+    int gw = 0, gh = 0;
+    EXPECT_TRUE(web::PageImages::probeSize(root + "/www/img/bomb.gif", gw, gh));
+    EXPECT_EQ(gw, 5000);
+    EXPECT_EQ(gh, 5000);
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/bomb.gif").string()),
+              nullptr);
     // The page's pictures leave the texture cache with it.
     EXPECT_NE(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()),
               nullptr);
@@ -351,6 +375,17 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
     std::string words = "<p>";
     while (words.size() < (2u << 20)) words += "ab \xE4\xB8\xAD ";
     std::string unclosedAttr = "<p>visible</p><div title=\"never closed>" + std::string(100000, 'a');
+    std::string spannedRows = "<p>visible</p><table>";
+    for (int i = 0; i < 200; ++i) spannedRows += "<tr><td colspan=100000 rowspan=100000>x</td></tr>";
+    // One wide row makes every row as wide.
+    std::string wideGrid = "<p>visible</p><table><tr>";
+    for (int i = 0; i < 4000; ++i) wideGrid += "<td>x";
+    for (int i = 0; i < 3000; ++i) wideGrid += "<tr><td>y";
+    // Rules whose matching backtracks over every ancestor, over as many elements as a page has.
+    std::string matching = "<style>";
+    for (int i = 0; i < 5000; ++i) matching += "*:not(p) * * * *{color:red}";
+    matching += "</style><p>visible</p>";
+    while (matching.size() < 240000) matching += "<div><div><div><div><div><p>x</p></div></div></div></div></div>";
     const std::vector<Case> cases = {
         {"unclosed tags", "<html><body><div><p>visible text<ul><li>one<li>two<table><tr><td>cell<td>cell", false},
         {"10 MB of nesting", nesting, true},
@@ -359,6 +394,12 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
         {"2 MB of words", words, true},
         {"unterminated attribute", unclosedAttr, false},
         {"binary garbage", std::string("<p>visible</p>\0\xff\xfe<\x01<</<!--", 27), false},
+        {"negative rowspan", "<table><tr><td rowspan=-1000000>visible</td></tr><tr><td>b</td></tr></table>", false},
+        {"rowspan before its row", "<p>visible</p><table><td rowspan=-1><tr><td rowspan=100>x", false},
+        {"largest colspan", "<table><tr><td colspan=2147483647>visible</td></tr></table>", false},
+        {"200 rows of huge spans", spannedRows, false},
+        {"a wide grid", wideGrid, false},
+        {"5000 backtracking rules", matching, false},
         {"huge sizes",
          "<p>visible</p><div style='width:2000000000px; height:2000000000px; margin-left:-2000000000px'>x</div>"
          "<img width='2000000000' height='2000000000' src='none.png'><p style='font-size:100000px'>big</p>",
@@ -371,6 +412,7 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
         EXPECT_EQ(report.truncated, c.truncated);
         EXPECT_LE(report.deepest, web::HtmlLimits().maxDepth);
         EXPECT_LE(report.elements, web::HtmlLimits().maxElements);
+        EXPECT_LE(report.tableCells, web::HtmlLimits().maxTableCells);
 
         WebView* w = makeView();
         w->loadHTMLString(c.html, asset("hostile.html"));
@@ -386,6 +428,121 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
     web::HtmlPage page(nesting, asset("n.html"), TAVREL_ASSETS_DIR);
     page.layout(608, 341);
     EXPECT_LT(page.displayList().byteSize(), 4u << 20);
+}
+
+TEST_F(WebViewTest, APagesPicturesTogetherStayWithinItsBudget) {
+    // Two pictures each within the limit of one, but not together: the first one asked for is
+    // shown, the second is not loaded.
+    const std::string root = temp_.dir() + "/assets";
+    fs::create_directories(root + "/www");
+    const int side = 3000;  // 9 M pixels each; a page has 4096 x 4096
+    temp_.solid("a.png", side, side, {0, 200, 0, 255});
+    temp_.solid("b.png", side, side, {200, 0, 0, 255});
+    fs::copy_file(temp_.file("a.png"), root + "/www/a.png");
+    fs::copy_file(temp_.file("b.png"), root + "/www/b.png");
+    FileUtils::getInstance().setAssetsPath(root);
+    writeFile(root + "/www/p.html",
+              "<body style='margin:0'><img src='a.png' style='display:block; width:100px; height:100px'>"
+              "<img src='b.png' style='display:block; width:100px; height:100px'></body>");
+    WebView* w = makeView();
+    w->loadURL(asset("p.html"));
+    draw();
+    settle();
+    draw();
+    const float top = 410.4f;
+    EXPECT_TRUE(stagetest::near(at(150, top - 50), 0, 200, 0)) << at(150, top - 50);
+    EXPECT_TRUE(stagetest::near(at(150, top - 150), 255, 255, 255)) << at(150, top - 150);
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/b.png").string()), nullptr);
+    w->removeFromParent();
+    ReleasePool::instance().drain();
+}
+
+TEST(HtmlContainerTest, BackgroundTilesStartAtTheFirstOneThatShows) {
+    struct Case {
+        int position, size, clipStart, clipSize;
+        bool repeat;
+        long long count;  // -1: check only where they fall
+    };
+    const std::vector<Case> cases = {
+        {0, 10, 0, 100, true, 10},
+        {5, 10, 0, 100, true, 11},
+        {-3, 10, 0, 100, true, 11},
+        {2000000000, 2, 0, 608, true, 304},
+        {-2000000000, 3, 0, 608, true, -1},
+        {2147483647, 7, -2147483647 - 1, 2147483647, true, -1},
+        {-2147483647 - 1, 2147483647, 2147483000, 2147483647, true, -1},
+        {0, 10, 0, 0, true, 0},
+        {2000000000, 2, 0, 608, false, 0},
+        {-2147483647 - 1, 2147483647, 0, 608, false, 0},
+        {100, 20, 0, 608, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + " " + std::to_string(c.size) + " " + std::to_string(c.clipStart));
+        const web::HtmlContainer::Tiles t =
+            web::HtmlContainer::tiles(c.position, c.size, c.clipStart, c.clipSize, c.repeat);
+        if (c.count >= 0) {
+            EXPECT_EQ(t.count, c.count);
+        }
+        if (!c.repeat || t.count == 0) continue;
+        // The first tile is on the picture's grid, covers the clip box's start, and the tiles
+        // reach its end.
+        EXPECT_EQ((t.first - c.position) % c.size, 0);
+        EXPECT_LE(t.first, c.clipStart);
+        EXPECT_GT(t.first + c.size, c.clipStart);
+        EXPECT_GE(t.first + t.count * c.size, (long long)c.clipStart + c.clipSize);
+        EXPECT_LT(t.first + (t.count - 1) * c.size, (long long)c.clipStart + c.clipSize);
+    }
+}
+
+TEST(CssBoundsTest, RulesAreKeptWhileTheirMatchingFitsThePagesBudget) {
+    struct Cost {
+        const char* selector;
+        double cost;
+    };
+    // (1 + pseudo-classes) x (1 + combinators) x the ways to place the descendant combinators
+    // among 16 ancestors, x 256 for each general sibling combinator.
+    const std::vector<Cost> costs = {
+        {"p", 1},
+        {"div p", 32},
+        {"a:hover", 2},
+        {"ul > li", 2},
+        {"h1 + p", 2},
+        {"h1 ~ p", 512},
+        {"*:not(p) * * * *", 2 * 5 * 1820},
+        {"a[title=\"x y\"]", 1},
+    };
+    for (const Cost& c : costs) EXPECT_DOUBLE_EQ(web::selectorCost(c.selector), c.cost) << c.selector;
+
+    web::CssLimits limits;
+    limits.maxMatchWork = 1000;
+    web::CssBounder bounder(10, limits);  // a page of 10 elements: 100 selector costs
+    EXPECT_EQ(bounder.bound("p { color: red } /* c */ div p{x:y} *:not(p) * * * * {color:blue}\n"
+                            "@media screen { b, i {c:d} h1 ~ p {e:f} } @font-face {src: url(x)} @import 'x.css';"
+                            "em{a:b} q{"),
+              "p { color: red }div p{x:y}@media screen {b, i {c:d}}@import 'x.css';em{a:b}q{}");
+    EXPECT_EQ(bounder.report().selectors, 6u);
+    EXPECT_EQ(bounder.report().droppedRules, 3u);
+    EXPECT_DOUBLE_EQ(bounder.report().work, 10.0 * (1 + 32 + 1 + 1 + 1 + 1));
+    // The budget is the page's: a second sheet only gets what is left.
+    EXPECT_EQ(bounder.bound("a b c{x:y} a{x:y}"), "a{x:y}");
+
+    // The number of selectors is bounded too, and so is elements x selectors.
+    limits = web::CssLimits();
+    limits.maxSelectors = 3;
+    web::CssBounder few(1, limits);
+    EXPECT_EQ(few.bound("a,b{x:y} c{x:y} d{x:y}"), "a,b{x:y}c{x:y}");
+    limits = web::CssLimits();
+    limits.maxMatches = 5000;
+    web::CssBounder many(1000, limits);
+    EXPECT_EQ(many.bound("a{} b{} c{} d{} e{} f{}"), "a{}b{}c{}d{}e{}");
+
+    // Through the page filter the element count is the document's, style sheets anywhere in it.
+    std::string page = "<style>p{color:red} *:not(p) * * * *{color:blue}</style>";
+    for (int i = 0; i < 3000; ++i) page += "<p>x</p>";
+    web::HtmlBoundsReport report;
+    const std::string out = web::boundHtml(page, web::HtmlLimits(), &report);
+    EXPECT_EQ(out.substr(0, 27), "<style>p{color:red}</style>");
+    EXPECT_EQ(report.droppedRules, 1u);
 }
 
 using testtls::Certificates;
@@ -477,6 +634,21 @@ TEST(HtmlBoundsTest, WritesWellFormedHtmlAsABrowserWouldReadIt) {
         {"<html><head><title>t</title></head><body>b</body></html>", "<html><head><title>t</title><body>b"},
         {"<div/>x", "x"},
         {"<img src=a.png>", "<img src=\"a.png\">"},
+        // Character references reach the parser as written, to be read once.
+        {"<a href=\"https://h/q?a=1&amp;b=2\" title='x &lt; y & z'>",
+         "<a href=\"https://h/q?a=1&amp;b=2\" title=\"x &lt; y & z\"></a>"},
+        // Spans as HTML reads them, within what HTML allows and what the table has.
+        {"<table><tr><td rowspan=-1000000>a</td></tr><tr><td>b</td></tr></table>",
+         "<table><tr><td>a</td></tr><tr><td>b</td></tr></table>"},
+        {"<table><tr><td colspan=2147483647>x</td></tr></table>",
+         "<table><tr><td colspan=\"1000\">x</td></tr></table>"},
+        {"<table><tr><td colspan=' +3x' rowspan=0>x<td colspan=0 rowspan=abc>y</table>",
+         "<table><tr><td colspan=\"3\" rowspan=\"1    \">x</td><td>y</td></tr></table>"},
+        {"<table><tr><td rowspan=100>x<tr><td>y<tr><td>z</table>",
+         "<table><tr><td rowspan=\"3    \">x</td></tr><tr><td>y</td></tr><tr><td>z</td></tr></table>"},
+        {"<table><td rowspan=-1>a<tr><td rowspan=100>x",
+         "<table><td>a</td><tr><td rowspan=\"1    \">x</td></tr></table>"},
+        {"<table><tr><td>a<tbody><td>b</table>", "<table><tr><td>a</td></tr><tbody><td>b</td></tbody></table>"},
     };
     for (const Case& c : cases) EXPECT_EQ(web::boundHtml(c.in), c.out) << c.in;
 
@@ -500,6 +672,25 @@ TEST(HtmlBoundsTest, WritesWellFormedHtmlAsABrowserWouldReadIt) {
     limits.maxBytes = 10;
     EXPECT_EQ(web::boundHtml("<p>12345678901234</p>", limits, &report), "<p>1234567</p>");
     EXPECT_TRUE(report.truncated);
+
+    // Table grids: every row is as wide as the widest, so a wide row and many rows make a large
+    // grid. Past the page's budget a table takes no more cells or rows (their text goes on in
+    // the last cell), and a colspan gets what is left.
+    limits = web::HtmlLimits();
+    limits.maxTableCells = 6;
+    EXPECT_EQ(web::boundHtml("<table><tr><td>1<td>2<td>3<tr><td>4<td>5<td>6<tr><td>7</td></tr></table><p>after", limits,
+                             &report),
+              "<table><tr><td>1</td><td>2</td><td>3</td></tr><tr><td>4</td><td>5</td><td>67</td></tr></table>"
+              "<p>after</p>");
+    EXPECT_EQ(report.tableCells, 6u);
+    EXPECT_EQ(web::boundHtml("<table><tr><td>a<tr><td colspan=9>b</table><table><tr><td>c</table>", limits, &report),
+              "<table><tr><td>a</td></tr><tr><td colspan=\"3\">b</td></tr></table><table>c</table>");
+    EXPECT_EQ(report.clampedSpans, 1u);
+    // Cells that a rowspan holds down widen the rows below it.
+    EXPECT_EQ(
+        web::boundHtml("<table><tr><td rowspan=3>a<td>b<td>c<tr><td>d<td>e<tr><td>f<td>g</table>", limits, &report),
+        "<table><tr><td rowspan=\"2    \">a</td><td>b</td><td>c</td></tr><tr><td>d</td><td>efg</td></tr>"
+        "</table>");
 }
 
 }  // namespace
