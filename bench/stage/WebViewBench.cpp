@@ -6,16 +6,25 @@
 //   2. one frame of a view scrolled by 6 CSS pixels since the last one;
 // each as the median against one memcpy of a frame of the same window size. The ratios are
 // printed at the end.
+//   3. hostile pages, and pages at the bounds of the page filter: the time to parse, lay out
+//      and draw each at 800 x 480 and the process's peak resident memory after it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/resource.h>
+
+#include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/FileUtils.h"
@@ -124,9 +133,103 @@ void BM_ScrolledFrame(benchmark::State& state) {
     scene->release();
 }
 
+// Pages made to cost as much as they can.
+struct Hostile {
+    const char* name;
+    std::function<std::string()> make;
+};
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+const std::vector<Hostile>& hostilePages() {
+    static const std::vector<Hostile> pages = {
+        {"negative rowspan",
+         [] { return std::string("<table><tr><td rowspan=-1000000>a</td></tr><tr><td>b</td></tr></table>"); }},
+        {"largest colspan", [] { return std::string("<table><tr><td colspan=2147483647>x</td></tr></table>"); }},
+        {"200 rows, spans of 100000",
+         [] { return "<table>" + repeat("<tr><td colspan=100000>x</td></tr>", 200) + "</table>"; }},
+        {"a wide grid", [] { return "<table><tr>" + repeat("<td>x", 5000) + repeat("<tr><td>y", 5000) + "</table>"; }},
+        {"5000 backtracking rules",
+         [] {
+             return "<style>" + repeat("*:not(p) * * * *{color:red}", 5000) + "</style>" +
+                    repeat("<div><div><div><div><div><p>x</p></div></div></div></div></div>", 1700);
+         }},
+        {"backtracking rule, 2000 deep elements",
+         [] {
+             return "<style>*:not(p) * * * *{color:red}</style>" +
+                    repeat(repeat("<div>", 15) + "<p>x</p>" + repeat("</div>", 15), 125);
+         }},
+        {"200 rules over 10000 elements",
+         [] {
+             std::string css;
+             for (int i = 0; i < 200; ++i) css += ".c" + std::to_string(i) + "{color:red}";
+             return "<style>" + css + "</style>" + repeat("<p class=c1>x</p>", 5000);
+         }},
+        {"sibling rules over 10000 siblings",
+         [] { return "<style>" + repeat("q ~ p{color:red}", 8) + "</style>" + repeat("<p>x</p>", 5000); }},
+        {"400 far background positions",
+         [] {
+             return repeat(
+                 "<div style='height:20px; background:url(t.png) repeat; "
+                 "background-position:2000000000px 0'>a</div>",
+                 400);
+         }},
+    };
+    return pages;
+}
+
+std::map<int, std::vector<double>> g_hostile;
+std::map<int, long> g_hostileRss;
+
+void BM_HostilePage(benchmark::State& state) {
+    const Sizes& s = kSizes[0];
+    auto renderer = SDLRenderer::createHeadless(Size(s.w, s.h));
+    Scene* scene = Scene::create();
+    scene->retain();
+    const std::string html = hostilePages()[size_t(state.range(0))].make();
+    // The pages' assets: a 2 x 2 picture beside them.
+    char dir[] = "/tmp/webview-bench-XXXXXX";
+    if (!mkdtemp(dir)) state.SkipWithError("no temporary directory");
+    const std::string assets = dir, saved = FileUtils::getInstance().getAssetsPath();
+    std::filesystem::create_directories(assets + "/www");
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(pic, nullptr, 0xff00ff00);
+    IMG_SavePNG(pic, (assets + "/www/t.png").c_str());
+    SDL_FreeSurface(pic);
+    FileUtils::getInstance().setAssetsPath(assets);
+    auto& times = g_hostile[int(state.range(0))];
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        ui::WebView* v = addView(scene, s);
+        v->loadHTMLString(html, kPage);
+        renderer->render(scene);
+        TextureCache::getInstance().waitForPendingLoads();
+        MainQueue::instance().runPending();
+        renderer->render(scene);  // with its pictures
+        times.push_back(seconds(t0));
+        state.PauseTiming();
+        v->removeFromParent();
+        ReleasePool::instance().drain();
+        state.ResumeTiming();
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    g_hostileRss[int(state.range(0))] = u.ru_maxrss / 1024;
+    FileUtils::getInstance().setAssetsPath(saved);
+    std::error_code ec;
+    std::filesystem::remove_all(assets, ec);
+    state.counters["median_ms"] = median(times) * 1e3;
+    scene->release();
+}
+
 BENCHMARK(BM_FrameCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_LoadLayoutDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ScrolledFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_HostilePage)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -147,6 +250,11 @@ int main(int argc, char** argv) {
             std::printf("  one scrolled frame:                        median %.3f ms = %.2f x frame copy\n",
                         median(g_scroll[i]) * 1e3, median(g_scroll[i]) / copy);
     }
+    if (!g_hostile.empty())
+        std::printf("hostile pages at 800 x 480 (parse + layout + draw; peak resident memory after):\n");
+    for (const auto& [i, times] : g_hostile)
+        std::printf("  %-40s median %8.1f ms, peak %ld MB\n", hostilePages()[size_t(i)].name, median(times) * 1e3,
+                    g_hostileRss[i]);
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
     return 0;

@@ -156,7 +156,9 @@ double selectorCost(std::string_view selector, const CssLimits& limits) {
 }
 
 CssBounder::CssBounder(size_t elements, const CssLimits& limits)
-    : elements_(double(std::max<size_t>(elements, 1))), limits_(limits) {}
+    : elements_(double(std::max<size_t>(elements, 1))), limits_(limits) {
+    limits_.siblingFactor = std::max(limits_.siblingFactor, elements_);
+}
 
 std::string CssBounder::bound(std::string_view css) {
     std::string out;

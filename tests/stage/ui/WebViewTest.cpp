@@ -537,12 +537,13 @@ TEST(CssBoundsTest, RulesAreKeptWhileTheirMatchingFitsThePagesBudget) {
     EXPECT_EQ(many.bound("a{} b{} c{} d{} e{} f{}"), "a{}b{}c{}d{}e{}");
 
     // Through the page filter the element count is the document's, style sheets anywhere in it.
-    std::string page = "<style>p{color:red} *:not(p) * * * *{color:blue}</style>";
-    for (int i = 0; i < 3000; ++i) page += "<p>x</p>";
+    // A general sibling combinator scans the earlier siblings: as many as the page has elements.
+    std::string page = "<style>p{color:red} *:not(p) * * * *{color:blue} q ~ p{color:green}</style>";
+    for (int i = 0; i < 5000; ++i) page += "<p>x</p>";
     web::HtmlBoundsReport report;
     const std::string out = web::boundHtml(page, web::HtmlLimits(), &report);
     EXPECT_EQ(out.substr(0, 27), "<style>p{color:red}</style>");
-    EXPECT_EQ(report.droppedRules, 1u);
+    EXPECT_EQ(report.droppedRules, 2u);
 }
 
 using testtls::Certificates;
