@@ -41,7 +41,9 @@ HtmlPage::~HtmlPage() {
 bool HtmlPage::layout(int width, int height) {
     width = std::clamp(width, 1, 16384);
     height = std::clamp(height, 1, 16384);
-    const bool arrived = images_->takeArrivals();
+    // Pictures come one a frame: laying the page out again for each would be as many layouts as
+    // it has pictures. It is laid out again once the last one asked for is in.
+    const bool arrived = images_->pendingCount() == 0 && images_->takeArrivals();
     if (!doc_ || (width == width_ && height == height_ && !arrived)) return false;
     width_ = width;
     height_ = height;

@@ -1,7 +1,7 @@
 #pragma once
 // One page for the web view: its HTML, bounded (HtmlBounds) and parsed by litehtml, laid out at a
 // width in CSS pixels, and recorded into a display list that each frame replays. A new layout is
-// made when the width changes or a picture arrives.
+// made when the width changes or the page's pictures have arrived.
 #include <memory>
 #include <string>
 

@@ -137,7 +137,7 @@ PageImages::~PageImages() {
 }
 
 void PageImages::request(const std::string& address) {
-    if (address.empty() || state_->loaded.count(address)) return;
+    if (address.empty() || state_->loaded.count(address) || state_->loaded.size() >= kMaxPictures) return;
     state_->loaded[address] = nullptr;
     PageAddress where = classifyAddress(address, assetsDir_);
     if (where.kind != AddressKind::ASSET) return;

@@ -3,7 +3,8 @@
 // of the assets, see PageAddress), through the engine's texture cache, asynchronously; its size
 // is read from the file's header first, and a picture too large to decode safely (or in a format
 // whose header is not understood) is not loaded, nor is a picture that would take the page's
-// pictures together past their budget of decoded pixels. Remote pictures are not fetched.
+// pictures together past their budget of decoded pixels, nor more than kMaxPictures addresses.
+// Remote pictures are not fetched.
 //
 // Completions that arrive after the page is gone are dropped. Pictures are held while the page
 // lives and taken out of the texture cache with it.
@@ -26,6 +27,7 @@ public:
     static constexpr long long kMaxPixels = 4096LL * 4096LL;
     static constexpr long long kMaxFileBytes = 32LL << 20;
     static constexpr long long kMaxPagePixels = 4096LL * 4096LL;  // all of a page's pictures
+    static constexpr size_t kMaxPictures = 256;
 
     explicit PageImages(std::string assetsDir);
     ~PageImages();

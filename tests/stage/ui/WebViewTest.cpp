@@ -457,6 +457,34 @@ TEST_F(WebViewTest, APagesPicturesTogetherStayWithinItsBudget) {
     ReleasePool::instance().drain();
 }
 
+TEST_F(WebViewTest, APageWithManyPicturesAsksForABoundedNumberAndIsLaidOutOnceTheyAreIn) {
+    const std::string root = temp_.dir() + "/assets";
+    fs::create_directories(root + "/www");
+    std::string html = "<body style='margin:0'>";
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        temp_.solid(name, 1, 1, {0, 200, 0, 255});
+        fs::copy_file(temp_.file(name), root + "/www/" + name);
+        html += "<img src='" + name + "'>";
+    }
+    web::HtmlPage page(html, asset("p.html"), root);
+    EXPECT_TRUE(page.layout(608, 341));
+    EXPECT_EQ(page.pendingImages(), web::PageImages::kMaxPictures);
+    // As the hosts hand them out: one completion a frame.
+    TextureCache& cache = TextureCache::getInstance();
+    cache.setCompletionsPerRun(1);
+    int layouts = 0, frames = 0;
+    for (; frames < 400 && (page.pendingImages() > 0 || frames < 300); ++frames) {
+        cache.waitForPendingLoads();
+        MainQueue::instance().runPending();
+        if (page.layout(608, 341)) ++layouts;
+    }
+    cache.setCompletionsPerRun(0);
+    EXPECT_EQ(page.pendingImages(), 0u);
+    EXPECT_EQ(layouts, 1);
+    EXPECT_GE(page.displayList().itemCount(), web::PageImages::kMaxPictures);  // and drawn
+}
+
 TEST(HtmlContainerTest, BackgroundTilesStartAtTheFirstOneThatShows) {
     struct Case {
         int position, size, clipStart, clipSize;
