@@ -66,8 +66,10 @@ bool GateSence::init() {
             listView->pushBackCustomItem(item);
         }
 
-        // 5. The item to bring into view, centred on the list's centre.
-        listView->jumpToItem(itemNo - 1, stage::Vec2(0.5f, 0.5f), stage::Vec2(0.5f, 0.5f));
+        // 5. The item to bring into view, centred on the list's centre. An item the list does
+        // not have (a damaged stored number, down to the smallest int) leaves it at its start.
+        if (itemNo >= 1 && itemNo <= static_cast<int>(listView->getItems().size()))
+            listView->jumpToItem(itemNo - 1, stage::Vec2(0.5f, 0.5f), stage::Vec2(0.5f, 0.5f));
     }
 
     // 6. Listeners, the periodic callback, done.

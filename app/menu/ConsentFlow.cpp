@@ -139,11 +139,15 @@ bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
                 SceneFrame::playClick();
                 verifyPad.clearInput();
                 break;
-            case ParentVerifyPad::Hit::Kind::Close:
+            case ParentVerifyPad::Hit::Kind::Close: {
                 SceneFrame::playClick();
+                // After a right code consent is given: closing only ends the pass early, the
+                // way the right mark's blink ends it, and asks for consent no more.
+                const bool consented = verifyPad.hasAcceptedCode();
                 verifyPad.hideParentVerify();
-                showFirstStartYszcAndYhxy();
+                if (!consented) showFirstStartYszcAndYhxy();
                 break;
+            }
             case ParentVerifyPad::Hit::Kind::None: break;
         }
         return true;

@@ -50,6 +50,7 @@ void ParentVerifyPad::build(stage::Node* parent, const stage::Size& size, std::f
     setupNumberButtons();
     close = P::addSprite(layer, winSize, "comment_btn_cancel.png", 0.5f, 0.14f, 0.7f, kPadZ);
     showing = false;
+    passAccepted = false;
     digits.assign(kCodeLength, kEmptySlot);
 }
 
@@ -90,13 +91,16 @@ void ParentVerifyPad::showParentVerify() {
         if (button != nullptr) button->setVisible(true);
     if (clear != nullptr) clear->setVisible(true);
     if (close != nullptr) close->setVisible(true);
-    if (wrong != nullptr) wrong->setVisible(false);
-    if (right != nullptr) right->setVisible(false);
+    endBlinks();
+    passAccepted = false;
     digits.assign(kCodeLength, kEmptySlot);
 }
 
 void ParentVerifyPad::hideParentVerify() {
     showing = false;
+    // A blink left running would show its mark over whatever is under the pad, and a failure
+    // blink would empty the code of the next pass when it ends.
+    endBlinks();
     stage::Node* hidden[] = {dim, panel, tip1, code, tip2, clear, close, wrong, right};
     DialogParts::setVisible(hidden, 9, false);
     for (stage::Sprite* box : boxes)
@@ -124,13 +128,25 @@ void ParentVerifyPad::updateCodeBoxes() {
 }
 
 void ParentVerifyPad::clearInput() {
+    // The code is accepted and consent given: an emptied pad would take a second code in the same
+    // pass. The pass ends here instead of at the end of the right mark's blink.
+    if (passAccepted) {
+        hideParentVerify();
+        return;
+    }
     // A failure blink still running would empty the code again when it ends, taking digits typed
     // after this clear with it: clearing does what its end would do, so it ends here.
-    if (wrong != nullptr) wrong->stopAllActions();
+    endBlinks();
     digits.assign(kCodeLength, kEmptySlot);
     updateCodeBoxes();
-    if (wrong != nullptr) wrong->setVisible(false);
-    if (right != nullptr) right->setVisible(false);
+}
+
+void ParentVerifyPad::endBlinks() {
+    for (stage::Sprite* mark : {wrong, right}) {
+        if (mark == nullptr) continue;
+        mark->stopAllActions();
+        mark->setVisible(false);
+    }
 }
 
 int ParentVerifyPad::unlockSum() { return stage::AppSettings::getInstance().getInt("unlock_sum", kDefaultUnlockSum); }
@@ -139,7 +155,9 @@ void ParentVerifyPad::checkVerification() {
     int sum = 0;
     for (int d : digits) sum += d == kEmptySlot ? 0 : d;
     if (sum == unlockSum()) {
-        if (accepted) accepted();
+        const bool first = !passAccepted;
+        passAccepted = true;
+        if (first && accepted) accepted();
         SceneFrame::playEffect("ef_right.mp3");
         blinkMark(right, [this] {
             if (right != nullptr) right->setVisible(false);

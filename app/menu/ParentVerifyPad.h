@@ -3,7 +3,10 @@
 // shows them in six boxes and accepts the code when the digits add up to the unlock sum (the
 // "unlock_sum" setting), whatever their order. A right code plays "ef_right.mp3", blinks the right
 // mark for 1.5 s and hides the pad; a wrong one plays "ef_wrong2.mp3", blinks the wrong mark and
-// empties the code for another try. Built hidden into the menu layer at z-order 6 (digit labels 7,
+// empties the code for another try. A pass of the pad runs from showParentVerify() to
+// hideParentVerify() and accepts at most one code: closing, clearing or showing the pad again ends
+// a mark still blinking, so that no blink of an earlier code acts on what is typed later or on the
+// screen behind the pad. Built hidden into the menu layer at z-order 6 (digit labels 7,
 // marks 8); the digit labels are the layer's children tagged 200 to 205.
 #include <functional>
 #include <vector>
@@ -41,18 +44,23 @@ public:
     void setupNumberButtons();
     // Shows every pad node but the marks, with six empty boxes.
     void showParentVerify();
-    // Hides every pad node, marks included.
+    // Hides every pad node, marks included, and ends a mark still blinking.
     void hideParentVerify();
     bool isShowing() const { return showing; }
+    // Whether this pass of the pad accepted a code (its right mark blinks until the pad hides).
+    bool hasAcceptedCode() const { return passAccepted; }
 
     // A typed digit: click sound, then into the first empty slot (nothing more when all six are
     // full); the sixth digit runs checkVerification().
     void onNumberButtonClicked(int digit);
     // Each digit label shows its slot's digit, or nothing for an empty slot.
     void updateCodeBoxes();
-    // Empties every slot and hides both marks.
+    // Empties every slot and hides both marks, ending a failure blink. Once the pass accepted a
+    // code there is nothing left to clear: the pad hides as it would at the end of the right mark's
+    // blink.
     void clearInput();
-    // Adds the six slots (an empty one counts 0) and compares the sum with the unlock sum.
+    // Adds the six slots (an empty one counts 0) and compares the sum with the unlock sum; the
+    // first right code of a pass runs onAccepted.
     void checkVerification();
 
     // The number button (0 to 9 in order), then the clear button, then the close button that is
@@ -76,12 +84,15 @@ private:
     static constexpr int kMarkBlinks = 3;
 
     void blinkMark(stage::Sprite* mark, std::function<void()> after);
+    // Stops the blink of either mark and hides both.
+    void endBlinks();
 
     stage::Node* layer = nullptr;
     stage::Size winSize;
     std::function<void()> accepted;
 
     bool showing = false;
+    bool passAccepted = false;
     stage::Sprite* dim = nullptr;
     stage::Sprite* panel = nullptr;
     stage::Label* tip1 = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "stage/base/RefPtr.h"
+#include "stage/director/Director.h"
 #include "stage/input/Touch.h"
 #include "stage/render/RenderQueue.h"
 
@@ -386,14 +387,31 @@ bool ListView::isScrollBarShown() const {
     return minOffset() < 0.f || o > maxOffset() + 0.01f || o < minOffset() - 0.01f;
 }
 
+Rect ListView::shownRect() const {
+    const Rect own(0, 0, contentSize_.width, contentSize_.height);
+    const Director* director = Director::getInstance();
+    if (director == nullptr || getParent() == nullptr) return own;
+    const Size win = director->getWinSize();
+    if (win.width <= 0.f || win.height <= 0.f) return own;
+    const Vec2 a = convertToNodeSpace(Vec2(0.f, 0.f)), b = convertToNodeSpace(Vec2(win.width, win.height));
+    const float x0 = std::max(own.getMinX(), std::min(a.x, b.x)), x1 = std::min(own.getMaxX(), std::max(a.x, b.x));
+    const float y0 = std::max(own.getMinY(), std::min(a.y, b.y)), y1 = std::min(own.getMaxY(), std::max(a.y, b.y));
+    if (x1 <= x0 || y1 <= y0) return own;
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 // Along the far edge (the right one of a vertical list, the bottom of a horizontal one), as long
-// as the share of the items in view, shorter while the list is pulled past an end.
+// as the share of the items in view, shorter while the list is pulled past an end. The edges are
+// those of the part of the list inside the window: a list that reaches past the window's edge
+// still shows its whole bar.
 Rect ListView::getScrollBarRect() const {
     const bool vertical = direction_ == Direction::VERTICAL;
+    const Rect shown = shownRect();
     const float viewLen = vertical ? contentSize_.height : contentSize_.width;
+    const float shownLen = vertical ? shown.size.height : shown.size.width;
     const float innerLen = std::max(viewLen, vertical ? getInnerContainerSize().height : getInnerContainerSize().width);
     const float inset = vertical ? scrollBarCorner_.y : scrollBarCorner_.x;
-    const float track = std::max(0.f, viewLen - 2.f * inset);
+    const float track = std::max(0.f, shownLen - 2.f * inset);
     const float lo = minOffset(), hi = maxOffset(), o = offset();
     const float past = o > hi ? o - hi : o < lo ? lo - o : 0.f;
     const float minLen = std::min(track, 3.f * SCROLL_BAR_WIDTH);
@@ -405,12 +423,12 @@ Rect ListView::getScrollBarRect() const {
     if (o > hi) along = vertical ? 1.f : 0.f;
     if (o < lo) along = vertical ? 0.f : 1.f;
     if (vertical) {
-        const float x = contentSize_.width - scrollBarCorner_.x - SCROLL_BAR_WIDTH * 0.5f;
-        const float top = contentSize_.height - inset - along * (track - len);
+        const float x = shown.getMaxX() - scrollBarCorner_.x - SCROLL_BAR_WIDTH * 0.5f;
+        const float top = shown.getMaxY() - inset - along * (track - len);
         return Rect(x, top - len, SCROLL_BAR_WIDTH, len);
     }
-    const float y = scrollBarCorner_.y - SCROLL_BAR_WIDTH * 0.5f;
-    return Rect(inset + along * (track - len), y, len, SCROLL_BAR_WIDTH);
+    const float y = shown.getMinY() + scrollBarCorner_.y - SCROLL_BAR_WIDTH * 0.5f;
+    return Rect(shown.getMinX() + inset + along * (track - len), y, len, SCROLL_BAR_WIDTH);
 }
 
 void ListView::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {

@@ -10,7 +10,8 @@
 // stops it: it presses no button and selects no item, though it may go on to drag.
 //
 // The scroll bar (on by default) is drawn along the far edge, scrollBarPositionFromCorner from
-// the corner, whenever the items do not fit (the list can move) or the list is bouncing back.
+// the corner (of the part of the list inside the window, for a list reaching past it), whenever the items do not fit
+// (the list can move) or the list is bouncing back.
 #include <functional>
 #include <vector>
 
@@ -117,6 +118,9 @@ protected:
     float offset() const;
     void setOffset(float o);
     void scrollEvent(ScrollEventType e);
+    // The list's own rectangle cut to the window (in the list's space); the whole rectangle when
+    // the list lies outside the window or no window size is known.
+    Rect shownRect() const;
 
     Direction direction_ = Direction::VERTICAL;
     bool bounce_ = false;

@@ -328,7 +328,7 @@ tavrelrun::Box expectedBox(const Screen& s, const Row& r, WindowSize win, Size2 
 class LayoutTables : public ::testing::TestWithParam<WindowSize> {
 protected:
     void SetUp() override {
-        if (!tavrelrun::binaryAvailable()) GTEST_SKIP() << "no tavrel program at " << tavrelrun::binaryPath();
+        ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
     }
     Json treeOf(const Screen& s, WindowSize win) {
         Session session;

@@ -221,4 +221,30 @@ TEST(DamagedStore, OutOfRangeIndexesShowTheDefaults) {
     EXPECT_EQ(store.getIntegerForKey(GameSetting::userSelectdBgColorIndex.name, -1), 11);
 }
 
+// Each font size and font colour button shows the banner in its size and colour at once.
+TEST(BannerChoices, EverySizeAndColourOfTheirTables) {
+    inprocess::Screens screens(stage::Size(800, 480));
+    auto* layer = screens.open<Game610GameSence>(Game610GameSence::createScene());
+    ASSERT_NE(layer, nullptr);
+    auto* banner = inprocess::Screens::childOfKind<stage::Label>(layer, "label");
+    auto* panel = inprocess::Screens::childOfKind(layer, "layout");
+    ASSERT_TRUE(banner && panel);
+    const struct {
+        int index;
+        float size;
+    } sizes[] = {{1, 130.f}, {3, 310.f}, {2, 220.f}};
+    const float optionX[3] = {0.22f, 0.35f, 0.48f};
+    for (const auto& c : sizes) {
+        screens.tap(buttonAt(panel, optionX[c.index - 1], 0.68f));
+        EXPECT_FLOAT_EQ(banner->getSystemFontSize(), c.size) << "size " << c.index;
+    }
+    const stage::Color3B colours[10] = {{255, 0, 0},   {12, 254, 1},  {245, 254, 1}, {1, 144, 254}, {1, 251, 254},
+                                        {197, 1, 254}, {254, 179, 1}, {254, 1, 150}, {0, 0, 0},     {255, 255, 255}};
+    // From the last to the first, so that colour 1 (the fresh install's) is a change too.
+    for (int i = 10; i >= 1; --i) {
+        screens.tap(buttonAt(panel, (5.f * i + 14.f) / 100.f, 0.44f));
+        EXPECT_EQ(banner->getColor(), colours[i - 1]) << "colour " << i;
+    }
+}
+
 }  // namespace

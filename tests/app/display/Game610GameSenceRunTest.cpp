@@ -311,8 +311,8 @@ TEST_F(ScrollScreenRun, ChoicesComeBackInTheNextRun) {
 class PanelRun : public ScrollScreenRun, public ::testing::WithParamInterface<WindowSize> {};
 
 // Submit hides the panel; while it is hidden no option reacts; a swipe longer than 90 * W / 800
-// shows it again, a shorter one does not; back with the panel hidden only shows it, back with it
-// shown leaves for the mode list.
+// shows it again, a shorter one or one of exactly that length does not; back with the panel hidden only shows it, back
+// with it shown leaves for the mode list.
 TEST_P(PanelRun, HideSwipeAndBack) {
     const WindowSize s = GetParam();
     const double unit = s.w / 800.0;
@@ -329,7 +329,7 @@ TEST_P(PanelRun, HideSwipeAndBack) {
     for (int i = 1; i <= 10; ++i) script += tap(colorX(i), kFontColorY, s) + tap(colorX(i), kBgColorY, s);
     script += tap(kSaveX, kTextY, s) + tap(kListX, kTextY, s) + tap(kBackX, kBottomY, s) + tap(kSubmitX, kBottomY, s);
     script += "wait 1.2\n" + settings("hidden-settings.json") + tree("still-hidden.json");
-    script += swipe(80) + tree("short.json") + swipe(-100) + tree("long.json");
+    script += swipe(80) + tree("short.json") + swipe(90) + tree("exact.json") + swipe(-100) + tree("long.json");
     script += tap(kSubmitX, kBottomY, s) + "key back\n" + tree("back-shows.json") + "wait 1.2\nkey back\nwait 1.5\n" +
               tree("mode-list.json");
     // The mode list's item 2 chosen before (the item right of the centred first one): back
@@ -356,6 +356,7 @@ TEST_P(PanelRun, HideSwipeAndBack) {
     EXPECT_EQ(stillHidden.bannerColor(), (std::vector<double>{255, 0, 0}));
 
     EXPECT_FALSE(screen("short.json", s).panelVisible());
+    EXPECT_FALSE(screen("exact.json", s).panelVisible()) << "a swipe of exactly 90 * W / 800";
     EXPECT_TRUE(screen("long.json", s).panelVisible());
     EXPECT_TRUE(screen("back-shows.json", s).panelVisible());
 

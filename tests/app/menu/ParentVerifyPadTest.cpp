@@ -97,7 +97,16 @@ TEST_F(ParentVerifyPadTest, AWrongSumBlinksTheWrongMarkAndEmptiesTheCode) {
     EXPECT_EQ(screenOf(menu->flow), "Pad");
     EXPECT_TRUE(bridged.empty());
 
-    // Another try after the failure succeeds.
+    // A sum above the unlock sum is as wrong as one below it.
+    sounds_.clear();
+    typeCode(menu, "999100");  // 28
+    EXPECT_EQ(count("ef_wrong2.mp3"), 1);
+    EXPECT_EQ(count("ef_right.mp3"), 0);
+    EXPECT_FALSE(GameSetting::get(GameSetting::isUserAgreeYszc));
+    wait(1.5);
+    EXPECT_EQ(boxes(menu), "______");
+
+    // Another try after the failures succeeds.
     typeCode(menu, "381546");
     EXPECT_TRUE(GameSetting::get(GameSetting::isUserAgreeYszc));
 }
@@ -145,6 +154,65 @@ TEST_F(ParentVerifyPadTest, CloseReturnsToTheFirstStartDialogAndTheNextPadStarts
     EXPECT_EQ(menu->flow.pad().typedDigits(), std::vector<int>(6, -1));
     typeCode(menu, "46");  // the old four digits are gone: only two typed
     EXPECT_EQ(boxes(menu), "46____");
+}
+
+TEST_F(ParentVerifyPadTest, CloseEndsTheFailureBlink) {
+    ConsentProbeSence* menu = openPad();
+    ASSERT_NE(menu, nullptr);
+    ParentVerifyPad& pad = menu->flow.pad();
+    typeCode(menu, "111111");
+    wait(0.1);
+    tap(pad.closeButton());
+    EXPECT_EQ(screenOf(menu->flow), "FirstStart");
+    // Over the first-start dialog the wrong mark stays hidden for the rest of the blink.
+    for (int i = 0; i < 8; ++i) {
+        wait(0.05);
+        EXPECT_FALSE(pad.wrongMark()->isVisible()) << "after " << (i + 1) * 0.05 << " s";
+    }
+
+    // The pad shown again within the old blink's time keeps what is typed on it.
+    tap(menu->flow.consentDialogs().firstOkButton());
+    settle();
+    ASSERT_EQ(screenOf(menu->flow), "Pad");
+    typeCode(menu, "99900");
+    EXPECT_EQ(boxes(menu), "99900_");
+    EXPECT_FALSE(pad.wrongMark()->isVisible());
+    wait(1.5);
+    EXPECT_EQ(boxes(menu), "99900_");
+    EXPECT_FALSE(pad.wrongMark()->isVisible());
+    typeCode(menu, "0");
+    EXPECT_TRUE(GameSetting::get(GameSetting::isUserAgreeYszc));
+}
+
+TEST_F(ParentVerifyPadTest, ClearOrCloseDuringTheSuccessBlinkEndsThePassOnce) {
+    enum class Button { Clear, Close };
+    for (const Button button : {Button::Clear, Button::Close}) {
+        SCOPED_TRACE(button == Button::Clear ? "clear" : "close");
+        ConsentProbeSence* menu = openPad();
+        ASSERT_NE(menu, nullptr);
+        ParentVerifyPad& pad = menu->flow.pad();
+        bridged.clear();
+        typeCode(menu, "381546");
+        wait(0.2);
+        tap(button == Button::Clear ? pad.clearButton() : pad.closeButton());
+        // Consent is given: the pad goes and no consent dialog comes back.
+        EXPECT_EQ(screenOf(menu->flow), "Menu");
+        EXPECT_FALSE(pad.rightMark()->isVisible());
+        // The number buttons are gone: taps where they were take no second code.
+        typeCode(menu, "381546");
+        typeCode(menu, "111111");
+        for (int i = 0; i < 40; ++i) {
+            wait(0.05);
+            EXPECT_FALSE(pad.rightMark()->isVisible());
+            EXPECT_FALSE(pad.wrongMark()->isVisible());
+        }
+        EXPECT_EQ(screenOf(menu->flow), "Menu");
+        EXPECT_TRUE(GameSetting::get(GameSetting::isUserAgreeYszc));
+        EXPECT_EQ(bridged, std::vector<std::string>{"true"});
+        GameSetting::set(GameSetting::isUserAgreeYszc, false);
+        stage::Director::getInstance()->reset();
+        useWindow(stage::Size(800, 480));
+    }
 }
 
 TEST_F(ParentVerifyPadTest, TheUnlockSumIsTheSetting) {

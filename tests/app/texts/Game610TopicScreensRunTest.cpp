@@ -201,6 +201,58 @@ TEST_F(TopicScreensRun, DeleteRebuildsTheList) {
     EXPECT_EQ(session.times("scene", "class", "Game610TopicListSence").size(), 2u);
 }
 
+// Every way between the list, the editor and the display screens fades for 0.5 s: delete (the
+// list rebuilt), add, OK, edit, cancel, use, and the list's back to either display screen.
+TEST_F(TopicScreensRun, EachStepFadesForHalfASecond) {
+    // The scenes that came after the one the run opened on, each with the time between the last
+    // click before it and its arrival (the end of its transition).
+    const auto arrivals = [this](const std::string& opened) {
+        std::vector<std::pair<std::string, double>> out;
+        const auto clicks = session.times("sound", "file", "ef_btn.mp3");
+        bool started = false;
+        for (const auto& e : session.events()) {
+            if (e.event != "scene") continue;
+            if (!started) {
+                started = e.fields["class"].str == opened;
+                continue;
+            }
+            double click = -1;
+            for (double t : clicks)
+                if (t <= e.t) click = t;
+            out.emplace_back(e.fields["class"].str, click < 0 ? -1 : e.t - click);
+        }
+        return out;
+    };
+    const auto expectHalfSecondFades = [](const std::vector<std::pair<std::string, double>>& seen,
+                                          const std::vector<std::string>& steps) {
+        ASSERT_EQ(seen.size(), steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(seen[i].first, steps[i]) << i;
+            EXPECT_NEAR(seen[i].second, 0.5, 0.06) << i << " " << steps[i];
+        }
+    };
+
+    session.seedTexts({"A", "B", "C"});
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapEntry(2, kDelete) + "wait 1\n" + tapListAdd() + "wait 1\n" +
+                              tapEditorBox() + "type X\n" + tapEditorOk() + "wait 1\n" + tapEntry(1, kEdit) +
+                              "wait 1\n" + tapEditorCancel() + "wait 1\n" + tapEntry(1, kUse) + "wait 1\n",
+                          kW, kH, "Game610TopicListSence"),
+              0)
+        << session.errors();
+    expectHalfSecondFades(arrivals("Game610TopicListSence"),
+                          {"Game610TopicListSence", "Game610TopicUpdateSence", "Game610TopicListSence",
+                           "Game610TopicUpdateSence", "Game610TopicListSence", "Game610GameSence"});
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"X", "C", "A"}));
+
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapAt(kListX, kTextY) + "wait 1\n" + tapListBack() + "wait 1\n" +
+                              tapAt(kListX, kTextY) + "wait 1\n" + tapEntry(1, kUse) + "wait 1\n",
+                          kW, kH, "Game610GameSence2"),
+              0)
+        << session.errors();
+    expectHalfSecondFades(arrivals("Game610GameSence2"),
+                          {"Game610TopicListSence", "Game610GameSence2", "Game610TopicListSence", "Game610GameSence2"});
+}
+
 // Add: the editor's OK is disabled until there is text; the new text, line break and all, is the
 // list's first entry.
 TEST_F(TopicScreensRun, AddPutsTheNewTextOnTop) {

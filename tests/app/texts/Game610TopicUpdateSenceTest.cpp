@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/display/InProcessScreen.h"
+#include "app/shell/ShellTestSupport.h"
+#include "stage/node/Label.h"
+#include "util/GameUtil.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
 #include "texts/Game610TopicListSence.h"
@@ -60,10 +63,18 @@ TEST_F(EditorOk, NewTextIsInserted) {
     ASSERT_TRUE(box && ok);
     EXPECT_EQ(box->getText(), "");
     EXPECT_FALSE(ok->isEnabled());
+    // The empty box shows the hint, in size 30.
+    auto* shown = inprocess::Screens::childOfKind<stage::Label>(box, "label");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getString(), box->getPlaceHolder());
+    EXPECT_FALSE(shown->getString().empty());
+    EXPECT_FLOAT_EQ(shown->getSystemFontSize(), 30.f);
     screens.tap(box);
     inprocess::Screens::type("Brand new");
     EXPECT_TRUE(ok->isEnabled());
     screens.tap(ok);
+    // Pressed once, OK takes no second press while the list fades in.
+    EXPECT_FALSE(ok->isEnabled());
     EXPECT_EQ(rows(), (Rows{{"2", "Brand new"}, {"1", "A"}}));
     // The list opens next, with the origin handed back.
     EXPECT_TRUE(inprocess::Screens::director()->isSceneChangePending());
@@ -117,6 +128,43 @@ TEST_F(EditorOk, TextOfAMissingRowIsKeptAsNew) {
         screens.tap(ok);
         EXPECT_EQ(rows(), c.after);
     }
+}
+
+// The editor's sounds follow the sound switch: cancel and the back key click only with it on.
+class EditorSounds : public shelltest::ShellTest {
+protected:
+    void SetUp() override {
+        shelltest::ShellTest::SetUp();
+        show(Game610TopicUpdateSence::createScene(1, 0));
+        layer = runningLayer<Game610TopicUpdateSence>();
+        ASSERT_NE(layer, nullptr);
+    }
+    void press(int tag) {
+        stage::ui::Button* button = stage::ui::Button::create();
+        ASSERT_NE(button, nullptr);
+        button->setTag(tag);
+        layer->onButtonClicked(button, stage::ui::Widget::TouchEventType::ENDED);
+    }
+    Game610TopicUpdateSence* layer = nullptr;
+};
+
+TEST_F(EditorSounds, ClickOnlyWithTheSwitchOn) {
+    enum class Way { Cancel, BackKey };
+    for (const Way way : {Way::Cancel, Way::BackKey}) {
+        for (const bool soundOn : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(way) << " sound " << soundOn);
+            sounds_.clear();
+            GameUtil::isSoundOpen = soundOn;
+            if (way == Way::BackKey)
+                layer->keyback();
+            else
+                press(Game610TopicUpdateSence::kCancelTag);
+            std::vector<std::string> heard;
+            for (const auto& sound : sounds_) heard.push_back(sound.file);
+            EXPECT_EQ(heard, soundOn ? std::vector<std::string>{"ef_btn.mp3"} : std::vector<std::string>{});
+        }
+    }
+    GameUtil::isSoundOpen = true;
 }
 
 }  // namespace

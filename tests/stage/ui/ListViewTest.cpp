@@ -417,4 +417,35 @@ TEST_F(ListViewTest, TheScrollBarShowsWhereTheViewIsWhileTheItemsDoNotFit) {
     EXPECT_FALSE(l->isScrollBarShown());
 }
 
+// A list that reaches past the window's bottom edge (the mode list does, by a few units) draws its
+// bar from the corner of the part the window shows, so the whole bar is seen.
+TEST_F(ListViewTest, TheScrollBarStaysInsideTheWindowWhenTheListReachesPastIt) {
+    ListView* l = ListView::create();
+    l->setDirection(ListView::Direction::HORIZONTAL);
+    l->setContentSize(Size(100, 100));
+    l->setPosition(Vec2(50, -30));  // 30 of its 100 units below the window
+    l->setScrollBarPositionFromCorner(Vec2(7, 7));
+    for (int i = 0; i < 5; ++i) {
+        ui::Layout* item = ui::Layout::create();
+        item->setContentSize(Size(40, 100));
+        item->setBackGroundColor(colours_[i % 2]);
+        l->pushBackCustomItem(item);
+    }
+    scene_->addChild(l);
+    ASSERT_TRUE(l->isScrollBarShown());
+    const Rect bar = l->getScrollBarRect();
+    const Vec2 low = l->convertToWorldSpace(Vec2(bar.getMinX(), bar.getMinY()));
+    const Vec2 high = l->convertToWorldSpace(Vec2(bar.getMaxX(), bar.getMaxY()));
+    EXPECT_FLOAT_EQ(low.y, 7.f - ListView::SCROLL_BAR_WIDTH / 2);  // 7 above the window's edge
+    EXPECT_GE(low.x, 57.f);
+    EXPECT_LE(high.x, 143.f);
+    draw();
+    const Color4B onBar = at((low.x + high.x) / 2, (low.y + high.y) / 2);
+    const Color4B above = at((low.x + high.x) / 2, high.y + 6);
+    EXPECT_FALSE(stagetest::near(onBar, above.r, above.g, above.b, 20)) << onBar << " vs " << above;
+    // Within the window the bar sits where it always does.
+    l->setPosition(Vec2(50, 50));
+    EXPECT_FLOAT_EQ(l->getScrollBarRect().getMinY(), 7.f - ListView::SCROLL_BAR_WIDTH / 2);
+}
+
 }  // namespace
