@@ -120,8 +120,7 @@ bool isDamage(int code) {
 // database meanwhile), nothing is moved and the caller opens what is there now.
 bool setAside(const std::string& path, const Found& damaged, const char* why) {
     const Found now = inspect(path);
-    if (now.present && (now.device != damaged.device || now.inode != damaged.inode)) return true;
-    if (!now.present) return true;
+    if (!now.present || now.device != damaged.device || now.inode != damaged.inode) return true;
     const std::string stem = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string aside = stem;
     for (int n = 1; exists(aside); ++n) aside = stem + "-" + std::to_string(n);

@@ -495,6 +495,8 @@ TEST(TavrelProgram, SettingsStoreHeldAtLaunchIsWaitedFor) {
     std::filesystem::create_directories(dir.file("data"));
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("data/settings.sqlite").c_str(), &holder), SQLITE_OK);
+    // Its commit in turn waits for the program's reads in between its tries.
+    sqlite3_busy_timeout(holder, 5000);
     ASSERT_EQ(sqlite3_exec(holder,
                            "create table kv (key text primary key not null, type text not null, value not null);"
                            "begin immediate; insert into kv values ('other', 'int', 1)",

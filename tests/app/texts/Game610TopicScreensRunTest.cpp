@@ -431,11 +431,14 @@ TEST_F(TopicScreensRun, ConcurrentProgramsOnOneNewDataFolderKeepEverySave) {
         for (int p = 0; p < kPrograms; ++p) {
             programs.push_back(std::make_unique<Session>());
             programs.back()->useDataDir(data);
+            // A small window: what is drawn does not matter here.
+            constexpr int w = 400, h = 240;
             std::string script = tavrelrun::openWait();
             for (int k = 0; k < kSaves; ++k)
-                script += saveFromScrollScreen("p" + std::to_string(p) + "s" + std::to_string(k)) + tapListBack() +
-                          "wait 1\n";
-            pids.push_back(programs.back()->start(script, kW, kH));
+                script += "tap " + at(kEditX, kTextY, w, h) + "\nerase 60\ntype p" + std::to_string(p) + "s" +
+                          std::to_string(k) + "\nreturn\ntap " + at(kSaveX, kTextY, w, h) + "\nwait 1.5\ntap " +
+                          at(0.35, 0.065, w, h) + "\nwait 1\n";
+            pids.push_back(programs.back()->start(script, w, h));
         }
         std::vector<std::string> acknowledged;
         for (int p = 0; p < kPrograms; ++p) {
