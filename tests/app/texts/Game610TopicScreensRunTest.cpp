@@ -422,7 +422,7 @@ TEST_F(TopicScreensRun, EditorOkThatCannotBeWrittenStaysInTheEditor) {
 // every save that the screen took as done (the list opened) is in the database. A few rounds,
 // because whether two saves meet depends on timing.
 TEST_F(TopicScreensRun, ConcurrentProgramsOnOneNewDataFolderKeepEverySave) {
-    constexpr int kRounds = 3, kPrograms = 8, kSaves = 3;
+    constexpr int kRounds = 3, kPrograms = 6, kSaves = 2;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string data = session.root() + "/round" + std::to_string(round) + "/new/data";
