@@ -207,8 +207,9 @@ void OptionPanel::showNotSaved(stage::Ref* sender) {
     auto* button = dynamic_cast<stage::Node*>(sender);
     stage::Node* panel = button != nullptr ? button->getParent() : nullptr;
     stage::Node* screen = panel != nullptr ? panel->getParent() : nullptr;
+    // Over the size and speed rows, clear of the text row and of the banner's middle.
     SceneFrame::showNotice(screen, stage::Director::getInstance()->getWinSize(),
-                           SceneFrame::getText("game610_save_failed"));
+                           SceneFrame::getText("game610_save_failed"), 0.62f);
 }
 
 void OptionPanel::back() {

@@ -101,7 +101,8 @@ std::string SceneFrame::getText(const char* key) {
     return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
 }
 
-stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size& winSize, const std::string& text) {
+stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size& winSize, const std::string& text,
+                                          float fy) {
     if (parent == nullptr) return nullptr;
     if (stage::Node* earlier = parent->getChildByName(kNoticeName)) earlier->removeFromParent();
     stage::ui::Layout* band = stage::ui::Layout::create();
@@ -118,7 +119,7 @@ stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size
     label->setPosition(size.width / 2, size.height / 2);
     label->setTextColor(stage::Color4B(255, 255, 255, 255));
     band->addChild(label);
-    place(band, winSize, 0.5f, 0.62f);
+    place(band, winSize, 0.5f, fy);
     band->setLocalZOrder(100);
     parent->addChild(band);
     band->runAction(stage::Sequence::create({stage::DelayTime::create(kNoticeSeconds),

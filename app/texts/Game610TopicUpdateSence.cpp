@@ -113,7 +113,8 @@ void Game610TopicUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType
             // The list would not have the text: the user stays here with it, and may try again.
             if (editBox != nullptr) editBox->setEnabled(true);
             if (okButton != nullptr) okButton->setEnabled(true);
-            SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_save_failed"));
+            // Over the title, clear of the text being edited.
+            SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_save_failed"), 0.87f);
             return;
         }
         backToList();
