@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "display/GateSence.h"
+#include "stage/director/Director.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
@@ -184,15 +185,31 @@ void OptionPanel::saveOrList(stage::Ref* sender, const std::string& text, const 
     if (tag == kSaveTag) {
         SceneFrame::playClick();
         GameSetting::set(key, text);
+        bool saved = false;
         if (database->openOrCreateSqliteDatebase()) {
-            database->insertTable_topic_game610(text);
+            saved = database->insertTable_topic_game610(text);
             database->closeDataBase();
+        }
+        if (!saved) {
+            // The list would not show the text: the user stays here with it still in the box.
+            showNotSaved(sender);
+            return;
         }
         SceneFrame::replaceScene(Game610TopicListSence::createScene(listFrom), SceneFrame::Transition::Fade);
     } else if (tag == kListTag) {
         SceneFrame::playClick();
         SceneFrame::replaceScene(Game610TopicListSence::createScene(listFrom), SceneFrame::Transition::FadeShort);
     }
+}
+
+void OptionPanel::showNotSaved(stage::Ref* sender) {
+    // The save button sits on the panel, and the panel on the screen.
+    auto* button = dynamic_cast<stage::Node*>(sender);
+    stage::Node* panel = button != nullptr ? button->getParent() : nullptr;
+    stage::Node* screen = panel != nullptr ? panel->getParent() : nullptr;
+    // Over the size and speed rows, clear of the text row and of the banner's middle.
+    SceneFrame::showNotice(screen, stage::Director::getInstance()->getWinSize(),
+                           SceneFrame::getText("game610_save_failed"), 0.62f);
 }
 
 void OptionPanel::back() {

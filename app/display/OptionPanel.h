@@ -120,10 +120,11 @@ public:
     // The saved-text database of a screen: a new manager whose table has been made, if the
     // database opens (creating it again when it exists fails harmlessly).
     static SqliteManager* openTextDatabase();
-    // Save (kSaveTag): click sound; the text is stored under key and inserted as a new saved text
-    // (when the database opens); the saved-text list of origin listFrom opens after a fade of
-    // 1.0 s. List (kListTag): click sound; the list opens after a fade of 0.5 s. Other tags:
-    // nothing.
+    // Save (kSaveTag): click sound; the text is stored under key and inserted as a new saved text;
+    // the saved-text list of origin listFrom opens after a fade of 1.0 s. When the database does
+    // not open or the insert fails, the screen stays as it is (the text still in its box) and
+    // shows the notice "game610_save_failed" for a moment. List (kListTag): click sound; the list
+    // opens after a fade of 0.5 s. Other tags: nothing.
     static void saveOrList(stage::Ref* sender, const std::string& text, const GameSetting::StringKey& key,
                            SqliteManager* database, int listFrom);
 
@@ -135,6 +136,7 @@ public:
     bool isSwipe(float startX, float endX) const;
 
 private:
+    static void showNotSaved(stage::Ref* sender);
     stage::ui::Button* attach(stage::ui::Button* button, int tag, float fx, float fy, float scaleX, float scaleY,
                               Handler handler);
 

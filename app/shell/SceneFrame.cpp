@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "stage/action/Action.h"
 #include "stage/director/Transition.h"
+#include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/ui/Layout.h"
@@ -97,6 +99,32 @@ void SceneFrame::placeInPanel(stage::Node* child, float fx, float fy, float fact
 std::string SceneFrame::getText(const char* key) {
     if (key == nullptr) return {};
     return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
+}
+
+stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size& winSize, const std::string& text,
+                                          float fy) {
+    if (parent == nullptr) return nullptr;
+    if (stage::Node* earlier = parent->getChildByName(kNoticeName)) earlier->removeFromParent();
+    stage::ui::Layout* band = stage::ui::Layout::create();
+    stage::Label* label = stage::Label::createWithSystemFont(text, kLabelFont, 26.f);
+    if (band == nullptr || label == nullptr) return nullptr;
+    const stage::Size size(560.f, 64.f);
+    band->setName(kNoticeName);
+    band->setContentSize(size);
+    band->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    band->setBackGroundColor(stage::Color3B(40, 40, 40), 220);
+    // Only shown: touches go on to the screen's buttons below it.
+    band->setTouchEnabled(false);
+    label->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    label->setPosition(size.width / 2, size.height / 2);
+    label->setTextColor(stage::Color4B(255, 255, 255, 255));
+    band->addChild(label);
+    place(band, winSize, 0.5f, fy);
+    band->setLocalZOrder(100);
+    parent->addChild(band);
+    band->runAction(stage::Sequence::create({stage::DelayTime::create(kNoticeSeconds),
+                                             stage::CallFuncN::create([](stage::Node* n) { n->removeFromParent(); })}));
+    return band;
 }
 
 void SceneFrame::playEffect(const char* file) {

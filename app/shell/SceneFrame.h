@@ -217,6 +217,15 @@ public:
     // string literal (getText("please_input")): the asset checks look for these calls.
     static std::string getText(const char* key);
 
+    // A short notice over the screen: the text in white, size 26, on a dark band of 560 x 64 at
+    // (50 %, fy) of the window, scaled to it, on top of everything of parent; it goes away by
+    // itself after kNoticeSeconds. A notice still shown on parent is replaced. Returns the band
+    // (null when it could not be made).
+    static constexpr float kNoticeSeconds = 2.0f;
+    static constexpr const char* kNoticeName = "notice";
+    static stage::ui::Layout* showNotice(stage::Node* parent, const stage::Size& winSize, const std::string& text,
+                                         float fy);
+
     // ---- Sounds --------------------------------------------------------------------------------
 
     // The click sound "ef_btn.mp3" and the no-change sound "ef_wrong.mp3", once each: no loop,

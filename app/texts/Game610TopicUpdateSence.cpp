@@ -81,16 +81,18 @@ void Game610TopicUpdateSence::backToList() {
     SceneFrame::replaceScene(Game610TopicListSence::createScene(from), SceneFrame::Transition::FadeShort);
 }
 
-void Game610TopicUpdateSence::writeText(const std::string& text) {
-    if (!database->openOrCreateSqliteDatebase()) return;
+bool Game610TopicUpdateSence::writeText(const std::string& text) {
+    if (!database->openOrCreateSqliteDatebase()) return false;
+    bool written = false;
     if (updateDbId < 1) {
-        database->insertTable_topic_game610(text);
+        written = database->insertTable_topic_game610(text);
     } else if (database->searchData(kSelectById + int2str(updateDbId)).empty()) {
-        database->insertTable_topic_game610(text);
+        written = database->insertTable_topic_game610(text);
     } else {
-        database->updateTable_topic_game610(updateDbId, text);
+        written = database->updateTable_topic_game610(updateDbId, text);
     }
     database->closeDataBase();
+    return written;
 }
 
 void Game610TopicUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
@@ -107,7 +109,14 @@ void Game610TopicUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType
             editBox->setEnabled(false);
             text = editBox->getText();
         }
-        writeText(text);
+        if (!writeText(text)) {
+            // The list would not have the text: the user stays here with it, and may try again.
+            if (editBox != nullptr) editBox->setEnabled(true);
+            if (okButton != nullptr) okButton->setEnabled(true);
+            // Over the title, clear of the text being edited.
+            SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_save_failed"), 0.87f);
+            return;
+        }
         backToList();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The editor of one saved text: an edit box with OK and cancel. Opened from the saved-text list
-// for an existing text (its id) or a new one (id 0); it always returns to the list, handing back
-// the list's origin.
+// for an existing text (its id) or a new one (id 0); it returns to the list, handing back the
+// list's origin, except after an OK whose text could not be written: then it stays with the text
+// and shows the notice "game610_save_failed".
 #include <string>
 
 #include "shell/SceneFrame.h"
@@ -47,8 +48,9 @@ public:
 private:
     void backToList();
     // Writes the text: a new row for a new text, else the edited row; when the edited row is
-    // gone (deleted meanwhile), the text is kept as a new row rather than dropped.
-    void writeText(const std::string& text);
+    // gone (deleted meanwhile), the text is kept as a new row rather than dropped. False when the
+    // database did not open or the write failed.
+    bool writeText(const std::string& text);
 
     stage::Size winSize;
     stage::Configuration* texts = nullptr;

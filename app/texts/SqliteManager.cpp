@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,8 @@
 namespace {
 
 const char* const kDatabaseFile = "user_record.db3";
+const char* const kCreateTopicTable =
+    "create table  t_topic_game610(id integer primary key autoincrement,d_content text)";
 
 // Closes a connection; if SQLite refuses because something is still pending, the handle is handed
 // to the deferred close so that it is released once that finishes instead of leaking.
@@ -26,12 +29,67 @@ int closeHandle(sqlite3* db) {
 
 bool exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool isDirectory(const std::string& path) {
+// What lies under the name before SQLite is let near it: nothing, a file it may open, or
+// something else (a directory, a FIFO that would block the open, a device, a dangling link),
+// which is damage. `id` identifies what was found, so that it is the same thing that is moved.
+struct Found {
+    bool present = false;
+    const char* damage = nullptr;  // why it cannot be a database; null when it can
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+Found inspect(const std::string& path) {
+    Found found;
+    struct stat link;
+    if (::lstat(path.c_str(), &link) != 0) return found;
+    found.present = true;
+    found.device = link.st_dev;
+    found.inode = link.st_ino;
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0) {
+        found.damage = "a link to nothing has its name";
+    } else if (S_ISDIR(st.st_mode)) {
+        found.damage = "a directory has its name";
+    } else if (!S_ISREG(st.st_mode)) {
+        found.damage = "something other than a file has its name";
+    }
+    return found;
+}
+
+// Lower case without blanks, so that a statement compares with the text SQLite keeps of it.
+std::string squeezed(const char* sql) {
+    std::string out;
+    for (const char* c = sql; c != nullptr && *c != '\0'; ++c)
+        if (!std::isspace(static_cast<unsigned char>(*c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return out;
+}
+
+// SQLITE_OK when t_topic_game610 is missing or exactly as the create statement makes it, with
+// nothing attached to it; SQLITE_CORRUPT when it has another layout, is a view, or carries a
+// trigger or an index (each of which could refuse or lose a save); else the failing step's code.
+int checkSchema(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db, "select type, name, sql from sqlite_master where lower(tbl_name) = 't_topic_game610'",
+                           -1, &statement, nullptr);
+    bool foreign = false;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement);
+        if (rc != SQLITE_ROW) break;
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        const bool ours = type != nullptr && std::strcmp(type, "table") == 0 && sql != nullptr &&
+                          squeezed(sql) == squeezed(kCreateTopicTable);
+        if (!ours) foreign = true;
+    }
+    if (rc == SQLITE_DONE) rc = foreign ? SQLITE_CORRUPT : SQLITE_OK;
+    sqlite3_finalize(statement);
+    return rc;
 }
 
 // Reads every page once: SQLITE_OK when SQLite finds nothing wrong, SQLITE_CORRUPT when its
@@ -57,8 +115,12 @@ bool isDamage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Renames a damaged database (and the journal that belongs to it) to a new name beside it.
-bool setAside(const std::string& path, const char* why) {
+// Renames a damaged database (and the journal that belongs to it) to a new name beside it. When
+// the name no longer holds what was found damaged (another process set it aside and made a fresh
+// database meanwhile), nothing is moved and the caller opens what is there now.
+bool setAside(const std::string& path, const Found& damaged, const char* why) {
+    const Found now = inspect(path);
+    if (!now.present || now.device != damaged.device || now.inode != damaged.inode) return true;
     const std::string stem = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     std::string aside = stem;
     for (int n = 1; exists(aside); ++n) aside = stem + "-" + std::to_string(n);
@@ -105,18 +167,20 @@ bool SqliteManager::openOrCreateSqliteDatebase() {
     db_ = nullptr;
     // The writable path is reported with its trailing separator, so the name is appended directly.
     const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    // The file type is looked at first: SQLite's own open would wait for ever on a FIFO.
+    const Found found = inspect(path);
     std::string damage;
-    if (isDirectory(path)) {
+    if (found.damage != nullptr) {
         result_ = SQLITE_CANTOPEN;
-        damage = "a directory has its name";
+        damage = found.damage;
     } else if (openAt(path) || !isDamage(result_)) {
         return db_ != nullptr;
     } else {
-        damage = sqlite3_errstr(result_);
+        damage = result_ == SQLITE_CORRUPT && damage_ != nullptr ? damage_ : sqlite3_errstr(result_);
     }
     // A damaged file would hide every saved text and swallow every later save: it is kept under
     // another name for whoever wants to look into it, and saving starts over in a fresh file.
-    if (!setAside(path, damage.c_str()) || !openAt(path)) {
+    if (!setAside(path, found, damage.c_str()) || inspect(path).damage != nullptr || !openAt(path)) {
         return false;
     }
     const int opened = result_;
@@ -127,12 +191,20 @@ bool SqliteManager::openOrCreateSqliteDatebase() {
 
 bool SqliteManager::openAt(const std::string& path) {
     sqlite3* db = nullptr;
+    damage_ = nullptr;
     result_ = sqlite3_open(path.c_str(), &db);
     if (result_ == SQLITE_OK) {
+        // Another process may be writing: each statement waits for its lock a while instead of
+        // failing at once.
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // SQLite reads the file lazily; reading it whole now makes a file that is not a database,
         // or one that is cut short or corrupt, fail here, where every caller checks, instead of
         // in a later statement.
         result_ = checkWhole(db);
+    }
+    if (result_ == SQLITE_OK) {
+        result_ = checkSchema(db);
+        if (result_ == SQLITE_CORRUPT) damage_ = "its table of saved texts has another layout";
     }
     if (result_ != SQLITE_OK) {
         // sqlite3_open hands out a handle even when it fails; it still has to be released.
@@ -143,9 +215,7 @@ bool SqliteManager::openAt(const std::string& path) {
     return true;
 }
 
-bool SqliteManager::createTable_topic_game610() {
-    return execute("create table  t_topic_game610(id integer primary key autoincrement,d_content text)");
-}
+bool SqliteManager::createTable_topic_game610() { return execute(kCreateTopicTable); }
 
 bool SqliteManager::insertTable_topic_game610(std::string text) {
     return runBound("insert into t_topic_game610(id,d_content) values(NULL,?)", {Binding::of(text)});

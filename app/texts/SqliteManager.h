@@ -25,12 +25,18 @@ public:
     SqliteManager(const SqliteManager&) = delete;
     SqliteManager& operator=(const SqliteManager&) = delete;
 
-    // Opens (creating when missing) writable directory + "user_record.db3". A file that SQLite
-    // finds damaged (not a database, cut short, corrupt) or a directory under the name is renamed
-    // to "user_record.db3.damaged-<time>" beside it, with one line on the error stream, and a
-    // fresh file with the table of saved texts takes its place. A file that cannot be opened for
-    // another reason (a read-only place) fails here, and the half-opened handle is released.
+    // Opens (creating when missing) writable directory + "user_record.db3". Damage under the
+    // name is renamed to "user_record.db3.damaged-<time>" beside it, with one line on the error
+    // stream, and a fresh file with the table of saved texts takes its place. Damage is a file
+    // that SQLite finds damaged (not a database, cut short, corrupt), a table of saved texts of
+    // another layout (other columns, a view, a trigger or an index on it), or something other
+    // than a file under the name (a directory, a FIFO, a device, a dangling link; the type is
+    // looked at before SQLite opens it, so that nothing blocks). A file that cannot be opened for
+    // another reason (a read-only place, another process's lock held past kBusyTimeoutMs) fails
+    // here, and the half-opened handle is released.
     bool openOrCreateSqliteDatebase();
+    // How long the open and each statement wait for another process's lock on the file.
+    static constexpr int kBusyTimeoutMs = 2000;
     // Creates t_topic_game610; fails harmlessly when the table already exists.
     bool createTable_topic_game610();
     bool insertTable_topic_game610(std::string text);
@@ -82,6 +88,7 @@ private:
 
     sqlite3* db_ = nullptr;
     int result_ = 0;
+    const char* damage_ = nullptr;  // what openAt found wrong with the tables, in words
     char** table_ = nullptr;
     int tableRows_ = 0;
     int tableColumns_ = 0;

@@ -60,8 +60,13 @@ bool AppHost::checkDataDir(const std::string& dir, std::string& error) {
         error = shown + " is not a directory";
         return false;
     }
-    if (!std::filesystem::is_directory(path, ec) && !std::filesystem::create_directories(path, ec)) {
-        error = shown + " cannot be made (" + ec.message() + ")";
+    // Another launch may make the directory (or one above it) at the same moment: what it made
+    // is fine as long as the directory is there in the end, and a second try goes on from there.
+    std::error_code made;
+    for (int attempt = 0; attempt < 2 && !std::filesystem::is_directory(path, ec); ++attempt)
+        std::filesystem::create_directories(path, made);
+    if (!std::filesystem::is_directory(path, ec)) {
+        error = shown + " cannot be made (" + made.message() + ")";
         return false;
     }
     // The settings store and the saved texts live here: a directory that takes no file would

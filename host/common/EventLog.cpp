@@ -10,12 +10,13 @@ EventLog::~EventLog() { close(); }
 
 bool EventLog::open(const std::string& path) {
     close();
+    failed_ = false;
     file_ = std::fopen(path.c_str(), "w");
     return file_ != nullptr;
 }
 
 void EventLog::close() {
-    if (file_) std::fclose(file_);
+    if (file_ && std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
 }
 
@@ -36,8 +37,7 @@ void EventLog::write(const std::string& event, const stage::ValueFields& fields)
     if (!file_) return;
     std::string text = line(clock_ ? clock_() : 0.0, event, fields);
     text += '\n';
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fflush(file_);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) failed_ = true;
 }
 
 }  // namespace host

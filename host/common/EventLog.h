@@ -20,6 +20,9 @@ public:
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return file_ != nullptr; }
+    // Whether a line (or the close) could not be written since the last open: the log on disk
+    // misses events.
+    bool hasFailed() const { return failed_; }
 
     // Where the times come from (seconds since the start of the run).
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
@@ -31,6 +34,7 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
     std::function<double()> clock_;
 };
 

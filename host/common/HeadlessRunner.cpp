@@ -122,6 +122,11 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
         status = 1;
     host_.shutdown();
     renderer_.reset();
+    // A log that misses events is as much a failed output as a shot that could not be written.
+    if (host_.eventLog().hasFailed()) {
+        err << "tavrel: cannot write the event log " << options_.logFile << "\n";
+        if (status == 0) status = 1;
+    }
     return status;
 }
 

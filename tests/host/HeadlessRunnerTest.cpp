@@ -320,22 +320,25 @@ TEST(HeadlessRun, AnOutputThatCannotBeWrittenIsAnError) {
     TempDir dir;
     const std::string nowhere = dir.file("no/such/dir/out");
     for (const std::string& file : {nowhere, std::string("/dev/full")}) {
-        for (const char* command : {"shot", "tree", "settings", "--shot-on-exit"}) {
+        for (const char* command : {"shot", "tree", "settings", "--shot-on-exit", "--log"}) {
             SCOPED_TRACE(std::string(command) + " " + file);
             host::HostOptions o = optionsIn(dir);
             std::string script = std::string(kSettle);
             const bool onExit = std::string(command) == "--shot-on-exit";
+            const bool log = std::string(command) == "--log";
+            std::string said = "line 2: cannot write '" + file + "'";
             if (onExit) {
                 o.shotOnExit = file;
+                said = "tavrel: cannot write '" + file + "'";
+            } else if (log) {
+                o.logFile = file;
+                said = "tavrel: cannot write the event log " + file;
             } else {
                 script += std::string(command) + " " + file + "\nwait 0.1\n";
             }
             std::string err;
             EXPECT_EQ(runHeadless(script, o, &err), 1);
-            EXPECT_EQ(
-                err.rfind(onExit ? "tavrel: cannot write '" + file + "'" : "line 2: cannot write '" + file + "'", 0),
-                0u)
-                << err;
+            EXPECT_EQ(err.rfind(said, 0), 0u) << err;
             EXPECT_EQ(hosttest::lines(err).size(), 1u) << err;
         }
     }

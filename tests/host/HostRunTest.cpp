@@ -2,7 +2,10 @@
 // driver) and the real tavrel program.
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -422,6 +425,107 @@ TEST(TavrelProgram, TermAndInterruptStopAScriptedRun) {
         EXPECT_EQ(done, child) << "signal " << sig << " did not stop the run";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
     }
+#else
+    FAIL() << "TAVREL_BIN not defined: the build gives the host tests the program";
+#endif
+}
+
+// Launches at the same moment on one data folder that does not exist yet: each makes (or finds)
+// the folder, opens the settings store that the others are creating, and keeps what it stores
+// (the menu's user id). A few rounds of a dozen, because whether two launches meet is timing.
+TEST(TavrelProgram, LaunchesAtOnceOnANewDataFolderAllStartWithAWorkingStore) {
+#ifdef TAVREL_BIN
+    ASSERT_TRUE(std::filesystem::exists(TAVREL_BIN)) << "no tavrel program at " << TAVREL_BIN;
+    constexpr int kRounds = 4, kLaunches = 12;
+    TempDir dir;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string data = dir.file("round" + std::to_string(round) + "/new/data");
+        // Every launch waits at the gate (a lock the test holds) until the test lets go, so that
+        // they start at the same moment rather than one fork after the other.
+        const std::string gate = dir.file("gate" + std::to_string(round));
+        const int gateFd = ::open(gate.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(gateFd, 0);
+        ASSERT_EQ(::flock(gateFd, LOCK_EX), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kLaunches; ++i) {
+            const std::string name = std::to_string(round) + "-" + std::to_string(i);
+            std::ofstream(dir.file("s" + name + ".txt"))
+                << "wait 2\nsettings " << dir.file("v" + name + ".json") << "\n";
+            const std::string cmd = "flock -s '" + gate + "' true && SDL_AUDIODRIVER=dummy exec '" + TAVREL_BIN +
+                                    "' --headless --size 200x120 --data '" + data + "' --script '" +
+                                    dir.file("s" + name + ".txt") + "' 2>'" + dir.file("e" + name + ".txt") +
+                                    "' >/dev/null";
+            const pid_t child = fork();
+            if (child == 0) {
+                execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            ASSERT_GT(child, 0);
+            children.push_back(child);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::close(gateFd);
+        for (int i = 0; i < kLaunches; ++i) {
+            const std::string name = std::to_string(round) + "-" + std::to_string(i);
+            int raw = 0;
+            ASSERT_EQ(waitpid(children[i], &raw, 0), children[i]);
+            const std::string err = readFile(dir.file("e" + name + ".txt"));
+            ASSERT_TRUE(WIFEXITED(raw));
+            EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
+            EXPECT_EQ(err.find("settings:"), std::string::npos) << err;
+            jsonlite::Json values;
+            ASSERT_TRUE(jsonlite::parse(readFile(dir.file("v" + name + ".json")), values)) << err;
+            EXPECT_FALSE(values["user_id"].str.empty()) << "launch " << i << ": " << err;
+        }
+    }
+#else
+    FAIL() << "TAVREL_BIN not defined: the build gives the host tests the program";
+#endif
+}
+
+// Another process holds the settings store (made before it used WAL) in a write transaction while
+// the program opens it: switching the file to WAL cannot wait through SQLite's busy handler, so
+// the open itself is tried again. Once the hold ends the store works, and what the menu stores
+// (its user id) is kept.
+TEST(TavrelProgram, SettingsStoreHeldAtLaunchIsWaitedFor) {
+#ifdef TAVREL_BIN
+    ASSERT_TRUE(std::filesystem::exists(TAVREL_BIN)) << "no tavrel program at " << TAVREL_BIN;
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("data"));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("data/settings.sqlite").c_str(), &holder), SQLITE_OK);
+    // Its commit in turn waits for the program's reads in between its tries.
+    sqlite3_busy_timeout(holder, 5000);
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "create table kv (key text primary key not null, type text not null, value not null);"
+                           "begin immediate; insert into kv values ('other', 'int', 1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(holder);
+    std::ofstream(dir.file("s.txt")) << "wait 2\nsettings " << dir.file("v.json") << "\n";
+    const std::string cmd = std::string("SDL_AUDIODRIVER=dummy exec '") + TAVREL_BIN +
+                            "' --headless --size 200x120 --data '" + dir.file("data") + "' --script '" +
+                            dir.file("s.txt") + "' 2>'" + dir.file("err.txt") + "' >/dev/null";
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(sqlite3_exec(holder, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    const std::string err = readFile(dir.file("err.txt"));
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
+    EXPECT_EQ(err.find("settings:"), std::string::npos) << err;
+    jsonlite::Json values;
+    ASSERT_TRUE(jsonlite::parse(readFile(dir.file("v.json")), values)) << err;
+    EXPECT_FALSE(values["user_id"].str.empty()) << err;
+    EXPECT_EQ(values["other"].num, 1) << "what the other process committed is there too";
 #else
     FAIL() << "TAVREL_BIN not defined: the build gives the host tests the program";
 #endif

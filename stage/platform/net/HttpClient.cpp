@@ -1,6 +1,7 @@
 #include "stage/platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <mutex>
@@ -32,7 +33,21 @@ bool isHttps(const char* address) {
     return true;
 }
 
+// Why a CA bundle cannot be used; empty when it can (or when it is missing, which the TLS layer
+// reports itself). Only a regular file is read: opening a FIFO would wait for a writer.
+std::string bundleRefusal(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return "the CA bundle " + path + " is not a regular file";
+}
+
 }  // namespace
+
+void HttpClient::setCABundle(const std::string& path) {
+    caBundle_ = path;
+    const std::string refusal = bundleRefusal(path);
+    if (!refusal.empty()) std::fprintf(stderr, "http: %s; HTTPS requests will fail\n", refusal.c_str());
+}
 
 // One request as the worker sees it: a copy of what it needs, nothing of the caller's callback.
 struct HttpClient::Transfer {
@@ -50,7 +65,7 @@ struct HttpClient::Transfer {
     int redirects = 0;
     std::string current;  // the address now asked, once a redirect was followed
     bool asGet = false;   // a POST answered by 303: the answer is fetched with a GET
-    std::string refused;  // why a redirect was not followed; the transfer failed
+    std::string refused;  // why the transfer was not started or a redirect not followed; it failed
     char error[CURL_ERROR_SIZE] = {};
 
     static size_t onData(char* ptr, size_t size, size_t count, void* user) {
@@ -163,6 +178,8 @@ void HttpClient::send(HttpRequest request) {
     t->url = request.getUrl();
     t->body = request.getRequestData();
     t->caBundle = caBundle_;
+    // Looked at again for every request: the name may have been replaced since it was set.
+    t->refused = bundleRefusal(caBundle_);
     t->connectTimeoutMs = connectTimeoutMs_;
     t->timeoutMs = timeoutMs_;
     t->maxBytes = maxResponseBytes_;
@@ -272,7 +289,7 @@ void HttpClient::workerLoop() {
         }
         for (auto& t : fresh) {
             Transfer* raw = t.get();
-            if (!raw->setUp() || curl_multi_add_handle(multi, raw->easy) != CURLM_OK) {
+            if (!raw->setUp() || !raw->refused.empty() || curl_multi_add_handle(multi, raw->easy) != CURLM_OK) {
                 std::snprintf(raw->error, sizeof raw->error, "could not start the transfer");
                 finish(raw, CURLE_FAILED_INIT);
                 continue;

@@ -92,8 +92,10 @@ public:
     // False when that was not enough.
     bool waitForAnswers(double maxSeconds);
 
-    // The file of trusted CA certificates; empty means the system's bundle.
-    void setCABundle(const std::string& path) { caBundle_ = path; }
+    // The file of trusted CA certificates; empty means the system's bundle. A name that is there
+    // but is no regular file (a FIFO or a device would block the worker while certificates are
+    // read) is refused with one line on the error stream: every request then fails at once.
+    void setCABundle(const std::string& path);
     const std::string& getCABundle() const { return caBundle_; }
     void setConnectTimeoutMs(long ms) { connectTimeoutMs_ = ms; }
     long getConnectTimeoutMs() const { return connectTimeoutMs_; }

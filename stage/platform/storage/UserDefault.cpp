@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "stage/platform/storage/FileUtils.h"
 
@@ -100,7 +102,7 @@ bool UserDefault::ensureOpen() {
         outcome.damaged = true;
         outcome.what = "is a directory";
     } else {
-        outcome = openAt(file, true);
+        outcome = openWaiting(file);
         if (outcome.code == SQLITE_OK && !outcome.damaged) {
             // SQLite falls back to reading a file it may not write (its own mode bits).
             if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -116,7 +118,7 @@ bool UserDefault::ensureOpen() {
     gaveUp_ = true;
     if (outcome.damaged) {
         if (!setAside(file, outcome.what)) return false;
-        outcome = openAt(file, true);
+        outcome = openWaiting(file);
         if (outcome.code == SQLITE_OK && !outcome.damaged) {
             gaveUp_ = false;
             return true;
@@ -152,7 +154,21 @@ bool UserDefault::ensureOpen() {
     return true;
 }
 
-UserDefault::Outcome UserDefault::openAt(const std::string& name, bool writable) {
+UserDefault::Outcome UserDefault::openWaiting(const std::string& file) {
+    // Some steps of an open give up at once on another process's lock instead of calling the busy
+    // handler (switching the file to WAL while another connection is opening it as well, reading a
+    // log that is being recovered): the whole open is tried again until kBusyTimeoutMs are spent.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        Outcome outcome = openAt(file, true, static_cast<int>(left > 0 ? left : 0));
+        if (!isLock(outcome.code) || Clock::now() >= deadline) return outcome;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+UserDefault::Outcome UserDefault::openAt(const std::string& name, bool writable, int waitMs) {
     Outcome outcome;
     sqlite3* db = nullptr;
     const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
@@ -167,7 +183,7 @@ UserDefault::Outcome UserDefault::openAt(const std::string& name, bool writable)
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return failed(db ? sqlite3_extended_errcode(db) : rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, waitMs);
     // WAL keeps a commit to one append plus fsync; FULL syncs the log on every commit, so a
     // set that returned survives a crash or power loss.
     if (writable) {
@@ -205,6 +221,8 @@ UserDefault::Outcome UserDefault::openAt(const std::string& name, bool writable)
     // A file opened only for reading may hold no table yet: it simply has no values.
     if (!(columns.empty() && !writable) && (columns != "key,type,value" || !keyIsPrimary))
         return fail(SQLITE_OK, true, "its table has another layout (" + columns + ")");
+    // Every later statement has the full wait of its own.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     db_ = db;
     path_ = name;
     return outcome;
@@ -214,7 +232,7 @@ bool UserDefault::openReadOnly(const std::string& file, std::string& why) {
     // A plain read-only open still needs the log and index beside the file; when even those
     // cannot be made, the file is read as it stands.
     for (const std::string& name : {fileUri(file), fileUri(file) + "?immutable=1"}) {
-        Outcome outcome = openAt(name, false);
+        Outcome outcome = openAt(name, false, kBusyTimeoutMs);
         if (outcome.code == SQLITE_OK && !outcome.damaged) {
             path_ = file;
             return true;

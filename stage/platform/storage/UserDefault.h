@@ -7,8 +7,8 @@
 // What happens to a file that does not open as it should:
 // - damaged (SQLite finds no database or a corrupt one, a directory under the name, or a table of
 //   another layout): set aside under a new name beside it, and the store starts empty;
-// - locked by another process: waited for up to kBusyTimeoutMs, then the store serves defaults
-//   for this run and the file is left as it is;
+// - locked by another process: waited for up to kBusyTimeoutMs (the open as well as every
+//   statement), then the store serves defaults for this run and the file is left as it is;
 // - not writable (full disk, read-only directory or file): the file is kept and its values are
 //   served, and every set fails.
 // Each of these is said in one line on the error stream. Main thread only.
@@ -68,7 +68,11 @@ private:
         std::string what;      // the failure in words
     };
     bool ensureOpen();
-    Outcome openAt(const std::string& file, bool writable);
+    // Opens for writing, trying again while another process's lock is in the way, for at most
+    // kBusyTimeoutMs in all.
+    Outcome openWaiting(const std::string& file);
+    // One attempt; each of its statements waits at most waitMs for a lock.
+    Outcome openAt(const std::string& file, bool writable, int waitMs);
     bool openReadOnly(const std::string& file, std::string& why);
     bool setAside(const std::string& file, const std::string& why);
     bool lookup(const char* key, Value& out);

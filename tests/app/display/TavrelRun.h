@@ -124,7 +124,10 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    std::string dataDir() const { return root_ + "/data"; }
+    std::string dataDir() const { return dataDir_.empty() ? root_ + "/data" : dataDir_; }
+    // Runs on another data directory from now on (one that several sessions share, say).
+    void useDataDir(const std::string& dir) { dataDir_ = dir; }
+    const std::string& root() const { return root_; }
     // An output file of the scripts.
     std::string out(const std::string& name) const { return root_ + "/" + name; }
 
@@ -133,25 +136,51 @@ public:
     // status; the event log of the run is in events().
     int run(const std::string& script, int width, int height, const std::string& scene = "Game610GameSence",
             const std::string& options = "") {
+        return finish(start(script, width, height, scene, options));
+    }
+    // The same in two steps, for a test that acts while the program runs: start() launches it and
+    // returns its process id (-1 when it could not be started), finish() waits for it and reads
+    // back what it left.
+    pid_t start(const std::string& script, int width, int height, const std::string& scene = "Game610GameSence",
+                const std::string& options = "") {
         ++runs_;
         const std::string scriptFile = out("script" + std::to_string(runs_) + ".txt");
-        const std::string logFile = out("events" + std::to_string(runs_) + ".jsonl");
-        const std::string errFile = out("stderr" + std::to_string(runs_) + ".txt");
+        logFile_ = out("events" + std::to_string(runs_) + ".jsonl");
+        errFile_ = out("stderr" + std::to_string(runs_) + ".txt");
         std::ofstream(scriptFile) << script;
         const std::string cmd = "'" + binaryPath() + "' --headless --size " + std::to_string(width) + "x" +
-                                std::to_string(height) + " --data '" + dataDir() + "' --log '" + logFile +
+                                std::to_string(height) + " --data '" + dataDir() + "' --log '" + logFile_ +
                                 "' --script '" + scriptFile + "'" + (scene.empty() ? "" : " --scene " + scene) + " " +
-                                options + " 2>'" + errFile + "'";
-        int raw = std::system(cmd.c_str());
-        stderr_ = readFile(errFile);
+                                options + " 2>'" + errFile_ + "'";
+        return spawnShell(cmd);
+    }
+    int finish(pid_t pid) {
+        const int status = waitExit(pid);
+        stderr_ = readFile(errFile_);
         events_.clear();
-        std::istringstream lines(readFile(logFile));
+        std::istringstream lines(readFile(logFile_));
         std::string line;
         while (std::getline(lines, line)) {
             if (line.empty()) continue;
             Json j = parseJson(line);
             events_.push_back({j["t"].num, j["event"].str, j});
         }
+        return status;
+    }
+
+    // Runs a shell command line in a process of its own; its id, or -1.
+    static pid_t spawnShell(const std::string& cmd) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+    // The exit status of a process started by spawnShell; -1 when it did not exit by itself.
+    static int waitExit(pid_t pid) {
+        int raw = 0;
+        if (pid < 0 || ::waitpid(pid, &raw, 0) != pid) return -1;
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
 
@@ -233,8 +262,40 @@ public:
 private:
     std::string root_;
     int runs_ = 0;
+    std::string dataDir_;
+    std::string logFile_;
+    std::string errFile_;
     std::vector<Event> events_;
     std::string stderr_;
+};
+
+// Another process's hold on the saved-text database: a transaction of the given kind ("immediate"
+// lets others read but not write; "exclusive" keeps them from reading too) on the file, from the
+// constructor until release() or the end of the holder's life.
+class DatabaseLock {
+public:
+    DatabaseLock(const std::string& file, const std::string& kind) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        const std::string begin = "begin " + kind;
+        held_ = sqlite3_exec(db_, begin.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        EXPECT_TRUE(held_) << sqlite3_errmsg(db_);
+    }
+    ~DatabaseLock() {
+        release();
+        sqlite3_close(db_);
+    }
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+    bool held() const { return held_; }
+    // Ends the transaction.
+    void release() {
+        if (held_) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        held_ = false;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
 };
 
 // The first line of every script: long enough for the loading screen to hand over and the

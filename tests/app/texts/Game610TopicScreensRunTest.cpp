@@ -3,14 +3,19 @@
 // come through every step unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/display/TavrelRun.h"
 #include "shell/GameSetting.h"
+#include "stage/platform/storage/Configuration.h"
 
 namespace {
 
@@ -373,3 +378,136 @@ INSTANTIATE_TEST_SUITE_P(SpecialTexts, TopicTextsRun,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- Another process on the same database -------------------------------------------------------
+
+namespace {
+
+// The notice after a save that could not be written, from the app's text table.
+std::string notSavedText() {
+    stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
+    stage::Configuration::getInstance().loadConfigFile("strings.plist");
+    return stage::Configuration::getInstance().getValue("game610_save_failed", stage::Value::Null).asString();
+}
+
+// The labels of a screen's layer that show the notice.
+size_t noticesOn(const Json& tree, const std::string& cls) {
+    const Json* layer = tavrelrun::layerOf(tree, cls);
+    if (layer == nullptr) {
+        ADD_FAILURE() << "no " << cls << " on screen";
+        return 0;
+    }
+    const std::string text = notSavedText();
+    return findAll(*layer, [&](const Json& n) { return n["kind"].str == "label" && n["text"].str == text; }).size();
+}
+
+std::string scrollBoxText(const Json& tree) {
+    const Json* layer = tavrelrun::layerOf(tree, "Game610GameSence");
+    if (layer == nullptr) return "<no screen>";
+    auto boxes = findAll(*layer, [](const Json& n) { return n["kind"].str == "edit_box"; });
+    return boxes.size() == 1 ? (*boxes[0])["text"].str : "<no edit box>";
+}
+
+}  // namespace
+
+// While another process holds the database for a moment, a save waits for it and is kept.
+TEST_F(TopicScreensRun, SaveWaitsForAnotherProcessThatHoldsTheDatabase) {
+    ASSERT_FALSE(notSavedText().empty()) << "the text table has the notice";
+    session.seedTexts({});
+    tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "exclusive");
+    ASSERT_TRUE(lock.held());
+    const pid_t run = session.start(tavrelrun::openWait() + saveFromScrollScreen("held") + tree("list.json"), kW, kH);
+    ASSERT_GT(run, 0);
+    // Long enough for the program to reach the save, well within its wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    lock.release();
+    ASSERT_EQ(session.finish(run), 0) << session.errors();
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"held"}));
+    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"held"}));
+}
+
+// A save that cannot be written (another process keeps the database past the wait) is not shown
+// as done: the screen stays with the text in its box and says so for a moment.
+TEST_F(TopicScreensRun, SaveThatCannotBeWrittenStaysOnTheScreenWithTheText) {
+    session.seedTexts({"A"});
+    tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "immediate");
+    ASSERT_TRUE(lock.held());
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 60\ntype kept\nreturn\n" +
+                              tapAt(kSaveX, kTextY) + tree("stay.json") + "shot " + session.out("notice.png") +
+                              "\nwait 1.5\n" + tree("still.json") + "wait 1\n" + tree("later.json"),
+                          kW, kH),
+              0)
+        << session.errors();
+    lock.release();
+    EXPECT_EQ(session.scenes(), (std::vector<std::string>{"LoadingSence", "MenuSence", "Game610GameSence"}));
+    const Json stay = session.json("stay.json");
+    EXPECT_EQ(scrollBoxText(stay), "kept");
+    EXPECT_EQ(noticesOn(stay, "Game610GameSence"), 1u);
+    EXPECT_EQ(noticesOn(session.json("still.json"), "Game610GameSence"), 1u);
+    const Json later = session.json("later.json");
+    EXPECT_EQ(noticesOn(later, "Game610GameSence"), 0u) << "the notice goes away by itself";
+    EXPECT_EQ(scrollBoxText(later), "kept");
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"A"}));
+}
+
+// The same for the editor's OK: the editor stays with the text, and OK can be pressed again.
+TEST_F(TopicScreensRun, EditorOkThatCannotBeWrittenStaysInTheEditor) {
+    session.seedTexts({"A"});
+    tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "immediate");
+    ASSERT_TRUE(lock.held());
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tapListAdd() + "wait 1\n" + tapEditorBox() + "type fresh\n" +
+                              tapEditorOk() + tree("stay.json") + "wait 2.5\n" + tree("later.json"),
+                          kW, kH, "Game610TopicListSence"),
+              0)
+        << session.errors();
+    lock.release();
+    EXPECT_EQ(session.scenes().back(), "Game610TopicUpdateSence");
+    const Json stay = session.json("stay.json");
+    EXPECT_EQ(editorText(stay), "fresh");
+    EXPECT_TRUE(okEnabled(stay));
+    EXPECT_EQ(noticesOn(stay, "Game610TopicUpdateSence"), 1u);
+    EXPECT_EQ(noticesOn(session.json("later.json"), "Game610TopicUpdateSence"), 0u);
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"A"}));
+}
+
+// Several programs at once on one data folder that does not exist yet, each saving a few texts:
+// every save that the screen took as done (the list opened) is in the database. A few rounds,
+// because whether two saves meet depends on timing.
+TEST_F(TopicScreensRun, ConcurrentProgramsOnOneNewDataFolderKeepEverySave) {
+    constexpr int kRounds = 3, kPrograms = 6, kSaves = 2;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string data = session.root() + "/round" + std::to_string(round) + "/new/data";
+        std::vector<std::unique_ptr<Session>> programs;
+        std::vector<pid_t> pids;
+        for (int p = 0; p < kPrograms; ++p) {
+            programs.push_back(std::make_unique<Session>());
+            programs.back()->useDataDir(data);
+            // A small window: what is drawn does not matter here.
+            constexpr int w = 400, h = 240;
+            std::string script = tavrelrun::openWait();
+            for (int k = 0; k < kSaves; ++k)
+                script += "tap " + at(kEditX, kTextY, w, h) + "\nerase 60\ntype p" + std::to_string(p) + "s" +
+                          std::to_string(k) + "\nreturn\ntap " + at(kSaveX, kTextY, w, h) + "\nwait 1.5\ntap " +
+                          at(0.35, 0.065, w, h) + "\nwait 1\n";
+            pids.push_back(programs.back()->start(script, w, h));
+        }
+        std::vector<std::string> acknowledged;
+        for (int p = 0; p < kPrograms; ++p) {
+            Session& program = *programs[p];
+            ASSERT_EQ(program.finish(pids[p]), 0) << program.errors();
+            EXPECT_EQ(program.errors().find("saved texts:"), std::string::npos) << program.errors();
+            // A save that was taken as done is one that opened the list.
+            const size_t done = program.times("scene", "class", "Game610TopicListSence").size();
+            EXPECT_EQ(done, static_cast<size_t>(kSaves)) << "program " << p;
+            for (size_t k = 0; k < done; ++k) acknowledged.push_back("p" + std::to_string(p) + "s" + std::to_string(k));
+        }
+        Session reader;
+        reader.useDataDir(data);
+        std::vector<std::string> stored;
+        for (const auto& row : reader.savedTexts()) stored.push_back(row.second);
+        std::sort(stored.begin(), stored.end());
+        std::sort(acknowledged.begin(), acknowledged.end());
+        EXPECT_EQ(stored, acknowledged);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,17 @@ const char* const kAll = "select * from t_topic_game610 order by id desc";
 std::string byId(int id) { return "select * from t_topic_game610 where id =" + std::to_string(id); }
 
 Row savedText(int id, const std::string& text) { return Row{{"d_content", text}, {"id", std::to_string(id)}}; }
+
+// Runs statements on a database file of its own making, as another program would leave it.
+void sqlWith(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message != nullptr ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
 
 // Every test gets its own empty writable directory, so "user_record.db3" starts absent.
 class SqliteManagerTest : public ::testing::Test {
@@ -294,15 +306,40 @@ TEST_F(SqliteManagerTest, DamagedFileIsKeptAsideAndAFreshDatabaseTakesItsPlace) 
              fs::resize_file(file, 2 * 4096 + 100);
          }},
         {"a directory", [&](const fs::path& file) { fs::create_directory(file); }},
+        // A database whose table of saved texts would refuse or lose every save.
+        {"a table of other columns",
+         [&](const fs::path& file) {
+             sqlWith(file, "create table t_topic_game610(id integer primary key, content text not null)");
+         }},
+        {"a view under the table's name",
+         [&](const fs::path& file) {
+             sqlWith(file,
+                     "create table words(id integer primary key, d_content text);"
+                     "create view t_topic_game610 as select id, d_content from words");
+         }},
+        {"a trigger that refuses inserts",
+         [&](const fs::path& file) {
+             sqlWith(file,
+                     "create table  t_topic_game610(id integer primary key autoincrement,d_content text);"
+                     "create trigger refuse before insert on t_topic_game610 begin select raise(abort, 'no'); end");
+         }},
+        {"a check that refuses every text",
+         [&](const fs::path& file) {
+             sqlWith(file,
+                     "create table t_topic_game610(id integer primary key autoincrement,d_content text check(0))");
+         }},
+        // Not a file at all: SQLite's open would wait for ever on the FIFO, and read zeros for ever.
+        {"a FIFO", [&](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path(), ec);
         c.make(dbFile());
-        const bool wasDirectory = fs::is_directory(dbFile());
+        const fs::file_type typeBefore = fs::symlink_status(dbFile()).type();
         std::string before;
-        if (!wasDirectory) {
+        if (typeBefore == fs::file_type::regular) {
             std::ifstream in(dbFile(), std::ios::binary);
             before.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         }
@@ -328,9 +365,8 @@ TEST_F(SqliteManagerTest, DamagedFileIsKeptAsideAndAFreshDatabaseTakesItsPlace) 
                 aside.push_back(entry.path());
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_NE(err.find(aside[0].filename().string()), std::string::npos) << err;
-        if (wasDirectory) {
-            EXPECT_TRUE(fs::is_directory(aside[0]));
-        } else {
+        EXPECT_EQ(fs::symlink_status(aside[0]).type(), typeBefore);
+        if (typeBefore == fs::file_type::regular) {
             std::ifstream in(aside[0], std::ios::binary);
             const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_EQ(kept, before);

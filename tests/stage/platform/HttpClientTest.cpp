@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -503,3 +505,44 @@ TEST_F(HttpClientThreaded, ShutdownWithTransfersInFlightDropsThemAndRestarts) {
 }
 
 }  // namespace
+
+// A CA bundle that is no regular file is refused with one line when it is set, and every request
+// then fails at once: nothing waits on a FIFO for certificates that never come. A bundle that
+// becomes a FIFO after it was set is refused as well.
+TEST_F(HttpClientThreaded, CABundleThatIsNoRegularFileIsRefusedWithoutBlocking) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(certs_->dir) / "bundles";
+    fs::create_directories(dir);
+    const fs::path fifo = dir / "fifo.pem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path link = dir / "link.pem";
+    fs::create_symlink(fifo, link);
+    auto& client = HttpClient::getInstance();
+    for (const fs::path& bundle : {fifo, link, dir}) {
+        SCOPED_TRACE(bundle.string());
+        ::testing::internal::CaptureStderr();
+        client.setCABundle(bundle.string());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(bundle.string()), std::string::npos) << err;
+        auto r = get(url("/bytes"));
+        ASSERT_TRUE(r) << "no answer: the worker is stuck on the bundle";
+        EXPECT_FALSE(r->succeeded());
+        EXPECT_NE(r->getErrorBuffer().find("not a regular file"), std::string::npos) << r->getErrorBuffer();
+    }
+
+    // Good when set, a FIFO by the time of the request.
+    const fs::path later = dir / "later.pem";
+    fs::copy_file(certs_->ca, later);
+    ::testing::internal::CaptureStderr();
+    client.setCABundle(later.string());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    auto good = get(url("/bytes"));
+    ASSERT_TRUE(good);
+    EXPECT_TRUE(good->succeeded()) << good->getErrorBuffer();
+    fs::remove(later);
+    ASSERT_EQ(::mkfifo(later.c_str(), 0600), 0);
+    auto r = get(url("/bytes"));
+    ASSERT_TRUE(r) << "no answer: the worker is stuck on the bundle";
+    EXPECT_FALSE(r->succeeded());
+}
