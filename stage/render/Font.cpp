@@ -15,6 +15,10 @@ namespace {
 constexpr uint32_t kCjkProbe = 0x4E2D;     // 中
 constexpr uint32_t kEmojiProbe = 0x1F600;  // 😀
 
+TTF_Font* openFace(const std::string& path, int pixelSize, long index, int hdpi) {
+    return static_cast<TTF_Font*>(FontLibrary::openFontFile(path, pixelSize, index, hdpi));
+}
+
 bool fileLike(const std::string& name) {
     auto ends = [&](const char* suf) {
         size_t n = std::char_traits<char>::length(suf);
@@ -117,8 +121,8 @@ FontLibrary::Face& FontLibrary::probe(int fontId) {
     Face& f = faces_[size_t(fontId)];
     if (f.probed || !ttfReady()) return f;
     f.probed = true;
-    TTF_Font* a = TTF_OpenFontIndex(f.path.c_str(), 16, f.index);
-    TTF_Font* b = TTF_OpenFontIndex(f.path.c_str(), 64, f.index);
+    TTF_Font* a = openFace(f.path, 16, f.index, 72);
+    TTF_Font* b = openFace(f.path, 64, f.index, 72);
     if (a && b && TTF_FontHeight(a) == TTF_FontHeight(b) && TTF_FontHeight(a) > 0) f.fixedHeight = TTF_FontHeight(a);
     if (a) TTF_CloseFont(a);
     if (b) TTF_CloseFont(b);

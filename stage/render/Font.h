@@ -57,6 +57,10 @@ public:
     // (72 = unstretched). Returned as an opaque pointer to keep SDL_ttf out of this header.
     void* rasterFont(int fontId, int pixelSize, int hdpi = 72);
 
+    // Opens a font file (a path, or an asset name) through FileUtils, so fonts among the assets
+    // read from a zip as well; returned as an opaque TTF_Font pointer, null when it cannot be opened.
+    static void* openFontFile(const std::string& path, int pixelSize, long index, int hdpi);
+
     void clear();  // closes every open font
     ~FontLibrary();
 

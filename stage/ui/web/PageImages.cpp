@@ -1,8 +1,10 @@
 #include "stage/ui/web/PageImages.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "stage/platform/storage/FileUtils.h"
 
 #include "stage/base/RefPtr.h"
 #include "stage/render/Texture2D.h"
@@ -21,37 +23,42 @@ uint32_t le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
 uint32_t le24(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 
-bool probeJpeg(std::FILE* f, int& w, int& h) {
-    uint8_t b[5];
-    if (std::fseek(f, 2, SEEK_SET) != 0) return false;
+bool probeJpeg(const std::vector<unsigned char>& file, int& w, int& h) {
+    size_t at = 2;
+    auto byte = [&](uint8_t& out) {
+        if (at >= file.size()) return false;
+        out = file[at++];
+        return true;
+    };
     for (int segments = 0; segments < 4096; ++segments) {
-        if (std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF) return false;
-        uint8_t marker = b[1];
+        uint8_t ff = 0, marker = 0;
+        if (!byte(ff) || ff != 0xFF || !byte(marker)) return false;
         while (marker == 0xFF)  // fill bytes before the marker
-            if (std::fread(&marker, 1, 1, f) != 1) return false;
+            if (!byte(marker)) return false;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // markers without a length
-        if (std::fread(b, 1, 2, f) != 2) return false;
-        uint32_t len = be16(b);
+        if (at + 2 > file.size()) return false;
+        uint32_t len = be16(file.data() + at);
+        at += 2;
         bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (std::fread(b, 1, 5, f) != 5) return false;
-            h = int(be16(b + 1));
-            w = int(be16(b + 3));
+            if (at + 5 > file.size()) return false;
+            h = int(be16(file.data() + at + 1));
+            w = int(be16(file.data() + at + 3));
             return true;
         }
-        if (len < 2 || std::fseek(f, long(len) - 2, SEEK_CUR) != 0) return false;
+        if (len < 2) return false;
+        at += len - 2;
     }
     return false;
 }
 
 }  // namespace
 
-bool PageImages::probeSize(const std::string& path, int& width, int& height) {
+bool PageImages::probeSize(const std::vector<unsigned char>& file, int& width, int& height) {
     width = height = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
     uint8_t b[32] = {};
-    size_t n = std::fread(b, 1, sizeof b, f);
+    const size_t n = std::min(file.size(), sizeof b);
+    std::copy(file.begin(), file.begin() + ptrdiff_t(n), b);
     bool ok = false;
     if (n >= 24 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') {
         width = int(be32(b + 16) & 0x7FFFFFFF);
@@ -80,13 +87,12 @@ bool PageImages::probeSize(const std::string& path, int& width, int& height) {
         }
         ok = width > 0;
     } else if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-        ok = probeJpeg(f, width, height);
+        ok = probeJpeg(file, width, height);
     }
-    std::fclose(f);
     return ok && width > 0 && height > 0;
 }
 
-PageImages::PageImages(std::string assetsDir) : assetsDir_(std::move(assetsDir)), state_(std::make_shared<State>()) {}
+PageImages::PageImages() : state_(std::make_shared<State>()) {}
 
 PageImages::~PageImages() {
     TextureCache& cache = TextureCache::getInstance();
@@ -102,14 +108,13 @@ PageImages::~PageImages() {
 void PageImages::request(const std::string& address) {
     if (address.empty() || state_->loaded.count(address)) return;
     state_->loaded[address] = nullptr;
-    PageAddress where = classifyAddress(address, assetsDir_);
+    PageAddress where = classifyAddress(address);
     if (where.kind != AddressKind::ASSET) return;
-    std::FILE* f = std::fopen(where.filePath.c_str(), "rb");
-    if (!f) return;
-    long bytes = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-    std::fclose(f);
+    const FileUtils& files = FileUtils::getInstance();
+    const long long bytes = files.fileSize(where.filePath);
+    if (bytes < 0 || bytes > kMaxFileBytes) return;
     int w = 0, h = 0;
-    if (bytes < 0 || bytes > kMaxFileBytes || !probeSize(where.filePath, w, h)) return;
+    if (!probeSize(files.getDataFromFile(where.filePath), w, h)) return;
     if (w > kMaxSide || h > kMaxSide || (long long)w * h > kMaxPixels) return;
 
     state_->cacheKeys[address] = where.filePath;

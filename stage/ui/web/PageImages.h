@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "stage/base/RefPtr.h"
 
@@ -25,7 +26,7 @@ public:
     static constexpr long long kMaxPixels = 4096LL * 4096LL;
     static constexpr long long kMaxFileBytes = 32LL << 20;
 
-    explicit PageImages(std::string assetsDir);
+    PageImages();
     ~PageImages();
     PageImages(const PageImages&) = delete;
     PageImages& operator=(const PageImages&) = delete;
@@ -38,8 +39,8 @@ public:
     bool takeArrivals();
     size_t pendingCount() const;
 
-    // Width and height from a PNG, GIF, JPEG, BMP or WebP header; false when unknown.
-    static bool probeSize(const std::string& path, int& width, int& height);
+    // Width and height from a PNG, GIF, JPEG, BMP or WebP file's header; false when unknown.
+    static bool probeSize(const std::vector<unsigned char>& file, int& width, int& height);
 
 private:
     struct State {
@@ -48,7 +49,6 @@ private:
         size_t pending = 0;
         bool arrived = false;
     };
-    std::string assetsDir_;
     std::shared_ptr<State> state_;
 };
 

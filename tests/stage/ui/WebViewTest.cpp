@@ -383,7 +383,7 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
         w->removeFromParent();
     }
     // The display list of the deepest page stays small.
-    web::HtmlPage page(nesting, asset("n.html"), TAVREL_ASSETS_DIR);
+    web::HtmlPage page(nesting, asset("n.html"));
     page.layout(608, 341);
     EXPECT_LT(page.displayList().byteSize(), 4u << 20);
 }
