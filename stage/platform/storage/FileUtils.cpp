@@ -107,8 +107,11 @@ void FileUtils::setAssetsPath(const std::string& dirOrZip) {
         use(std::make_shared<DirAssetSource>(dirOrZip));
 }
 
-void FileUtils::setAssetsArchive(const std::string& zipPath, const std::string& folder) {
-    use(std::make_shared<ZipAssetSource>(zipPath, folder));
+bool FileUtils::setAssetsArchive(const std::string& zipPath, const std::string& folder) {
+    auto zip = std::make_shared<ZipAssetSource>(zipPath, folder);
+    const bool ok = zip->isOpen() && zip->fileCount() > 0;
+    use(std::move(zip));
+    return ok;
 }
 
 const std::string& FileUtils::getAssetsPath() const { return assets_; }

@@ -27,8 +27,9 @@ public:
 
     // A directory, or a zip file whose root holds the assets.
     void setAssetsPath(const std::string& dirOrZip);
-    // A folder of a zip archive ("assets/" of an installed package).
-    void setAssetsArchive(const std::string& zipPath, const std::string& folder);
+    // A folder of a zip archive ("assets/" of an installed package); false when the archive
+    // cannot be read or the folder holds no file (the assets are then empty).
+    bool setAssetsArchive(const std::string& zipPath, const std::string& folder);
     const std::string& getAssetsPath() const;      // the source's root, with a trailing '/'
     void setWritablePath(const std::string& dir);  // creates it when missing
     std::string getWritablePath() const;           // with a trailing '/'
