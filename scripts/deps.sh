@@ -10,6 +10,7 @@ packages=(
   openjdk-17-jdk-headless
   libcpp-httplib-dev openssl
   liblitehtml-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xdotool lame
 )
 missing=()
