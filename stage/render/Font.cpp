@@ -2,7 +2,9 @@
 // the colour emoji font, and the font each character is drawn from.
 #include "stage/render/Font.h"
 
+#if !defined(__ANDROID__)
 #include "stage/render/fonts/fontconfig/FontconfigLookup.h"
+#endif
 #include "stage/render/fonts/fontsxml/FontsXmlLookup.h"
 
 #include <SDL_ttf.h>
@@ -42,7 +44,13 @@ FontLibrary& FontLibrary::instance() {
 FontLibrary::~FontLibrary() { clear(); }
 
 FontLookup& FontLibrary::lookup() {
-    if (!lookup_) lookup_ = std::make_unique<FontconfigLookup>();
+    if (!lookup_) {
+#if defined(__ANDROID__)
+        lookup_ = std::make_unique<FontsXmlLookup>("/system/fonts");  // a phone has no fontconfig
+#else
+        lookup_ = std::make_unique<FontconfigLookup>();
+#endif
+    }
     return *lookup_;
 }
 

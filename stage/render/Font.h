@@ -32,7 +32,8 @@ class FontLibrary {
 public:
     static FontLibrary& instance();
 
-    // Where names are looked up; fontconfig until a host says otherwise. Names are looked up
+    // Where names are looked up; until a host says otherwise fontconfig (on Android, the
+    // system's /system/fonts). Names are looked up
     // again after a change; ids already handed out stay valid.
     void setLookup(std::unique_ptr<FontLookup> lookup);
     // A fonts directory with its fonts.xml (a phone's /system/fonts) instead of fontconfig.

@@ -51,12 +51,14 @@ public final class StageNative {
     /** Called by the native side when an edit box starts editing. */
     public static void showKeyboard() {
         Listener l = listener;
-        if (l != null) l.showKeyboard();
+        if (l != null)
+            l.showKeyboard();
     }
 
     /** Called by the native side when editing ends. */
     public static void hideKeyboard() {
         Listener l = listener;
-        if (l != null) l.hideKeyboard();
+        if (l != null)
+            l.hideKeyboard();
     }
 }
