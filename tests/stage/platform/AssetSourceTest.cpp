@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/base/Ref.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Font.h"
@@ -202,6 +203,9 @@ TEST_F(AssetSourceTest, PicturesSoundsAndFontsDecodeFromAZip) {
     EXPECT_EQ(zipped->getPixelsWide(), onDisk->getPixelsWide());
     EXPECT_EQ(zipped->getPixelsHigh(), onDisk->getPixelsHigh());
     EXPECT_TRUE(zipped->getPixels() == onDisk->getPixels());
+    onDisk.reset();
+    zipped.reset();
+    stage::ReleasePool::instance().drain();
 
     ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
     auto* fromZip = static_cast<TTF_Font*>(stage::FontLibrary::openFontFile("fonts/f.ttc", 30, 0, 72));
