@@ -5,11 +5,12 @@ packages=(
   g++ cmake pkg-config make
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-wqy-microhei fonts-noto-color-emoji
-  libsqlite3-dev libcurl4-openssl-dev libplist-dev
+  libsqlite3-dev libcurl4-openssl-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   libcpp-httplib-dev openssl
   liblitehtml-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xdotool lame
 )
 missing=()

@@ -145,7 +145,7 @@ std::string usageText(const char* program) {
     u += "  --size WxH          window size in pixels (window 1280x768, headless 800x480)\n";
     u += "  --data DIR          writable directory (window: $XDG_DATA_HOME/tavrel or\n";
     u += "                      ~/.local/share/tavrel; headless: a new temporary directory)\n";
-    u += "  --assets DIR        assets directory (default " TAVREL_DEFAULT_ASSETS ")\n";
+    u += "  --assets PATH       assets directory, or a zip file of it (default " TAVREL_DEFAULT_ASSETS ")\n";
     u += "  --config FILE       settings file instead of app.conf in the assets\n";
     for (const auto& s : settingOptions()) {
         // The meaning starts in column 22, at least two spaces after the option; a longer option

@@ -14,7 +14,7 @@ struct HostOptions {
     stage::Size size;     // zero: the mode's default (window 1280 x 768, headless 800 x 480)
     std::string dataDir;  // writable directory; empty: the mode's default
     bool dataDirGiven = false;
-    std::string assetsDir;   // empty: the compiled-in assets directory
+    std::string assetsDir;   // a directory or a zip file; empty: the compiled-in assets directory
     std::string configFile;  // empty: "app.conf" in the assets
     // Settings given on the command line, as (settings key, value), in the order given.
     std::vector<std::pair<std::string, std::string>> settings;

@@ -1,9 +1,13 @@
-// FontLibrary: fonts found by name (fontconfig, preferring one that shows Chinese), the colour
-// emoji font, and the font each character is drawn from.
+// FontLibrary: fonts found by name through the font lookup (preferring one that shows Chinese),
+// the colour emoji font, and the font each character is drawn from.
 #include "stage/render/Font.h"
 
+#if !defined(__ANDROID__)
+#include "stage/render/fonts/fontconfig/FontconfigLookup.h"
+#endif
+#include "stage/render/fonts/fontsxml/FontsXmlLookup.h"
+
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <string>
@@ -12,8 +16,9 @@ namespace stage {
 
 namespace {
 
-constexpr uint32_t kCjkProbe = 0x4E2D;     // 中
-constexpr uint32_t kEmojiProbe = 0x1F600;  // 😀
+TTF_Font* openFace(const std::string& path, int pixelSize, long index, int hdpi) {
+    return static_cast<TTF_Font*>(FontLibrary::openFontFile(path, pixelSize, index, hdpi));
+}
 
 bool fileLike(const std::string& name) {
     auto ends = [&](const char* suf) {
@@ -26,43 +31,6 @@ bool fileLike(const std::string& name) {
     return ends(".ttf") || ends(".ttc") || ends(".otf");
 }
 
-struct Match {
-    std::string file;
-    int index = 0;
-    bool cjk = false;
-    bool emoji = false;
-    bool found = false;
-};
-
-Match fcMatch(const std::string& family, const char* lang) {
-    Match m;
-    FcConfig* cfg = FcConfigGetCurrent();
-    if (!cfg) return m;
-    FcPattern* pat = FcPatternCreate();
-    if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    FcConfigSubstitute(cfg, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(cfg, pat, &res);
-    if (found) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
-            m.file = reinterpret_cast<const char*>(file);
-            m.found = true;
-            FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
-            FcCharSet* cs = nullptr;
-            if (FcPatternGetCharSet(found, FC_CHARSET, 0, &cs) == FcResultMatch && cs) {
-                m.cjk = FcCharSetHasChar(cs, kCjkProbe) && FcCharSetHasChar(cs, 'A');
-                m.emoji = FcCharSetHasChar(cs, kEmojiProbe);
-            }
-        }
-        FcPatternDestroy(found);
-    }
-    FcPatternDestroy(pat);
-    return m;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -73,31 +41,45 @@ FontLibrary& FontLibrary::instance() {
     return lib;
 }
 
-FontLibrary::~FontLibrary() {
-    clear();
-    if (fcStarted_) FcFini();
+FontLibrary::~FontLibrary() { clear(); }
+
+FontLookup& FontLibrary::lookup() {
+    if (!lookup_) {
+#if defined(__ANDROID__)
+        lookup_ = std::make_unique<FontsXmlLookup>("/system/fonts");  // a phone has no fontconfig
+#else
+        lookup_ = std::make_unique<FontconfigLookup>();
+#endif
+    }
+    return *lookup_;
 }
+
+void FontLibrary::setLookup(std::unique_ptr<FontLookup> lookup) {
+    lookup_ = std::move(lookup);
+    // Names are looked up again; fonts already handed out keep their ids.
+    byName_.clear();
+    fallback_.clear();
+    emojiResolved_ = false;
+    emojiId_ = -1;
+}
+
+void FontLibrary::useFontsDirectory(const std::string& dir) { setLookup(std::make_unique<FontsXmlLookup>(dir)); }
 
 int FontLibrary::resolve(const std::string& name) {
     auto it = byName_.find(name);
     if (it != byName_.end()) return it->second;
-    if (!fcStarted_) fcStarted_ = FcInit();
-    const bool fcReady = fcStarted_;
     Face face;
     if (fileLike(name)) {
         face.path = name;
-    } else if (fcReady) {
-        Match m = fcMatch(name, nullptr);
-        if (!m.found || !m.cjk) {
+    } else {
+        FontFace m = lookup().match(name);
+        if (!m.chinese) {
             // Prefer a font that shows Chinese as well as Latin text.
-            Match cjk = fcMatch("WenQuanYi Micro Hei", "zh-cn");
-            if (!cjk.found || !cjk.cjk) cjk = fcMatch("", "zh-cn");
-            if (cjk.found && cjk.cjk) m = cjk;
+            FontFace cjk = lookup().chinese();
+            if (cjk.found() && cjk.chinese) m = cjk;
         }
-        if (m.found) {
-            face.path = m.file;
-            face.index = m.index;
-        }
+        face.path = m.path;
+        face.index = m.index;
     }
     int id = face.path.empty() ? -1 : addFace(face);
     byName_[name] = id;
@@ -117,8 +99,8 @@ FontLibrary::Face& FontLibrary::probe(int fontId) {
     Face& f = faces_[size_t(fontId)];
     if (f.probed || !ttfReady()) return f;
     f.probed = true;
-    TTF_Font* a = TTF_OpenFontIndex(f.path.c_str(), 16, f.index);
-    TTF_Font* b = TTF_OpenFontIndex(f.path.c_str(), 64, f.index);
+    TTF_Font* a = openFace(f.path, 16, f.index, 72);
+    TTF_Font* b = openFace(f.path, 64, f.index, 72);
     if (a && b && TTF_FontHeight(a) == TTF_FontHeight(b) && TTF_FontHeight(a) > 0) f.fixedHeight = TTF_FontHeight(a);
     if (a) TTF_CloseFont(a);
     if (b) TTF_CloseFont(b);
@@ -137,17 +119,13 @@ bool FontLibrary::isColor(int fontId) const {
 int FontLibrary::emojiFont() {
     if (emojiResolved_) return emojiId_;
     emojiResolved_ = true;
-    if (!fcStarted_) fcStarted_ = FcInit();
-    if (!fcStarted_) return -1;
-    for (const char* family : {"Noto Color Emoji", "emoji"}) {
-        Match m = fcMatch(family, nullptr);
-        if (!m.found || !m.emoji) continue;
+    FontFace m = lookup().emoji();
+    if (m.found()) {
         Face face;
-        face.path = m.file;
+        face.path = m.path;
         face.index = m.index;
         emojiId_ = addFace(face);
         faces_[size_t(emojiId_)].color = true;
-        break;
     }
     return emojiId_;
 }

@@ -1,21 +1,24 @@
 #pragma once
-// Fonts by name and their glyphs. A font name is resolved through fontconfig to a font file; when
-// the matched font cannot show Simplified Chinese, a font that can (WenQuanYi Micro Hei) is used
-// instead, so every label can show Latin and Chinese text. Characters a font lacks, and emoji,
-// come from a colour emoji font (Noto Color Emoji) when one is installed: fontFor() picks it per
-// character. That font is a bitmap font with one fixed size; its glyphs are scaled so that an
-// emoji is one em tall.
+// Fonts by name and their glyphs. A font name is resolved through the font lookup (fonts/:
+// fontconfig on a desktop, a fonts directory with its fonts.xml on a phone) to a font file; when
+// the matched font cannot show Simplified Chinese, the lookup's Chinese face is used instead, so
+// every label can show Latin and Chinese text. Characters a font lacks, and emoji, come from the
+// lookup's colour emoji font when there is one: fontFor() picks it per character. That font is a bitmap font with one
+// fixed size; its glyphs are scaled so that an emoji is one em tall.
 //
 // Layout uses metrics at the design size (FontLibrary::advance / metrics). Drawing uses glyph
 // bitmaps rasterised at the on-screen pixel size (GlyphCache.h).
 //
-// Font.cpp finds fonts (fontconfig, the Chinese and emoji fallbacks); FontMeasure.cpp opens them
-// at pixel sizes and measures them.
+// Font.cpp finds fonts (through the lookup, with the Chinese and emoji fallbacks); FontMeasure.cpp
+// opens them at pixel sizes and measures them.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "stage/render/fonts/FontLookup.h"
 
 namespace stage {
 
@@ -28,6 +31,13 @@ struct FontMetrics {
 class FontLibrary {
 public:
     static FontLibrary& instance();
+
+    // Where names are looked up; until a host says otherwise fontconfig (on Android, the
+    // system's /system/fonts). Names are looked up
+    // again after a change; ids already handed out stay valid.
+    void setLookup(std::unique_ptr<FontLookup> lookup);
+    // A fonts directory with its fonts.xml (a phone's /system/fonts) instead of fontconfig.
+    void useFontsDirectory(const std::string& dir);
 
     // A font id for a family name ("Arial", "Marker Felt", a file path ending in .ttf/.ttc/.otf);
     // -1 when no font at all is installed.
@@ -56,6 +66,10 @@ public:
     // Backend use: the rasterising font for a pixel size; hdpi stretches glyphs horizontally
     // (72 = unstretched). Returned as an opaque pointer to keep SDL_ttf out of this header.
     void* rasterFont(int fontId, int pixelSize, int hdpi = 72);
+
+    // Opens a font file (a path, or an asset name) through FileUtils, so fonts among the assets
+    // read from a zip as well; returned as an opaque TTF_Font pointer, null when it cannot be opened.
+    static void* openFontFile(const std::string& path, int pixelSize, long index, int hdpi);
 
     void clear();  // closes every open font
     ~FontLibrary();
@@ -86,7 +100,8 @@ private:
     std::unordered_map<uint64_t, Measure> measures_;
     std::list<Open> open_;                        // most recently used first
     std::unordered_map<uint64_t, int> fallback_;  // (font, code point, style) -> font
-    bool fcStarted_ = false;
+    FontLookup& lookup();
+    std::unique_ptr<FontLookup> lookup_;
     bool emojiResolved_ = false;
     int emojiId_ = -1;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Font.h"
 
 namespace stage {
@@ -13,7 +14,17 @@ namespace {
 
 constexpr size_t kMaxOpenFonts = 12;
 
+TTF_Font* openFace(const std::string& path, int pixelSize, long index, int hdpi) {
+    return static_cast<TTF_Font*>(FontLibrary::openFontFile(path, pixelSize, index, hdpi));
+}
+
 }  // namespace
+
+void* FontLibrary::openFontFile(const std::string& path, int pixelSize, long index, int hdpi) {
+    SDL_RWops* stream = FileUtils::getInstance().openStream(path);
+    if (!stream) return nullptr;
+    return TTF_OpenFontIndexDPIRW(stream, 1, pixelSize, index, unsigned(hdpi), 72u);
+}
 
 bool FontLibrary::ttfReady() {
     static bool ok = (TTF_WasInit() || TTF_Init() == 0);
@@ -35,7 +46,7 @@ void* FontLibrary::rasterFont(int fontId, int pixelSize, int hdpi) {
         }
     }
     const Face& f = faces_[size_t(fontId)];
-    TTF_Font* font = TTF_OpenFontIndexDPI(f.path.c_str(), pixelSize, f.index, unsigned(hdpi), 72u);
+    TTF_Font* font = openFace(f.path, pixelSize, f.index, hdpi);
     if (!font) return nullptr;
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     open_.push_front({key, font});

@@ -34,7 +34,12 @@ bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::
     if (fullPath.empty()) return false;
     initImageLoaders();
     std::lock_guard<std::mutex> lock(g_decodeMutex);
-    SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+    SDL_RWops* stream = FileUtils::getInstance().openStream(fullPath);
+    if (!stream) return false;
+    // The name's extension helps the one format without a signature (TGA).
+    const size_t dot = fullPath.rfind('.');
+    const std::string type = dot == std::string::npos ? std::string() : fullPath.substr(dot + 1);
+    SDL_Surface* loaded = IMG_LoadTyped_RW(stream, 1, type.c_str());
     if (!loaded) return false;
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "stage/base/RefPtr.h"
 #include "stage/input/Touch.h"
@@ -33,14 +32,14 @@ std::string escapeHtml(const std::string& s) {
     return out;
 }
 
-// At most `limit` bytes of a file; false when it cannot be read.
+// At most `limit` bytes of an asset; false when it cannot be read.
 bool readFile(const std::string& path, size_t limit, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(limit, '\0');
-    in.read(out.data(), std::streamsize(limit));
-    out.resize(size_t(in.gcount()));
-    return !in.bad();
+    const FileUtils& files = FileUtils::getInstance();
+    const long long size = files.fileSize(path);
+    std::vector<unsigned char> data = files.getDataFromFile(path);
+    if (size < 0 || (data.empty() && size > 0)) return false;
+    out.assign(data.begin(), data.begin() + ptrdiff_t(std::min(data.size(), limit)));
+    return true;
 }
 
 }  // namespace
@@ -68,7 +67,7 @@ void WebView::loadURL(const std::string& url) {
     url_ = url;
     scroll_ = 0.f;
     using web::AddressKind;
-    web::PageAddress where = web::classifyAddress(url, FileUtils::getInstance().getAssetsPath());
+    web::PageAddress where = web::classifyAddress(url);
     if (where.kind == AddressKind::REFUSED) {
         showMessage(PageState::REFUSED,
                     "\xE6\x97\xA0\xE6\xB3\x95\xE6\x98\xBE\xE7\xA4\xBA\xE6\xAD\xA4\xE9\xA1\xB5\xE9\x9D\xA2",
@@ -125,7 +124,7 @@ void WebView::reload() {
 }
 
 void WebView::showPage(const std::string& html, const std::string& address, PageState state) {
-    page_ = std::make_unique<web::HtmlPage>(html, address, FileUtils::getInstance().getAssetsPath());
+    page_ = std::make_unique<web::HtmlPage>(html, address);
     state_ = state;
     message_.clear();
 }
@@ -136,7 +135,7 @@ void WebView::showMessage(PageState state, const std::string& headline, const st
         "<div style=\"padding:28px 20px; text-align:center; color:#4b5563; font-size:14px\">"
         "<div style=\"font-size:18px; font-weight:bold; color:#1f2937; margin-bottom:8px\">" +
         escapeHtml(headline) + "</div><div>" + escapeHtml(detail) + "</div></div></body></html>";
-    page_ = std::make_unique<web::HtmlPage>(html, std::string(), FileUtils::getInstance().getAssetsPath());
+    page_ = std::make_unique<web::HtmlPage>(html, std::string());
     state_ = state;
     message_ = headline;
 }

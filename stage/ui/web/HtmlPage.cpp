@@ -27,8 +27,8 @@ litehtml::context& sharedContext() {
 
 }  // namespace
 
-HtmlPage::HtmlPage(const std::string& html, const std::string& address, const std::string& assetsDir)
-    : images_(std::make_unique<PageImages>(assetsDir)), container_(std::make_unique<HtmlContainer>(*images_, address)) {
+HtmlPage::HtmlPage(const std::string& html, const std::string& address)
+    : images_(std::make_unique<PageImages>()), container_(std::make_unique<HtmlContainer>(*images_, address)) {
     std::string bounded = boundHtml(html, HtmlLimits(), &bounds_);
     doc_ = litehtml::document::createFromUTF8(bounded.c_str(), container_.get(), &sharedContext());
 }

@@ -29,7 +29,7 @@ public:
     static constexpr int kMaxHeight = 1000000;
 
     // address: the page's own address (the base of its links and pictures).
-    HtmlPage(const std::string& html, const std::string& address, const std::string& assetsDir);
+    HtmlPage(const std::string& html, const std::string& address);
     ~HtmlPage();
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;

@@ -1,11 +1,9 @@
 #include "stage/ui/web/PageAddress.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <string_view>
+
+#include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
 namespace ui {
@@ -19,13 +17,6 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
         if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
-}
-
-// The real path of an existing file or directory, "" when there is none.
-std::string realPath(const std::string& path) {
-    char buf[PATH_MAX];
-    if (!::realpath(path.c_str(), buf)) return {};
-    return buf;
 }
 
 // NAME below www/: plain relative path parts, nothing that could climb out or be read two ways.
@@ -57,7 +48,7 @@ std::string_view withoutQuery(std::string_view s) {
 
 bool isHttpsAddress(const std::string& address) { return startsWithNoCase(address, "https://") && address.size() > 8; }
 
-PageAddress classifyAddress(const std::string& address, const std::string& assetsDir) {
+PageAddress classifyAddress(const std::string& address) {
     PageAddress out;
     if (isHttpsAddress(address)) {
         out.kind = AddressKind::HTTPS;
@@ -76,22 +67,20 @@ PageAddress classifyAddress(const std::string& address, const std::string& asset
         out.reason = "the page name is not valid";
         return out;
     }
-    std::string root = assetsDir;
-    if (!root.empty() && root.back() != '/') root += '/';
-    std::string wwwReal = realPath(root + "www");
-    std::string fileReal = realPath(root + "www/" + std::string(name));
-    struct stat st {};
-    if (!wwwReal.empty() && !fileReal.empty() && fileReal.compare(0, wwwReal.size() + 1, wwwReal + "/") != 0) {
+    const FileUtils& files = FileUtils::getInstance();
+    const std::string asset = "www/" + std::string(name);
+    const bool inside = files.fileSize(asset, "www") >= 0;
+    if (!inside && files.fileSize(asset) >= 0) {
         out.reason = "the page lies outside the app's pages";
         return out;
     }
-    if (wwwReal.empty() || fileReal.empty() || ::stat(fileReal.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!inside) {
         out.kind = AddressKind::MISSING;
         out.reason = "there is no such page";
         return out;
     }
     out.kind = AddressKind::ASSET;
-    out.filePath = fileReal;
+    out.filePath = files.fullPathForFilename(asset);
     return out;
 }
 

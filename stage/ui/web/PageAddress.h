@@ -2,7 +2,8 @@
 // What a web view may load, and from where. Three kinds of address:
 //   "file:///android_asset/www/NAME" - a page (or a picture) of the assets' www/ folder; NAME is
 //       a relative path below it without "." or ".." parts, and the file it names, after every
-//       symbolic link is followed, must still lie inside www/;
+//       symbolic link is followed, must still lie inside www/ (the assets come from FileUtils:
+//       a directory or a zip);
 //   "https://..." - fetched over the network;
 //   anything else (other file addresses, http, javascript:, data:, ...) - refused.
 // An asset address whose file does not exist (or is not a file) is MISSING.
@@ -16,14 +17,14 @@ enum class AddressKind { ASSET, HTTPS, MISSING, REFUSED };
 
 struct PageAddress {
     AddressKind kind = AddressKind::REFUSED;
-    std::string filePath;  // ASSET: the file on disk
+    std::string filePath;  // ASSET: the file's full path, as FileUtils reads it
     std::string reason;    // MISSING, REFUSED: why, in a few words
 };
 
 constexpr const char* kAssetPrefix = "file:///android_asset/www/";
 
-// assetsDir: the assets directory (with or without a trailing '/').
-PageAddress classifyAddress(const std::string& address, const std::string& assetsDir);
+// Looks the file up in the assets FileUtils holds.
+PageAddress classifyAddress(const std::string& address);
 
 // An address written in a page (a link or a picture), made absolute against the page's own
 // address. Absolute addresses come back as they are; "" when it cannot be resolved.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "stage/platform/storage/FileUtils.h"
 
 #include "stage/base/RefPtr.h"
 #include "stage/render/Texture2D.h"
@@ -22,61 +23,68 @@ uint32_t le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
 uint32_t le24(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 
-bool probeJpeg(std::FILE* f, int& w, int& h) {
-    uint8_t b[5];
-    if (std::fseek(f, 2, SEEK_SET) != 0) return false;
+bool probeJpeg(const std::vector<unsigned char>& file, int& w, int& h) {
+    size_t at = 2;
+    auto byte = [&](uint8_t& out) {
+        if (at >= file.size()) return false;
+        out = file[at++];
+        return true;
+    };
     for (int segments = 0; segments < 4096; ++segments) {
-        if (std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF) return false;
-        uint8_t marker = b[1];
+        uint8_t ff = 0, marker = 0;
+        if (!byte(ff) || ff != 0xFF || !byte(marker)) return false;
         while (marker == 0xFF)  // fill bytes before the marker
-            if (std::fread(&marker, 1, 1, f) != 1) return false;
+            if (!byte(marker)) return false;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // markers without a length
-        if (std::fread(b, 1, 2, f) != 2) return false;
-        uint32_t len = be16(b);
+        if (at + 2 > file.size()) return false;
+        uint32_t len = be16(file.data() + at);
+        at += 2;
         bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (std::fread(b, 1, 5, f) != 5) return false;
-            h = int(be16(b + 1));
-            w = int(be16(b + 3));
+            if (at + 5 > file.size()) return false;
+            h = int(be16(file.data() + at + 1));
+            w = int(be16(file.data() + at + 3));
             return true;
         }
-        if (len < 2 || std::fseek(f, long(len) - 2, SEEK_CUR) != 0) return false;
+        if (len < 2) return false;
+        at += len - 2;
     }
     return false;
 }
 
-// Skips the data sub-blocks that follow a GIF block.
-bool skipSubBlocks(std::FILE* f) {
+// Skips the data sub-blocks that follow a GIF block, from at; false when the file ends first.
+bool skipSubBlocks(const std::vector<unsigned char>& file, size_t& at) {
     for (int blocks = 0; blocks < (1 << 20); ++blocks) {
-        int n = std::fgetc(f);
-        if (n == EOF) return false;
+        if (at >= file.size()) return false;
+        const size_t n = file[at++];
         if (n == 0) return true;
-        if (std::fseek(f, n, SEEK_CUR) != 0) return false;
+        at += n;
     }
     return false;
 }
 
 // The size a GIF decodes to: its logical screen, or the frames when they reach beyond it (a
 // decoder makes the frame as large as the frame says, whatever the screen).
-bool probeGif(std::FILE* f, const uint8_t* header, int& w, int& h) {
+bool probeGif(const std::vector<unsigned char>& file, const uint8_t* header, int& w, int& h) {
     w = int(le16(header + 6));
     h = int(le16(header + 8));
-    long at = 13;
-    if (header[10] & 0x80) at += 3L << ((header[10] & 7) + 1);  // the global colour table
-    if (std::fseek(f, at, SEEK_SET) != 0) return false;
+    size_t at = 13;
+    if (header[10] & 0x80) at += size_t(3) << ((header[10] & 7) + 1);  // the global colour table
     int frames = 0;
     while (true) {
-        const int block = std::fgetc(f);
-        if (block == 0x3B || (block == EOF && frames > 0)) return frames > 0;
+        if (at >= file.size()) return frames > 0;
+        const int block = file[at++];
+        if (block == 0x3B) return frames > 0;
         if (block == 0x21) {  // an extension: its label, then data
-            if (std::fgetc(f) == EOF || !skipSubBlocks(f)) return false;
+            if (++at > file.size() || !skipSubBlocks(file, at)) return false;
         } else if (block == 0x2C) {  // a frame
-            uint8_t d[9];
-            if (std::fread(d, 1, 9, f) != 9 || ++frames > 4096) return false;
+            if (at + 9 > file.size() || ++frames > 4096) return false;
+            const uint8_t* d = file.data() + at;
+            at += 9;
             w = std::max(w, int(le16(d) + le16(d + 4)));
             h = std::max(h, int(le16(d + 2) + le16(d + 6)));
-            if ((d[8] & 0x80) && std::fseek(f, 3L << ((d[8] & 7) + 1), SEEK_CUR) != 0) return false;
-            if (std::fgetc(f) == EOF || !skipSubBlocks(f)) return false;  // code size, then the picture
+            if (d[8] & 0x80) at += size_t(3) << ((d[8] & 7) + 1);              // the frame's colour table
+            if (++at > file.size() || !skipSubBlocks(file, at)) return false;  // code size, then the picture
         } else {
             return false;
         }
@@ -85,19 +93,18 @@ bool probeGif(std::FILE* f, const uint8_t* header, int& w, int& h) {
 
 }  // namespace
 
-bool PageImages::probeSize(const std::string& path, int& width, int& height) {
+bool PageImages::probeSize(const std::vector<unsigned char>& file, int& width, int& height) {
     width = height = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
     uint8_t b[32] = {};
-    size_t n = std::fread(b, 1, sizeof b, f);
+    const size_t n = std::min(file.size(), sizeof b);
+    std::copy(file.begin(), file.begin() + ptrdiff_t(n), b);
     bool ok = false;
     if (n >= 24 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') {
         width = int(be32(b + 16) & 0x7FFFFFFF);
         height = int(be32(b + 20) & 0x7FFFFFFF);
         ok = true;
     } else if (n >= 13 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
-        ok = probeGif(f, b, width, height);
+        ok = probeGif(file, b, width, height);
     } else if (n >= 26 && b[0] == 'B' && b[1] == 'M') {
         width = int(le32(b + 18) & 0x7FFFFFFF);
         int32_t hh = int32_t(le32(b + 22));
@@ -117,13 +124,12 @@ bool PageImages::probeSize(const std::string& path, int& width, int& height) {
         }
         ok = width > 0;
     } else if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-        ok = probeJpeg(f, width, height);
+        ok = probeJpeg(file, width, height);
     }
-    std::fclose(f);
     return ok && width > 0 && height > 0;
 }
 
-PageImages::PageImages(std::string assetsDir) : assetsDir_(std::move(assetsDir)), state_(std::make_shared<State>()) {}
+PageImages::PageImages() : state_(std::make_shared<State>()) {}
 
 PageImages::~PageImages() {
     TextureCache& cache = TextureCache::getInstance();
@@ -139,14 +145,13 @@ PageImages::~PageImages() {
 void PageImages::request(const std::string& address) {
     if (address.empty() || state_->loaded.count(address) || state_->loaded.size() >= kMaxPictures) return;
     state_->loaded[address] = nullptr;
-    PageAddress where = classifyAddress(address, assetsDir_);
+    PageAddress where = classifyAddress(address);
     if (where.kind != AddressKind::ASSET) return;
-    std::FILE* f = std::fopen(where.filePath.c_str(), "rb");
-    if (!f) return;
-    long bytes = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-    std::fclose(f);
+    const FileUtils& files = FileUtils::getInstance();
+    const long long bytes = files.fileSize(where.filePath);
+    if (bytes < 0 || bytes > kMaxFileBytes) return;
     int w = 0, h = 0;
-    if (bytes < 0 || bytes > kMaxFileBytes || !probeSize(where.filePath, w, h)) return;
+    if (!probeSize(files.getDataFromFile(where.filePath), w, h)) return;
     if (w > kMaxSide || h > kMaxSide || (long long)w * h > kMaxPixels) return;
     // What the page's pictures take together, decoded, counts against its own budget.
     if (state_->pixels + (long long)w * h > kMaxPagePixels) return;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "stage/base/RefPtr.h"
 
@@ -29,7 +30,7 @@ public:
     static constexpr long long kMaxPagePixels = 4096LL * 4096LL;  // all of a page's pictures
     static constexpr size_t kMaxPictures = 256;
 
-    explicit PageImages(std::string assetsDir);
+    PageImages();
     ~PageImages();
     PageImages(const PageImages&) = delete;
     PageImages& operator=(const PageImages&) = delete;
@@ -42,9 +43,9 @@ public:
     bool takeArrivals();
     size_t pendingCount() const;
 
-    // Width and height from a PNG, GIF, JPEG, BMP or WebP header (a GIF: the largest of its screen
-    // and its frames); false when unknown.
-    static bool probeSize(const std::string& path, int& width, int& height);
+    // Width and height from a PNG, GIF, JPEG, BMP or WebP file's header (a GIF: the largest of its
+    // screen and its frames); false when unknown.
+    static bool probeSize(const std::vector<unsigned char>& file, int& width, int& height);
 
 private:
     struct State {
@@ -54,7 +55,6 @@ private:
         long long pixels = 0;  // of the pictures asked for
         bool arrived = false;
     };
-    std::string assetsDir_;
     std::shared_ptr<State> state_;
 };
 

@@ -343,7 +343,8 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
     EXPECT_EQ(TextureCache::getInstance().getTextureForKey(root + "/www/img/huge.png"), nullptr);
     // A GIF's size is that of its largest frame, not the screen its header gives.
     int gw = 0, gh = 0;
-    EXPECT_TRUE(web::PageImages::probeSize(root + "/www/img/bomb.gif", gw, gh));
+    EXPECT_TRUE(
+        web::PageImages::probeSize(FileUtils::getInstance().getDataFromFile(root + "/www/img/bomb.gif"), gw, gh));
     EXPECT_EQ(gw, 5000);
     EXPECT_EQ(gh, 5000);
     EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/bomb.gif").string()),
@@ -425,7 +426,7 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
         w->removeFromParent();
     }
     // The display list of the deepest page stays small.
-    web::HtmlPage page(nesting, asset("n.html"), TAVREL_ASSETS_DIR);
+    web::HtmlPage page(nesting, asset("n.html"));
     page.layout(608, 341);
     EXPECT_LT(page.displayList().byteSize(), 4u << 20);
 }

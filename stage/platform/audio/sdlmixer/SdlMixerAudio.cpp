@@ -4,13 +4,29 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+
+#include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
 
 namespace {
 
 int mixerVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
+
+// The music format a file name says, as the mixer's own file loader reads it; else found from
+// the file's first bytes.
+Mix_MusicType musicTypeOf(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == "mp3") return MUS_MP3;
+    if (ext == "ogg") return MUS_OGG;
+    if (ext == "wav") return MUS_WAV;
+    if (ext == "flac") return MUS_FLAC;
+    return MUS_NONE;
+}
 
 }  // namespace
 
@@ -38,7 +54,8 @@ SdlMixerAudio::~SdlMixerAudio() {
 Mix_Chunk* SdlMixerAudio::effect(const std::string& path) {
     auto it = effects_.find(path);
     if (it != effects_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    SDL_RWops* stream = FileUtils::getInstance().openStream(path);
+    Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (chunk) effects_[path] = chunk;  // an undecodable file is tried again next time
     return chunk;
 }
@@ -61,7 +78,9 @@ void SdlMixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
 bool SdlMixerAudio::playMusic(const std::string& path, bool loop) {
     if (path != musicPath_) {
         releaseMusic();
-        music_ = Mix_LoadMUS(path.c_str());
+        // The mixer keeps the stream while the music plays and frees it with the music.
+        SDL_RWops* stream = FileUtils::getInstance().openStream(path);
+        music_ = stream ? Mix_LoadMUSType_RW(stream, musicTypeOf(path), 1) : nullptr;
         if (!music_) return false;
         musicPath_ = path;
     }
