@@ -468,7 +468,8 @@ TEST_F(WebViewTest, APageWithManyPicturesAsksForABoundedNumberAndIsLaidOutOnceTh
         fs::copy_file(temp_.file(name), root + "/www/" + name);
         html += "<img src='" + name + "'>";
     }
-    web::HtmlPage page(html, asset("p.html"), root);
+    FileUtils::getInstance().setAssetsPath(root);
+    web::HtmlPage page(html, asset("p.html"));
     EXPECT_TRUE(page.layout(608, 341));
     EXPECT_EQ(page.pendingImages(), web::PageImages::kMaxPictures);
     // As the hosts hand them out: one completion a frame.
