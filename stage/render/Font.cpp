@@ -2,6 +2,8 @@
 // emoji font, and the font each character is drawn from.
 #include "stage/render/Font.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -68,10 +70,7 @@ Match fcMatch(const std::string& family, const char* lang) {
 // ---------------------------------------------------------------------------------------------
 // FontLibrary
 
-FontLibrary& FontLibrary::instance() {
-    static FontLibrary lib;
-    return lib;
-}
+FontLibrary& FontLibrary::instance() { return engineService<FontLibrary>(); }
 
 FontLibrary::~FontLibrary() {
     clear();

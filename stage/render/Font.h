@@ -19,6 +19,8 @@
 
 namespace stage {
 
+class Engine;
+
 struct FontMetrics {
     float ascent = 0.f;    // above the baseline
     float descent = 0.f;   // below the baseline (positive)
@@ -27,6 +29,8 @@ struct FontMetrics {
 
 class FontLibrary {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static FontLibrary& instance();
 
     // A font id for a family name ("Arial", "Marker Felt", a file path ending in .ttf/.ttc/.otf);

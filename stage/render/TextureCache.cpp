@@ -1,5 +1,7 @@
 #include "stage/render/TextureCache.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,13 +13,7 @@
 
 namespace stage {
 
-TextureCache& TextureCache::getInstance() {
-    // The main queue is made first so that it outlives the cache at exit: the loader thread,
-    // joined by the cache's destructor, may still post a completion.
-    MainQueue::instance();
-    static TextureCache cache;
-    return cache;
-}
+TextureCache& TextureCache::getInstance() { return engineService<TextureCache>(); }
 
 TextureCache::TextureCache() : lane_(MainQueue::instance().addLane()) {}
 

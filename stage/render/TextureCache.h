@@ -24,8 +24,12 @@
 
 namespace stage {
 
+class Engine;
+
 class TextureCache {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static TextureCache& getInstance();
 
     // Cached by the name as given. Never null: a missing or undecodable file gives a cached empty
@@ -92,9 +96,8 @@ private:
     std::string sourceFor(const std::string& file, float& scale) const;
     float pictureScale_ = 1.f;
 
-    // Main thread only. Never destroyed: at exit other singletons may already be gone, so the
-    // textures still cached are not released then.
-    std::map<std::string, RefPtr<Texture2D>>& textures_ = *new std::map<std::string, RefPtr<Texture2D>>;
+    // Main thread only.
+    std::map<std::string, RefPtr<Texture2D>> textures_;
     // The requests not yet completed; a request dropped with a cleared main queue expires.
     std::vector<std::weak_ptr<Request>> requests_;
     MainQueue::Lane lane_;

@@ -1,5 +1,7 @@
 #include "stage/platform/net/HttpClient.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -127,16 +129,9 @@ struct HttpClient::Transfer {
     }
 };
 
-HttpClient& HttpClient::getInstance() {
-    static HttpClient instance;
-    return instance;
-}
+HttpClient& HttpClient::getInstance() { return engineService<HttpClient>(); }
 
-HttpClient::HttpClient() {
-    // The worker posts into the main queue; make sure it outlives this client at exit.
-    MainQueue::instance();
-    globalInit();
-}
+HttpClient::HttpClient() { globalInit(); }
 
 HttpClient::~HttpClient() {
     shutdown();

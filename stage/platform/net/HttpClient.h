@@ -23,6 +23,8 @@
 
 namespace stage {
 
+class Engine;
+
 class HttpResponse;
 
 class HttpRequest {
@@ -74,6 +76,8 @@ private:
 
 class HttpClient {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static HttpClient& getInstance();
 
     static constexpr long kDefaultConnectTimeoutMs = 10000;

@@ -1,5 +1,7 @@
 #include "stage/platform/storage/FileUtils.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +32,7 @@ std::string defaultWritable() {
 
 }  // namespace
 
-FileUtils& FileUtils::getInstance() {
-    static FileUtils instance;
-    return instance;
-}
+FileUtils& FileUtils::getInstance() { return engineService<FileUtils>(); }
 
 void FileUtils::setAssetsPath(const std::string& dir) { assets_ = withSlash(dir); }
 
