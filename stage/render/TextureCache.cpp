@@ -56,11 +56,12 @@ void TextureCache::setCompletionsPerRun(unsigned limit) { MainQueue::instance().
 
 unsigned TextureCache::getCompletionsPerRun() const { return MainQueue::instance().getBudget(lane_); }
 
-void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback, const void* owner) {
+void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,
+                                 LifetimeRef receiver) {
     STAGE_ASSERT_MAIN_THREAD();
     auto request = std::make_shared<Request>();
     request->file = file;
-    request->owner = owner;
+    request->receiver = std::move(receiver);
     request->callback = std::move(callback);
     requests_.erase(
         std::remove_if(requests_.begin(), requests_.end(), [](const std::weak_ptr<Request>& r) { return r.expired(); }),
@@ -86,22 +87,11 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     wake_.notify_one();
 }
 
-void TextureCache::cancelFor(const void* owner) {
-    STAGE_ASSERT_MAIN_THREAD();
-    if (!owner) return;
-    for (const std::weak_ptr<Request>& weak : requests_) {
-        std::shared_ptr<Request> request = weak.lock();
-        if (!request || request->owner != owner || !request->pending) continue;
-        request->pending = false;
-        request->callback = nullptr;  // what it holds goes now, on the main thread
-    }
-}
-
 size_t TextureCache::pendingCount() const {
     size_t n = 0;
     for (const std::weak_ptr<Request>& weak : requests_) {
         std::shared_ptr<Request> request = weak.lock();
-        if (request && request->pending) ++n;
+        if (request && request->pending && request->receiver.alive()) ++n;
     }
     return n;
 }
@@ -111,7 +101,7 @@ void TextureCache::complete(Request& request, Texture2D* texture) {
     request.pending = false;
     std::function<void(Texture2D*)> callback = std::move(request.callback);
     request.callback = nullptr;
-    if (callback) callback(texture);
+    if (callback && request.receiver.alive()) callback(texture);
 }
 
 void TextureCache::workerLoop() {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "stage/base/EngineSlot.h"
 #include "stage/base/RefPtr.h"
 #include "stage/input/Touch.h"
 #include "stage/platform/net/HttpClient.h"
@@ -47,7 +48,11 @@ bool readFile(const std::string& path, size_t limit, std::string& out) {
 
 WebView* WebView::create() { return initAndAutorelease(new WebView()); }
 
-WebView::~WebView() { cancelLoad(); }
+WebView::~WebView() {
+    // Not through getInstance: a view let go of after the engine stopped finds no client.
+    load_.renew();
+    if (HttpClient* http = EngineSlot<HttpClient>::get()) http->dropGoneReceivers();
+}
 
 bool WebView::init() {
     if (!Widget::init()) return false;
@@ -61,7 +66,10 @@ void WebView::describe(ValueFields& out) const {
     Widget::describe(out);
 }
 
-void WebView::cancelLoad() { HttpClient::getInstance().cancelFor(this); }
+void WebView::cancelLoad() {
+    load_.renew();
+    HttpClient::getInstance().dropGoneReceivers();
+}
 
 void WebView::loadURL(const std::string& url) {
     cancelLoad();
@@ -95,7 +103,7 @@ void WebView::loadURL(const std::string& url) {
     HttpRequest request;
     request.setRequestType(HttpRequest::Type::GET);
     request.setUrl(url);
-    request.setOwner(this);
+    request.setReceiver(load_.ref());
     request.setResponseCallback([this, url](const HttpResponse& response) {
         if (url != url_) return;
         if (!response.succeeded()) {
