@@ -143,8 +143,10 @@ TEST_F(TextureCacheThreaded, AGoneReceiverDropsItsCompletionsAndOnlyThose) {
     Lifetime first, second;
     int firstRan = 0;
     std::string order;
-    // The first completion (a cached file's, queued at once) cancels `first`, whose completions
-    // are queued behind it: one more for a cached file, and those the loader posts.
+    // The first completion (a cached file's, queued at once) renews `first`, whose completions
+    // are queued behind it: one more for a cached file, and those the loader posts. The cached
+    // files are all asked for before the loader gets work, so that none of its completions can
+    // be queued ahead of them.
     cache().addImageAsync(
         c,
         [&](Texture2D*) {
@@ -152,14 +154,14 @@ TEST_F(TextureCacheThreaded, AGoneReceiverDropsItsCompletionsAndOnlyThose) {
             first.renew();
         },
         second.ref());
-    for (const std::string& f : {a, b, c})
+    cache().addImageAsync(
+        c, [&](Texture2D*) { order += "C"; }, second.ref());
+    for (const std::string& f : {c, a, b})
         cache().addImageAsync(
             f, [&](Texture2D*) { ++firstRan; }, first.ref());
     cache().addImageAsync(
         a, [&](Texture2D*) { order += "A"; }, second.ref());
-    cache().addImageAsync(
-        c, [&](Texture2D*) { order += "C"; }, second.ref());
-    cache().addImageAsync(a, [&](Texture2D*) { order += "-"; });  // no owner
+    cache().addImageAsync(a, [&](Texture2D*) { order += "-"; });  // for no one in particular
     EXPECT_EQ(cache().pendingCount(), 7u);
 
     cache().waitForPendingLoads();
