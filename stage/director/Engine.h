@@ -99,7 +99,9 @@ public:
 
     // Engine thread: input handled now.
     void handle(const InputEvent& event);
-    // Any thread: input handled at the start of the next runFrame, in the order posted.
+    // Any thread: input handled at the start of the next runFrame, in the order posted. The
+    // engine outlives the threads that post to it (a phone host stops them before it stops
+    // the engine); what is still posted when it stops is dropped.
     void post(InputEvent event);
     // One frame: the input posted so far, then the director's frame (Director::mainLoop).
     void runFrame(float dt);
