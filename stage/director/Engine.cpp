@@ -26,15 +26,24 @@ namespace stage {
 
 namespace {
 
+bool g_starting = false;
+bool g_stopping = false;
+
 // The running engine. At exit it stops like any other (in its order), before the statics made
 // before it go.
+struct Holder {
+    std::unique_ptr<Engine> engine;
+    ~Holder() {
+        g_stopping = true;
+        engine.reset();
+    }
+};
 std::unique_ptr<Engine>& running() {
-    static std::unique_ptr<Engine> engine;
-    return engine;
+    static Holder holder;
+    return holder.engine;
 }
-bool g_starting = false;
 
-// Puts a service in its slot; Slot<T>::clear empties it before the service goes.
+// Puts a service in its slot; close() empties the slot, then the service goes.
 template <class T>
 std::unique_ptr<T> open(T* service) {
     EngineSlot<T>::set(service);
@@ -79,9 +88,12 @@ bool Engine::isRunning() { return static_cast<bool>(running()); }
 void Engine::start() {
     (void)g_registered;
     if (running()) return;
-    if (g_starting) {
-        // A service asked for a later one while being made: the written order is wrong.
-        std::fputs("stage: an engine service reached one made after it during start-up\n", stderr);
+    if (g_starting || g_stopping) {
+        // A service reached one made after it while being made, or one already gone while the
+        // engine stops: the written order is wrong.
+        std::fputs(g_starting ? "stage: an engine service reached one made after it during start-up\n"
+                              : "stage: an engine service was reached after it stopped, while the engine stops\n",
+                   stderr);
         std::abort();
     }
     g_starting = true;
@@ -89,7 +101,12 @@ void Engine::start() {
     g_starting = false;
 }
 
-void Engine::stop() { running().reset(); }
+void Engine::stop() {
+    if (!running()) return;
+    g_stopping = true;
+    running().reset();
+    g_stopping = false;
+}
 
 Engine::Engine() : services_(std::make_unique<Services>()) {
     Services& s = *services_;
