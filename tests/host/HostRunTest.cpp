@@ -329,8 +329,7 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
     std::ostringstream err;
     int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
     if (restorer.joinable()) restorer.join();
-    if (status == 1 && err.str().find("no display") != std::string::npos)
-        GTEST_SKIP() << "SDL has no dummy video driver here: " << err.str();
+    // SDL's dummy video driver comes with the SDL the project depends on: a run without it fails.
     ASSERT_EQ(status, 0) << err.str();
     EXPECT_TRUE(runner.quitRequested());
     EXPECT_GE(restoredFrameAt - minimisedAt, 0.29);
@@ -441,8 +440,6 @@ TEST(WindowRunner, UnusableDataDirectoryIsSaidAndNothingStarts) {
     host::WindowRunner runner(o);
     std::ostringstream err;
     int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
-    if (status == 1 && err.str().find("no display") != std::string::npos)
-        GTEST_SKIP() << "SDL has no dummy video driver here: " << err.str();
     EXPECT_NE(status, 0);
     EXPECT_EQ(err.str(), "tavrel: --data '" + dir.file("file") + "' is not a directory\n");
     EXPECT_EQ(app.launches, 0);
