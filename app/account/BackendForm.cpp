@@ -27,11 +27,13 @@ std::string BackendForm::address(const std::string& path) {
     return "https://" + stage::AppSettings::getInstance().get("backend_host") + path;
 }
 
-void BackendForm::post(const std::string& path, const std::string& body, AnswerHandler onAnswer) {
+void BackendForm::post(const std::string& path, const std::string& body, AnswerHandler onAnswer,
+                       stage::LifetimeRef receiver) {
     stage::HttpRequest request;
     request.setRequestType(stage::HttpRequest::Type::POST);
     request.setUrl(address(path));
-    request.setResponseCallback([onAnswer](const stage::HttpResponse& response) {
+    request.setReceiver(std::move(receiver));
+    request.setResponseCallback([onAnswer = std::move(onAnswer)](const stage::HttpResponse& response) {
         if (onAnswer != nullptr) onAnswer(&stage::HttpClient::getInstance(), response);
     });
     request.setRequestData(body);

@@ -1,12 +1,14 @@
 #pragma once
 // The form request that the account and privacy pages send to the app's back-end: an HTTPS POST
 // of application/x-www-form-urlencoded fields to "https://" + the "backend_host" setting + path,
-// through the engine's shared HTTP client. The pages do not read the answer; its callback holds
-// nothing of the page, so an answer that arrives after the page has gone touches nothing, and a
-// request already on its way is not aborted when the user leaves. Main thread only.
+// through the engine's shared HTTP client. The pages do not read the answer; a request already on
+// its way is not aborted when the user leaves, unless the page named itself its receiver. Main thread only.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "stage/base/Lifetime.h"
 
 namespace stage {
 class HttpClient;
@@ -31,8 +33,11 @@ public:
 
     // "https://" + the back-end host + path.
     static std::string address(const std::string& path);
-    // A page's answer handler: a plain function, so it cannot hold the page that sent.
-    using AnswerHandler = void (*)(stage::HttpClient* client, const stage::HttpResponse& response);
-    // Sends body to path; the answer goes to onAnswer (none: dropped).
-    static void post(const std::string& path, const std::string& body, AnswerHandler onAnswer);
+    // A page's answer handler.
+    using AnswerHandler = std::function<void(stage::HttpClient* client, const stage::HttpResponse& response)>;
+    // Sends body to path; the answer goes to onAnswer (none: dropped). A handler that uses the
+    // page gives the page's receiver: the answer is then dropped once the page has gone (and the
+    // request aborted). Without one the request goes on after the page.
+    static void post(const std::string& path, const std::string& body, AnswerHandler onAnswer,
+                     stage::LifetimeRef receiver = {});
 };

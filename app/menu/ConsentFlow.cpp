@@ -236,9 +236,7 @@ void ConsentFlow::runVerificationSwitch() {
 
 void ConsentFlow::showParentVerifyByNetSet() {
     loadingIndicator.showLoading();
-    std::weak_ptr<int> token = answersToken;
-    requestHttpsData(VerifySwitch::address(), [this, token](bool ok, const std::string& body) {
-        if (token.expired()) return;
+    requestHttpsData(VerifySwitch::address(), [this](bool ok, const std::string& body) {
         if (!ok) {
             loadingIndicator.hideLoading();
             consentGranted();
@@ -247,8 +245,7 @@ void ConsentFlow::showParentVerifyByNetSet() {
         // The decision runs on a later frame, like any task handed to the main thread. The
         // indicator stays until then, so that no tap reaches the menu in the frames between the
         // answer and the decision (a dialog opened there would lie under the pad).
-        stage::MainQueue::instance().post([this, token, value = VerifySwitch::valueOfBody(body)] {
-            if (token.expired()) return;
+        stage::MainQueue::instance().post(answers.ref(), [this, value = VerifySwitch::valueOfBody(body)] {
             loadingIndicator.hideLoading();
             takeDecision(value);
         });
@@ -267,11 +264,11 @@ void ConsentFlow::takeDecision(int value) {
 
 void ConsentFlow::requestHttpsData(const std::string& address, VerifySwitch::Completion completion) {
     requested = true;
-    VerifySwitch::requestHttpsData(address, std::move(completion), this);
+    VerifySwitch::requestHttpsData(address, std::move(completion), answers.ref());
 }
 
 void ConsentFlow::dropPendingAnswers() {
-    if (requested) stage::HttpClient::getInstance().cancelFor(this);
+    answers.renew();
+    if (requested) stage::HttpClient::getInstance().dropGoneReceivers();
     requested = false;
-    answersToken = std::make_shared<int>(0);
 }

@@ -18,6 +18,7 @@
 #include "menu/LoadingIndicator.h"
 #include "menu/ParentVerifyPad.h"
 #include "menu/VerifySwitch.h"
+#include "stage/base/Lifetime.h"
 #include "stage/base/Types.h"
 #include "stage/ui/Widget.h"
 
@@ -125,6 +126,7 @@ private:
     bool requested = false;
     // Set by doDelayExit(): the app is about to end.
     bool exitPending = false;
-    // Lives as long as this flow takes answers; queued decisions hold it weakly.
-    std::shared_ptr<int> answersToken = std::make_shared<int>(0);
+    // The receiver of the switch answer and of the decision queued after it: renewed when the
+    // menu leaves, and gone with the flow.
+    stage::Lifetime answers;
 };

@@ -24,11 +24,11 @@ int VerifySwitch::valueOfBody(const std::string& body) {
     return 0;
 }
 
-void VerifySwitch::requestHttpsData(const std::string& address, Completion completion, const void* owner) {
+void VerifySwitch::requestHttpsData(const std::string& address, Completion completion, stage::LifetimeRef receiver) {
     stage::HttpRequest request;
     request.setRequestType(stage::HttpRequest::Type::GET);
     request.setUrl(address);
-    request.setOwner(owner);
+    request.setReceiver(std::move(receiver));
     request.setResponseCallback([completion = std::move(completion)](const stage::HttpResponse& response) {
         if (!completion) return;
         if (response.succeeded()) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "stage/base/Lifetime.h"
+
 class VerifySwitch {
 public:
     using Completion = std::function<void(bool ok, const std::string& body)>;
@@ -26,6 +28,6 @@ public:
     // Sends one GET for address through the engine's HTTP client and returns at once. When the
     // answer comes (on the main thread) completion gets (true, the body's bytes unchanged) for a
     // successful response and (false, "") otherwise. No headers, no time-outs of its own. The
-    // answer belongs to owner: HttpClient::cancelFor(owner) drops it.
-    static void requestHttpsData(const std::string& address, Completion completion, const void* owner);
+    // answer is for receiver: once that is gone it is dropped and completion never runs.
+    static void requestHttpsData(const std::string& address, Completion completion, stage::LifetimeRef receiver);
 };

@@ -87,11 +87,11 @@ bool LoadingSence::init() {
     for (int k = 1; k <= 7; ++k) pictures.push_back(frame("title_", k));
 
     // Answers come back on the main thread; the requests are this screen's, so that the ones
-    // still out when it goes are cancelled with it.
+    // still out when it goes are dropped with it.
     auto& cache = stage::TextureCache::getInstance();
     for (const std::string& picture : pictures)
         cache.addImageAsync(
-            picture, [this](stage::Texture2D* texture) { loadingCallBack(texture); }, this);
+            picture, [this](stage::Texture2D* texture) { loadingCallBack(texture); }, requests.ref());
 
     auto& audio = stage::SimpleAudioEngine::getInstance();
     for (const char* sound : kSounds) audio.preloadEffect(sound);
@@ -99,11 +99,11 @@ bool LoadingSence::init() {
 }
 
 void LoadingSence::onExit() {
-    stage::TextureCache::getInstance().cancelFor(this);
+    requests.renew();
     stage::Layer::onExit();
 }
 
-LoadingSence::~LoadingSence() { stage::TextureCache::getInstance().cancelFor(this); }
+LoadingSence::~LoadingSence() = default;
 
 void LoadingSence::loadingCallBack(stage::Texture2D* /*texture*/) {
     ++loaded;

@@ -3,6 +3,7 @@
 // the sound effects, shows the progress in percent and hands over to the menu once every picture
 // request has reported back (found or not). It has no back key and takes no touches.
 #include "shell/SceneFrame.h"
+#include "stage/base/Lifetime.h"
 
 namespace stage {
 class Label;
@@ -37,4 +38,6 @@ private:
     stage::Label* progressLabel = nullptr;
     int total = 0;
     int loaded = 0;
+    // The receiver of the picture requests: renewed on leaving, and gone with the screen.
+    stage::Lifetime requests;
 };

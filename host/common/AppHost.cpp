@@ -14,10 +14,9 @@
 #include "stage/base/MainQueue.h"
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
+#include "stage/director/Engine.h"
 #include "stage/director/SceneRegistry.h"
-#include "stage/input/TextInput.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/platform/net/HttpClient.h"
 #include "stage/platform/storage/AppSettings.h"
 #include "stage/platform/storage/FileUtils.h"
@@ -139,7 +138,6 @@ int AppHost::start(const AppEntry& entry, std::string& error) {
     director->reset();
     running_ = true;
     ended_ = false;
-    background_ = false;
     sceneChanges_ = 0;
 
     stage::ServiceObserver::set(
@@ -169,6 +167,7 @@ int AppHost::start(const AppEntry& entry, std::string& error) {
     });
     director->setSceneChangedHook([this](stage::Scene* scene) { onSceneChanged(scene); });
 
+    stage::Engine::get().setApplication(app_);
     app_->initGLContextAttrs();
     attrs_ = stage::GLView::getGLContextAttrs();
     return 0;
@@ -202,21 +201,19 @@ void AppHost::onSceneChanged(stage::Scene* scene) {
 
 void AppHost::frame(float dt) {
     if (!running_) return;
-    stage::Director::getInstance()->mainLoop(dt);
+    stage::Engine::get().runFrame(dt);
 }
 
-void AppHost::enterBackground() {
-    if (!app_ || background_) return;
-    background_ = true;
-    stage::Director::getInstance()->getEventDispatcher()->cancelAllTouches();
-    app_->applicationDidEnterBackground();
+void AppHost::input(const stage::InputEvent& event) {
+    if (!running_ || !app_) return;
+    stage::Engine::get().handle(event);
 }
 
-void AppHost::enterForeground() {
-    if (!app_ || !background_) return;
-    background_ = false;
-    app_->applicationWillEnterForeground();
-}
+void AppHost::enterBackground() { input(stage::InputEvent::background()); }
+
+void AppHost::enterForeground() { input(stage::InputEvent::foreground()); }
+
+bool AppHost::isInBackground() const { return stage::Engine::isRunning() && stage::Engine::get().isInBackground(); }
 
 bool AppHost::settleBackgroundWork(double maxSeconds) {
     // Only waits: what the workers hand back runs in the frame, in the order it was queued, so
@@ -229,19 +226,16 @@ bool AppHost::settleBackgroundWork(double maxSeconds) {
 void AppHost::shutdown() {
     if (!running_ && tempDir_.empty() && !log_.isOpen()) return;
     running_ = false;
-    stage::Director::getInstance()->reset();
-    stage::HttpClient::getInstance().shutdown();
-    stage::TextureCache::getInstance().shutdown();
-    // The cache keeps its pictures until told otherwise, also at exit; with the scenes gone
-    // nothing uses them any more.
-    stage::TextureCache::getInstance().removeAllTextures();
-    stage::MainQueue::instance().clear();
+    if (stage::Engine::isRunning()) {
+        // The scenes leave while what they report still reaches the event log.
+        stage::Engine::get().director().reset();
+        stage::ServiceObserver::set({});
+        // Every service, in the reverse of the order the engine started them.
+        stage::Engine::stop();
+    }
     stage::ServiceObserver::set({});
-    // The receiver went with its scene.
-    stage::TextInput::instance().reset();
-    stage::SimpleAudioEngine::end();
-    stage::UserDefault::getInstance().close();
     stage::setURLLauncher({});
+    if (stage::Engine::isRunning()) stage::Engine::get().setApplication(nullptr);
     app_ = nullptr;
     draw_ = nullptr;
     log_.close();

@@ -11,6 +11,7 @@
 
 #include "host/common/EventLog.h"
 #include "host/common/HostOptions.h"
+#include "stage/director/Engine.h"
 #include "stage/director/GLView.h"
 
 namespace stage {
@@ -58,16 +59,19 @@ public:
     // Where event times come from (seconds since the start of the run).
     void setClock(std::function<double()> clock) { log_.setClock(std::move(clock)); }
 
-    // One frame of the director.
+    // One frame of the engine (input posted from other threads, then the director's frame).
     void frame(float dt);
+    // Input from the host, handled by the engine now (see stage/director/Engine.h for its
+    // rules); nothing before launch or after shutdown.
+    void input(const stage::InputEvent& event);
     // The app ended itself (Director::end).
     bool hasEnded() const { return ended_; }
 
-    // The application object's callbacks; each acts only on a change of state. Going to the
-    // background cancels the touches in progress, as a phone does.
+    // The application object's callbacks, through the engine; each acts only on a change of
+    // state. Going to the background cancels the touches in progress, as a phone does.
     void enterBackground();
     void enterForeground();
-    bool isInBackground() const { return background_; }
+    bool isInBackground() const;
 
     stage::Application* application() const { return app_; }
     // The attributes the app asked for (read after initGLContextAttrs).
@@ -95,7 +99,6 @@ private:
     stage::GLContextAttrs attrs_;
     std::function<void(stage::Scene*)> draw_;
     bool running_ = false;
-    bool background_ = false;
     bool ended_ = false;
     int sceneChanges_ = 0;
 };

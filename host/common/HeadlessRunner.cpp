@@ -17,7 +17,6 @@
 #include "host/common/NodeTree.h"
 #include "host/common/Utf8.h"
 #include "stage/director/Director.h"
-#include "stage/input/TextInput.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/UserDefault.h"
@@ -141,11 +140,11 @@ void HeadlessRunner::runFrame() {
 }
 
 void HeadlessRunner::touch(ScriptCommand::Op op, const stage::Vec2& at) {
-    stage::EventDispatcher* d = stage::Director::getInstance()->getEventDispatcher();
+    using Kind = stage::InputEvent::Kind;
     switch (op) {
-        case ScriptCommand::Op::DOWN: d->touchBegan(kTouchId, at); break;
-        case ScriptCommand::Op::MOVE: d->touchMoved(kTouchId, at); break;
-        case ScriptCommand::Op::UP: d->touchEnded(kTouchId, at); break;
+        case ScriptCommand::Op::DOWN: host_.input(stage::InputEvent::touch(Kind::TOUCH_BEGAN, kTouchId, at)); break;
+        case ScriptCommand::Op::MOVE: host_.input(stage::InputEvent::touch(Kind::TOUCH_MOVED, kTouchId, at)); break;
+        case ScriptCommand::Op::UP: host_.input(stage::InputEvent::touch(Kind::TOUCH_ENDED, kTouchId, at)); break;
         default: break;
     }
 }
@@ -228,8 +227,7 @@ int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& 
     using Op = ScriptCommand::Op;
     stage::Director* director = stage::Director::getInstance();
     const std::string where = "line " + std::to_string(lineNo) + ": ";
-    // In the background no touch, key or typing reaches the app; time still passes.
-    const bool input = !host_.isInBackground();
+    // The engine holds input back in the background and during transitions; time still passes.
     switch (cmd.op) {
         case Op::NONE: break;
         case Op::WAIT: {
@@ -241,44 +239,37 @@ int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& 
             for (int i = 0; i < cmd.count && !host_.hasEnded(); ++i) runFrame();
             break;
         case Op::TAP:
-            if (input) touch(Op::DOWN, cmd.from);
+            touch(Op::DOWN, cmd.from);
             runFrame();
-            if (input && !host_.isInBackground()) touch(Op::UP, cmd.from);
+            touch(Op::UP, cmd.from);
             break;
         case Op::DOWN:
         case Op::MOVE:
-        case Op::UP:
-            if (input) touch(cmd.op, cmd.from);
-            break;
+        case Op::UP: touch(cmd.op, cmd.from); break;
         case Op::SWIPE: {
             double dt = director->getAnimationInterval();
             if (!(dt > 0)) dt = 1.0 / 60.0;
             int moves = std::max(1, static_cast<int>(std::lround(cmd.seconds / dt)));
-            if (input) touch(Op::DOWN, cmd.from);
+            touch(Op::DOWN, cmd.from);
             for (int i = 1; i <= moves; ++i) {
                 runFrame();
                 float f = static_cast<float>(i) / static_cast<float>(moves);
-                if (input && !host_.isInBackground()) touch(Op::MOVE, cmd.from + (cmd.to - cmd.from) * f);
+                touch(Op::MOVE, cmd.from + (cmd.to - cmd.from) * f);
             }
-            if (input && !host_.isInBackground()) touch(Op::UP, cmd.to);
+            touch(Op::UP, cmd.to);
             break;
         }
         case Op::TYPE:
-            if (!input) break;
-            for (const std::string& cp : splitCodePoints(cmd.text)) stage::TextInput::instance().insertText(cp);
+            for (const std::string& cp : splitCodePoints(cmd.text)) host_.input(stage::InputEvent::typed(cp));
             break;
         case Op::ERASE:
-            if (!input) break;
-            for (int i = 0; i < cmd.count; ++i) stage::TextInput::instance().deleteBackward();
+            for (int i = 0; i < cmd.count; ++i) host_.input(stage::InputEvent::erase());
             break;
-        case Op::RETURN:
-            if (input) stage::TextInput::instance().insertReturn();
-            break;
+        case Op::RETURN: host_.input(stage::InputEvent::returnKey()); break;
         case Op::KEY: {
-            if (!input) break;
             auto code = static_cast<stage::KeyCode>(cmd.count);
-            director->getEventDispatcher()->keyPressed(code);
-            director->getEventDispatcher()->keyReleased(code);
+            host_.input(stage::InputEvent::keyDown(code));
+            host_.input(stage::InputEvent::keyUp(code));
             break;
         }
         case Op::BACKGROUND: host_.enterBackground(); break;

@@ -10,7 +10,7 @@
 
 #include "host/common/Utf8.h"
 #include "stage/director/Director.h"
-#include "stage/input/TextInput.h"
+#include "stage/director/Engine.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
@@ -30,8 +30,6 @@ double secondsNow() {
     static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
 }
-
-stage::EventDispatcher* dispatcher() { return stage::Director::getInstance()->getEventDispatcher(); }
 
 }  // namespace
 
@@ -221,48 +219,36 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
             mouseDown_ = true;
-            dispatcher()->touchBegan(kTouchId, stage::Vec2(float(event.button.x), float(event.button.y)));
+            host_.input(stage::InputEvent::touch(stage::InputEvent::Kind::TOUCH_BEGAN, kTouchId,
+                                                 stage::Vec2(float(event.button.x), float(event.button.y))));
             break;
         case SDL_MOUSEMOTION:
             if (!mouseDown_) break;
-            dispatcher()->touchMoved(kTouchId, stage::Vec2(float(event.motion.x), float(event.motion.y)));
+            host_.input(stage::InputEvent::touch(stage::InputEvent::Kind::TOUCH_MOVED, kTouchId,
+                                                 stage::Vec2(float(event.motion.x), float(event.motion.y))));
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
             mouseDown_ = false;
-            dispatcher()->touchEnded(kTouchId, stage::Vec2(float(event.button.x), float(event.button.y)));
+            host_.input(stage::InputEvent::touch(stage::InputEvent::Kind::TOUCH_ENDED, kTouchId,
+                                                 stage::Vec2(float(event.button.x), float(event.button.y))));
             break;
         case SDL_TEXTINPUT:
-            for (const std::string& cp : splitCodePoints(event.text.text)) stage::TextInput::instance().insertText(cp);
+            for (const std::string& cp : splitCodePoints(event.text.text)) host_.input(stage::InputEvent::typed(cp));
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            bool down = event.type == SDL_KEYDOWN;
-            SDL_Keycode sym = event.key.keysym.sym;
-            stage::TextInput& input = stage::TextInput::instance();
+            const bool down = event.type == SDL_KEYDOWN;
+            const bool repeat = event.key.repeat != 0;
+            const SDL_Keycode sym = event.key.keysym.sym;
             if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
-                if (event.key.repeat) break;
-                if (down)
-                    dispatcher()->keyPressed(stage::KeyCode::BACK);
-                else
-                    dispatcher()->keyReleased(stage::KeyCode::BACK);
+                if (repeat) break;
+                host_.input(down ? stage::InputEvent::keyDown(stage::KeyCode::BACK)
+                                 : stage::InputEvent::keyUp(stage::KeyCode::BACK));
             } else if (sym == SDLK_BACKSPACE || sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
-                bool erase = sym == SDLK_BACKSPACE;
-                if (input.current()) {
-                    // Held backspace repeats, as a keyboard does; the return key acts once.
-                    if (down && (erase || !event.key.repeat)) {
-                        if (erase)
-                            input.deleteBackward();
-                        else
-                            input.insertReturn();
-                    }
-                } else if (!event.key.repeat) {
-                    stage::KeyCode code = erase ? stage::KeyCode::BACKSPACE : stage::KeyCode::ENTER;
-                    if (down)
-                        dispatcher()->keyPressed(code);
-                    else
-                        dispatcher()->keyReleased(code);
-                }
+                // Typing when an edit box is being edited, else a key: the engine decides.
+                const stage::KeyCode code = sym == SDLK_BACKSPACE ? stage::KeyCode::BACKSPACE : stage::KeyCode::ENTER;
+                host_.input(stage::InputEvent::editKey(code, down, repeat));
             }
             break;
         }

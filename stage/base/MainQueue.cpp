@@ -1,13 +1,12 @@
 #include "stage/base/MainQueue.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include "stage/base/MainThread.h"
 
 namespace stage {
 
-MainQueue& MainQueue::instance() {
-    static MainQueue queue;
-    return queue;
-}
+MainQueue& MainQueue::instance() { return engineService<MainQueue>(); }
 
 void MainQueue::post(Lane lane, Task task) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -31,7 +30,17 @@ unsigned MainQueue::getBudget(Lane lane) const {
     return lane < budgets_.size() ? budgets_[lane] : 0;
 }
 
-size_t MainQueue::runPending() {
+void MainQueue::post(const LifetimeRef& receiver, Task task) {
+    post(kDefaultLane, [receiver, task = std::move(task)] {
+        if (receiver.alive()) task();
+    });
+}
+
+size_t MainQueue::runPending() { return run(nullptr); }
+
+size_t MainQueue::runPending(Lane lane) { return run(&lane); }
+
+size_t MainQueue::run(const Lane* only) {
     STAGE_ASSERT_MAIN_THREAD();
     std::vector<Task> batch;
     {
@@ -41,7 +50,9 @@ size_t MainQueue::runPending() {
         std::vector<Entry> held;
         batch.reserve(tasks_.size());
         for (Entry& entry : tasks_) {
-            if (budgets_[entry.lane] == 0) {
+            if (only && entry.lane != *only) {
+                held.push_back(std::move(entry));
+            } else if (budgets_[entry.lane] == 0) {
                 batch.push_back(std::move(entry.task));
             } else if (left[entry.lane] > 0) {
                 --left[entry.lane];

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "stage/base/Lifetime.h"
+
 namespace stage {
 
 class MainQueue {
@@ -24,6 +26,8 @@ public:
     static MainQueue& instance();
     void post(Task task) { post(kDefaultLane, std::move(task)); }
     void post(Lane lane, Task task);
+    // A task for a receiver: dropped, unrun, when the receiver is gone by the time it would run.
+    void post(const LifetimeRef& receiver, Task task);
     // A new lane, without a budget until one is set. Any thread.
     Lane addLane();
     // At most perRun tasks of lane run in one runPending; 0 means no limit. The default lane
@@ -34,6 +38,8 @@ public:
     // Runs the tasks posted before this call, in posting order, except those a lane's budget
     // holds back; tasks posted while running wait for the next call. Returns how many ran.
     size_t runPending();
+    // The same for the tasks of one lane only (the others wait for the next runPending).
+    size_t runPending(Lane lane);
     size_t pendingCount() const;
     // Drops every pending task, held-back ones included (they are destroyed on the calling
     // thread, outside the queue's lock, so a task's captures may post again).
@@ -44,6 +50,8 @@ private:
         Lane lane;
         Task task;
     };
+    // Takes out what one run hands out (all lanes, or only `only`) and runs it.
+    size_t run(const Lane* only);
     mutable std::mutex mutex_;
     std::vector<unsigned> budgets_{0};  // by lane; the default lane's stays 0
     std::vector<Entry> tasks_;

@@ -1,5 +1,7 @@
 #include "stage/base/Ref.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -19,10 +21,7 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-ReleasePool& ReleasePool::instance() {
-    static ReleasePool pool;
-    return pool;
-}
+ReleasePool& ReleasePool::instance() { return engineService<ReleasePool>(); }
 
 void ReleasePool::add(Ref* obj) { objects_.push_back(obj); }
 

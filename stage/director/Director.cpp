@@ -4,6 +4,7 @@
 #include "stage/base/MainThread.h"
 #include "stage/base/Ref.h"
 #include "stage/base/RefPtr.h"
+#include "stage/director/Engine.h"
 #include "stage/director/GLView.h"
 #include "stage/director/Transition.h"
 #include "stage/input/TextInput.h"
@@ -12,11 +13,7 @@
 
 namespace stage {
 
-Director* Director::getInstance() {
-    // Never destroyed: nodes released late in the process still reach their managers.
-    static Director* director = new Director();
-    return director;
-}
+Director* Director::getInstance() { return &Engine::get().director(); }
 
 Director::Director() {
     // Nodes reach their timers, actions and listeners through the node layer's context; input
@@ -28,6 +25,15 @@ Director::Director() {
     services.winSize = [this] { return getWinSize(); };
     dispatcher_.setRootSource([this]() -> Node* { return running_.get(); });
     dispatcher_.setViewHeightSource([this] { return getWinSize().height; });
+}
+
+Director::~Director() {
+    // Nodes released after the director find no timers, actions or listeners to leave.
+    NodeServices& services = NodeServices::current();
+    services.scheduler = nullptr;
+    services.actions = nullptr;
+    services.listeners = nullptr;
+    services.winSize = nullptr;
 }
 
 Size Director::getWinSize() const { return view_ ? view_->getFrameSize() : Size(); }

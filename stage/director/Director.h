@@ -22,11 +22,15 @@
 
 namespace stage {
 
+class Engine;
+
 class GLView;
 class Scene;
 
 class Director {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static Director* getInstance();
 
     // The window size is the GL view's frame size (0 x 0 without a view).
@@ -81,6 +85,8 @@ public:
     // Drops every scene, timer, action, listener and hook and releases pending objects
     // (used between tests and when a host shuts down).
     void reset();
+
+    ~Director();
 
 private:
     Director();

@@ -1,11 +1,10 @@
 #include "stage/input/TextInput.h"
 
+#include "stage/base/EngineSlot.h"
+
 namespace stage {
 
-TextInput& TextInput::instance() {
-    static TextInput input;
-    return input;
-}
+TextInput& TextInput::instance() { return engineService<TextInput>(); }
 
 void TextInput::attach(TextInputReceiver* receiver) {
     if (receiver == current_) return;

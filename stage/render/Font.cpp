@@ -2,6 +2,8 @@
 // the colour emoji font, and the font each character is drawn from.
 #include "stage/render/Font.h"
 
+#include "stage/base/EngineSlot.h"
+
 #if !defined(__ANDROID__)
 #include "stage/render/fonts/fontconfig/FontconfigLookup.h"
 #endif
@@ -36,10 +38,7 @@ bool fileLike(const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // FontLibrary
 
-FontLibrary& FontLibrary::instance() {
-    static FontLibrary lib;
-    return lib;
-}
+FontLibrary& FontLibrary::instance() { return engineService<FontLibrary>(); }
 
 FontLibrary::~FontLibrary() { clear(); }
 

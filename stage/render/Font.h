@@ -22,6 +22,8 @@
 
 namespace stage {
 
+class Engine;
+
 struct FontMetrics {
     float ascent = 0.f;    // above the baseline
     float descent = 0.f;   // below the baseline (positive)
@@ -30,6 +32,8 @@ struct FontMetrics {
 
 class FontLibrary {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static FontLibrary& instance();
 
     // Where names are looked up; until a host says otherwise fontconfig (on Android, the

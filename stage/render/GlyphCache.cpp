@@ -1,5 +1,7 @@
 #include "stage/render/GlyphCache.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -11,10 +13,7 @@
 
 namespace stage {
 
-GlyphCache& GlyphCache::instance() {
-    static GlyphCache cache;
-    return cache;
-}
+GlyphCache& GlyphCache::instance() { return engineService<GlyphCache>(); }
 
 uint64_t GlyphCache::key(int fontId, int pixelSize, int hdpi, uint32_t codepoint) {
     return (uint64_t(uint32_t(fontId) & 0xFF) << 56) | (uint64_t(uint32_t(hdpi) & 0x3FF) << 46) |

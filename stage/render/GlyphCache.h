@@ -9,6 +9,8 @@
 
 namespace stage {
 
+class Engine;
+
 // One rasterised glyph: 8-bit coverage, cropped to its ink. left/top place the bitmap relative
 // to the pen position on the baseline (top is negative above the baseline, y down).
 //
@@ -43,6 +45,8 @@ struct GlyphBitmap {
 
 class GlyphCache {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static GlyphCache& instance();
 
     // Null when the font cannot be opened. The pointer stays valid until endFrame().

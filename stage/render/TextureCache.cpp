@@ -1,5 +1,7 @@
 #include "stage/render/TextureCache.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,13 +13,7 @@
 
 namespace stage {
 
-TextureCache& TextureCache::getInstance() {
-    // The main queue is made first so that it outlives the cache at exit: the loader thread,
-    // joined by the cache's destructor, may still post a completion.
-    MainQueue::instance();
-    static TextureCache cache;
-    return cache;
-}
+TextureCache& TextureCache::getInstance() { return engineService<TextureCache>(); }
 
 TextureCache::TextureCache() : lane_(MainQueue::instance().addLane()) {}
 
@@ -60,11 +56,12 @@ void TextureCache::setCompletionsPerRun(unsigned limit) { MainQueue::instance().
 
 unsigned TextureCache::getCompletionsPerRun() const { return MainQueue::instance().getBudget(lane_); }
 
-void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback, const void* owner) {
+void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,
+                                 LifetimeRef receiver) {
     STAGE_ASSERT_MAIN_THREAD();
     auto request = std::make_shared<Request>();
     request->file = file;
-    request->owner = owner;
+    request->receiver = std::move(receiver);
     request->callback = std::move(callback);
     requests_.erase(
         std::remove_if(requests_.begin(), requests_.end(), [](const std::weak_ptr<Request>& r) { return r.expired(); }),
@@ -90,22 +87,11 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     wake_.notify_one();
 }
 
-void TextureCache::cancelFor(const void* owner) {
-    STAGE_ASSERT_MAIN_THREAD();
-    if (!owner) return;
-    for (const std::weak_ptr<Request>& weak : requests_) {
-        std::shared_ptr<Request> request = weak.lock();
-        if (!request || request->owner != owner || !request->pending) continue;
-        request->pending = false;
-        request->callback = nullptr;  // what it holds goes now, on the main thread
-    }
-}
-
 size_t TextureCache::pendingCount() const {
     size_t n = 0;
     for (const std::weak_ptr<Request>& weak : requests_) {
         std::shared_ptr<Request> request = weak.lock();
-        if (request && request->pending) ++n;
+        if (request && request->pending && request->receiver.alive()) ++n;
     }
     return n;
 }
@@ -115,7 +101,7 @@ void TextureCache::complete(Request& request, Texture2D* texture) {
     request.pending = false;
     std::function<void(Texture2D*)> callback = std::move(request.callback);
     request.callback = nullptr;
-    if (callback) callback(texture);
+    if (callback && request.receiver.alive()) callback(texture);
 }
 
 void TextureCache::workerLoop() {

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures by file name, decoded once and shared. Synchronous loads decode on the calling thread;
 // asynchronous loads decode on one loader thread and complete on the main thread (through a lane
-// of the MainQueue), exactly once per request unless its owner cancelled it, for missing and
+// of the MainQueue), exactly once per request unless its receiver is gone, for missing and
 // broken files too (with the empty texture).
 //
 // Larger variants: a picture may also exist at three times its size under "3x/" in the assets
@@ -18,27 +18,30 @@
 #include <thread>
 #include <vector>
 
+#include "stage/base/Lifetime.h"
 #include "stage/base/MainQueue.h"
 #include "stage/base/RefPtr.h"
 #include "stage/render/Texture2D.h"
 
 namespace stage {
 
+class Engine;
+
 class TextureCache {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static TextureCache& getInstance();
 
     // Cached by the name as given. Never null: a missing or undecodable file gives a cached empty
     // texture.
     Texture2D* addImage(const std::string& file);
     // The callback runs on the main thread (MainQueue::runPending) with the cached texture, unless
-    // cancelFor(owner) came first. A file already cached completes in the next run of the main
-    // queue. Main thread.
-    void addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback, const void* owner = nullptr);
-    // Drops every completion still to come for owner: its callbacks never run (the pictures are
-    // still decoded and cached). A null owner cancels nothing. Main thread.
-    void cancelFor(const void* owner);
-    // How many asynchronous requests wait for their completion (cancelled ones do not).
+    // its receiver is gone by then (the picture is still decoded and cached). A file already
+    // cached completes in the next run of the main queue. Main thread.
+    void addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback, LifetimeRef receiver = {});
+    // How many asynchronous requests wait for their completion (those of receivers that are gone
+    // do not).
     size_t pendingCount() const;
     Texture2D* getTextureForKey(const std::string& file) const;  // null when not loaded
 
@@ -75,7 +78,7 @@ private:
     // on the main thread; the loader thread only passes it on.
     struct Request {
         std::string file;  // cache key
-        const void* owner = nullptr;
+        LifetimeRef receiver;
         std::function<void(Texture2D*)> callback;
         bool pending = true;  // neither completed nor cancelled
     };
@@ -92,9 +95,8 @@ private:
     std::string sourceFor(const std::string& file, float& scale) const;
     float pictureScale_ = 1.f;
 
-    // Main thread only. Never destroyed: at exit other singletons may already be gone, so the
-    // textures still cached are not released then.
-    std::map<std::string, RefPtr<Texture2D>>& textures_ = *new std::map<std::string, RefPtr<Texture2D>>;
+    // Main thread only.
+    std::map<std::string, RefPtr<Texture2D>> textures_;
     // The requests not yet completed; a request dropped with a cleared main queue expires.
     std::vector<std::weak_ptr<Request>> requests_;
     MainQueue::Lane lane_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "stage/base/EngineSlot.h"
 #include "stage/base/RefPtr.h"
 #include "stage/input/Touch.h"
 #include "stage/platform/net/HttpClient.h"
@@ -46,7 +47,11 @@ bool readFile(const std::string& path, size_t limit, std::string& out) {
 
 WebView* WebView::create() { return initAndAutorelease(new WebView()); }
 
-WebView::~WebView() { cancelLoad(); }
+WebView::~WebView() {
+    // Not through getInstance: a view let go of after the engine stopped finds no client.
+    load_.renew();
+    if (HttpClient* http = EngineSlot<HttpClient>::get()) http->dropGoneReceivers();
+}
 
 bool WebView::init() {
     if (!Widget::init()) return false;
@@ -60,7 +65,10 @@ void WebView::describe(ValueFields& out) const {
     Widget::describe(out);
 }
 
-void WebView::cancelLoad() { HttpClient::getInstance().cancelFor(this); }
+void WebView::cancelLoad() {
+    load_.renew();
+    HttpClient::getInstance().dropGoneReceivers();
+}
 
 void WebView::loadURL(const std::string& url) {
     cancelLoad();
@@ -94,7 +102,7 @@ void WebView::loadURL(const std::string& url) {
     HttpRequest request;
     request.setRequestType(HttpRequest::Type::GET);
     request.setUrl(url);
-    request.setOwner(this);
+    request.setReceiver(load_.ref());
     request.setResponseCallback([this, url](const HttpResponse& response) {
         if (url != url_) return;
         if (!response.succeeded()) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "stage/base/Lifetime.h"
 #include "stage/ui/Widget.h"
 
 namespace stage {
@@ -85,6 +86,8 @@ protected:
     void cancelLoad();
     void clampScroll();
 
+    // The receiver of the page request out; renewed when the load is cancelled.
+    Lifetime load_;
     std::string url_;
     bool scalesToFit_ = false;
     PageState state_ = PageState::EMPTY;

@@ -332,8 +332,7 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
     std::ostringstream err;
     int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
     if (restorer.joinable()) restorer.join();
-    if (status == 1 && err.str().find("no display") != std::string::npos)
-        GTEST_SKIP() << "SDL has no dummy video driver here: " << err.str();
+    // SDL's dummy video driver comes with the SDL the project depends on: a run without it fails.
     ASSERT_EQ(status, 0) << err.str();
     EXPECT_TRUE(runner.quitRequested());
     EXPECT_GE(restoredFrameAt - minimisedAt, 0.29);
@@ -342,6 +341,90 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
     EXPECT_EQ(p.editText, "你");
     EXPECT_EQ(p.keysReleased, (std::vector<int>{6, 6}));
     EXPECT_TRUE(backgroundSeen);
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.foregrounds, 1);
+}
+
+// While the window is minimised no click, typing or key reaches the app, as on a phone; once it
+// is restored they do again.
+TEST(WindowRunner, NothingTheUserDoesReachesTheAppWhileMinimised) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    host::HostOptions o;
+    o.size = stage::Size(640, 400);
+    o.dataDir = dir.file("data");
+    o.dataDirGiven = true;
+    hosttest::registerScenes();
+    Probe::reset();
+    hosttest::ProbeApp app;
+    host::WindowRunner runner(o);
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    };
+    auto key = [&](Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        push(e);
+    };
+    auto text = [&](const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        push(e);
+    };
+    std::thread restorer;
+    runner.setFrameHook([&](unsigned frame) {
+        switch (frame) {
+            case 10:  // the probe scene is up: the edit box is being edited
+                mouse(SDL_MOUSEBUTTONDOWN, 500, 100);
+                mouse(SDL_MOUSEBUTTONUP, 500, 100);
+                break;
+            case 11: {
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+                push(e);
+                mouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+                mouse(SDL_MOUSEBUTTONUP, 200, 100);
+                text("ab");
+                key(SDL_KEYDOWN, SDLK_BACKSPACE);
+                key(SDL_KEYUP, SDLK_BACKSPACE);
+                key(SDL_KEYDOWN, SDLK_ESCAPE);
+                key(SDL_KEYUP, SDLK_ESCAPE);
+                restorer = std::thread([] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    SDL_Event r{};
+                    r.type = SDL_WINDOWEVENT;
+                    r.window.event = SDL_WINDOWEVENT_RESTORED;
+                    SDL_PushEvent(&r);
+                });
+                break;
+            }
+            case 12: text("c"); break;
+            case 14: {
+                SDL_Event e{};
+                e.type = SDL_QUIT;
+                push(e);
+                break;
+            }
+        }
+    });
+    std::ostringstream err;
+    int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
+    if (restorer.joinable()) restorer.join();
+    ASSERT_EQ(status, 0) << err.str();
+    const Probe& p = Probe::get();
+    EXPECT_EQ(p.buttonEnded, 0);
+    EXPECT_EQ(p.editText, "c");
+    EXPECT_TRUE(p.keysReleased.empty());
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);
 }
@@ -360,8 +443,6 @@ TEST(WindowRunner, UnusableDataDirectoryIsSaidAndNothingStarts) {
     host::WindowRunner runner(o);
     std::ostringstream err;
     int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
-    if (status == 1 && err.str().find("no display") != std::string::npos)
-        GTEST_SKIP() << "SDL has no dummy video driver here: " << err.str();
     EXPECT_NE(status, 0);
     EXPECT_EQ(err.str(), "tavrel: --data '" + dir.file("file") + "' is not a directory\n");
     EXPECT_EQ(app.launches, 0);

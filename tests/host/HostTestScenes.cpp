@@ -164,7 +164,7 @@ public:
                 request.setUrl("http://127.0.0.1:" + std::to_string(hosttest::g_refusedPort) + "/app/addComment.php");
                 request.setRequestData("packge=com.quen.tavrel&comment=hi");
                 request.setResponseCallback([](const HttpResponse&) {});
-                request.setOwner(this);
+                request.setReceiver(answers.ref());
                 HttpClient::getInstance().send(std::move(request));
                 JniHelper::callStaticObjectMethod("com/quen/tavrel/AppActivity", "rtnActivity", "()Ljava/lang/Object;");
             },
@@ -172,7 +172,9 @@ public:
         schedule([](float) { Director::getInstance()->end(); }, 0.5f, "end");
         return true;
     }
-    ~HostServiceSence() override { HttpClient::getInstance().cancelFor(this); }
+
+private:
+    Lifetime answers;
 };
 
 namespace hosttest {

@@ -1,5 +1,7 @@
 #include "stage/platform/audio/SimpleAudioEngine.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,10 +25,7 @@ std::string resolve(const char* file) {
 
 }  // namespace
 
-SimpleAudioEngine& SimpleAudioEngine::getInstance() {
-    static SimpleAudioEngine instance;
-    return instance;
-}
+SimpleAudioEngine& SimpleAudioEngine::getInstance() { return engineService<SimpleAudioEngine>(); }
 
 SimpleAudioEngine::~SimpleAudioEngine() = default;
 

@@ -12,8 +12,12 @@
 
 namespace stage {
 
+class Engine;
+
 class SimpleAudioEngine {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static SimpleAudioEngine& getInstance();
     // Stops everything, frees all sound data and closes the audio device; the next call that
     // needs the device opens it again.

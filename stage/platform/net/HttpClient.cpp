@@ -1,5 +1,7 @@
 #include "stage/platform/net/HttpClient.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <curl/curl.h>
 #include <sys/stat.h>
 
@@ -142,16 +144,9 @@ struct HttpClient::Transfer {
     }
 };
 
-HttpClient& HttpClient::getInstance() {
-    static HttpClient instance;
-    return instance;
-}
+HttpClient& HttpClient::getInstance() { return engineService<HttpClient>(); }
 
-HttpClient::HttpClient() {
-    // The worker posts into the main queue; make sure it outlives this client at exit.
-    MainQueue::instance();
-    globalInit();
-}
+HttpClient::HttpClient() { globalInit(); }
 
 HttpClient::~HttpClient() {
     shutdown();
@@ -183,7 +178,8 @@ void HttpClient::send(HttpRequest request) {
     t->connectTimeoutMs = connectTimeoutMs_;
     t->timeoutMs = timeoutMs_;
     t->maxBytes = maxResponseBytes_;
-    callbacks_[t->id] = Pending{request.getOwner(), request.getResponseCallback()};
+    dropGoneReceivers();
+    callbacks_[t->id] = Pending{request.getReceiver(), request.getResponseCallback()};
     startWorker();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -193,12 +189,11 @@ void HttpClient::send(HttpRequest request) {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
-void HttpClient::cancelFor(const void* owner) {
+void HttpClient::dropGoneReceivers() {
     STAGE_ASSERT_MAIN_THREAD();
-    if (!owner) return;
     std::vector<uint64_t> ids;
     for (auto it = callbacks_.begin(); it != callbacks_.end();) {
-        if (it->second.owner == owner) {
+        if (!it->second.receiver.alive()) {
             ids.push_back(it->first);
             it = callbacks_.erase(it);
         } else {
@@ -324,15 +319,19 @@ void HttpClient::workerLoop() {
 }
 
 bool HttpClient::waitForAnswers(double maxSeconds) {
+    // Nobody waits for the answers of receivers that are gone.
+    dropGoneReceivers();
     std::unique_lock<std::mutex> lock(mutex_);
     return answered_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [this] { return unanswered_ == 0; });
 }
 
 void HttpClient::deliver(uint64_t id, HttpResponse response) {
     auto it = callbacks_.find(id);
-    if (it == callbacks_.end()) return;  // cancelled, or the client was shut down
+    if (it == callbacks_.end()) return;  // dropped, or the client was shut down
+    const bool alive = it->second.receiver.alive();
     HttpRequest::Callback callback = std::move(it->second.callback);
     callbacks_.erase(it);
+    if (!alive) return;  // its receiver went after the answer came
     ServiceObserver::report("http_done", {{"address", Value(response.getUrl())},
                                           {"ok", Value(response.succeeded())},
                                           {"status", Value(static_cast<int>(response.getResponseCode()))}});

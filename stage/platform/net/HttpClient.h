@@ -7,7 +7,7 @@
 // which would drop its body, is a failure; 303 fetches the answer with a GET; 307 and 308 repeat
 // the request with its body.
 // Each send is reported as "http" (method, address, body) and each delivered answer as
-// "http_done" (address, ok, status). send, cancelFor and the setters: main thread only.
+// "http_done" (address, ok, status). send, dropGoneReceivers, waitForAnswers and the setters: main thread only.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -21,7 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "stage/base/Lifetime.h"
+
 namespace stage {
+
+class Engine;
 
 class HttpResponse;
 
@@ -40,16 +44,17 @@ public:
     const std::string& getRequestData() const { return body_; }
     void setResponseCallback(Callback callback) { callback_ = std::move(callback); }
     const Callback& getResponseCallback() const { return callback_; }
-    // Who the answer is for; HttpClient::cancelFor(owner) drops every pending answer of that owner.
-    void setOwner(const void* owner) { owner_ = owner; }
-    const void* getOwner() const { return owner_; }
+    // Who the answer is for: once that receiver is gone (its Lifetime destroyed or renewed) the
+    // answer is dropped unread and the transfer aborted. None: the answer is always delivered.
+    void setReceiver(LifetimeRef receiver) { receiver_ = std::move(receiver); }
+    const LifetimeRef& getReceiver() const { return receiver_; }
 
 private:
     Type type_ = Type::GET;
     std::string url_;
     std::string body_;
     Callback callback_;
-    const void* owner_ = nullptr;
+    LifetimeRef receiver_;
 };
 
 class HttpResponse {
@@ -74,6 +79,8 @@ private:
 
 class HttpClient {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static HttpClient& getInstance();
 
     static constexpr long kDefaultConnectTimeoutMs = 10000;
@@ -82,9 +89,9 @@ public:
 
     // Queues the request and returns at once; the callback runs later on the main thread.
     void send(HttpRequest request);
-    // Drops every answer still to come for owner: its callbacks never run and its transfers are
-    // aborted. A null owner cancels nothing.
-    void cancelFor(const void* owner);
+    // Aborts the transfers whose receiver is gone at once (their answers would be dropped when
+    // they came anyway). Sending and waiting do it too.
+    void dropGoneReceivers();
     // How many requests wait for their answer to be delivered.
     size_t pendingCount() const { return callbacks_.size(); }
     // Blocks until every request sent so far has its answer queued for the main thread (or was
@@ -126,7 +133,7 @@ private:
 
     // Main thread only.
     struct Pending {
-        const void* owner;
+        LifetimeRef receiver;
         HttpRequest::Callback callback;
     };
     std::map<uint64_t, Pending> callbacks_;

@@ -1,5 +1,7 @@
 #include "stage/platform/storage/AppSettings.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -22,10 +24,7 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-AppSettings& AppSettings::getInstance() {
-    static AppSettings instance;
-    return instance;
-}
+AppSettings& AppSettings::getInstance() { return engineService<AppSettings>(); }
 
 bool AppSettings::load(const std::string& nameOrPath) {
     file_.clear();

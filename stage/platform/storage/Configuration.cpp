@@ -1,5 +1,7 @@
 #include "stage/platform/storage/Configuration.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <plist/plist.h>
 
 #include <cstdio>
@@ -9,10 +11,7 @@
 
 namespace stage {
 
-Configuration& Configuration::getInstance() {
-    static Configuration instance;
-    return instance;
-}
+Configuration& Configuration::getInstance() { return engineService<Configuration>(); }
 
 void Configuration::clear() { values_.clear(); }
 

@@ -1,5 +1,7 @@
 #include "stage/platform/storage/FileUtils.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <SDL_rwops.h>
 
 #include <cstdlib>
@@ -88,10 +90,7 @@ SDL_RWops* streamOver(std::vector<unsigned char> data) {
 
 }  // namespace
 
-FileUtils& FileUtils::getInstance() {
-    static FileUtils instance;
-    return instance;
-}
+FileUtils& FileUtils::getInstance() { return engineService<FileUtils>(); }
 
 void FileUtils::use(std::shared_ptr<const AssetSource> source) {
     std::lock_guard<std::mutex> lock(mutex_);

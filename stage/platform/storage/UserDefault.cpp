@@ -1,5 +1,7 @@
 #include "stage/platform/storage/UserDefault.h"
 
+#include "stage/base/EngineSlot.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,10 +75,7 @@ Value columnValue(sqlite3_stmt* stmt, int typeCol, int valueCol) {
 
 }  // namespace
 
-UserDefault& UserDefault::getInstance() {
-    static UserDefault instance;
-    return instance;
-}
+UserDefault& UserDefault::getInstance() { return engineService<UserDefault>(); }
 
 UserDefault::~UserDefault() { close(); }
 

@@ -22,8 +22,12 @@ struct sqlite3;
 
 namespace stage {
 
+class Engine;
+
 class UserDefault {
 public:
+    // Made and stopped by the engine object, in its order.
+    friend class Engine;
     static UserDefault& getInstance();
 
     // Name of the store file inside the writable directory.

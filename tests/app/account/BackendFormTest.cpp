@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "account/CommentSence.h"
 #include "account/MyCollectInfoSence.h"
 #include "app/account/BackendServer.h"
+#include "stage/base/MainQueue.h"
+#include "stage/platform/net/HttpClient.h"
 #include "stage/platform/storage/AppSettings.h"
 
 namespace {
@@ -60,6 +64,37 @@ TEST(BackendForm, AddressIsHttpsOnTheBackendHostSetting) {
     EXPECT_EQ(BackendForm::address(BackendForm::kCommentPath), "https://127.0.0.1:8443/app/addComment.php");
     EXPECT_EQ(BackendForm::address(BackendForm::kAccountUpdatePath), "https://127.0.0.1:8443/app/accountUpdate.php");
     EXPECT_EQ(BackendForm::address(BackendForm::kDeleteAccountPath), "https://127.0.0.1:8443/app/delAccount.php");
+    settings.clear();
+}
+
+// A page that hears the answer names itself its receiver: the answer reaches a page still there
+// and is dropped for one that has gone; a form sent for no one goes on after its page.
+TEST(BackendForm, AnAnswerForAPageThatHasGoneIsDropped) {
+    backend::Server server;
+    ASSERT_TRUE(server.running());
+    auto& settings = stage::AppSettings::getInstance();
+    settings.clear();
+    settings.set("backend_host", server.host());
+    auto& client = stage::HttpClient::getInstance();
+    client.setCABundle(backend::Certificates::shared().ca);
+    std::vector<std::string> heard;
+    stage::Lifetime staying;
+    auto leaving = std::make_unique<stage::Lifetime>();
+    auto handler = [&heard](const char* who) {
+        return [&heard, who](stage::HttpClient*, const stage::HttpResponse& r) {
+            heard.push_back(std::string(who) + (r.succeeded() ? " ok" : " failed"));
+        };
+    };
+    BackendForm::post(BackendForm::kCommentPath, "a=1", handler("staying"), staying.ref());
+    BackendForm::post(BackendForm::kCommentPath, "a=2", handler("leaving"), leaving->ref());
+    BackendForm::post(BackendForm::kCommentPath, "a=3", handler("anyone"));
+    leaving.reset();
+    ASSERT_TRUE(client.waitForAnswers(10));
+    stage::MainQueue::instance().runPending();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"anyone ok", "staying ok"}));
+    client.shutdown();
+    client.setCABundle("");
     settings.clear();
 }
 

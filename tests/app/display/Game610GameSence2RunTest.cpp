@@ -436,6 +436,23 @@ TEST_F(AnimatedRun, SaveOpensTheListAndUseComesBack) {
     EXPECT_NEAR(back[1] - sounds[1], 0.5, 0.06);
 }
 
+// The back key while the text box is being edited leaves for the mode list with a 1 s fade;
+// typing, erasing and the return key during that fade reach neither the box nor the store.
+TEST_F(AnimatedRun, TypingDuringTheFadeOutReachesNothing) {
+    const WindowSize s{800, 480};
+    ASSERT_EQ(
+        run(tavrelrun::openWait() + tap(kEditX, kTextY, s) + "erase 10\ntype Old\nreturn\n" + settings("before.json") +
+                tap(kEditX, kTextY, s) + "key back\nframes 2\n" + "type abc\nerase 1\nreturn\n" +
+                settings("fading-settings.json") + "wait 1.5\n" + settings("after.json"),
+            s),
+        0)
+        << session.errors();
+    EXPECT_EQ(session.json("before.json")["userInputContentStr2"].str, "Old");
+    EXPECT_EQ(session.json("fading-settings.json")["userInputContentStr2"].str, "Old");
+    EXPECT_EQ(session.json("after.json")["userInputContentStr2"].str, "Old");
+    EXPECT_EQ(session.scenes().back(), "GateSence");
+}
+
 // Back with the panel hidden shows it; a long swipe shows it; back with it shown leaves for the
 // mode list.
 TEST_F(AnimatedRun, BackAndSwipeBringThePanelBack) {

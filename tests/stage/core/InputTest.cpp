@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,6 +270,25 @@ TEST(MainQueueThreaded, TasksFromManyThreadsRunOnTheMainThreadInPostingOrder) {
         ASSERT_EQ(s.size(), static_cast<size_t>(kPerThread));
         for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(s[static_cast<size_t>(i)], i);
     }
+}
+
+// A task for a receiver runs while the receiver lives, and is dropped once it is destroyed or
+// renewed, also when it was posted from another thread.
+TEST(MainQueueThreaded, ATaskForAGoneReceiverIsDropped) {
+    MainQueue& queue = MainQueue::instance();
+    queue.clear();
+    std::string ran;
+    auto page = std::make_unique<Lifetime>();
+    Lifetime menu;
+    queue.post(page->ref(), [&] { ran += "page "; });
+    queue.post(menu.ref(), [&] { ran += "menu "; });
+    std::thread([&, ref = page->ref()] { queue.post(ref, [&] { ran += "page-from-worker "; }); }).join();
+    queue.post(LifetimeRef(), [&] { ran += "anyone "; });
+    page.reset();
+    menu.renew();
+    queue.post(menu.ref(), [&] { ran += "menu-again "; });
+    EXPECT_EQ(queue.runPending(), 5u);
+    EXPECT_EQ(ran, "anyone menu-again ");
 }
 
 TEST(MainQueueThreaded, TaskPostedWhileRunningWaitsForTheNextRun) {

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using stage::HttpClient;
 using stage::HttpRequest;
 using stage::HttpResponse;
+using stage::Lifetime;
 using stage::MainQueue;
 
 namespace {
@@ -421,25 +422,27 @@ TEST_F(HttpClientThreaded, ServerThatNeverAnswersEndsInTimeout) {
     EXPECT_FALSE(r->succeeded());
 }
 
-TEST_F(HttpClientThreaded, CancelForDropsOnlyThatOwnersAnswers) {
+TEST_F(HttpClientThreaded, AGoneReceiverDropsOnlyItsOwnAnswers) {
     auto& client = HttpClient::getInstance();
-    int ownerA = 0, ownerB = 0;
+    Lifetime ownerA, ownerB;
     int ranA = 0, ranB = 0;
     for (int i = 0; i < 3; ++i) {
         HttpRequest a;
         a.setUrl(url("/slow"));
-        a.setOwner(&ownerA);
+        a.setReceiver(ownerA.ref());
         a.setResponseCallback([&](const HttpResponse&) { ++ranA; });
         client.send(a);
     }
     HttpRequest b;
     b.setUrl(url("/slow"));
-    b.setOwner(&ownerB);
+    b.setReceiver(ownerB.ref());
     b.setResponseCallback([&](const HttpResponse& r) { ranB += r.succeeded() ? 1 : 100; });
     client.send(b);
     EXPECT_EQ(client.pendingCount(), 4u);
-    client.cancelFor(&ownerA);
-    client.cancelFor(nullptr);  // cancels nothing
+    client.dropGoneReceivers();  // nobody has gone yet
+    EXPECT_EQ(client.pendingCount(), 4u);
+    ownerA.renew();
+    client.dropGoneReceivers();
     EXPECT_EQ(client.pendingCount(), 1u);
     pumpUntil([&] { return ranB > 0; }, 5000);
     pumpUntil([] { return false; }, 400);  // anything else that might still come
@@ -449,33 +452,55 @@ TEST_F(HttpClientThreaded, CancelForDropsOnlyThatOwnersAnswers) {
     // An answer already queued for the main thread is dropped as well.
     HttpRequest c;
     c.setUrl(url("/pvset.txt"));
-    c.setOwner(&ownerA);
+    c.setReceiver(ownerA.ref());
     c.setResponseCallback([&](const HttpResponse&) { ++ranA; });
     client.send(c);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (MainQueue::instance().pendingCount() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(MainQueue::instance().pendingCount(), 1u);
-    client.cancelFor(&ownerA);
+    ownerA.renew();
     MainQueue::instance().runPending();
     EXPECT_EQ(ranA, 0);
     for (const auto& line : reports_) EXPECT_EQ(line.find("http_done address=" + url("/pvset.txt")), std::string::npos);
 }
 
+// A receiver destroyed while its request is out: the transfer is aborted, its answer never
+// delivered nor reported.
+TEST_F(HttpClientThreaded, AReceiverDestroyedWithItsRequestOutHearsNothing) {
+    auto& client = HttpClient::getInstance();
+    int ran = 0;
+    {
+        Lifetime page;
+        HttpRequest request;
+        request.setUrl(url("/slow"));
+        request.setReceiver(page.ref());
+        request.setResponseCallback([&](const HttpResponse&) { ++ran; });
+        client.send(request);
+        EXPECT_EQ(client.pendingCount(), 1u);
+    }
+    EXPECT_TRUE(client.waitForAnswers(0.25));  // aborted: the server would take 300 ms
+    EXPECT_EQ(client.pendingCount(), 0u);
+    pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(ran, 0);
+    for (const auto& line : reports_) EXPECT_EQ(line.find("http_done address=" + url("/slow")), std::string::npos);
+}
+
 TEST_F(HttpClientThreaded, WaitForAnswersWaitsWithoutRunningCallbacksAndCountsCancelledAsDone) {
     auto& client = HttpClient::getInstance();
     EXPECT_TRUE(client.waitForAnswers(0));  // nothing sent
-    int owner = 0, ran = 0;
+    Lifetime owner;
+    int ran = 0;
     HttpRequest kept;
     kept.setUrl(url("/slow"));
     kept.setResponseCallback([&](const HttpResponse&) { ++ran; });
     client.send(kept);
     HttpRequest dropped;
     dropped.setUrl(url("/slow"));
-    dropped.setOwner(&owner);
+    dropped.setReceiver(owner.ref());
     dropped.setResponseCallback([&](const HttpResponse&) { ran += 100; });
     client.send(dropped);
-    client.cancelFor(&owner);
+    owner.renew();
     EXPECT_FALSE(client.waitForAnswers(0.05));  // the server takes 300 ms
     ASSERT_TRUE(client.waitForAnswers(5));
     EXPECT_EQ(ran, 0);  // queued for the main thread, not run

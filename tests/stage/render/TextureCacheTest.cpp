@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,56 +132,68 @@ TEST_F(TextureCacheThreaded, EveryRequestCompletesOnceOnTheMainThreadInAnyOrder)
     EXPECT_EQ(again, 1);
 }
 
-// Requests tagged with an owner: cancelling the owner drops its completions still to come, also
-// one already queued for this run of the main queue and one for a cached file, and only its own.
+// Requests for a receiver: once it is gone its completions still to come are dropped, also one
+// already queued for this run of the main queue and one for a cached file, and only its own.
 // The pictures are still decoded and cached.
-TEST_F(TextureCacheThreaded, CancellingAnOwnerDropsItsCompletionsAndOnlyThose) {
+TEST_F(TextureCacheThreaded, AGoneReceiverDropsItsCompletionsAndOnlyThose) {
     const std::string a = pictures_.solid("a.png", 2, 2, {0, 0, 255, 255});
     const std::string b = pictures_.solid("b.png", 3, 3, {0, 255, 0, 255});
     const std::string c = pictures_.solid("c.png", 4, 4, {255, 0, 0, 255});
     cache().addImage(c);
-    int first = 0, second = 0;
+    Lifetime first, second;
+    int firstRan = 0;
     std::string order;
-    // The first completion (a cached file's, queued at once) cancels `first`, whose completions
-    // are queued behind it: one more for a cached file, and those the loader posts.
+    // The first completion (a cached file's, queued at once) renews `first`, whose completions
+    // are queued behind it: one more for a cached file, and those the loader posts. The cached
+    // files are all asked for before the loader gets work, so that none of its completions can
+    // be queued ahead of them.
     cache().addImageAsync(
         c,
         [&](Texture2D*) {
             order += "B";
-            cache().cancelFor(&first);
+            first.renew();
         },
-        &second);
-    for (const std::string& f : {a, b, c})
+        second.ref());
+    cache().addImageAsync(
+        c, [&](Texture2D*) { order += "C"; }, second.ref());
+    for (const std::string& f : {c, a, b})
         cache().addImageAsync(
-            f, [&](Texture2D*) { ++first; }, &first);
+            f, [&](Texture2D*) { ++firstRan; }, first.ref());
     cache().addImageAsync(
-        a, [&](Texture2D*) { order += "A"; }, &second);
-    cache().addImageAsync(
-        c, [&](Texture2D*) { order += "C"; }, &second);
-    cache().addImageAsync(a, [&](Texture2D*) { order += "-"; });  // no owner
-    EXPECT_EQ(cache().pendingCount(), 7u);
-    cache().cancelFor(nullptr);  // cancels nothing
+        a, [&](Texture2D*) { order += "A"; }, second.ref());
+    cache().addImageAsync(a, [&](Texture2D*) { order += "-"; });  // for no one in particular
     EXPECT_EQ(cache().pendingCount(), 7u);
 
     cache().waitForPendingLoads();
     MainQueue::instance().runPending();
-    EXPECT_EQ(first, 0);
+    EXPECT_EQ(firstRan, 0);
     EXPECT_EQ(order, "BCA-");  // cached files first, then in the order the loader finished
     EXPECT_EQ(cache().pendingCount(), 0u);
     for (const std::string& f : {a, b, c}) EXPECT_NE(cache().getTextureForKey(f), nullptr) << f;
 
-    // Cancelled before any run: nothing of that owner runs, later requests of it do.
+    // Gone before any run: nothing for that receiver runs; requests for its renewed self do.
     cache().removeAllTextures();
     for (const std::string& f : {a, b, c})
         cache().addImageAsync(
-            f, [&](Texture2D*) { ++first; }, &first);
-    cache().cancelFor(&first);
+            f, [&](Texture2D*) { ++firstRan; }, first.ref());
+    first.renew();
     EXPECT_EQ(cache().pendingCount(), 0u);
     cache().addImageAsync(
-        a, [&](Texture2D* t) { first += 10 * t->getPixelsWide(); }, &first);
+        a, [&](Texture2D* t) { firstRan += 10 * t->getPixelsWide(); }, first.ref());
     cache().waitForPendingLoads();
     MainQueue::instance().runPending();
-    EXPECT_EQ(first, 20);
+    EXPECT_EQ(firstRan, 20);
+
+    // A receiver destroyed with a request still out: its callback never runs.
+    auto page = std::make_unique<Lifetime>();
+    cache().removeAllTextures();
+    cache().addImageAsync(
+        b, [&](Texture2D*) { ++firstRan; }, page->ref());
+    page.reset();
+    cache().waitForPendingLoads();
+    MainQueue::instance().runPending();
+    EXPECT_EQ(firstRan, 20);
+    EXPECT_NE(cache().getTextureForKey(b), nullptr);
 }
 
 TEST_F(TextureCacheThreaded, ShutdownJoinsTheLoaderAndLaterRequestsStillWork) {
