@@ -29,7 +29,8 @@
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/UserDefault.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
+#include "stage/render/sdl/WindowPresenter.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ public:
         stage::UserDefault::getInstance().setStringForKey("userInputContentStr", text);
         if (window) {
             window_ = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
-            renderer_ = stage::SDLRenderer::createForWindow(window_);
+            renderer_ = stage::createWindowRenderer(window_);
         } else {
-            renderer_ = stage::SDLRenderer::createHeadless(stage::Size(float(w), float(h)));
+            renderer_ = stage::Renderer::createHeadless(stage::Size(float(w), float(h)));
         }
         if (!renderer_) return;
         host_.setDrawTarget([this](stage::Scene* s) { renderer_->render(s); });
@@ -117,7 +118,7 @@ public:
         }
     }
     void frame() { host_.frame(kFrame); }
-    stage::SDLRenderer& renderer() { return *renderer_; }
+    stage::Renderer& renderer() { return *renderer_; }
     double windowPixels() const { return double(w_) * h_; }
 
 private:
@@ -125,7 +126,7 @@ private:
     std::string dir_;
     host::AppHost host_;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<stage::SDLRenderer> renderer_;
+    std::unique_ptr<stage::Renderer> renderer_;
     bool ok_ = false;
 };
 

@@ -24,7 +24,7 @@
 #include "stage/node/Scene.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/GlyphCache.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
@@ -146,7 +146,7 @@ void BM_FrameCopy(benchmark::State& state) {
 }
 
 void runFrames(benchmark::State& state, bool panel, std::vector<double>& times) {
-    auto renderer = SDLRenderer::createHeadless(Size(W, H));
+    auto renderer = Renderer::createHeadless(Size(W, H));
     BannerScene s(50, panel);
     renderer->render(s.scene);  // first frame: pictures scaled, glyphs rasterised
     for (auto _ : state) {
@@ -166,7 +166,7 @@ void BM_BannerWithPanelFrame(benchmark::State& state) { runFrames(state, true, g
 // Highest glyph cache bytes + label state over one whole pass of the banner.
 double passMemory(int chars) {
     GlyphCache::instance().clear();
-    auto renderer = SDLRenderer::createHeadless(Size(W, H));
+    auto renderer = Renderer::createHeadless(Size(W, H));
     BannerScene s(chars, false);
     double peak = 0;
     const float step = 97.f;  // a pass in big steps: every glyph crosses the screen

@@ -13,7 +13,7 @@
 #include "stage/render/DrawList.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
-#include "stage/render/WindowPresenter.h"
+#include "stage/render/sdl/WindowPresenter.h"
 
 using namespace stage;
 
@@ -61,22 +61,28 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window_sdl_ = SDL_CreateWindow("window-draw-test", 0, 0, 480, 320, SDL_WINDOW_HIDDEN);
         ASSERT_NE(window_sdl_, nullptr) << SDL_GetError();
-        window_renderer_ = SDLRenderer::createForWindow(window_sdl_, GetParam());
+        window_renderer_ = createWindowRenderer(window_sdl_, GetParam());
         ASSERT_TRUE(window_renderer_) << SDL_GetError();
-        ASSERT_EQ(window_renderer_->presenter()->kind(), GetParam());
+        ASSERT_EQ(WindowPresenter::kindOf(window_renderer_->presenter()), GetParam());
     }
     void TearDown() override {
         window_renderer_.reset();
+        headless_renderer_.reset();
         if (window_sdl_) SDL_DestroyWindow(window_sdl_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         StageTest::TearDown();
     }
-    // Draws the scene both ways; fails at the first pixel where the window's kept frame, or what
-    // the window shows, differs from the frame drawn from scratch.
+    // Draws the scene three ways; fails at the first pixel where the window's kept frame, what
+    // the window shows, or the frame kept without a window differs from the frame drawn from
+    // scratch.
     void drawAndCompare(int frame) {
+        renderer_->redrawAll();
         renderer_->render(scene_);
         window_renderer_->render(scene_);
+        headless_renderer_->render(scene_);
         std::vector<uint8_t> want = renderer_->readPixels();
+        ASSERT_EQ(firstDifference(want, headless_renderer_->readPixels(), 480), "")
+            << "frame " << frame << ", headless";
         std::string kept = firstDifference(want, window_renderer_->readPixels(), 480);
         ASSERT_EQ(kept, "") << "frame " << frame << ", kept frame";
         std::string shown = firstDifference(want, window_renderer_->readShownPixels(), 480, true);
@@ -84,7 +90,8 @@ protected:
     }
 
     SDL_Window* window_sdl_ = nullptr;
-    std::unique_ptr<SDLRenderer> window_renderer_;
+    std::unique_ptr<Renderer> window_renderer_;
+    std::unique_ptr<Renderer> headless_renderer_ = Renderer::createHeadless(Size(480, 320));
 };
 
 TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNothing) {
@@ -142,6 +149,7 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
         if (frame == 31) {
             renderer_->setClearColor(Color4B(30, 60, 90, 255));
             window_renderer_->setClearColor(Color4B(30, 60, 90, 255));
+            headless_renderer_->setClearColor(Color4B(30, 60, 90, 255));
         }
         if (frame == 34) bg->setScaleX(-3.f);  // mirrored: the generic path over the whole window
         ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
