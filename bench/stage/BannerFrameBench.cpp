@@ -149,13 +149,18 @@ void runFrames(benchmark::State& state, bool panel, std::vector<double>& times) 
     auto renderer = Renderer::createHeadless(Size(W, H));
     BannerScene s(50, panel);
     renderer->render(s.scene);  // first frame: pictures scaled, glyphs rasterised
+    double drawn = 0, rects = 0;
     for (auto _ : state) {
         s.step();
         auto t0 = std::chrono::steady_clock::now();
         renderer->render(s.scene);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        drawn += double(renderer->lastFrameStats().pixels);
+        rects += double(renderer->lastFrameStats().rects);
         ReleasePool::instance().drain();
     }
+    state.counters["drawn_share"] = drawn / double(times.size()) / (double(W) * double(H));
+    state.counters["rects"] = rects / double(times.size());
     state.counters["median_ms"] = median(times) * 1e3;
     state.counters["x_copy"] = median(times) / std::max(1e-12, median(g_copyTimes));
 }

@@ -74,9 +74,7 @@ void FrameRenderer::endFrame() {
     if (drawAll_ || !(clear_ == lastClear_)) {
         changed.push_back(all);
     } else {
-        changed = DrawList::damage(before_, now_);
-        for (PixelRect& r : changed) r = r.intersection(all);
-        mergeRects(changed);
+        changed = damage_.between(before_, now_, width_, height_);
     }
     drawAll_ = false;
     lastClear_ = clear_;

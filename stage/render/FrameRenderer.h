@@ -1,12 +1,13 @@
 #pragma once
 // The Renderer of every host: each frame recorded (FrameRecorder), compared with the last one
-// (DrawList::damage) and played where it changed (SoftwarePlayer) into the frame kept in memory,
+// (FrameDamage) and played where it changed (SoftwarePlayer) into the frame kept in memory,
 // then handed to the presenter, if any. See Renderer.h.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "stage/render/DrawList.h"
+#include "stage/render/FrameDamage.h"
 #include "stage/render/FrameRecorder.h"
 #include "stage/render/Presenter.h"
 #include "stage/render/Renderer.h"
@@ -72,7 +73,8 @@ private:
     Color4B clear_ = Color4B(0, 0, 0, 255);
     Color4B lastClear_ = Color4B(0, 0, 0, 255);
     DrawList before_, now_;  // the last frame's commands and this one's
-    bool drawAll_ = true;    // the next frame draws everything
+    FrameDamage damage_;
+    bool drawAll_ = true;  // the next frame draws everything
     bool recording_ = false;
     FrameStats stats_;
     uint64_t frame_ = 0;

@@ -36,18 +36,27 @@ TextScale recordedTextScale(int px, int hdpi, bool fast, float fontSize) {
     return ts;
 }
 
-const GlyphBitmap* visibleGlyph(const TextRun& run, size_t i, const AffineTransform& world, const PixelRect& clip,
-                                int viewHeight, int px, int hdpi, int& fontId) {
+PixelRect glyphCell(const TextRun& run, size_t i, const AffineTransform& world, int viewHeight) {
     const PlacedGlyph& pg = run.glyphs[i];
     const float slack = run.fontSize * 0.5f;
     const Rect cell(pg.x - slack, pg.baseline - run.descent - slack, pg.advance + 2 * slack,
                     run.ascent + run.descent + 2 * slack);
-    if (run.clipped && !cell.intersectsRect(run.clip)) return nullptr;
-    const PixelRect box = snap(toScreen(world, cell, viewHeight));
-    if (box.x1 <= clip.x0 || box.x0 >= clip.x1 || box.y1 <= clip.y0 || box.y0 >= clip.y1) return nullptr;
+    if (run.clipped && !cell.intersectsRect(run.clip)) return {};  // meets no clip: clips lie in the view
+    return snap(toScreen(world, cell, viewHeight));
+}
+
+const GlyphBitmap* glyphIn(const TextRun& run, size_t i, const PixelRect& cell, const PixelRect& clip, int px, int hdpi,
+                           int& fontId) {
+    if (!cellMeets(cell, clip)) return nullptr;
+    const PlacedGlyph& pg = run.glyphs[i];
     fontId = pg.fontId >= 0 ? pg.fontId : run.fontId;
     const GlyphBitmap* g = GlyphCache::instance().glyph(fontId, px, hdpi, pg.codepoint);
     return g && g->width > 0 ? g : nullptr;
+}
+
+const GlyphBitmap* visibleGlyph(const TextRun& run, size_t i, const AffineTransform& world, const PixelRect& clip,
+                                int viewHeight, int px, int hdpi, int& fontId) {
+    return glyphIn(run, i, glyphCell(run, i, world, viewHeight), clip, px, hdpi, fontId);
 }
 
 PixelRect runClip(const TextRun& run, const AffineTransform& world, const PixelRect& clip, int viewHeight) {

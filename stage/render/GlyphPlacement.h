@@ -31,6 +31,17 @@ bool decideTextScale(TextCache& text, const TextRun& run, const AffineTransform&
 // The scale of a recorded text command (decided when it was recorded).
 TextScale recordedTextScale(int px, int hdpi, bool fast, float fontSize);
 
+// The view pixels of glyph `i`'s cell (its advance and line height, with slack for ink beyond
+// them): a glyph is drawn only where its cell meets the clip (a clip inside the view). One that
+// meets no clip when the run's own box cuts it.
+PixelRect glyphCell(const TextRun& run, size_t i, const AffineTransform& world, int viewHeight);
+inline bool cellMeets(const PixelRect& cell, const PixelRect& clip) {
+    return cell.x1 > clip.x0 && cell.x0 < clip.x1 && cell.y1 > clip.y0 && cell.y0 < clip.y1;
+}
+// Glyph `i`'s bitmap when its cell meets the clip (a cell from glyphCell), else null.
+const GlyphBitmap* glyphIn(const TextRun& run, size_t i, const PixelRect& cell, const PixelRect& clip, int px, int hdpi,
+                           int& fontId);
+
 // The bitmap of glyph `i` of a run at raster size px, from the font it is drawn with (a fallback
 // font's glyph, an emoji, from that font), or null when its cell lies outside the run's own box or
 // outside `clip` (view pixels): culled before anything is rasterised.

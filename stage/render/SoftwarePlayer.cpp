@@ -53,6 +53,8 @@ void SoftwarePlayer::setFrame(uint64_t frame) { pictures_.setFrame(frame); }
 
 void SoftwarePlayer::play(const DrawList& list, const std::vector<PixelRect>& areas, const Color4B& clear) {
     if (!pixels_) return;
+    cellStart_.assign(list.size(), -1);
+    cells_.clear();
     const PixelRect all{0, 0, width_, height_};
     for (const PixelRect& a : areas) {
         const PixelRect area = a.intersection(all);
@@ -69,13 +71,14 @@ void SoftwarePlayer::playArea(const DrawList& list, const PixelRect& area, const
     area_ = area;
     clear_ = clear;
     needsClear_ = true;
-    for (const DrawCommand& c : list.commands()) {
+    for (size_t k = 0; k < list.size(); ++k) {
+        const DrawCommand& c = list[k];
         if (!c.bounds.intersects(area)) continue;
         clip_ = c.clip.intersection(area);
         switch (c.kind) {
             case DrawCommand::Kind::FILL: fill(c); break;
             case DrawCommand::Kind::PICTURE: picture(c); break;
-            case DrawCommand::Kind::TEXT: text(list.textRun(c), c); break;
+            case DrawCommand::Kind::TEXT: text(list.textRun(c), c, k); break;
         }
     }
     ensureCleared(nullptr);  // nothing drawn here: the clear colour
@@ -210,7 +213,7 @@ void SoftwarePlayer::picture(const DrawCommand& c) {
 // ---------------------------------------------------------------------------------------------
 // Text
 
-void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c) {
+void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index) {
     // At the glyph size chosen when it was recorded (a text's size can depend on the frames before).
     const TextScale ts = recordedTextScale(c.rasterPx, c.rasterHdpi, c.rasterFast, run.fontSize);
     const AffineTransform& world = c.world;
@@ -224,9 +227,14 @@ void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c) {
     flip.d = -1.f;
     flip.ty = float(height_);
     const AffineTransform localToView = flip.concat(world);
+    if (cellStart_[index] < 0) {  // the cells once, for all the areas
+        cellStart_[index] = int64_t(cells_.size());
+        for (size_t i = 0; i < run.count; ++i) cells_.push_back(glyphCell(run, i, world, height_));
+    }
+    const PixelRect* cells = cells_.data() + cellStart_[index];
     for (size_t i = 0; i < run.count; ++i) {
         int fontId = 0;
-        const GlyphBitmap* g = visibleGlyph(run, i, world, clip, height_, ts.px, ts.hdpi, fontId);
+        const GlyphBitmap* g = glyphIn(run, i, cells[i], clip, ts.px, ts.hdpi, fontId);
         if (!g) continue;
         const PlacedGlyph& pg = run.glyphs[i];
         const uint64_t key = g->isColor() ? GlyphCache::key(fontId, ts.px, ts.hdpi, pg.codepoint) : 0;

@@ -59,7 +59,7 @@ private:
     void useGenericClip();
     void fill(const DrawCommand& c);
     void picture(const DrawCommand& c);
-    void text(const TextRun& run, const DrawCommand& c);
+    void text(const TextRun& run, const DrawCommand& c, size_t index);
     void dropTarget();
     PixelTarget target() const { return PixelTarget{reinterpret_cast<uint8_t*>(pixels_), pitch_, height_}; }
 
@@ -75,6 +75,10 @@ private:
     // While an area is played:
     PixelRect area_;
     PixelRect clip_;  // the command's clip within the area
+    // The glyph cells of the text commands played so far in this play() (GlyphPlacement's
+    // glyphCell), by command: cellStart_[command] into cells_, or -1.
+    std::vector<int64_t> cellStart_;
+    std::vector<PixelRect> cells_;
     Color4B clear_;
     bool needsClear_ = false;
 };

@@ -177,6 +177,45 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
     EXPECT_EQ(firstDifference(renderer_->readPixels(), window_renderer_->readShownPixels(), 480, true), "");
 }
 
+// A large banner moving over a still picture (the scrolling text screen) is drawn again only near
+// the edges of its strokes: where its ink covered a tile wholly, or missed it, in both frames,
+// nothing changed. A recoloured or translucent banner is drawn again wholly. Every frame is the
+// frame drawn from scratch.
+TEST_P(WindowDrawTest, AMovingBannerIsDrawnAgainOnlyAlongItsStrokes) {
+    auto stripes = [](int x, int y) {
+        return SDL_Color{uint8_t(40 + (x * 7) % 180), uint8_t(30 + (y * 5) % 200), uint8_t((x + y) % 256), 255};
+    };
+    Sprite* bg = Sprite::create(pictures_.make("bg.png", 160, 100, stripes));
+    bg->setPosition(240, 160);
+    bg->setScale(3.f, 3.2f);
+    scene_->addChild(bg, -1);
+    Label* banner = Label::createWithSystemFont("\xE6\xB1\x89\xE5\xAD\x97 HE", "Arial", 320);
+    banner->setTextColor(Color4B(255, 0, 0, 255));
+    banner->setPosition(300, 160);
+    scene_->addChild(banner);
+    drawAndCompare(0);
+    uint64_t moved = 0, band = 0;
+    for (int frame = 1; frame <= 8; ++frame) {
+        banner->setPositionX(300.f - 10.5f * float(frame));
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        moved += window_renderer_->lastFrameStats().pixels;
+        band += uint64_t(banner->getBoundingBox().size.height + 20.f) * 480u;
+    }
+    EXPECT_GT(moved, 0u);
+    EXPECT_LT(moved, band / 2);
+    // A new colour, then a translucent one: all of its ink changes.
+    banner->setTextColor(Color4B(0, 0, 255, 255));
+    ASSERT_NO_FATAL_FAILURE(drawAndCompare(9));
+    const uint64_t recoloured = window_renderer_->lastFrameStats().pixels;
+    EXPECT_GT(recoloured, moved / 8);
+    banner->setTextColor(Color4B(0, 0, 255, 120));
+    for (int frame = 10; frame <= 12; ++frame) {
+        banner->setPositionX(300.f - 10.5f * float(frame));
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        EXPECT_GE(window_renderer_->lastFrameStats().pixels, recoloured) << "frame " << frame;
+    }
+}
+
 // Characters drawn from a fallback font (emoji) are placed, for what a frame may change, by the
 // glyphs of that font: a moving, growing emoji leaves nothing behind.
 TEST_P(WindowDrawTest, FallbackFontGlyphsAreRedrawnWhereTheyWere) {
