@@ -1,6 +1,9 @@
-// Frame cost and memory of the LED banner, headless at 2400 x 1080:
+// Frame cost and memory of the LED banner at 2400 x 1080, drawn the way every host draws (the
+// headless runner's renderer, Renderer::createHeadless: each frame recorded, compared with the
+// last one and drawn again where it changed):
 //   1. a full-screen picture and a moving banner of 50 Chinese characters at size 310, scaled by
-//      (W / 800, H / 480): median frame against one memcpy of a 2400 x 1080 RGBA frame;
+//      (W / 800, H / 480): median frame against one memcpy of a 2400 x 1080 RGBA frame, with the
+//      share of the frame drawn again and the rectangles it took;
 //   2. the same with an 800 x 480 option panel of 40 titled buttons over it;
 //   3. glyph cache bytes + label state of the 50-character banner against a 5-character one,
 //      the highest value over a whole pass.
@@ -210,11 +213,11 @@ int main(int argc, char** argv) {
     double copy = median(g_copyTimes);
     if (copy > 0 && !g_bannerTimes.empty()) {
         std::printf("\nframe copy (memcpy 2400x1080 RGBA): %.3f ms\n", copy * 1e3);
-        std::printf("banner frame:            median %.3f ms = %.2f x frame copy (target <= 3)\n",
+        std::printf("banner frame:            median %.3f ms = %.2f x frame copy (target <= 1)\n",
                     median(g_bannerTimes) * 1e3, median(g_bannerTimes) / copy);
     }
     if (copy > 0 && !g_panelTimes.empty())
-        std::printf("banner + 40-button panel: median %.3f ms = %.2f x frame copy (target <= 6)\n",
+        std::printf("banner + 40-button panel: median %.3f ms = %.2f x frame copy (target <= 1.5)\n",
                     median(g_panelTimes) * 1e3, median(g_panelTimes) / copy);
     if (g_mem5 > 0)
         std::printf("banner memory: 50 chars %.0f bytes, 5 chars %.0f bytes, ratio %.2f (target <= 2)\n", g_mem50,

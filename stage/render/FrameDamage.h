@@ -13,7 +13,7 @@ namespace stage {
 
 class FrameDamage {
 public:
-    static constexpr int kTileShift = 4;  // tiles of 16 x 16 pixels
+    static constexpr int kTileShift = 5;  // tiles of 32 x 32 pixels
 
     // Rectangles (whole tiles, cut to the view) covering every pixel of a width x height view where
     // `now` may differ from `before`; none when nothing can.

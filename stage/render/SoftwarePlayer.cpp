@@ -55,6 +55,11 @@ void SoftwarePlayer::play(const DrawList& list, const std::vector<PixelRect>& ar
     if (!pixels_) return;
     cellStart_.assign(list.size(), -1);
     cells_.clear();
+    glyphs_.clear();
+    glyphFonts_.clear();
+    looked_.clear();
+    pictureCopies_.assign(list.size(), nullptr);
+    pictureAsked_.assign(list.size(), 0);
     const PixelRect all{0, 0, width_, height_};
     for (const PixelRect& a : areas) {
         const PixelRect area = a.intersection(all);
@@ -77,7 +82,7 @@ void SoftwarePlayer::playArea(const DrawList& list, const PixelRect& area, const
         clip_ = c.clip.intersection(area);
         switch (c.kind) {
             case DrawCommand::Kind::FILL: fill(c); break;
-            case DrawCommand::Kind::PICTURE: picture(c); break;
+            case DrawCommand::Kind::PICTURE: picture(c, k); break;
             case DrawCommand::Kind::TEXT: text(list.textRun(c), c, k); break;
         }
     }
@@ -152,7 +157,7 @@ void SoftwarePlayer::fill(const DrawCommand& c) {
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-void SoftwarePlayer::picture(const DrawCommand& c) {
+void SoftwarePlayer::picture(const DrawCommand& c, size_t index) {
     const Texture2D* texture = c.texture;
     const Color4B& tint = c.color;
     const ScreenQuad q = toScreen(c.world, c.rect, height_);
@@ -169,8 +174,12 @@ void SoftwarePlayer::picture(const DrawCommand& c) {
         // translucent ones blended.
         const bool whole = w <= PictureCache::kMaxTextureSide && h <= PictureCache::kMaxTextureSide;
         const PixelRect part = whole ? box : box.intersection(PixelRect{0, 0, width_, height_});
-        const PictureCache::Scaled* sc =
-            whole ? pictures_.scaled(texture, c.src, w, h) : pictures_.scaledPart(texture, c.src, box, part);
+        if (!pictureAsked_[index]) {  // once, for all the areas
+            pictureAsked_[index] = 1;
+            pictureCopies_[index] =
+                whole ? pictures_.scaled(texture, c.src, w, h) : pictures_.scaledPart(texture, c.src, box, part);
+        }
+        const PictureCache::Scaled* sc = pictureCopies_[index];
         if (sc) {
             ensureCleared(opaque ? &box : nullptr);
             flushGeneric();
@@ -230,11 +239,20 @@ void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index
     if (cellStart_[index] < 0) {  // the cells once, for all the areas
         cellStart_[index] = int64_t(cells_.size());
         for (size_t i = 0; i < run.count; ++i) cells_.push_back(glyphCell(run, i, world, height_));
+        glyphs_.resize(cells_.size(), nullptr);
+        glyphFonts_.resize(cells_.size(), 0);
+        looked_.resize(cells_.size(), 0);
     }
-    const PixelRect* cells = cells_.data() + cellStart_[index];
+    const size_t first = size_t(cellStart_[index]);
     for (size_t i = 0; i < run.count; ++i) {
-        int fontId = 0;
-        const GlyphBitmap* g = glyphIn(run, i, cells[i], clip, ts.px, ts.hdpi, fontId);
+        const size_t k = first + i;
+        if (!cellMeets(cells_[k], clip)) continue;
+        if (!looked_[k]) {
+            looked_[k] = 1;
+            glyphs_[k] = glyphIn(run, i, cells_[k], clip, ts.px, ts.hdpi, glyphFonts_[k]);
+        }
+        const GlyphBitmap* g = glyphs_[k];
+        const int fontId = glyphFonts_[k];
         if (!g) continue;
         const PlacedGlyph& pg = run.glyphs[i];
         const uint64_t key = g->isColor() ? GlyphCache::key(fontId, ts.px, ts.hdpi, pg.codepoint) : 0;

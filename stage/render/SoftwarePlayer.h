@@ -29,6 +29,7 @@ struct SDL_Surface;
 namespace stage {
 
 class TextCache;
+struct GlyphBitmap;
 struct TextScale;
 
 class SoftwarePlayer {
@@ -58,7 +59,7 @@ private:
     void flushGeneric();
     void useGenericClip();
     void fill(const DrawCommand& c);
-    void picture(const DrawCommand& c);
+    void picture(const DrawCommand& c, size_t index);
     void text(const TextRun& run, const DrawCommand& c, size_t index);
     void dropTarget();
     PixelTarget target() const { return PixelTarget{reinterpret_cast<uint8_t*>(pixels_), pitch_, height_}; }
@@ -79,6 +80,13 @@ private:
     // glyphCell), by command: cellStart_[command] into cells_, or -1.
     std::vector<int64_t> cellStart_;
     std::vector<PixelRect> cells_;
+    // Per glyph of those cells: its bitmap and font once looked up (looked_).
+    std::vector<const GlyphBitmap*> glyphs_;
+    std::vector<int> glyphFonts_;
+    std::vector<uint8_t> looked_;
+    // The on-screen copy of each picture command once asked for (pictureAsked_).
+    std::vector<const PictureCache::Scaled*> pictureCopies_;
+    std::vector<uint8_t> pictureAsked_;
     Color4B clear_;
     bool needsClear_ = false;
 };
