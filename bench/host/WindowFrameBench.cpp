@@ -2,8 +2,8 @@
 // each frame run by the director (actions, the scene's visit), drawn where it changed and shown
 // through the window presenter, in a window of SDL's dummy video driver (no display, no browser).
 // Cases: 1280 x 768 and 2400 x 1080, "欢迎光临" and 50 Chinese characters, panel hidden and shown.
-// For comparison, the same frames drawn whole by the headless renderer (what a window drawing and
-// showing everything would at least cost).
+// For comparison, the same frames drawn whole, from scratch, without a window (what a window
+// drawing and showing everything would at least cost).
 //
 // Figures per case: CPU time per frame, cores at the app's 40 frames a second, and the pixels drawn
 // again and shown per frame against the whole window.
@@ -146,6 +146,7 @@ void runCase(benchmark::State& state, int w, int h, int chars, bool panel, bool 
     int n = 0;
     const double cpu0 = processSeconds();
     for (auto _ : state) {
+        if (!window) app.renderer().redrawAll();  // from scratch: what drawing everything costs
         app.frame();
         drawn += window ? app.renderer().lastFrameStats().pixels : uint64_t(app.windowPixels());
         ++n;

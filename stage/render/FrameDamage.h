@@ -1,6 +1,6 @@
 #pragma once
 // Where one frame's pixels can differ from the last one's, found from the two frames' draw lists
-// on a grid of 16 x 16 view pixels: every tile that a differing command may change is drawn
+// on a grid of 32 x 32 view pixels: every tile that a differing command may change is drawn
 // again. A text that only moved (upright, one opaque colour, same clip) is looked at closer, tile
 // by tile of its glyphs' coverage: where its ink covers a tile wholly in both frames, or leaves it
 // untouched in both, that tile draws the same either way, so a banner moving over a still
