@@ -27,7 +27,7 @@
 #include "stage/platform/storage/UserDefault.h"
 #include "stage/render/Font.h"
 #include "stage/render/GlyphCache.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/TextureCache.h"
 
 using namespace stage;
@@ -124,7 +124,7 @@ void BM_AnimatedText(benchmark::State& state) {
     Result& r = g_results[action];
     r.largestGlyph = largestGlyph(text);  // at the size the text is first drawn, and kept at
 
-    auto renderer = SDLRenderer::createHeadless(Size(W, H));
+    auto renderer = Renderer::createHeadless(Size(W, H));
     for (int i = 0; i < kWarmFrames; ++i) {
         director->mainLoop(kFrame);
         renderer->render(scene);

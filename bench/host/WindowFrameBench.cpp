@@ -2,8 +2,8 @@
 // each frame run by the director (actions, the scene's visit), drawn where it changed and shown
 // through the window presenter, in a window of SDL's dummy video driver (no display, no browser).
 // Cases: 1280 x 768 and 2400 x 1080, "欢迎光临" and 50 Chinese characters, panel hidden and shown.
-// For comparison, the same frames drawn whole by the headless renderer (what a window drawing and
-// showing everything would at least cost).
+// For comparison, the same frames drawn whole, from scratch, without a window (what a window
+// drawing and showing everything would at least cost).
 //
 // Figures per case: CPU time per frame, cores at the app's 40 frames a second, and the pixels drawn
 // again and shown per frame against the whole window.
@@ -29,7 +29,8 @@
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/UserDefault.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
+#include "stage/render/sdl/WindowPresenter.h"
 
 namespace {
 
@@ -74,9 +75,9 @@ public:
         stage::UserDefault::getInstance().setStringForKey("userInputContentStr", text);
         if (window) {
             window_ = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
-            renderer_ = stage::SDLRenderer::createForWindow(window_);
+            renderer_ = stage::createWindowRenderer(window_);
         } else {
-            renderer_ = stage::SDLRenderer::createHeadless(stage::Size(float(w), float(h)));
+            renderer_ = stage::Renderer::createHeadless(stage::Size(float(w), float(h)));
         }
         if (!renderer_) return;
         host_.setDrawTarget([this](stage::Scene* s) { renderer_->render(s); });
@@ -117,7 +118,7 @@ public:
         }
     }
     void frame() { host_.frame(kFrame); }
-    stage::SDLRenderer& renderer() { return *renderer_; }
+    stage::Renderer& renderer() { return *renderer_; }
     double windowPixels() const { return double(w_) * h_; }
 
 private:
@@ -125,7 +126,7 @@ private:
     std::string dir_;
     host::AppHost host_;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<stage::SDLRenderer> renderer_;
+    std::unique_ptr<stage::Renderer> renderer_;
     bool ok_ = false;
 };
 
@@ -145,6 +146,7 @@ void runCase(benchmark::State& state, int w, int h, int chars, bool panel, bool 
     int n = 0;
     const double cpu0 = processSeconds();
     for (auto _ : state) {
+        if (!window) app.renderer().redrawAll();  // from scratch: what drawing everything costs
         app.frame();
         drawn += window ? app.renderer().lastFrameStats().pixels : uint64_t(app.windowPixels());
         ++n;

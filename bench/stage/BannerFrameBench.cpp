@@ -1,6 +1,9 @@
-// Frame cost and memory of the LED banner, headless at 2400 x 1080:
+// Frame cost and memory of the LED banner at 2400 x 1080, drawn the way every host draws (the
+// headless runner's renderer, Renderer::createHeadless: each frame recorded, compared with the
+// last one and drawn again where it changed):
 //   1. a full-screen picture and a moving banner of 50 Chinese characters at size 310, scaled by
-//      (W / 800, H / 480): median frame against one memcpy of a 2400 x 1080 RGBA frame;
+//      (W / 800, H / 480): median frame against one memcpy of a 2400 x 1080 RGBA frame, with the
+//      share of the frame drawn again and the rectangles it took;
 //   2. the same with an 800 x 480 option panel of 40 titled buttons over it;
 //   3. glyph cache bytes + label state of the 50-character banner against a 5-character one,
 //      the highest value over a whole pass.
@@ -24,7 +27,7 @@
 #include "stage/node/Scene.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/GlyphCache.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
@@ -146,16 +149,21 @@ void BM_FrameCopy(benchmark::State& state) {
 }
 
 void runFrames(benchmark::State& state, bool panel, std::vector<double>& times) {
-    auto renderer = SDLRenderer::createHeadless(Size(W, H));
+    auto renderer = Renderer::createHeadless(Size(W, H));
     BannerScene s(50, panel);
     renderer->render(s.scene);  // first frame: pictures scaled, glyphs rasterised
+    double drawn = 0, rects = 0;
     for (auto _ : state) {
         s.step();
         auto t0 = std::chrono::steady_clock::now();
         renderer->render(s.scene);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        drawn += double(renderer->lastFrameStats().pixels);
+        rects += double(renderer->lastFrameStats().rects);
         ReleasePool::instance().drain();
     }
+    state.counters["drawn_share"] = drawn / double(times.size()) / (double(W) * double(H));
+    state.counters["rects"] = rects / double(times.size());
     state.counters["median_ms"] = median(times) * 1e3;
     state.counters["x_copy"] = median(times) / std::max(1e-12, median(g_copyTimes));
 }
@@ -166,7 +174,7 @@ void BM_BannerWithPanelFrame(benchmark::State& state) { runFrames(state, true, g
 // Highest glyph cache bytes + label state over one whole pass of the banner.
 double passMemory(int chars) {
     GlyphCache::instance().clear();
-    auto renderer = SDLRenderer::createHeadless(Size(W, H));
+    auto renderer = Renderer::createHeadless(Size(W, H));
     BannerScene s(chars, false);
     double peak = 0;
     const float step = 97.f;  // a pass in big steps: every glyph crosses the screen
@@ -205,11 +213,11 @@ int main(int argc, char** argv) {
     double copy = median(g_copyTimes);
     if (copy > 0 && !g_bannerTimes.empty()) {
         std::printf("\nframe copy (memcpy 2400x1080 RGBA): %.3f ms\n", copy * 1e3);
-        std::printf("banner frame:            median %.3f ms = %.2f x frame copy (target <= 3)\n",
+        std::printf("banner frame:            median %.3f ms = %.2f x frame copy (target <= 1)\n",
                     median(g_bannerTimes) * 1e3, median(g_bannerTimes) / copy);
     }
     if (copy > 0 && !g_panelTimes.empty())
-        std::printf("banner + 40-button panel: median %.3f ms = %.2f x frame copy (target <= 6)\n",
+        std::printf("banner + 40-button panel: median %.3f ms = %.2f x frame copy (target <= 1.5)\n",
                     median(g_panelTimes) * 1e3, median(g_panelTimes) / copy);
     if (g_mem5 > 0)
         std::printf("banner memory: 50 chars %.0f bytes, 5 chars %.0f bytes, ratio %.2f (target <= 2)\n", g_mem50,

@@ -28,7 +28,7 @@
 #include "stage/base/Ref.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/WebView.h"
 
@@ -82,7 +82,7 @@ void BM_FrameCopy(benchmark::State& state) {
 
 void BM_LoadLayoutDraw(benchmark::State& state) {
     const Sizes& s = kSizes[state.range(0)];
-    auto renderer = SDLRenderer::createHeadless(Size(s.w, s.h));
+    auto renderer = Renderer::createHeadless(Size(s.w, s.h));
     Scene* scene = Scene::create();
     scene->retain();
     {  // glyphs rasterised once, as they would be after the first page shown
@@ -109,7 +109,7 @@ void BM_LoadLayoutDraw(benchmark::State& state) {
 
 void BM_ScrolledFrame(benchmark::State& state) {
     const Sizes& s = kSizes[state.range(0)];
-    auto renderer = SDLRenderer::createHeadless(Size(s.w, s.h));
+    auto renderer = Renderer::createHeadless(Size(s.w, s.h));
     Scene* scene = Scene::create();
     scene->retain();
     ui::WebView* v = addView(scene, s);

@@ -14,6 +14,7 @@
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
+#include "stage/render/sdl/WindowPresenter.h"
 
 namespace host {
 
@@ -124,7 +125,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
-    renderer_ = stage::Renderer::createForWindow(window_, presenterKind_);
+    renderer_ = stage::createWindowRenderer(window_, presenterKind_);
     if (!renderer_) {
         err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
         host_.shutdown();

@@ -4,9 +4,9 @@
 // included) as the keyboard, and minimise / restore as background / foreground.
 //
 // Between frames the runner sleeps until the next frame is due or an event arrives; in the
-// background it runs no frames and sleeps until an event. Each frame is drawn like the scripted
-// runner's, but only where it changed, and only that is shown (the window's renderer keeps track
-// of what changed).
+// background it runs no frames and sleeps until an event. Each frame is drawn as the scripted
+// runner's is, only where it changed, and only that is shown (the renderer keeps track of what
+// changed; its presenter shows it).
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -14,7 +14,7 @@
 
 #include "host/common/AppHost.h"
 #include "host/common/HostOptions.h"
-#include "stage/render/WindowPresenter.h"
+#include "stage/render/sdl/WindowPresenter.h"
 
 union SDL_Event;
 struct SDL_Window;

@@ -73,8 +73,7 @@ bool DrawList::same(size_t i, const DrawList& other, size_t j) const {
     return false;
 }
 
-std::vector<PixelRect> DrawList::damage(const DrawList& before, const DrawList& now) {
-    std::vector<PixelRect> out;
+void DrawList::differences(const DrawList& before, const DrawList& now, const Difference& each) {
     const size_t nb = before.size(), nn = now.size();
     size_t head = 0;
     while (head < nb && head < nn && now.same(head, before, head)) ++head;
@@ -84,16 +83,20 @@ std::vector<PixelRect> DrawList::damage(const DrawList& before, const DrawList& 
     if (mb == mn) {
         // The same number of commands in between: pair them. For any pixel outside the bounds of
         // the pairs that differ, the commands covering it are the same ones in the same order.
-        for (size_t k = 0; k < mn; ++k) {
-            if (now.same(head + k, before, head + k)) continue;
-            out.push_back(before[head + k].bounds);
-            out.push_back(now[head + k].bounds);
-        }
+        for (size_t k = 0; k < mn; ++k)
+            if (!now.same(head + k, before, head + k)) each(&before[head + k], &now[head + k]);
     } else {
-        for (size_t k = 0; k < mb; ++k) out.push_back(before[head + k].bounds);
-        for (size_t k = 0; k < mn; ++k) out.push_back(now[head + k].bounds);
+        for (size_t k = 0; k < mb; ++k) each(&before[head + k], nullptr);
+        for (size_t k = 0; k < mn; ++k) each(nullptr, &now[head + k]);
     }
-    out.erase(std::remove_if(out.begin(), out.end(), [](const PixelRect& r) { return r.empty(); }), out.end());
+}
+
+std::vector<PixelRect> DrawList::damage(const DrawList& before, const DrawList& now) {
+    std::vector<PixelRect> out;
+    differences(before, now, [&](const DrawCommand* was, const DrawCommand* is) {
+        if (was && !was->bounds.empty()) out.push_back(was->bounds);
+        if (is && !is->bounds.empty()) out.push_back(is->bounds);
+    });
     return out;
 }
 

@@ -7,6 +7,7 @@
 // call's arguments, the picture (by texture id, never reused), the glyphs and the clip. Drawing
 // is deterministic, so equal commands in the same order give equal pixels.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "stage/base/Types.h"
@@ -78,8 +79,13 @@ public:
     // Whether command i of this list and command j of `other` give the same pixels.
     bool same(size_t i, const DrawList& other, size_t j) const;
 
-    // The rectangles where `now` may differ from `before`: the bounds of every command that is not
-    // in both, in place (commands are paired by position from the start and from the end).
+    // The commands that are not in both lists, in place: commands are paired by position from the
+    // start and from the end; in between, when both lists have as many, each pair that differs
+    // (`was` and `is`), else every command of each (the other null). For any pixel outside what
+    // these change, the commands covering it are the same ones in the same order.
+    using Difference = std::function<void(const DrawCommand* was, const DrawCommand* is)>;
+    static void differences(const DrawList& before, const DrawList& now, const Difference& each);
+    // The rectangles where `now` may differ from `before`: the bounds of every difference.
     static std::vector<PixelRect> damage(const DrawList& before, const DrawList& now);
 
 private:

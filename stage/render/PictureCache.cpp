@@ -23,7 +23,8 @@ size_t surfaceBytes(const SDL_Surface* s) { return size_t(s->pitch) * size_t(s->
 
 size_t PictureCache::ScaledKeyHash::operator()(const ScaledKey& k) const {
     uint64_t h = k.textureId;
-    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height}) h = (h ^ uint32_t(v)) * 0x100000001B3ull;
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.partX, k.partY, k.partW, k.partH})
+        h = (h ^ uint32_t(v)) * 0x100000001B3ull;
     return size_t(h ^ (h >> 29));
 }
 
@@ -33,6 +34,10 @@ PictureCache::ScaledKey PictureCache::keyOf(const Texture2D* texture, const Rect
                 int(std::lround(src.origin.y)),
                 int(std::lround(src.size.width)),
                 int(std::lround(src.size.height)),
+                w,
+                h,
+                0,
+                0,
                 w,
                 h};
     k.x = std::clamp(k.x, 0, texture->getPixelsWide());
@@ -79,13 +84,57 @@ const PictureCache::Scaled* PictureCache::scaled(const Texture2D* texture, const
     } else if (SDL_SoftStretchLinear(base, &s, out, &d) != 0) {
         SDL_SoftStretch(base, &s, out, &d);
     }
+    return &added(key, out, texture);
+}
+
+PictureCache::Scaled& PictureCache::added(const ScaledKey& key, SDL_Surface* pixels, const Texture2D* texture) {
     Scaled& entry = scaled_[key];
-    entry.surface = out;
+    entry.surface = pixels;
     entry.lastFrame = frame_;
     if (!texture->isOpaque())
-        encodeAlphaRuns(static_cast<const uint32_t*>(out->pixels), size_t(out->pitch), out->w, out->h, entry.runs,
-                        entry.rowStart);
-    return &entry;
+        encodeAlphaRuns(static_cast<const uint32_t*>(pixels->pixels), size_t(pixels->pitch), pixels->w, pixels->h,
+                        entry.runs, entry.rowStart);
+    return entry;
+}
+
+PictureCache::ScaledKey PictureCache::partKeyOf(const Texture2D* texture, const Rect& src, const PixelRect& box,
+                                                const PixelRect& part) {
+    ScaledKey k = keyOf(texture, src, box.x1 - box.x0, box.y1 - box.y0);
+    k.partX = part.x0 - box.x0;
+    k.partY = part.y0 - box.y0;
+    k.partW = part.x1 - part.x0;
+    k.partH = part.y1 - part.y0;
+    return k;
+}
+
+const PictureCache::Scaled* PictureCache::scaledPart(const Texture2D* texture, const Rect& src, const PixelRect& box,
+                                                     const PixelRect& part) {
+    const ScaledKey key = partKeyOf(texture, src, box, part);
+    if (key.w <= 0 || key.h <= 0 || key.width <= 0 || key.height <= 0 || !box.contains(part) || part.empty() ||
+        key.partW >= kMaxRunWidth)
+        return nullptr;
+    auto it = scaled_.find(key);
+    if (it != scaled_.end()) {
+        it->second.lastFrame = frame_;
+        return &it->second;
+    }
+    SDL_Surface* base = source(texture);
+    if (!base) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, key.partW, key.partH, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    // Source pixel of each column and row: the one under the on-screen pixel's centre.
+    const double sx = double(key.w) / double(key.width), sy = double(key.h) / double(key.height);
+    std::vector<int> columns(size_t(key.partW));
+    for (int i = 0; i < key.partW; ++i)
+        columns[size_t(i)] = std::clamp(key.x + int((double(key.partX + i) + 0.5) * sx), key.x, key.x + key.w - 1);
+    for (int j = 0; j < key.partH; ++j) {
+        const int row = std::clamp(key.y + int((double(key.partY + j) + 0.5) * sy), key.y, key.y + key.h - 1);
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(base->pixels) +
+                                                             size_t(row) * size_t(base->pitch));
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(j) * size_t(out->pitch));
+        for (int i = 0; i < key.partW; ++i) to[i] = from[columns[size_t(i)]];
+    }
+    return &added(key, out, texture);
 }
 
 const PictureCache::Uploaded* PictureCache::uploaded(SDL_Renderer* renderer, const Texture2D* texture) {
@@ -114,12 +163,13 @@ const PictureCache::Uploaded* PictureCache::uploaded(SDL_Renderer* renderer, con
     return &(uploads_[texture->getName()] = Uploaded{t, frame_, bytes, scale});
 }
 
-void PictureCache::keep(const Texture2D* texture, const Rect& src, const PixelRect* onScreen) {
+void PictureCache::keep(const Texture2D* texture, const Rect& src, const PixelRect* onScreen, const PixelRect* part) {
     const unsigned id = texture->getName();
     if (auto it = uploads_.find(id); it != uploads_.end()) it->second.lastFrame = frame_;
     if (auto it = sources_.find(id); it != sources_.end()) it->second.lastFrame = frame_;
     if (!onScreen) return;
-    auto it = scaled_.find(keyOf(texture, src, onScreen->x1 - onScreen->x0, onScreen->y1 - onScreen->y0));
+    auto it = scaled_.find(part ? partKeyOf(texture, src, *onScreen, *part)
+                                : keyOf(texture, src, onScreen->x1 - onScreen->x0, onScreen->y1 - onScreen->y0));
     if (it != scaled_.end()) it->second.lastFrame = frame_;
 }
 

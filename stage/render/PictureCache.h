@@ -53,11 +53,15 @@ public:
     // The part `src` (texture pixels, clamped to the texture) at w x h pixels; null when nothing
     // of the texture lies in src, the size is empty or too wide for runs, or memory ran out.
     const Scaled* scaled(const Texture2D* texture, const Rect& src, int w, int h);
+    // The part `part` (view pixels, within `box`) of the picture `src` drawn over `box`, when the
+    // whole would be larger than any copy: only that part at its on-screen size, each pixel the
+    // texture pixel under its centre. Null as for scaled().
+    const Scaled* scaledPart(const Texture2D* texture, const Rect& src, const PixelRect& box, const PixelRect& part);
     // The texture uploaded to `renderer`; null when it cannot be.
     const Uploaded* uploaded(SDL_Renderer* renderer, const Texture2D* texture);
     // A picture still on screen keeps its copies (its on-screen copy at the size of `onScreen`,
-    // when given) whether or not it was drawn again.
-    void keep(const Texture2D* texture, const Rect& src, const PixelRect* onScreen);
+    // when given, or of its part `part` of it) whether or not it was drawn again.
+    void keep(const Texture2D* texture, const Rect& src, const PixelRect* onScreen, const PixelRect* part);
 
     // Ends a frame: copies unused for a while go.
     void trim();
@@ -77,15 +81,20 @@ private:
         unsigned textureId;
         int x, y, w, h;     // the part, texture pixels
         int width, height;  // on screen
+        // The part copied (a picture too large to copy whole): its offset in the on-screen box and
+        // size; 0, 0, width, height for a whole copy.
+        int partX = 0, partY = 0, partW = 0, partH = 0;
         bool operator==(const ScaledKey& o) const {
             return textureId == o.textureId && x == o.x && y == o.y && w == o.w && h == o.h && width == o.width &&
-                   height == o.height;
+                   height == o.height && partX == o.partX && partY == o.partY && partW == o.partW && partH == o.partH;
         }
     };
     struct ScaledKeyHash {
         size_t operator()(const ScaledKey& k) const;
     };
     static ScaledKey keyOf(const Texture2D* texture, const Rect& src, int w, int h);
+    static ScaledKey partKeyOf(const Texture2D* texture, const Rect& src, const PixelRect& box, const PixelRect& part);
+    Scaled& added(const ScaledKey& key, SDL_Surface* pixels, const Texture2D* texture);
     SDL_Surface* source(const Texture2D* texture);
 
     uint64_t frame_ = 0;

@@ -1,7 +1,10 @@
 #include "stage/render/Renderer.h"
 
+#include <algorithm>
+
 #include "stage/base/MainThread.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/FrameRenderer.h"
+#include "stage/render/Presenter.h"
 
 namespace stage {
 
@@ -31,11 +34,14 @@ void Renderer::notifyTextureReleased(unsigned textureId) {
 }
 
 std::unique_ptr<Renderer> Renderer::createHeadless(const Size& windowPixels) {
-    return SDLRenderer::createHeadless(windowPixels);
+    return FrameRenderer::create(windowPixels, nullptr);
 }
 
-std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, WindowPresenter::Kind kind) {
-    return SDLRenderer::createForWindow(window, kind);
+std::unique_ptr<Renderer> Renderer::createForPresenter(std::unique_ptr<Presenter> presenter) {
+    if (!presenter) return nullptr;
+    int w = 0, h = 0;
+    presenter->outputSize(w, h);
+    return FrameRenderer::create(Size(float(std::max(1, w)), float(std::max(1, h))), std::move(presenter));
 }
 
 }  // namespace stage

@@ -1,8 +1,14 @@
 #pragma once
-// What a host draws its frames with: the frame's lifecycle (begin, end, present, read back) over
-// the RenderQueue that nodes draw into, and the notice that a texture is gone, so that copies
-// kept of it go with it. Hosts make one through the factory functions and never name the
-// backend (today the SDL software renderer, SDLRenderer).
+// What a host draws its frames with, the same way in every host: what nodes put into the
+// RenderQueue is recorded as a DrawList (FrameRecorder); the renderer keeps the last frame's
+// pixels and list, compares the two lists and has only the rectangles where they can differ drawn
+// again (SoftwarePlayer) and handed to the presenter, if there is one (a window; none headless).
+// The first frame, and any after the size or the clear colour changed, is "everything changed".
+// A frame in which nothing changed draws nothing, and its pixels are always those of drawing the
+// frame from scratch. Also the notice that a texture is gone, so that the copies kept of it go.
+//
+// Hosts make one through the factory functions; a window's presenter comes from a backend folder
+// (sdl/WindowPresenter.h: createWindowRenderer).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,11 +16,10 @@
 
 #include "stage/base/Types.h"
 #include "stage/render/RenderQueue.h"
-#include "stage/render/WindowPresenter.h"
-
-struct SDL_Window;
 
 namespace stage {
+
+class Presenter;
 
 class Renderer : public RenderQueue {
 public:
@@ -22,18 +27,21 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // A renderer that draws into a picture of this size (no window).
+    // A renderer whose frames stay in memory (no window). Null for an empty size or one larger
+    // than 16384 pixels a side, or when the memory cannot be had.
     static std::unique_ptr<Renderer> createHeadless(const Size& windowPixels);
-    // A renderer that shows its frames in the window; the presenter from what the machine has,
-    // unless a kind is asked for (tests, benchmarks). Null when the window cannot be drawn to.
-    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window,
-                                                     WindowPresenter::Kind kind = WindowPresenter::Kind::AUTO);
+    // A renderer that shows its frames through the presenter, at the presenter's output size.
+    static std::unique_ptr<Renderer> createForPresenter(std::unique_ptr<Presenter> presenter);
 
-    // clear, root->visit(*this, identity, 1), present. A null root (no scene) draws the clear colour.
+    // beginFrame, root->visit(*this, identity, 1), endFrame. A null root (no scene) draws the
+    // clear colour.
     virtual void render(Drawable* root) = 0;
-    // The same frame steps around an arbitrary drawing function (tests, tools).
+    // The same frame steps around an arbitrary drawing function (tests, tools). The drawing
+    // happens in endFrame: what was drawn with must live until then.
     virtual void beginFrame() = 0;
-    virtual void endFrame() = 0;  // ends the frame and presents it
+    virtual void endFrame() = 0;  // draws what changed and presents it
+    // The next frame is drawn whole, from scratch, as the first one is (tests compare with it).
+    virtual void redrawAll() = 0;
 
     virtual void setClearColor(const Color4B& color) = 0;
     virtual int width() const = 0;
@@ -44,21 +52,23 @@ public:
     virtual std::vector<uint8_t> readPixels() const = 0;
     virtual Color4B pixelAt(int x, int y) const = 0;  // view coordinates: origin top left
     virtual bool saveScreenshot(const std::string& pngPath) const = 0;
-    // Window: what the window shows, RGBA rows top to bottom (read back from the presenter).
+    // What the presenter shows, RGBA rows top to bottom (empty headless).
     virtual std::vector<uint8_t> readShownPixels() const = 0;
 
-    // Window: the window showed something else for a while: show the current frame again.
+    // The screen showed something else for a while: show the current frame again, whole.
     virtual void windowExposed() = 0;
 
-    // What the last frame drew (window; headless frames draw everything).
+    // What the last frame drew.
     struct FrameStats {
         size_t commands = 0;  // recorded
-        size_t rects = 0;     // rectangles drawn again and shown
+        size_t rects = 0;     // rectangles drawn again (and shown)
         uint64_t pixels = 0;  // in those rectangles
     };
     virtual const FrameStats& lastFrameStats() const = 0;
-    // How frames reach the window (null headless).
-    virtual WindowPresenter* presenter() const = 0;
+    // How frames are shown (null headless).
+    virtual Presenter* presenter() const = 0;
+    // Bytes held in copies of pictures and glyphs made for drawing.
+    virtual size_t cachedBytes() const = 0;
 
     // The texture with this id is gone (its pixels with it): every copy of it the renderer keeps
     // goes now. Texture2D tells every live renderer through notifyTextureReleased.

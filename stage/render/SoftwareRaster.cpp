@@ -111,8 +111,13 @@ void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, con
         const int row = y - gy;
         const uint8_t* c = g.coverage.data() + size_t(row) * g.width;
         auto* d = to.row(y) + gx;
-        for (uint32_t k = g.rowStart[size_t(row)]; k < g.rowStart[size_t(row) + 1]; ++k) {
-            const uint32_t run = g.runs[k];
+        // The runs are in order along the row: start at the first that ends past the clip's left.
+        const uint32_t* first = g.runs.data() + g.rowStart[size_t(row)];
+        const uint32_t* last = g.runs.data() + g.rowStart[size_t(row) + 1];
+        if (cx0 > 0) first = std::partition_point(first, last, [cx0](uint32_t run) { return runEnd(run) <= cx0; });
+        for (const uint32_t* it = first; it != last; ++it) {
+            const uint32_t run = *it;
+            if (runBegin(run) >= cx1) break;
             const int rx0 = std::max(runBegin(run), cx0), rx1 = std::min(runEnd(run), cx1);
             if (rx1 <= rx0) continue;
             if (!runIsPartial(run)) {  // full coverage: one colour at the text's alpha

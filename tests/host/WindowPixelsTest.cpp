@@ -25,7 +25,8 @@
 #include "host/common/HeadlessRunner.h"
 #include "host/common/WindowRunner.h"
 #include "stage/director/Application.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
+#include "stage/render/sdl/WindowPresenter.h"
 // Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
 #include <SDL_syswm.h>
 

@@ -1,5 +1,6 @@
 // The personal information list driven through the headless program: what each card shows with
 // no feedback, a one-line feedback and a long multi-line one, and a pressed card.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +102,85 @@ TEST(CollectInfoRun, CardsFollowTheStoredFeedback) {
             }
         }
     }
+}
+
+// A PNG picture's pixels as RGBA rows; empty when it cannot be read.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    accountrun::Rgb at(int x, int y) const {
+        const uint8_t* p = rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+Picture loadPicture(const std::string& png) {
+    Picture out;
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (loaded == nullptr) return out;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (s == nullptr) return out;
+    out.w = s->w;
+    out.h = s->h;
+    out.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
+    for (int y = 0; y < s->h; ++y)
+        std::copy_n(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch), size_t(s->w) * 4,
+                    out.rgba.data() + size_t(y) * size_t(s->w) * 4);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+// The orange of the bar at a card's left edge (the card pictures' only orange).
+bool isBarOrange(const accountrun::Rgb& c) { return c.r > 200 && c.g > 100 && c.g < 210 && c.b < 140; }
+
+// A feedback so long that its card is tens of thousands of pixels tall, far taller than any
+// picture the renderer can hold: the part of the card on the screen is its picture stretched, the
+// bar at its left edge where the other cards have theirs and no bar colour anywhere else.
+TEST(CollectInfoRun, ACardTallerThanAnyPictureShowsItsPictureWhereItIsOnScreen) {
+    BackendSession session;
+    std::string feedback;
+    for (int i = 0; i < 40000; ++i) feedback += "汉";
+    accountrun::seed(session, {{"user_id", kUserId}, {"user_comment", feedback}});
+    const std::string up = "swipe " + at(0.5, 0.15, kW, kH) + " " + at(0.5, 0.85, kW, kH) + " 0.2\nwait 0.5\n";
+    ASSERT_EQ(session.run(tavrelrun::openWait() + "shot " + session.out("top.png") + "\ntree " +
+                              session.out("top.json") + "\n" + up + up + up + "wait 1\nshot " +
+                              session.out("tall.png") + "\ntree " + session.out("tall.json") + "\n",
+                          kW, kH, "MyCollectInfoSence"),
+              0)
+        << session.errors();
+    const auto background = [](const Json& card) {
+        return tavrelrun::boxOf(*tavrelrun::childrenOfKind(card, "button").at(0));
+    };
+    // The bar's columns on the first card, halfway down.
+    const Json top = session.json("top.json");
+    const auto topCards = accountrun::cards(top);
+    ASSERT_EQ(topCards.size(), 3u);
+    const auto first = background(*topCards[0]);
+    const Picture before = loadPicture(session.out("top.png"));
+    ASSERT_EQ(before.w, kW);
+    std::vector<int> bar;
+    for (int x = int(first.x); x < int(first.x + first.w / 4); ++x)
+        if (isBarOrange(before.at(x, int(first.cy())))) bar.push_back(x);
+    ASSERT_FALSE(bar.empty());
+
+    const Json tall = session.json("tall.json");
+    const auto cards = accountrun::cards(tall);
+    ASSERT_EQ(cards.size(), 3u);
+    const auto card = background(*cards[2]);
+    ASSERT_GT(card.h, 20000.0);
+    const auto list =
+        tavrelrun::boxOf(*accountrun::ofKind(accountrun::layer(tall, "MyCollectInfoSence"), "list_view").at(0));
+    const int y0 = int(std::max(card.y, list.y)) + 2, y1 = int(std::min(card.y + card.h, list.y + list.h)) - 2;
+    ASSERT_GT(y1 - y0, 100) << "the long card is not on the screen";
+    const Picture after = loadPicture(session.out("tall.png"));
+    ASSERT_EQ(after.w, kW);
+    int barMissing = 0, strayOrange = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x : bar) barMissing += isBarOrange(after.at(x, y)) ? 0 : 1;
+        for (int x = bar.back() + 3; x < int(card.x + card.w) - 3; ++x) strayOrange += isBarOrange(after.at(x, y));
+    }
+    EXPECT_EQ(barMissing, 0);
+    EXPECT_EQ(strayOrange, 0);
 }
 
 TEST(CollectInfoRun, PressingACardShowsItsPressedPictureAndNothingElse) {

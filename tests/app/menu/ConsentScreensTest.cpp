@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/menu/ConsentTestSupport.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 
 namespace consenttest {
 namespace {
@@ -37,7 +37,7 @@ TEST_F(ConsentScreensTest, EveryDialogKeepsItsTextsAndButtonsInsideItsPanel) {
         MenuSence* menu = open<MenuSence>();
         ASSERT_NE(menu, nullptr);
         ConsentFlow& flow = flowOf(menu);
-        auto renderer = stage::SDLRenderer::createHeadless(window);
+        auto renderer = stage::Renderer::createHeadless(window);
         ASSERT_NE(renderer, nullptr);
 
         struct Dialog {

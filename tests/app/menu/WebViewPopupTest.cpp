@@ -18,7 +18,7 @@
 #include "menu/MenuSence.h"
 #include "menu/WebPagePopup.h"
 #include "stage/platform/system/OpenURL.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/WebView.h"
@@ -54,7 +54,7 @@ protected:
         menu_ = screens_->open<MenuSence>(MenuSence::createScene());
         ASSERT_NE(menu_, nullptr);
         screens_->frames(2);
-        renderer_ = stage::SDLRenderer::createHeadless(stage::Size(W_, H_));
+        renderer_ = stage::Renderer::createHeadless(stage::Size(W_, H_));
         ASSERT_TRUE(renderer_);
     }
     void TearDown() override {
@@ -108,7 +108,7 @@ protected:
     float W_ = 0, H_ = 0;
     std::unique_ptr<inprocess::Screens> screens_;
     MenuSence* menu_ = nullptr;
-    std::unique_ptr<stage::SDLRenderer> renderer_;
+    std::unique_ptr<stage::Renderer> renderer_;
 };
 
 TEST_P(WebViewPopupTest, EachPageOpensInThePopupWithItsTextInsideTheFrame) {

@@ -19,7 +19,7 @@
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
 #include "stage/node/Scene.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/TextureCache.h"
 
 namespace stagetest {
@@ -77,7 +77,7 @@ protected:
         scene_ = stage::Scene::create();
         director()->runWithScene(scene_);
         director()->mainLoop(0.f);
-        renderer_ = stage::SDLRenderer::createHeadless(window_);
+        renderer_ = stage::Renderer::createHeadless(window_);
         ASSERT_TRUE(renderer_);
     }
     void TearDown() override {
@@ -111,7 +111,7 @@ protected:
 
     stage::Size window_;
     stage::Scene* scene_ = nullptr;
-    std::unique_ptr<stage::SDLRenderer> renderer_;
+    std::unique_ptr<stage::Renderer> renderer_;
     TempPictures pictures_;
 };
 

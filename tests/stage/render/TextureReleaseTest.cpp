@@ -8,7 +8,7 @@
 
 #include "stage/base/Ref.h"
 #include "stage/base/RefPtr.h"
-#include "stage/render/SDLRenderer.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/Texture2D.h"
 
 using namespace stage;
@@ -44,8 +44,8 @@ void drawEveryWay(Renderer& r, const Texture2D* t) {
 }
 
 TEST(TextureReleaseTest, EveryRendererDropsTheCopiesOfAReleasedTextureAtOnce) {
-    auto both = SDLRenderer::createHeadless(Size(200, 150));
-    auto onlyKept = SDLRenderer::createHeadless(Size(200, 150));
+    auto both = Renderer::createHeadless(Size(200, 150));
+    auto onlyKept = Renderer::createHeadless(Size(200, 150));
     ASSERT_TRUE(both && onlyKept);
     RefPtr<Texture2D> gone = picture(30, 20, 200);
     RefPtr<Texture2D> kept = picture(24, 16, 40);
@@ -75,14 +75,14 @@ TEST(TextureReleaseTest, EveryRendererDropsTheCopiesOfAReleasedTextureAtOnce) {
 TEST(TextureReleaseTest, ATextureOutlivingItsRendererIsFine) {
     RefPtr<Texture2D> t = picture(8, 8, 90);
     {
-        auto r = SDLRenderer::createHeadless(Size(64, 64));
+        auto r = Renderer::createHeadless(Size(64, 64));
         ASSERT_TRUE(r);
         r->beginFrame();
         drawEveryWay(*r, t.get());
         r->endFrame();
     }
     // The renderer that is gone is no longer told; the one that lives is.
-    auto later = SDLRenderer::createHeadless(Size(64, 64));
+    auto later = Renderer::createHeadless(Size(64, 64));
     ASSERT_TRUE(later);
     later->beginFrame();
     drawEveryWay(*later, t.get());

@@ -13,7 +13,7 @@
 #include "stage/render/DrawList.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
-#include "stage/render/WindowPresenter.h"
+#include "stage/render/sdl/WindowPresenter.h"
 
 using namespace stage;
 
@@ -61,22 +61,28 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window_sdl_ = SDL_CreateWindow("window-draw-test", 0, 0, 480, 320, SDL_WINDOW_HIDDEN);
         ASSERT_NE(window_sdl_, nullptr) << SDL_GetError();
-        window_renderer_ = SDLRenderer::createForWindow(window_sdl_, GetParam());
+        window_renderer_ = createWindowRenderer(window_sdl_, GetParam());
         ASSERT_TRUE(window_renderer_) << SDL_GetError();
-        ASSERT_EQ(window_renderer_->presenter()->kind(), GetParam());
+        ASSERT_EQ(WindowPresenter::kindOf(window_renderer_->presenter()), GetParam());
     }
     void TearDown() override {
         window_renderer_.reset();
+        headless_renderer_.reset();
         if (window_sdl_) SDL_DestroyWindow(window_sdl_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         StageTest::TearDown();
     }
-    // Draws the scene both ways; fails at the first pixel where the window's kept frame, or what
-    // the window shows, differs from the frame drawn from scratch.
+    // Draws the scene three ways; fails at the first pixel where the window's kept frame, what
+    // the window shows, or the frame kept without a window differs from the frame drawn from
+    // scratch.
     void drawAndCompare(int frame) {
+        renderer_->redrawAll();
         renderer_->render(scene_);
         window_renderer_->render(scene_);
+        headless_renderer_->render(scene_);
         std::vector<uint8_t> want = renderer_->readPixels();
+        ASSERT_EQ(firstDifference(want, headless_renderer_->readPixels(), 480), "")
+            << "frame " << frame << ", headless";
         std::string kept = firstDifference(want, window_renderer_->readPixels(), 480);
         ASSERT_EQ(kept, "") << "frame " << frame << ", kept frame";
         std::string shown = firstDifference(want, window_renderer_->readShownPixels(), 480, true);
@@ -84,7 +90,8 @@ protected:
     }
 
     SDL_Window* window_sdl_ = nullptr;
-    std::unique_ptr<SDLRenderer> window_renderer_;
+    std::unique_ptr<Renderer> window_renderer_;
+    std::unique_ptr<Renderer> headless_renderer_ = Renderer::createHeadless(Size(480, 320));
 };
 
 TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNothing) {
@@ -142,6 +149,7 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
         if (frame == 31) {
             renderer_->setClearColor(Color4B(30, 60, 90, 255));
             window_renderer_->setClearColor(Color4B(30, 60, 90, 255));
+            headless_renderer_->setClearColor(Color4B(30, 60, 90, 255));
         }
         if (frame == 34) bg->setScaleX(-3.f);  // mirrored: the generic path over the whole window
         ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
@@ -167,6 +175,45 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
     window_renderer_->windowExposed();
     EXPECT_EQ(window_renderer_->presenter()->presents(), presents + 1);
     EXPECT_EQ(firstDifference(renderer_->readPixels(), window_renderer_->readShownPixels(), 480, true), "");
+}
+
+// A large banner moving over a still picture (the scrolling text screen) is drawn again only near
+// the edges of its strokes: where its ink covered a tile wholly, or missed it, in both frames,
+// nothing changed. A recoloured or translucent banner is drawn again wholly. Every frame is the
+// frame drawn from scratch.
+TEST_P(WindowDrawTest, AMovingBannerIsDrawnAgainOnlyAlongItsStrokes) {
+    auto stripes = [](int x, int y) {
+        return SDL_Color{uint8_t(40 + (x * 7) % 180), uint8_t(30 + (y * 5) % 200), uint8_t((x + y) % 256), 255};
+    };
+    Sprite* bg = Sprite::create(pictures_.make("bg.png", 160, 100, stripes));
+    bg->setPosition(240, 160);
+    bg->setScale(3.f, 3.2f);
+    scene_->addChild(bg, -1);
+    Label* banner = Label::createWithSystemFont("\xE6\xB1\x89\xE5\xAD\x97 HE", "Arial", 320);
+    banner->setTextColor(Color4B(255, 0, 0, 255));
+    banner->setPosition(300, 160);
+    scene_->addChild(banner);
+    drawAndCompare(0);
+    uint64_t moved = 0, band = 0;
+    for (int frame = 1; frame <= 8; ++frame) {
+        banner->setPositionX(300.f - 10.5f * float(frame));
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        moved += window_renderer_->lastFrameStats().pixels;
+        band += uint64_t(banner->getBoundingBox().size.height + 20.f) * 480u;
+    }
+    EXPECT_GT(moved, 0u);
+    EXPECT_LT(moved, band / 2);
+    // A new colour, then a translucent one: all of its ink changes.
+    banner->setTextColor(Color4B(0, 0, 255, 255));
+    ASSERT_NO_FATAL_FAILURE(drawAndCompare(9));
+    const uint64_t recoloured = window_renderer_->lastFrameStats().pixels;
+    EXPECT_GT(recoloured, moved / 8);
+    banner->setTextColor(Color4B(0, 0, 255, 120));
+    for (int frame = 10; frame <= 12; ++frame) {
+        banner->setPositionX(300.f - 10.5f * float(frame));
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        EXPECT_GE(window_renderer_->lastFrameStats().pixels, recoloured) << "frame " << frame;
+    }
 }
 
 // Characters drawn from a fallback font (emoji) are placed, for what a frame may change, by the

@@ -1,0 +1,133 @@
+#include "stage/render/FrameRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "stage/render/GlyphCache.h"
+
+namespace stage {
+
+std::unique_ptr<FrameRenderer> FrameRenderer::create(const Size& size, std::unique_ptr<Presenter> presenter) {
+    const int w = int(std::lround(size.width)), h = int(std::lround(size.height));
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    std::unique_ptr<FrameRenderer> r(new FrameRenderer());
+    r->presenter_ = std::move(presenter);
+    if (!r->makeFrame(w, h)) return nullptr;
+    return r;
+}
+
+FrameRenderer::~FrameRenderer() = default;
+
+bool FrameRenderer::makeFrame(int w, int h) {
+    std::vector<uint32_t> pixels;
+    try {
+        pixels.assign(size_t(w) * size_t(h),
+                      0xFF000000u | (uint32_t(clear_.r) << 16) | (uint32_t(clear_.g) << 8) | clear_.b);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    pixels_ = std::move(pixels);
+    width_ = w;
+    height_ = h;
+    drawAll_ = true;
+    before_.clear();
+    text_.clear();
+    if (!player_.setTarget(pixels_.data(), w, h, w * 4)) return false;
+    if (presenter_) presenter_->invalidate();
+    return true;
+}
+
+FramePixels FrameRenderer::frame() const {
+    return FramePixels{reinterpret_cast<const uint8_t*>(pixels_.data()), width_, height_, width_ * 4};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void FrameRenderer::render(Drawable* root) {
+    beginFrame();
+    if (root) root->visit(*this, AffineTransform::identity(), 1.f);
+    endFrame();
+}
+
+void FrameRenderer::beginFrame() {
+    if (presenter_) {
+        int w = 0, h = 0;
+        if (presenter_->outputSize(w, h) && (w != width_ || h != height_)) makeFrame(w, h);
+    }
+    ++frame_;
+    player_.setFrame(frame_);
+    text_.setFrame(frame_);
+    recorder_.begin(now_, width_, height_);
+    recording_ = true;
+}
+
+void FrameRenderer::endFrame() {
+    if (!recording_) return;
+    recording_ = false;
+    recorder_.end();
+    const PixelRect all{0, 0, width_, height_};
+    std::vector<PixelRect> changed;
+    if (drawAll_ || !(clear_ == lastClear_)) {
+        changed.push_back(all);
+    } else {
+        changed = damage_.between(before_, now_, width_, height_);
+    }
+    drawAll_ = false;
+    lastClear_ = clear_;
+    stats_ = FrameStats{now_.size(), changed.size(), 0};
+    for (const PixelRect& r : changed) stats_.pixels += uint64_t(r.area());
+    player_.play(now_, changed, clear_);
+    player_.endFrame(now_);
+    if (presenter_) presenter_->present(frame(), changed);
+    std::swap(before_, now_);
+    now_.clear();
+    GlyphCache::instance().endFrame();
+    text_.trim();
+}
+
+void FrameRenderer::windowExposed() {
+    if (!presenter_ || frame_ == 0) return;
+    presenter_->invalidate();
+    presenter_->present(frame(), {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the frame
+
+std::vector<uint8_t> FrameRenderer::readPixels() const {
+    std::vector<uint8_t> out(size_t(width_) * height_ * 4);
+    for (size_t i = 0; i < pixels_.size(); ++i) {
+        const uint32_t p = pixels_[i];
+        out[i * 4 + 0] = uint8_t(p >> 16);
+        out[i * 4 + 1] = uint8_t(p >> 8);
+        out[i * 4 + 2] = uint8_t(p);
+        out[i * 4 + 3] = uint8_t(p >> 24);
+    }
+    return out;
+}
+
+Color4B FrameRenderer::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B(0, 0, 0, 0);
+    const uint32_t p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+    return Color4B(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24));
+}
+
+bool FrameRenderer::saveScreenshot(const std::string& pngPath) const {
+    if (pngPath.empty() || pixels_.empty()) return false;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_, 32,
+                                                           width_ * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!view) return false;
+    const bool ok = IMG_SavePNG(view, pngPath.c_str()) == 0;
+    SDL_FreeSurface(view);
+    return ok;
+}
+
+std::vector<uint8_t> FrameRenderer::readShownPixels() const {
+    return presenter_ ? presenter_->readShown() : std::vector<uint8_t>();
+}
+
+}  // namespace stage

@@ -1,0 +1,28 @@
+#include "stage/render/Presenter.h"
+
+namespace stage {
+
+bool Presenter::present(const FramePixels& frame, const std::vector<PixelRect>& changed) {
+    if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return false;
+    const PixelRect all{0, 0, frame.width, frame.height};
+    std::vector<PixelRect> rects;
+    if (full_) {
+        rects.push_back(all);
+    } else {
+        for (const PixelRect& r : changed) {
+            const PixelRect c = r.intersection(all);
+            if (!c.empty()) rects.push_back(c);
+        }
+    }
+    if (rects.empty()) return true;
+    const bool ok = show(frame, rects);
+    // What did not get through is sent whole with the next frame.
+    full_ = !ok;
+    if (ok) {
+        ++presents_;
+        for (const PixelRect& r : rects) pixels_ += uint64_t(r.area());
+    }
+    return ok;
+}
+
+}  // namespace stage

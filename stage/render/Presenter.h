@@ -1,0 +1,76 @@
+#pragma once
+// Where a renderer's frames are shown. The renderer draws each frame in memory (SoftwarePlayer)
+// and keeps it from frame to frame; a presenter gets the whole frame and the rectangles that
+// changed since the last one, and makes the screen show them.
+//
+// Writing one: derive from Presenter and implement
+// - outputSize: the pixels the screen shows (the renderer draws its frames at this size and
+//   draws everything again when it changes);
+// - show: make the screen show `rects` of `frame` (never empty, inside the frame, clipped here).
+//   Whatever the presenter keeps between calls (a window surface, a texture on the GPU) holds the
+//   rest: only these rectangles changed. Return false when showing failed: the next frame is then
+//   handed over whole. A presenter that must send the whole picture every time (a swap chain
+//   whose back buffer is undefined after a swap) keeps the frame in its own copy (a texture)
+//   and updates only the rectangles of that copy, then draws the copy whole;
+// - readShown: what the screen shows, RGBA rows top to bottom, or nothing when it cannot be read.
+// The base class does the rest: the first frame, and the first after invalidate(), is shown whole;
+// rectangles are clipped to the frame; nothing is shown when nothing changed; presents and pixels
+// are counted.
+//
+// For example, a GLES 2 presenter keeps one RGBA texture of the output size: show() uploads each
+// rectangle with glTexSubImage2D (rows of the frame at its pitch: GL_UNPACK_ROW_LENGTH under
+// GLES 3, else the rectangle's rows copied together first; ARGB words swizzled to RGBA, or
+// GL_BGRA_EXT where the driver has it), draws one quad over the viewport with that texture and
+// swaps; readShown() is glReadPixels of the front buffer drawn again.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stage/render/DrawList.h"
+
+namespace stage {
+
+// A frame drawn in memory: ARGB8888 pixels (one 32-bit word a pixel, 0xAARRGGBB, alpha 255), rows
+// top to bottom, `pitch` bytes apart.
+struct FramePixels {
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    const uint32_t* row(int y) const { return reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(pitch)); }
+};
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Which way and why, e.g. "window surface (no GPU: llvmpipe (LLVM 15.0.6, 256 bits))".
+    const std::string& description() const { return description_; }
+    // The size to draw frames at, in pixels; false when there is none now.
+    virtual bool outputSize(int& w, int& h) const = 0;
+    // Shows the rectangles of the frame that changed; after creation or invalidate() the whole
+    // frame. With nothing to show, shows nothing. False when it failed (the whole frame goes next).
+    bool present(const FramePixels& frame, const std::vector<PixelRect>& changed);
+    // The screen lost what it showed (exposed, resized): the next present shows everything.
+    void invalidate() { full_ = true; }
+    // What the screen shows, RGBA rows top to bottom (empty when it cannot be read back).
+    virtual std::vector<uint8_t> readShown() = 0;
+
+    // Totals since creation: presents and pixels handed to show().
+    uint64_t presents() const { return presents_; }
+    uint64_t pixelsPresented() const { return pixels_; }
+
+protected:
+    explicit Presenter(std::string description) : description_(std::move(description)) {}
+    virtual bool show(const FramePixels& frame, const std::vector<PixelRect>& rects) = 0;
+
+private:
+    std::string description_;
+    bool full_ = true;
+    uint64_t presents_ = 0;
+    uint64_t pixels_ = 0;
+};
+
+}  // namespace stage

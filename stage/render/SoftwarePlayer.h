@@ -1,0 +1,94 @@
+#pragma once
+// Plays a frame's DrawList into pixels in memory (ARGB8888 rows, top to bottom), over the areas it
+// is given: each area is cleared to the clear colour and every command that reaches into it is
+// drawn again, clipped to it, so that the pixels there are those of drawing the whole frame from
+// scratch. Drawing the whole frame is the case of one area, the whole view.
+//
+// The hot paths bypass the generic rasteriser: an opaque axis-aligned picture is copied row by
+// row from a copy scaled once to its on-screen size, text is blended glyph by glyph from coverage
+// bitmaps rasterised at the on-screen pixel size (turned text too, mapped pixel by pixel), and an
+// area whose first command is an opaque picture over all of it is not cleared first (see
+// SoftwareRaster). Turned or mirrored pictures and rectangles go through SDL's software
+// rasteriser, only ever with uploads no larger than PictureCache::kMaxTextureSide: a picture
+// larger than that on screen and upright is copied from its visible part scaled on its own, and a
+// turned one is drawn from its reduced upload.
+//
+// The copies it keeps (PictureCache: pictures by texture id; TextCache: colour glyphs) are kept
+// while their commands stay in the list, played or not, and go a while after.
+#include <cstdint>
+#include <vector>
+
+#include "stage/base/Types.h"
+#include "stage/render/DrawList.h"
+#include "stage/render/PictureCache.h"
+#include "stage/render/SoftwareRaster.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace stage {
+
+class TextCache;
+struct GlyphBitmap;
+struct TextScale;
+
+class SoftwarePlayer {
+public:
+    explicit SoftwarePlayer(TextCache& text) : text_(text) {}
+    ~SoftwarePlayer();
+    SoftwarePlayer(const SoftwarePlayer&) = delete;
+    SoftwarePlayer& operator=(const SoftwarePlayer&) = delete;
+
+    // The pixels played into (width x height, `pitch` bytes a row), which the caller owns and
+    // keeps from frame to frame. False when the generic rasteriser cannot be set up over them.
+    bool setTarget(uint32_t* pixels, int width, int height, int pitch);
+    // The frame that uses what follows (copies unused for a while go in trim()).
+    void setFrame(uint64_t frame);
+
+    // Draws `list` over each of `areas` (view pixels, inside the target) from `clear` up.
+    void play(const DrawList& list, const std::vector<PixelRect>& areas, const Color4B& clear);
+    // Ends a frame: pictures still in `list` keep their copies; copies unused for a while go.
+    void endFrame(const DrawList& list);
+
+    void textureReleased(unsigned textureId) { pictures_.dropTexture(textureId); }
+    size_t cachedBytes() const { return pictures_.bytes(); }
+
+private:
+    void playArea(const DrawList& list, const PixelRect& area, const Color4B& clear);
+    void ensureCleared(const PixelRect* opaqueCover);
+    void flushGeneric();
+    void useGenericClip();
+    void fill(const DrawCommand& c);
+    void picture(const DrawCommand& c, size_t index);
+    void text(const TextRun& run, const DrawCommand& c, size_t index);
+    void dropTarget();
+    PixelTarget target() const { return PixelTarget{reinterpret_cast<uint8_t*>(pixels_), pitch_, height_}; }
+
+    TextCache& text_;
+    PictureCache pictures_;
+    MappedGlyphScratch glyphScratch_;
+    uint32_t* pixels_ = nullptr;
+    int width_ = 0, height_ = 0, pitch_ = 0;
+    SDL_Surface* surface_ = nullptr;   // over pixels_, for the generic rasteriser
+    SDL_Renderer* generic_ = nullptr;  // SDL's software renderer drawing into surface_
+    bool genericDirty_ = false;        // generic calls not yet flushed into the pixels
+    PixelRect genericClip_{-1, -1, -1, -1};
+    // While an area is played:
+    PixelRect area_;
+    PixelRect clip_;  // the command's clip within the area
+    // The glyph cells of the text commands played so far in this play() (GlyphPlacement's
+    // glyphCell), by command: cellStart_[command] into cells_, or -1.
+    std::vector<int64_t> cellStart_;
+    std::vector<PixelRect> cells_;
+    // Per glyph of those cells: its bitmap and font once looked up (looked_).
+    std::vector<const GlyphBitmap*> glyphs_;
+    std::vector<int> glyphFonts_;
+    std::vector<uint8_t> looked_;
+    // The on-screen copy of each picture command once asked for (pictureAsked_).
+    std::vector<const PictureCache::Scaled*> pictureCopies_;
+    std::vector<uint8_t> pictureAsked_;
+    Color4B clear_;
+    bool needsClear_ = false;
+};
+
+}  // namespace stage
