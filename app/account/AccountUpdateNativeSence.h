@@ -16,7 +16,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class AccountUpdateNativeSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+class AccountUpdateNativeSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -32,7 +32,7 @@ public:
     static void onHttpRequestCompleted(stage::HttpClient* client, const stage::HttpResponse& response);
     void initDialog();
     // Back to the hub.
-    void keyback();
+    void keyback() override;
 
     // EditBoxDelegate (the page has no edit box; these never run)
     void editBoxEditingDidBegin(stage::ui::EditBox* box) override;

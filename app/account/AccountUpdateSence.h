@@ -17,7 +17,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class AccountUpdateSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+class AccountUpdateSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -34,7 +34,7 @@ public:
     static void onHttpRequestCompleted(stage::HttpClient* client, const stage::HttpResponse& response);
     void initDialog();
     // Back to the hub.
-    void keyback();
+    void keyback() override;
 
     // EditBoxDelegate
     void editBoxEditingDidBegin(stage::ui::EditBox* box) override;

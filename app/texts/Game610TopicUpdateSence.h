@@ -13,7 +13,7 @@ namespace stage::ui {
 class Button;
 }
 
-class Game610TopicUpdateSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+class Game610TopicUpdateSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -30,7 +30,7 @@ public:
     void update(float dt) override;  // the periodic callback: nothing to do
 
     // Back key: click sound, then back to the list (as cancel).
-    void keyback();
+    void keyback() override;
     // OK (tag 1) and cancel (tag 2).
     void onButtonClicked(stage::Ref* sender, TouchEventType type);
 

@@ -26,7 +26,7 @@
 namespace consenttest {
 
 // Carries the consent flow as the menu does: dialogs over a hub button and a start button.
-class ConsentProbeSence : public stage::Layer, public ConsentFlow::Host {
+class ConsentProbeSence : public ScreenLayer, public ConsentFlow::Host {
 public:
     static int baseModeCount;  // the process-wide count of basic-mode notices
     static bool popupOpen;     // the web page popup's flag
@@ -50,7 +50,7 @@ public:
         flow.dropPendingAnswers();
         stage::Layer::cleanup();
     }
-    bool onTouchBegan(stage::Touch* touch, stage::Event*) {
+    bool onTouchBegan(stage::Touch* touch, stage::Event*) override {
         const stage::Vec2 p = SceneFrame::touchPoint(touch);
         if (flow.dispatchTouch(p)) return true;
         if (DialogParts::isHit(start, p)) ++menuTaps;
