@@ -1,6 +1,7 @@
 # Checks every #include of the tree's sources against the table of scripts/include_rules.cmake: a
 # project header only from a folder the file's rows allow (a relative path resolved first), an
-# outside header only of a library the rows allow. Each broken rule is one line: the file, the
+# outside header only of a library the rows allow, and a project header written in quotes with its
+# path from the root of the tree. Each broken rule is one line: the file, the
 # include and the rule.
 # Run with: cmake -DSOURCE_DIR=<checkout> [-DSTAMP=<file>] -P check_layers.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -8,10 +9,6 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: SOURCE_DIR is required")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/include_rules.cmake)
-
-# Where a quoted include is looked for after the including file's own folder, as the compiler does
-# with the include directories the build gives.
-set(search_roots ./ app/ host/ tests/)
 
 # Whether path is prefix or lies below it.
 function(is_below path prefix out)
@@ -120,18 +117,19 @@ foreach(top IN LISTS TAVREL_CHECKED_FOLDERS)
       endif()
       set(where "${rel}: #include ${written}")
 
-      # Which file of the tree it names, if any.
+      # Which file of the tree it names, if any, and whether it is written the one way: in quotes,
+      # with its path from the root of the tree.
       set(target "")
+      set(form "")
       if(open STREQUAL "\"")
-        foreach(root IN ITEMS "${dir}/" ${search_roots})
-          cmake_path(SET candidate NORMALIZE "${root}${name}")
-          if(NOT candidate MATCHES "^\\.\\./" AND EXISTS "${SOURCE_DIR}/${candidate}"
-             AND NOT IS_DIRECTORY "${SOURCE_DIR}/${candidate}")
-            set(target "${candidate}")
-            break()
-          endif()
-        endforeach()
-        if(NOT target)
+        cmake_path(SET from_dir NORMALIZE "${dir}/${name}")
+        if(EXISTS "${SOURCE_DIR}/${name}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${name}")
+          set(target "${name}")
+        elseif(NOT from_dir MATCHES "^\\.\\./" AND EXISTS "${SOURCE_DIR}/${from_dir}"
+               AND NOT IS_DIRECTORY "${SOURCE_DIR}/${from_dir}")
+          set(target "${from_dir}")
+          set(form "written from its own folder: write \"${from_dir}\", the path from the root")
+        else()
           string(APPEND errors "${where}: no such file in the tree (outside headers are included in <>)\n")
           math(EXPR count "${count} + 1")
           continue()
@@ -140,6 +138,7 @@ foreach(top IN LISTS TAVREL_CHECKED_FOLDERS)
         foreach(top_folder IN LISTS TAVREL_CHECKED_FOLDERS)
           if(name MATCHES "^${top_folder}/" AND EXISTS "${SOURCE_DIR}/${name}")
             set(target "${name}")
+            set(form "a header of the tree: write it in quotes, \"${name}\"")
           endif()
         endforeach()
       endif()
@@ -155,6 +154,9 @@ foreach(top IN LISTS TAVREL_CHECKED_FOLDERS)
         endforeach()
         if(NOT ok)
           string(APPEND errors "${where}: ${target} is not in what rule ${rule} may include (${allowed_text})\n")
+          math(EXPR count "${count} + 1")
+        elseif(form)
+          string(APPEND errors "${where}: ${form}\n")
           math(EXPR count "${count} + 1")
         endif()
         continue()

@@ -3,7 +3,7 @@
 // nothing: its OK button is hidden, so its result panel never shows.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
 

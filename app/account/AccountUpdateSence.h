@@ -4,7 +4,7 @@
 // the new text, sends it to the back-end as an account update and shows the result panel.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
 

@@ -5,7 +5,7 @@
 // agree and shows a panel whose only way on is ending the app, 0.2 s after its button.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/Widget.h"
 
 namespace stage {

@@ -4,7 +4,7 @@
 // result panel. In the offline variant the page only explains; it has no confirm button.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/Widget.h"
 
 namespace stage {

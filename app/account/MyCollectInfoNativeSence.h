@@ -1,6 +1,6 @@
 #pragma once
 // The personal information page of the offline variant: a title and one explanation.
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 
 namespace stage {
 class Sprite;

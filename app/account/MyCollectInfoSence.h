@@ -5,7 +5,7 @@
 // collected exactly while a feedback text is stored. The page is built once when it opens.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/ListView.h"
 
 namespace stage {

@@ -6,7 +6,7 @@
 // from the local "www" folder in the hub's own web page popup instead of the system browser.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/Widget.h"
 
 namespace stage {

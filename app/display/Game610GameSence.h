@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "display/OptionPanel.h"
-#include "shell/SceneFrame.h"
+#include "app/display/OptionPanel.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/Types.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"

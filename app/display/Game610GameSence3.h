@@ -5,8 +5,8 @@
 // hidden) and the back key bring the panel back, and with the panel shown return to the mode list.
 #include <map>
 
-#include "display/OptionPanel.h"
-#include "shell/SceneFrame.h"
+#include "app/display/OptionPanel.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/Types.h"
 #include "stage/ui/Widget.h"
 

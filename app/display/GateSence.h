@@ -4,7 +4,7 @@
 // the animated text screen or the colour screen. The back picture in the top right corner and the
 // back key return to the menu. The list is built centred on the item its caller names (the last
 // chosen one), so it reopens where the user left it.
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/ListView.h"
 
 namespace stage {

@@ -1,6 +1,6 @@
-#include "menu/DialogParts.h"
+#include "app/menu/DialogParts.h"
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "menu/ConsentFlow.h"
-#include "menu/WebPagePopup.h"
-#include "shell/SceneFrame.h"
+#include "app/menu/ConsentFlow.h"
+#include "app/menu/WebPagePopup.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/RefPtr.h"
 #include "stage/render/Texture2D.h"  // held through RefPtr by the inline create()
 

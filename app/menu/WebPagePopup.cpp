@@ -1,6 +1,6 @@
-#include "menu/WebPagePopup.h"
+#include "app/menu/WebPagePopup.h"
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/RefPtr.h"
 #include "stage/director/Application.h"
 #include "stage/node/Sprite.h"
@@ -9,7 +9,7 @@
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/WebView.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 const WebPagePopup::Page WebPagePopup::privacyPolicy{"file:///android_asset/www/yszc_native.html",
                                                      "/html/yszc/yszc_ovanteri_v11_2.html"};

@@ -1,4 +1,4 @@
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -7,7 +7,7 @@
 #include "stage/node/Sprite.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/ui/Layout.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 

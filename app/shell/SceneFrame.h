@@ -48,7 +48,7 @@
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/Configuration.h"
-#include "shell/ScreenLayer.h"
+#include "app/shell/ScreenLayer.h"
 
 namespace stage {
 class Sprite;

@@ -1,6 +1,6 @@
-#include "shell/ScreenLayer.h"
+#include "app/shell/ScreenLayer.h"
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 
 bool ScreenLayer::onTouchBegan(stage::Touch* /*touch*/, stage::Event* /*event*/) { return true; }
 

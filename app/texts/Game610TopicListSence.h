@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/ListView.h"
 #include "stage/ui/Widget.h"
-#include "texts/SqliteManager.h"
+#include "app/texts/SqliteManager.h"
 
 namespace stage::ui {
 class Button;

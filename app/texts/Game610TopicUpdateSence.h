@@ -4,10 +4,10 @@
 // the list's origin.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
-#include "texts/SqliteManager.h"
+#include "app/texts/SqliteManager.h"
 
 namespace stage::ui {
 class Button;

@@ -1,6 +1,6 @@
 // Screens for the compile checks of the frame's callbacks: each TAVREL_CASE is one mistake that
 // must not compile; case 0 is a screen that overrides every callback and must compile.
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 
 class CaseSence : public ScreenLayer {
 public:

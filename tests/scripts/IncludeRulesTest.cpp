@@ -126,6 +126,19 @@ TEST_F(IncludeRulesTest, AnIncludeAgainstTheRulesIsOneLineNamingFileIncludeAndRu
         {"stage/platform/system/Planted.cpp", "#include <jni.h>",
          "stage/platform/system/Planted.cpp: #include <jni.h>: library jni, but rule stage/platform may use no "
          "library"},
+        // Written another way than in quotes from the root of the tree.
+        {"stage/node/Planted.cpp", "#include \"Node.h\"",
+         "stage/node/Planted.cpp: #include \"Node.h\": written from its own folder: write \"stage/node/Node.h\", the "
+         "path from the root"},
+        {"stage/node/Planted.cpp", "#include \"../base/Ref.h\"",
+         "stage/node/Planted.cpp: #include \"../base/Ref.h\": written from its own folder: write "
+         "\"stage/base/Ref.h\", the path from the root"},
+        {"app/menu/Planted.cpp", "#include <stage/base/Ref.h>",
+         "app/menu/Planted.cpp: #include <stage/base/Ref.h>: a header of the tree: write it in quotes, "
+         "\"stage/base/Ref.h\""},
+        {"app/menu/Planted.cpp", "#include \"shell/SceneFrame.h\"",
+         "app/menu/Planted.cpp: #include \"shell/SceneFrame.h\": no such file in the tree (outside headers are "
+         "included in <>)"},
         // What the table does not know.
         {"stage/platform/storage/Planted.cpp", "#include <unknownlib/unknown.h>",
          "stage/platform/storage/Planted.cpp: #include <unknownlib/unknown.h>: belongs to no library of "

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/menu/SwitchServer.h"
-#include "app/shell/ShellTestSupport.h"
-#include "menu/ConsentFlow.h"
-#include "menu/DialogParts.h"
-#include "menu/MenuSence.h"
-#include "shell/GameSetting.h"
-#include "shell/SceneFrame.h"
+#include "tests/app/menu/SwitchServer.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "app/menu/ConsentFlow.h"
+#include "app/menu/DialogParts.h"
+#include "app/menu/MenuSence.h"
+#include "app/shell/GameSetting.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/MainQueue.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Label.h"

@@ -1,4 +1,4 @@
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "ShellTestSupport.h"
+#include "tests/app/shell/ShellTestSupport.h"
 #include "stage/director/Transition.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"

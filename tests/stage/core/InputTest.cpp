@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/stage/core/CoreFixture.h"
 #include "stage/base/MainQueue.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/input/EventListener.h"

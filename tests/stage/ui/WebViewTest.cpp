@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "../render/StageFixture.h"
+#include "tests/stage/render/StageFixture.h"
 #include "stage/base/MainQueue.h"
 #include "stage/input/EventListener.h"
 #include "stage/platform/net/HttpClient.h"
@@ -24,7 +24,7 @@
 #include "stage/ui/WebView.h"
 #include "stage/ui/web/HtmlBounds.h"
 #include "stage/ui/web/HtmlPage.h"
-#include "support/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 
 using namespace stage;
 using stage::ui::WebView;
