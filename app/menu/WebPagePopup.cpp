@@ -63,8 +63,7 @@ stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag
         SceneFrame::placeInPanel(frame, kFrameX, kFrameY, kFrameScaleX, kFrameScaleY);
         panel->addChild(frame);
     }
-    if (stage::ui::Button* close =
-            stage::ui::Button::create("popup_close.png", "", "", stage::ui::Widget::TextureResType::LOCAL)) {
+    if (stage::ui::Button* close = stage::ui::Button::create("popup_close.png", "", "")) {
         SceneFrame::placeInPanel(close, kCloseX, kCloseY, kCloseScale);
         // The panel pointer is valid for as long as its own button can be pressed.
         close->addTouchEventListener([panel](stage::Ref*, stage::ui::Widget::TouchEventType type) {
