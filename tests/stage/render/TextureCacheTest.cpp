@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/stage/render/StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/base/MainQueue.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Texture2D.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/stage/render/StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/DrawList.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/stage/render/StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/base/MainQueue.h"
 #include "stage/input/EventListener.h"
 #include "stage/platform/net/HttpClient.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/stage/core/CoreFixture.h"
+#include "tests/stage/CoreFixture.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/input/EventListener.h"
 #include "stage/input/TextInput.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/stage/core/CoreFixture.h"
+#include "tests/stage/CoreFixture.h"
 #include "stage/action/Action.h"
 
 using namespace stage;
