@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds, runs and tests with, when any is missing.
 set -euo pipefail
 packages=(
-  g++ cmake pkg-config make
+  g++ cmake pkg-config make clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfontconfig-dev fonts-wqy-microhei fonts-noto-color-emoji
   libsqlite3-dev libcurl4-openssl-dev libplist-dev libzip-dev

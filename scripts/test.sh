@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the project and runs the whole test suite: a plain build (warnings are errors),
-# then the suite again under AddressSanitizer + UndefinedBehaviorSanitizer, then the
-# suite once more under ThreadSanitizer.
+# Checks the code's style, builds the project and runs the whole test suite: a plain build
+# (warnings are errors), then the suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# then the suite once more under ThreadSanitizer.
 #   --quick   the plain build and its suite only (the inner loop; CI runs all three)
 set -euo pipefail
 quick=0
@@ -15,6 +15,11 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+# The code's style (.clang-format): a source that clang-format would change stops the run here,
+# before the builds.
+find stage app host tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"

@@ -1,4 +1,4 @@
-#include "account/AccountPage.h"
+#include "app/account/AccountPage.h"
 
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Widget.h"
 

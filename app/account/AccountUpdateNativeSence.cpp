@@ -1,9 +1,9 @@
-#include "account/AccountUpdateNativeSence.h"
+#include "app/account/AccountUpdateNativeSence.h"
 
-#include "account/AccountPage.h"
-#include "account/MySence.h"
-#include "account/ResultPanel.h"
-#include "shell/GameSetting.h"
+#include "app/account/AccountPage.h"
+#include "app/account/MySence.h"
+#include "app/account/ResultPanel.h"
+#include "app/shell/GameSetting.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 

@@ -3,7 +3,7 @@
 // nothing: its OK button is hidden, so its result panel never shows.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
 
@@ -16,7 +16,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class AccountUpdateNativeSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+class AccountUpdateNativeSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -32,7 +32,7 @@ public:
     static void onHttpRequestCompleted(stage::HttpClient* client, const stage::HttpResponse& response);
     void initDialog();
     // Back to the hub.
-    void keyback();
+    void keyback() override;
 
     // EditBoxDelegate (the page has no edit box; these never run)
     void editBoxEditingDidBegin(stage::ui::EditBox* box) override;

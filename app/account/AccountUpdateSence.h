@@ -4,7 +4,7 @@
 // the new text, sends it to the back-end as an account update and shows the result panel.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
 
@@ -17,7 +17,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class AccountUpdateSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+class AccountUpdateSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -34,7 +34,7 @@ public:
     static void onHttpRequestCompleted(stage::HttpClient* client, const stage::HttpResponse& response);
     void initDialog();
     // Back to the hub.
-    void keyback();
+    void keyback() override;
 
     // EditBoxDelegate
     void editBoxEditingDidBegin(stage::ui::EditBox* box) override;

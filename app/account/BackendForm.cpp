@@ -1,6 +1,6 @@
-#include "account/BackendForm.h"
+#include "app/account/BackendForm.h"
 
-#include "account/CommentSence.h"
+#include "app/account/CommentSence.h"
 #include "stage/platform/net/HttpClient.h"
 #include "stage/platform/storage/AppSettings.h"
 

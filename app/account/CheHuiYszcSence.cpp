@@ -1,17 +1,17 @@
-#include "account/CheHuiYszcSence.h"
+#include "app/account/CheHuiYszcSence.h"
 
-#include "account/AccountPage.h"
-#include "account/BackendForm.h"
-#include "account/MySence.h"
-#include "account/ResultPanel.h"
-#include "shell/GameSetting.h"
-#include "shell/HostActivity.h"
+#include "app/account/AccountPage.h"
+#include "app/account/BackendForm.h"
+#include "app/account/MySence.h"
+#include "app/account/ResultPanel.h"
+#include "app/shell/GameSetting.h"
+#include "app/shell/HostActivity.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 

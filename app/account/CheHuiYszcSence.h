@@ -5,7 +5,7 @@
 // agree and shows a panel whose only way on is ending the app, 0.2 s after its button.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/Widget.h"
 
 namespace stage {
@@ -17,7 +17,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class CheHuiYszcSence : public stage::Layer {
+class CheHuiYszcSence : public ScreenLayer {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -34,9 +34,9 @@ public:
     static void onHttpRequestCompleted(stage::HttpClient* client, const stage::HttpResponse& response);
     void initDialog();
     // Back to the hub, whatever shows.
-    void keyback();
+    void keyback() override;
     // The back key: back to the hub while the panel is hidden; nothing once consent is withdrawn.
-    void onKeyReleased(stage::KeyCode code, stage::Event* event);
+    void onKeyReleased(stage::KeyCode code, stage::Event* event) override;
     // Tells the host activity the consent answer.
     void callAndroid(bool agree);
     // Ends the app 0.2 s from now.

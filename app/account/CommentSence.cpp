@@ -1,13 +1,13 @@
-#include "account/CommentSence.h"
+#include "app/account/CommentSence.h"
 
 #include <cstdio>
 
-#include "account/AccountPage.h"
-#include "account/BackendForm.h"
-#include "account/FeedbackEditBox.h"
-#include "account/MySence.h"
-#include "account/ResultPanel.h"
-#include "shell/GameSetting.h"
+#include "app/account/AccountPage.h"
+#include "app/account/BackendForm.h"
+#include "app/account/FeedbackEditBox.h"
+#include "app/account/MySence.h"
+#include "app/account/ResultPanel.h"
+#include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"

@@ -9,7 +9,7 @@
 // information list shows.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
 
@@ -23,7 +23,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class CommentSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+class CommentSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -43,9 +43,9 @@ public:
     // Builds the hidden result panel.
     void initDialog();
     // Back to the hub.
-    void keyback();
+    void keyback() override;
     // The back picture, while the result panel is hidden.
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event);
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
 
     // EditBoxDelegate
     void editBoxEditingDidBegin(stage::ui::EditBox* box) override;

@@ -1,13 +1,13 @@
-#include "account/DelAccountSence.h"
+#include "app/account/DelAccountSence.h"
 
-#include "account/AccountPage.h"
-#include "account/BackendForm.h"
-#include "account/MySence.h"
-#include "account/ResultPanel.h"
-#include "shell/GameSetting.h"
+#include "app/account/AccountPage.h"
+#include "app/account/BackendForm.h"
+#include "app/account/MySence.h"
+#include "app/account/ResultPanel.h"
+#include "app/shell/GameSetting.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 bool DelAccountSence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;

@@ -4,7 +4,7 @@
 // result panel. In the offline variant the page only explains; it has no confirm button.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/Widget.h"
 
 namespace stage {
@@ -16,7 +16,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class DelAccountSence : public stage::Layer {
+class DelAccountSence : public ScreenLayer {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -33,7 +33,7 @@ public:
     static void onHttpRequestCompleted(stage::HttpClient* client, const stage::HttpResponse& response);
     void initDialog();
     // Back to the hub.
-    void keyback();
+    void keyback() override;
 
     static constexpr int kConfirmTag = 1;
     static constexpr int kBackTag = 2;

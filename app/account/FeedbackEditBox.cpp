@@ -1,6 +1,6 @@
-#include "account/FeedbackEditBox.h"
+#include "app/account/FeedbackEditBox.h"
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 
 stage::ui::EditBox* FeedbackEditBox::create(stage::ui::EditBoxDelegate* delegate) {
     stage::ui::EditBox* box = stage::ui::EditBox::create(stage::Size(528.f, 228.f), "comment_editbox_bg.png");

@@ -1,7 +1,7 @@
-#include "account/MyCollectInfoNativeSence.h"
+#include "app/account/MyCollectInfoNativeSence.h"
 
-#include "account/AccountPage.h"
-#include "account/MySence.h"
+#include "app/account/AccountPage.h"
+#include "app/account/MySence.h"
 
 bool MyCollectInfoNativeSence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;

@@ -1,11 +1,11 @@
-#include "account/MyCollectInfoSence.h"
+#include "app/account/MyCollectInfoSence.h"
 
 #include <algorithm>
 
-#include "account/AccountPage.h"
-#include "account/CommentSence.h"
-#include "account/MySence.h"
-#include "shell/GameSetting.h"
+#include "app/account/AccountPage.h"
+#include "app/account/CommentSence.h"
+#include "app/account/MySence.h"
+#include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"

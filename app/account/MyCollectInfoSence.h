@@ -5,14 +5,14 @@
 // collected exactly while a feedback text is stored. The page is built once when it opens.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/ListView.h"
 
 namespace stage {
 class Sprite;
 }
 
-class MyCollectInfoSence : public stage::Layer {
+class MyCollectInfoSence : public ScreenLayer {
 public:
     static stage::Scene* createScene() { return SceneFrame::createScene<MyCollectInfoSence>(); }
     static MyCollectInfoSence* create() { return SceneFrame::create<MyCollectInfoSence>(); }
@@ -20,9 +20,9 @@ public:
     void update(float dt) override;  // the periodic callback: nothing to do
 
     // Back to the hub (horizontal flip of 1.0 s).
-    void keyback();
+    void keyback() override;
     // The back picture.
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event);
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
     // The list's item and scroll events: the cards only show their pressed picture.
     void selectedItemEvent(stage::Ref* sender, stage::ui::ListView::EventType type);
     void selectedItemEventScrollView(stage::Ref* sender, int type);

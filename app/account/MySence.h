@@ -6,14 +6,14 @@
 // from the local "www" folder in the hub's own web page popup instead of the system browser.
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/Widget.h"
 
 namespace stage {
 class Sprite;
 }
 
-class MySence : public stage::Layer {
+class MySence : public ScreenLayer {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -27,9 +27,9 @@ public:
     // Opens the web page popup on url, over the running scene.
     void showPopupWebView(const std::string& url);
     // Back to the menu (horizontal flip of 1.0 s); closes the popup's state on the way.
-    void keyback();
+    void keyback() override;
     // The back picture, while the popup is closed.
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event);
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
 
     // True while the hub's web page popup is open; the hub's own flag, apart from the menu's.
     static bool isPopupWebViewShow;

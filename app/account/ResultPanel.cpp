@@ -1,4 +1,4 @@
-#include "account/ResultPanel.h"
+#include "app/account/ResultPanel.h"
 
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/Widget.h"
 
 namespace stage::ui {

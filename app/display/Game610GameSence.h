@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "display/OptionPanel.h"
-#include "shell/SceneFrame.h"
+#include "app/display/OptionPanel.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/Types.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
@@ -24,7 +24,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class Game610GameSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+class Game610GameSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -35,14 +35,14 @@ public:
     bool init() override;
     void update(float dt) override;  // the periodic callback: nothing to do
 
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event);
-    void onTouchMoved(stage::Touch* touch, stage::Event* event);
-    void onTouchEnded(stage::Touch* touch, stage::Event* event);
-    void onTouchCancelled(stage::Touch* touch, stage::Event* event);
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
+    void onTouchMoved(stage::Touch* touch, stage::Event* event) override;
+    void onTouchEnded(stage::Touch* touch, stage::Event* event) override;
+    void onTouchCancelled(stage::Touch* touch, stage::Event* event) override;
 
     // Back key and back button: with the panel shown, back to the mode list at the stored item;
     // with the panel hidden, shows the panel.
-    void keyback();
+    void keyback() override;
 
     // One pass of the banner: where it starts and ends (x of its centre, scene coordinates), its
     // speed (scene units per second) and how long it lasts.

@@ -1,11 +1,11 @@
-#include "display/Game610GameSence2.h"
+#include "app/display/Game610GameSence2.h"
 
-#include "shell/GameSetting.h"
+#include "app/shell/GameSetting.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
-#include "texts/SqliteManager.h"
+#include "app/texts/SqliteManager.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "display/OptionPanel.h"
-#include "shell/SceneFrame.h"
+#include "app/display/OptionPanel.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/Types.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
@@ -26,7 +26,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class Game610GameSence2 : public stage::Layer, public stage::ui::EditBoxDelegate {
+class Game610GameSence2 : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -37,14 +37,14 @@ public:
     bool init() override;
     void update(float dt) override;  // the periodic callback: nothing to do
 
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event);
-    void onTouchMoved(stage::Touch* touch, stage::Event* event);
-    void onTouchEnded(stage::Touch* touch, stage::Event* event);
-    void onTouchCancelled(stage::Touch* touch, stage::Event* event);
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
+    void onTouchMoved(stage::Touch* touch, stage::Event* event) override;
+    void onTouchEnded(stage::Touch* touch, stage::Event* event) override;
+    void onTouchCancelled(stage::Touch* touch, stage::Event* event) override;
 
     // Back key and back button: with the panel shown, back to the mode list at the stored item;
     // with the panel hidden, shows the panel.
-    void keyback();
+    void keyback() override;
 
     // The actions of the action row.
     static constexpr int kStill = 1;

@@ -1,6 +1,6 @@
-#include "display/Game610GameSence3.h"
+#include "app/display/Game610GameSence3.h"
 
-#include "shell/GameSetting.h"
+#include "app/shell/GameSetting.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"

@@ -5,8 +5,8 @@
 // hidden) and the back key bring the panel back, and with the panel shown return to the mode list.
 #include <map>
 
-#include "display/OptionPanel.h"
-#include "shell/SceneFrame.h"
+#include "app/display/OptionPanel.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/Types.h"
 #include "stage/ui/Widget.h"
 
@@ -18,7 +18,7 @@ class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class Game610GameSence3 : public stage::Layer {
+class Game610GameSence3 : public ScreenLayer {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -30,14 +30,14 @@ public:
     void update(float dt) override;  // the periodic callback: nothing to do
 
     // Touches are claimed and do nothing else: this screen has no swipe.
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event);
-    void onTouchMoved(stage::Touch* touch, stage::Event* event);
-    void onTouchEnded(stage::Touch* touch, stage::Event* event);
-    void onTouchCancelled(stage::Touch* touch, stage::Event* event);
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
+    void onTouchMoved(stage::Touch* touch, stage::Event* event) override;
+    void onTouchEnded(stage::Touch* touch, stage::Event* event) override;
+    void onTouchCancelled(stage::Touch* touch, stage::Event* event) override;
 
     // Back key and close button: click sound; with the panel shown, back to the mode list at the
     // stored item; with the panel hidden, shows the panel.
-    void keyback();
+    void keyback() override;
 
     // Close button (any time, panel shown or not).
     void onButtonClicked(stage::Ref* sender, TouchEventType type);

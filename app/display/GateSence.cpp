@@ -1,13 +1,13 @@
-#include "display/GateSence.h"
+#include "app/display/GateSence.h"
 
 #include <cstdio>
 
-#include "display/Game610GameSence.h"
-#include "display/Game610GameSence2.h"
-#include "display/Game610GameSence3.h"
-#include "menu/MenuSence.h"
-#include "shell/GameSetting.h"
-#include "shell/LoadingSence.h"
+#include "app/display/Game610GameSence.h"
+#include "app/display/Game610GameSence2.h"
+#include "app/display/Game610GameSence3.h"
+#include "app/menu/MenuSence.h"
+#include "app/shell/GameSetting.h"
+#include "app/shell/LoadingSence.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"

@@ -4,14 +4,14 @@
 // the animated text screen or the colour screen. The back picture in the top right corner and the
 // back key return to the menu. The list is built centred on the item its caller names (the last
 // chosen one), so it reopens where the user left it.
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/ListView.h"
 
 namespace stage {
 class Sprite;
 }
 
-class GateSence : public stage::Layer {
+class GateSence : public ScreenLayer {
 public:
     // Stores the item to bring into view and the music flag, then builds the screen.
     static stage::Scene* createScene(int itemNo, bool changeBgMusic);
@@ -21,14 +21,14 @@ public:
     bool init() override;
     void update(float dt) override;  // the periodic callback (every 0.2 s): nothing to do
 
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event);  // claims every touch
-    void onTouchMoved(stage::Touch* touch, stage::Event* event);
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;  // claims every touch
+    void onTouchMoved(stage::Touch* touch, stage::Event* event) override;
     // A touch that ends inside the back picture returns to the menu.
-    void onTouchEnded(stage::Touch* touch, stage::Event* event);
-    void onTouchCancelled(stage::Touch* touch, stage::Event* event);
+    void onTouchEnded(stage::Touch* touch, stage::Event* event) override;
+    void onTouchCancelled(stage::Touch* touch, stage::Event* event) override;
 
     // Back to the menu (fade of 1.0 s).
-    void keyback();
+    void keyback() override;
 
     // The list's selection: on the ended event, stores the item's number and opens its mode.
     void selectedItemEvent(stage::Ref* sender, stage::ui::ListView::EventType type);

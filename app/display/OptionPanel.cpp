@@ -1,15 +1,15 @@
-#include "display/OptionPanel.h"
+#include "app/display/OptionPanel.h"
 
 #include <cmath>
 
-#include "display/GateSence.h"
+#include "app/display/GateSence.h"
 #include "stage/director/Director.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
-#include "texts/Game610TopicListSence.h"
-#include "texts/SqliteManager.h"
-#include "util/StringUtil.h"
+#include "app/texts/Game610TopicListSence.h"
+#include "app/texts/SqliteManager.h"
+#include "app/util/StringUtil.h"
 
 namespace {
 

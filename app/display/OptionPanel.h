@@ -19,8 +19,8 @@
 #include <map>
 #include <string>
 
-#include "shell/GameSetting.h"
-#include "shell/SceneFrame.h"
+#include "app/shell/GameSetting.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/Types.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"

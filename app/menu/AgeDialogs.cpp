@@ -1,7 +1,7 @@
-#include "menu/AgeDialogs.h"
+#include "app/menu/AgeDialogs.h"
 
-#include "menu/DialogParts.h"
-#include "shell/SceneFrame.h"
+#include "app/menu/DialogParts.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"

@@ -17,7 +17,7 @@ class Button;
 
 class AgeDialogs {
 public:
-    using Handler = stage::ui::Widget::ccWidgetTouchCallback;
+    using Handler = stage::ui::Widget::TouchCallback;
 
     // Button tags of both dialogs.
     static constexpr int kUnder14Tag = 0;

@@ -1,10 +1,10 @@
-#include "menu/ConsentDialogs.h"
+#include "app/menu/ConsentDialogs.h"
 
-#include "menu/DialogParts.h"
-#include "shell/SceneFrame.h"
+#include "app/menu/DialogParts.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 

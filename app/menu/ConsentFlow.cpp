@@ -1,15 +1,15 @@
-#include "menu/ConsentFlow.h"
+#include "app/menu/ConsentFlow.h"
 
 #include <utility>
 
-#include "shell/GameSetting.h"
-#include "shell/HostActivity.h"
-#include "shell/SceneFrame.h"
+#include "app/shell/GameSetting.h"
+#include "app/shell/HostActivity.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/action/Action.h"
 #include "stage/base/MainQueue.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/net/HttpClient.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 

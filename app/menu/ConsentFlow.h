@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "menu/AgeDialogs.h"
-#include "menu/ConsentDialogs.h"
-#include "menu/LoadingIndicator.h"
-#include "menu/ParentVerifyPad.h"
-#include "menu/VerifySwitch.h"
+#include "app/menu/AgeDialogs.h"
+#include "app/menu/ConsentDialogs.h"
+#include "app/menu/LoadingIndicator.h"
+#include "app/menu/ParentVerifyPad.h"
+#include "app/menu/VerifySwitch.h"
 #include "stage/base/Lifetime.h"
 #include "stage/base/Types.h"
 #include "stage/ui/Widget.h"

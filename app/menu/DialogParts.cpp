@@ -1,6 +1,6 @@
-#include "menu/DialogParts.h"
+#include "app/menu/DialogParts.h"
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
@@ -39,9 +39,8 @@ stage::Label* DialogParts::addLabel(stage::Node* parent, const stage::Size& winS
 
 stage::ui::Button* DialogParts::addButton(stage::Node* parent, const stage::Size& winSize, const std::string& title,
                                           int tag, float fx, float fy, int z,
-                                          stage::ui::Widget::ccWidgetTouchCallback handler) {
-    stage::ui::Button* button =
-        stage::ui::Button::create(kButtonPicture, "", "", stage::ui::Widget::TextureResType::LOCAL);
+                                          stage::ui::Widget::TouchCallback handler) {
+    stage::ui::Button* button = stage::ui::Button::create(kButtonPicture, "", "");
     if (button == nullptr) return nullptr;
     button->setTitleText(title);
     button->setTitleFontSize(kButtonTitleSize);

@@ -43,8 +43,7 @@ public:
     // A hidden widget button made from "my_btn_bg.png" only, titled `title` at font size 46,
     // scale factor 0.4, tagged, at (fx, fy), with the handler, added to parent at z.
     static stage::ui::Button* addButton(stage::Node* parent, const stage::Size& winSize, const std::string& title,
-                                        int tag, float fx, float fy, int z,
-                                        stage::ui::Widget::ccWidgetTouchCallback handler);
+                                        int tag, float fx, float fy, int z, stage::ui::Widget::TouchCallback handler);
 
     // A node is hit while it is visible and its box (in its parent's space) holds the scene point.
     static bool isHit(const stage::Node* node, const stage::Vec2& scenePoint);

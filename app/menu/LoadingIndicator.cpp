@@ -1,10 +1,10 @@
-#include "menu/LoadingIndicator.h"
+#include "app/menu/LoadingIndicator.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "menu/DialogParts.h"
+#include "app/menu/DialogParts.h"
 #include "stage/action/Action.h"
 #include "stage/node/Sprite.h"
 

@@ -1,13 +1,13 @@
-#include "menu/MenuSence.h"
+#include "app/menu/MenuSence.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "account/MySence.h"
-#include "display/GateSence.h"
-#include "shell/GameSetting.h"
+#include "app/account/MySence.h"
+#include "app/display/GateSence.h"
+#include "app/shell/GameSetting.h"
 #include "stage/action/Action.h"
 #include "stage/director/Application.h"
 #include "stage/node/Label.h"
@@ -17,8 +17,8 @@
 #include "stage/platform/system/OpenURL.h"
 #include "stage/platform/system/RandomHelper.h"
 #include "stage/render/TextureCache.h"
-#include "util/DateUtils.h"
-#include "util/GameUtil.h"
+#include "app/util/DateUtils.h"
+#include "app/util/GameUtil.h"
 
 bool MenuSence::isPopupWebViewShow = false;
 int MenuSence::baseModeConfirmShowdCount = 0;

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "menu/ConsentFlow.h"
-#include "menu/WebPagePopup.h"
-#include "shell/SceneFrame.h"
+#include "app/menu/ConsentFlow.h"
+#include "app/menu/WebPagePopup.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/RefPtr.h"
 #include "stage/render/Texture2D.h"  // held through RefPtr by the inline create()
 
@@ -21,7 +21,7 @@ namespace stage {
 class Sprite;
 }  // namespace stage
 
-class MenuSence : public stage::Layer, public ConsentFlow::Host {
+class MenuSence : public ScreenLayer, public ConsentFlow::Host {
 public:
     static stage::Scene* createScene() { return SceneFrame::createScene<MenuSence>(); }
     static MenuSence* create() { return SceneFrame::create<MenuSence>(); }
@@ -31,12 +31,12 @@ public:
     void update(float dt) override;
     bool init() override;
     // The touch dispatcher; always claims the touch.
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event);
-    void onTouchMoved(stage::Touch*, stage::Event*) {}
-    void onTouchEnded(stage::Touch*, stage::Event*) {}
-    void onTouchCancelled(stage::Touch*, stage::Event*) {}
+    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
+    void onTouchMoved(stage::Touch*, stage::Event*) override {}
+    void onTouchEnded(stage::Touch*, stage::Event*) override {}
+    void onTouchCancelled(stage::Touch*, stage::Event*) override {}
     // The back key ends the app, unless a dialog or the web page popup shows.
-    void onKeyReleased(stage::KeyCode code, stage::Event* event);
+    void onKeyReleased(stage::KeyCode code, stage::Event* event) override;
 
     // The seven title letters, then the title animation from letter 1.
     void addTitleSprite();
@@ -51,7 +51,7 @@ public:
     void doDelayExit();
     void doDelayExitCallback(stage::Node* node) override;
     // Ends the app at once.
-    void keyback();
+    void keyback() override;
     // Whether a dialog, the loading indicator or the web page popup shows.
     bool isShowPop() const;
 

@@ -1,15 +1,15 @@
-#include "menu/ParentVerifyPad.h"
+#include "app/menu/ParentVerifyPad.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "menu/DialogParts.h"
-#include "shell/SceneFrame.h"
+#include "app/menu/DialogParts.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/storage/AppSettings.h"
-#include "util/StringUtil.h"
+#include "app/util/StringUtil.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "menu/VerifySwitch.h"
+#include "app/menu/VerifySwitch.h"
 
 #include <utility>
 
-#include "account/CommentSence.h"
+#include "app/account/CommentSence.h"
 #include "stage/platform/net/HttpClient.h"
 #include "stage/platform/storage/AppSettings.h"
 

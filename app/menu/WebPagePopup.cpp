@@ -1,6 +1,6 @@
-#include "menu/WebPagePopup.h"
+#include "app/menu/WebPagePopup.h"
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/RefPtr.h"
 #include "stage/director/Application.h"
 #include "stage/node/Sprite.h"
@@ -9,7 +9,7 @@
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/WebView.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 const WebPagePopup::Page WebPagePopup::privacyPolicy{"file:///android_asset/www/yszc_native.html",
                                                      "/html/yszc/yszc_ovanteri_v11_2.html"};
@@ -63,8 +63,7 @@ stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag
         SceneFrame::placeInPanel(frame, kFrameX, kFrameY, kFrameScaleX, kFrameScaleY);
         panel->addChild(frame);
     }
-    if (stage::ui::Button* close =
-            stage::ui::Button::create("popup_close.png", "", "", stage::ui::Widget::TextureResType::LOCAL)) {
+    if (stage::ui::Button* close = stage::ui::Button::create("popup_close.png", "", "")) {
         SceneFrame::placeInPanel(close, kCloseX, kCloseY, kCloseScale);
         // The panel pointer is valid for as long as its own button can be pressed.
         close->addTouchEventListener([panel](stage::Ref*, stage::ui::Widget::TouchEventType type) {

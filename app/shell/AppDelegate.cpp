@@ -1,14 +1,14 @@
-#include "shell/AppDelegate.h"
+#include "app/shell/AppDelegate.h"
 
 #include <algorithm>
 
-#include "shell/LoadingSence.h"
-#include "shell/SceneFrame.h"
+#include "app/shell/LoadingSence.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/storage/Configuration.h"
 #include "stage/render/TextureCache.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 constexpr const char* kTextTable = "strings.plist";

@@ -1,9 +1,9 @@
-#include "shell/AppEntry.h"
+#include "app/shell/AppEntry.h"
 
 #include <memory>
 
-#include "shell/AppDelegate.h"
-#include "shell/AppScenes.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppScenes.h"
 #include "stage/platform/system/JniHelper.h"
 #include "stage/platform/system/Log.h"
 

@@ -1,6 +1,6 @@
-#include "shell/GameSetting.h"
+#include "app/shell/GameSetting.h"
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/platform/storage/UserDefault.h"
 
 std::string GameSetting::emptyText() { return {}; }

@@ -1,4 +1,4 @@
-#include "shell/HostActivity.h"
+#include "app/shell/HostActivity.h"
 
 #include "stage/platform/storage/AppSettings.h"
 #include "stage/platform/system/JniHelper.h"

@@ -1,10 +1,10 @@
-#include "shell/LoadingSence.h"
+#include "app/shell/LoadingSence.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "menu/MenuSence.h"
+#include "app/menu/MenuSence.h"
 #include "stage/node/Label.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/render/TextureCache.h"

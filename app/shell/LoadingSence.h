@@ -2,7 +2,7 @@
 // The first screen: loads the app's pictures into the texture cache in the background, preloads
 // the sound effects, shows the progress in percent and hands over to the menu once every picture
 // request has reported back (found or not). It has no back key and takes no touches.
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/Lifetime.h"
 
 namespace stage {

@@ -1,4 +1,4 @@
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -9,7 +9,7 @@
 #include "stage/node/Sprite.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/ui/Layout.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 
@@ -35,7 +35,23 @@ bool SceneFrame::beginInit(stage::Layer* layer, stage::Size& winSize, stage::Con
     return true;
 }
 
-bool SceneFrame::touchBegan(stage::Touch* /*touch*/, stage::Event* /*event*/) { return true; }
+bool SceneFrame::bindListeners(ScreenLayer* scene, float period) {
+    auto* dispatcher = stage::Director::getInstance()->getEventDispatcher();
+    // A listener that cannot be made (out of memory) is left out; the screen still opens.
+    if (auto* touch = stage::EventListenerTouchOneByOne::create()) {
+        touch->onTouchBegan = [scene](stage::Touch* t, stage::Event* e) { return scene->onTouchBegan(t, e); };
+        touch->onTouchMoved = [scene](stage::Touch* t, stage::Event* e) { scene->onTouchMoved(t, e); };
+        touch->onTouchEnded = [scene](stage::Touch* t, stage::Event* e) { scene->onTouchEnded(t, e); };
+        touch->onTouchCancelled = [scene](stage::Touch* t, stage::Event* e) { scene->onTouchCancelled(t, e); };
+        dispatcher->addEventListenerWithSceneGraphPriority(touch, scene);
+    }
+    if (auto* keys = stage::EventListenerKeyboard::create()) {
+        keys->onKeyReleased = [scene](stage::KeyCode code, stage::Event* e) { scene->onKeyReleased(code, e); };
+        dispatcher->addEventListenerWithSceneGraphPriority(keys, scene);
+    }
+    scene->schedule([scene](float dt) { scene->update(dt); }, period, kPeriodicKey);
+    return true;
+}
 
 int SceneFrame::tagOf(stage::Ref* sender) {
     auto* node = dynamic_cast<stage::Node*>(sender);

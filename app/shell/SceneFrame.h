@@ -5,19 +5,19 @@
 //
 // A screen class looks like this:
 //
-//   class GateSence : public stage::Layer {
+//   class GateSence : public ScreenLayer {
 //   public:
 //       static stage::Scene* createScene() { return SceneFrame::createScene<GateSence>(); }
 //       static GateSence* create() { return SceneFrame::create<GateSence>(); }
 //       bool init() override;
-//       void keyback();                       // the back key (code 6) and back buttons
+//       void keyback() override;              // the back key (code 6) and back buttons
 //       void update(float dt) override;       // optional: the periodic callback (empty by default)
-//       // optional, picked up by SceneFrame::finishInit when declared public (these signatures):
+//       // optional, public, each with `override` (ScreenLayer has the defaults):
 //       //   bool onTouchBegan(stage::Touch*, stage::Event*);      default: claims the touch
 //       //   void onTouchMoved(stage::Touch*, stage::Event*);      default: nothing
 //       //   void onTouchEnded(stage::Touch*, stage::Event*);      default: nothing
 //       //   void onTouchCancelled(stage::Touch*, stage::Event*);  default: nothing
-//       //   void onKeyReleased(stage::KeyCode, stage::Event*);    default: SceneFrame::onBackKey
+//       //   void onKeyReleased(stage::KeyCode, stage::Event*);    default: keyback() on the back key
 //   private:
 //       stage::Size winSize;
 //       stage::Configuration* texts = nullptr;
@@ -48,6 +48,7 @@
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/Configuration.h"
+#include "app/shell/ScreenLayer.h"
 
 namespace stage {
 class Sprite;
@@ -107,63 +108,23 @@ public:
     static bool beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts);
 
     // Steps 6 to 8 of a screen's init(): a one-by-one touch listener with the four touch callbacks
-    // and a keyboard listener with the key-released callback, both at scene-graph priority for the
-    // screen (they live and die with it); the periodic callback scene->update(dt) every `period`
-    // seconds; returns true. Callbacks the screen declares itself (see the top of this file) are
-    // used, the frame's defaults otherwise. The default key-released callback calls keyback() on
-    // the back key.
+    // and a keyboard listener with the key-released callback (ScreenLayer's virtuals: the screen's
+    // own where it overrides them), both at scene-graph priority for the screen (they live and die
+    // with it); the periodic callback scene->update(dt) every `period` seconds; returns true. A
+    // screen whose callbacks are not all public does not compile.
     template <class T>
     static bool finishInit(T* scene, float period = kDefaultPeriod) {
-        auto* dispatcher = stage::Director::getInstance()->getEventDispatcher();
-        // A listener that cannot be made (out of memory) is left out; the screen still opens.
-        if (auto* touch = stage::EventListenerTouchOneByOne::create()) {
-            bindTouch(touch, scene);
-            dispatcher->addEventListenerWithSceneGraphPriority(touch, scene);
-        }
-        if (auto* keys = stage::EventListenerKeyboard::create()) {
-            keys->onKeyReleased = [scene](stage::KeyCode code, stage::Event* e) {
-                if constexpr (requires { scene->onKeyReleased(code, e); }) {
-                    scene->onKeyReleased(code, e);
-                } else {
-                    onBackKey(code, [scene] { scene->keyback(); });
-                }
-            };
-            dispatcher->addEventListenerWithSceneGraphPriority(keys, scene);
-        }
-        scene->schedule([scene](float dt) { scene->update(dt); }, period, kPeriodicKey);
-        return true;
+        static_assert(std::derived_from<T, ScreenLayer>, "a screen derives from ScreenLayer");
+        static_assert(PublicCallbacks<T>, "a screen's touch and key callbacks and keyback() are public");
+        return bindListeners(scene, period);
     }
+    static bool bindListeners(ScreenLayer* scene, float period);
 
     // Key of the periodic callback in the scheduler.
     static constexpr const char* kPeriodicKey = "periodic";
 
-    // The four touch callbacks of a screen: its own where it declares them, the frame's otherwise.
-    template <class T>
-    static void bindTouch(stage::EventListenerTouchOneByOne* touch, T* scene) {
-        touch->onTouchBegan = [scene](stage::Touch* t, stage::Event* e) -> bool {
-            if constexpr (requires {
-                              { scene->onTouchBegan(t, e) } -> std::same_as<bool>;
-                          }) {
-                return scene->onTouchBegan(t, e);
-            } else {
-                return touchBegan(t, e);
-            }
-        };
-        touch->onTouchMoved = [scene](stage::Touch* t, stage::Event* e) {
-            if constexpr (requires { scene->onTouchMoved(t, e); }) scene->onTouchMoved(t, e);
-        };
-        touch->onTouchEnded = [scene](stage::Touch* t, stage::Event* e) {
-            if constexpr (requires { scene->onTouchEnded(t, e); }) scene->onTouchEnded(t, e);
-        };
-        touch->onTouchCancelled = [scene](stage::Touch* t, stage::Event* e) {
-            if constexpr (requires { scene->onTouchCancelled(t, e); }) scene->onTouchCancelled(t, e);
-        };
-    }
-
     // ---- Input ---------------------------------------------------------------------------------
 
-    // The default touch began: claims every touch, so the screen gets its moved/ended/cancelled.
-    static bool touchBegan(stage::Touch* touch, stage::Event* event);
     // Runs keyback on the back key (code 6); every other key is ignored.
     template <class Fn>
     static void onBackKey(stage::KeyCode code, Fn&& keyback) {
@@ -250,4 +211,16 @@ public:
     };
     // Replaces the running scene with next through the transition. A null scene changes nothing.
     static void replaceScene(stage::Scene* next, Transition transition = Transition::Fade);
+
+private:
+    // Whether T's callbacks can be called from outside the screen (none of them private).
+    template <class T>
+    static constexpr bool PublicCallbacks = requires(T& s, stage::Touch* t, stage::Event* e, stage::KeyCode k) {
+        s.keyback();
+        { s.onTouchBegan(t, e) } -> std::same_as<bool>;
+        s.onTouchMoved(t, e);
+        s.onTouchEnded(t, e);
+        s.onTouchCancelled(t, e);
+        s.onKeyReleased(k, e);
+    };
 };

@@ -1,16 +1,16 @@
-#include "texts/Game610TopicListSence.h"
+#include "app/texts/Game610TopicListSence.h"
 
 #include <cstdlib>
 
-#include "display/Game610GameSence.h"
-#include "display/Game610GameSence2.h"
-#include "shell/GameSetting.h"
+#include "app/display/Game610GameSence.h"
+#include "app/display/Game610GameSence2.h"
+#include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
-#include "texts/Game610TopicUpdateSence.h"
-#include "util/StringUtil.h"
+#include "app/texts/Game610TopicUpdateSence.h"
+#include "app/util/StringUtil.h"
 
 int Game610TopicListSence::from = 1;
 

@@ -5,16 +5,16 @@
 #include <map>
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/ListView.h"
 #include "stage/ui/Widget.h"
-#include "texts/SqliteManager.h"
+#include "app/texts/SqliteManager.h"
 
 namespace stage::ui {
 class Button;
 }
 
-class Game610TopicListSence : public stage::Layer {
+class Game610TopicListSence : public ScreenLayer {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -30,7 +30,7 @@ public:
     void update(float dt) override;  // the periodic callback: nothing to do
 
     // Back key and back button: click sound, then back to the display screen.
-    void keyback();
+    void keyback() override;
 
     // Every button of the screen, told apart by tag; entry buttons carry their entry number
     // (1 = top) as their name.

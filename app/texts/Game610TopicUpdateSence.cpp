@@ -1,8 +1,8 @@
-#include "texts/Game610TopicUpdateSence.h"
+#include "app/texts/Game610TopicUpdateSence.h"
 
 #include "stage/ui/Button.h"
-#include "texts/Game610TopicListSence.h"
-#include "util/StringUtil.h"
+#include "app/texts/Game610TopicListSence.h"
+#include "app/util/StringUtil.h"
 
 int Game610TopicUpdateSence::from = 1;
 int Game610TopicUpdateSence::updateDbId = 0;

@@ -5,16 +5,16 @@
 // and shows the notice "game610_save_failed".
 #include <string>
 
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
-#include "texts/SqliteManager.h"
+#include "app/texts/SqliteManager.h"
 
 namespace stage::ui {
 class Button;
 }
 
-class Game610TopicUpdateSence : public stage::Layer, public stage::ui::EditBoxDelegate {
+class Game610TopicUpdateSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
 public:
     using TouchEventType = stage::ui::Widget::TouchEventType;
 
@@ -31,7 +31,7 @@ public:
     void update(float dt) override;  // the periodic callback: nothing to do
 
     // Back key: click sound, then back to the list (as cancel).
-    void keyback();
+    void keyback() override;
     // OK (tag 1) and cancel (tag 2).
     void onButtonClicked(stage::Ref* sender, TouchEventType type);
 

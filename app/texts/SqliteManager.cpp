@@ -1,4 +1,4 @@
-#include "texts/SqliteManager.h"
+#include "app/texts/SqliteManager.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "stage/platform/storage/FileUtils.h"
-#include "util/StringUtil.h"
+#include "app/util/StringUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 #include <cctype>
 

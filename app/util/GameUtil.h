@@ -3,7 +3,7 @@
 // The integer/text conversions live beside them in StringUtil.h, included here for convenience.
 #include <string>
 
-#include "util/StringUtil.h"
+#include "app/util/StringUtil.h"
 
 class GameUtil {
 public:

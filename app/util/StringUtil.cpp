@@ -1,4 +1,4 @@
-#include "util/StringUtil.h"
+#include "app/util/StringUtil.h"
 
 #include <locale>
 #include <sstream>

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "display/Game610GameSence2.h"
-#include "shell/GameSetting.h"
+#include "app/display/Game610GameSence2.h"
+#include "app/shell/GameSetting.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"

@@ -187,7 +187,7 @@ std::map<int, long> g_hostileRss;
 
 void BM_HostilePage(benchmark::State& state) {
     const Sizes& s = kSizes[0];
-    auto renderer = SDLRenderer::createHeadless(Size(s.w, s.h));
+    auto renderer = Renderer::createHeadless(Size(s.w, s.h));
     Scene* scene = Scene::create();
     scene->retain();
     const std::string html = hostilePages()[size_t(state.range(0))].make();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/shell/AppEntry.h"
-#include "com_quen_stage_StageNative.h"
+#include <com_quen_stage_StageNative.h>
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Font.h"
 

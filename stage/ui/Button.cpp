@@ -14,10 +14,9 @@ namespace ui {
 
 Button* Button::create() { return initAndAutorelease(new Button()); }
 
-Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                       TextureResType type) {
+Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
     Button* b = create();
-    if (b) b->loadTextures(normal, pressed, disabled, type);
+    if (b) b->loadTextures(normal, pressed, disabled);
     return b;
 }
 
@@ -30,22 +29,19 @@ void Button::setPicture(RefPtr<Texture2D>& slot, std::string& fileSlot, const st
     fileSlot = file;
 }
 
-void Button::loadTextureNormal(const std::string& file, TextureResType) {
+void Button::loadTextureNormal(const std::string& file) {
     setPicture(normal_, normalFile_, file);
     refreshSize();
 }
 
-void Button::loadTexturePressed(const std::string& file, TextureResType) { setPicture(pressed_, pressedFile_, file); }
+void Button::loadTexturePressed(const std::string& file) { setPicture(pressed_, pressedFile_, file); }
 
-void Button::loadTextureDisabled(const std::string& file, TextureResType) {
-    setPicture(disabled_, disabledFile_, file);
-}
+void Button::loadTextureDisabled(const std::string& file) { setPicture(disabled_, disabledFile_, file); }
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                          TextureResType type) {
-    loadTexturePressed(pressed, type);
-    loadTextureDisabled(disabled, type);
-    loadTextureNormal(normal, type);
+void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+    loadTexturePressed(pressed);
+    loadTextureDisabled(disabled);
+    loadTextureNormal(normal);
 }
 
 void Button::setScale9Enabled(bool enabled) {

@@ -17,18 +17,16 @@ namespace ui {
 class Button : public Widget {
 public:
     static Button* create();
-    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "",
-                          TextureResType type = TextureResType::LOCAL);
+    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "");
     bool init() override;
     const char* kind() const override { return "button"; }
     // "text" (title), "picture" (the file of the picture shown now), "enabled".
     void describe(ValueFields& out) const override;
 
-    void loadTextureNormal(const std::string& file, TextureResType type = TextureResType::LOCAL);
-    void loadTexturePressed(const std::string& file, TextureResType type = TextureResType::LOCAL);
-    void loadTextureDisabled(const std::string& file, TextureResType type = TextureResType::LOCAL);
-    void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                      TextureResType type = TextureResType::LOCAL);
+    void loadTextureNormal(const std::string& file);
+    void loadTexturePressed(const std::string& file);
+    void loadTextureDisabled(const std::string& file);
+    void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled);
     const std::string& getNormalFile() const { return normalFile_; }
     // The picture file shown in the current state.
     std::string getCurrentPictureFile() const;

@@ -20,7 +20,7 @@ namespace {
 constexpr float kPadding = 8.f;  // text inset from the box's left and right edges
 }
 
-EditBox* EditBox::create(const Size& size, const std::string& backgroundFile, TextureResType) {
+EditBox* EditBox::create(const Size& size, const std::string& backgroundFile) {
     return initAndAutorelease(new EditBox(),
                               [&](EditBox& e) { return e.initWithSizeAndBackgroundSprite(size, backgroundFile); });
 }

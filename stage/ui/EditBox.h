@@ -34,8 +34,7 @@ class EditBox : public Widget, public TextInputReceiver {
 public:
     enum class InputMode { ANY, SINGLE_LINE };
 
-    static EditBox* create(const Size& size, const std::string& backgroundFile,
-                           TextureResType type = TextureResType::LOCAL);
+    static EditBox* create(const Size& size, const std::string& backgroundFile);
     bool initWithSizeAndBackgroundSprite(const Size& size, const std::string& backgroundFile);
     const char* kind() const override { return "edit_box"; }
     // "text", "placeholder", "enabled".

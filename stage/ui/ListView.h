@@ -39,8 +39,8 @@ public:
         SCROLLING_ENDED,
         AUTOSCROLL_ENDED,
     };
-    using ccListViewCallback = std::function<void(Ref*, EventType)>;
-    using ccScrollViewCallback = std::function<void(Ref*, int scrollEvent)>;
+    using ItemCallback = std::function<void(Ref*, EventType)>;
+    using ScrollCallback = std::function<void(Ref*, int scrollEvent)>;
 
     // How far a touch may move before it counts as a drag, in scene units.
     static constexpr float DRAG_THRESHOLD = 10.f;
@@ -67,8 +67,8 @@ public:
     // Index of the item last touched (ON_SELECTED_ITEM_*), -1 before any.
     int getCurSelectedIndex() const { return selected_; }
 
-    void addEventListener(ccListViewCallback cb) { itemCallback_ = std::move(cb); }
-    void addScrollViewEventListener(ccScrollViewCallback cb) { scrollCallback_ = std::move(cb); }
+    void addEventListener(ItemCallback cb) { itemCallback_ = std::move(cb); }
+    void addScrollViewEventListener(ScrollCallback cb) { scrollCallback_ = std::move(cb); }
 
     // Puts the point itemAnchorPoint (fractions of the item's box) of item `index` at the point
     // positionRatioInView (fractions of the view). A bouncing list goes there even when that is
@@ -130,8 +130,8 @@ protected:
     Layout* inner_ = nullptr;            // child
     std::vector<RefPtr<Widget>> items_;  // also children of inner_
     int selected_ = -1;
-    ccListViewCallback itemCallback_;
-    ccScrollViewCallback scrollCallback_;
+    ItemCallback itemCallback_;
+    ScrollCallback scrollCallback_;
 
     // Touch and motion state.
     bool touching_ = false;

@@ -26,17 +26,14 @@ namespace ui {
 class Widget : public Node {
 public:
     enum class TouchEventType { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
-    // Where a picture comes from; all pictures here are files, the value is accepted for
-    // source compatibility.
-    enum class TextureResType { LOCAL = 0, PLIST = 1 };
-    using ccWidgetTouchCallback = std::function<void(Ref* sender, TouchEventType)>;
+    using TouchCallback = std::function<void(Ref* sender, TouchEventType)>;
 
     static Widget* create();
     bool init() override;
     const char* kind() const override { return "widget"; }
     void describe(ValueFields& out) const override;  // "enabled"
 
-    void addTouchEventListener(ccWidgetTouchCallback cb) { touchCallback_ = std::move(cb); }
+    void addTouchEventListener(TouchCallback cb) { touchCallback_ = std::move(cb); }
     virtual void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     virtual void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
@@ -76,7 +73,7 @@ protected:
     void emit(TouchEventType type);
     void propagate(TouchEventType type, Touch* touch);
 
-    ccWidgetTouchCallback touchCallback_;
+    TouchCallback touchCallback_;
     bool enabled_ = true;
     bool touchEnabled_ = true;
     bool swallow_ = true;

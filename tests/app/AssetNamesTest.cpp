@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/LoadingSenceTestPictures.h"
+#include "tests/app/shell/LoadingSenceTestPictures.h"
 
 namespace fs = std::filesystem;
 

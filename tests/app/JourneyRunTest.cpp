@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/menu/ConsentRunSupport.h"
+#include "tests/app/menu/ConsentRunSupport.h"
 
 namespace consentrun {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
-#include "shell/GameSetting.h"
-#include "shell/SceneFrame.h"
+#include "tests/app/display/TavrelRun.h"
+#include "app/shell/GameSetting.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/platform/storage/Configuration.h"
 #include "stage/platform/storage/FileUtils.h"
 
@@ -419,8 +419,8 @@ TEST_P(LayoutTables, EveryNodeWhereItsTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutTables, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         [](const auto& test) {
+                             return std::to_string(test.param.w) + "x" + std::to_string(test.param.h);
                          });
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/HostTestScenes.h"
-#include "host/HostTestUtil.h"
+#include "tests/host/HostTestScenes.h"
+#include "tests/host/HostTestUtil.h"
 #include "host/common/HeadlessRunner.h"
 
 using hosttest::Probe;

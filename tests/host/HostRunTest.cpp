@@ -18,8 +18,8 @@
 #include <sstream>
 #include <thread>
 
-#include "host/HostTestScenes.h"
-#include "host/HostTestUtil.h"
+#include "tests/host/HostTestScenes.h"
+#include "tests/host/HostTestUtil.h"
 #include "host/common/AppHost.h"
 #include "host/common/WindowRunner.h"
 #include "stage/base/MainQueue.h"

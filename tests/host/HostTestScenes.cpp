@@ -1,4 +1,4 @@
-#include "host/HostTestScenes.h"
+#include "tests/host/HostTestScenes.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

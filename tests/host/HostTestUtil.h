@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/JsonLite.h"
+#include "tests/host/JsonLite.h"
 
 namespace hosttest {
 

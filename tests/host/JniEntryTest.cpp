@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sys/wait.h>
 
-#include "host/HostTestScenes.h"
+#include "tests/host/HostTestScenes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-#include "host/JsonLite.h"
+#include "tests/host/JsonLite.h"
 #include "host/common/EventLog.h"
 #include "host/common/HeadlessRunner.h"
 #include "host/common/HostOptions.h"

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/HostTestScenes.h"
+#include "tests/host/HostTestScenes.h"
 #include "stage/render/fonts/fontconfig/FontconfigLookup.h"
-#include "support/TestZip.h"
+#include "tests/support/TestZip.h"
 
 // A sanitized library cannot be loaded into an unsanitized JVM: built in the plain build only.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HostTestScenes.h"
-#include "host/HostTestUtil.h"
+#include "tests/host/HostTestScenes.h"
+#include "tests/host/HostTestUtil.h"
 #include "stage/director/SceneRegistry.h"
 #include "stage/node/Scene.h"
 #include "stage/ui/WebView.h"

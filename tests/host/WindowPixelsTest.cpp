@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/shell/AppEntry.h"
-#include "host/HostTestScenes.h"
-#include "host/HostTestUtil.h"
+#include "tests/host/HostTestScenes.h"
+#include "tests/host/HostTestUtil.h"
 #include "host/common/HeadlessRunner.h"
 #include "host/common/WindowRunner.h"
 #include "stage/director/Application.h"
@@ -337,17 +337,19 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
     EXPECT_GT(partialFrames, uint64_t(last) / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, WindowPixels,
-                         ::testing::Values(Display_{true, stage::WindowPresenter::Kind::AUTO, "XvfbChosen"},
+const Display_ kDisplays[] = {
+    Display_{true, stage::WindowPresenter::Kind::AUTO, "XvfbChosen"},
 #if !defined(__SANITIZE_THREAD__)
-                                           // Mesa's software OpenGL draws with a pool of threads of its own that the
-                                           // thread checker slows to minutes a frame; the plain and ASan builds run it.
-                                           Display_{true, stage::WindowPresenter::Kind::TEXTURE, "XvfbOpenGLTexture"},
+    // Mesa's software OpenGL draws with a pool of threads of its own that the thread checker slows
+    // to minutes a frame; the plain and ASan builds run it.
+    Display_{true, stage::WindowPresenter::Kind::TEXTURE, "XvfbOpenGLTexture"},
 #endif
-                                           Display_{false, stage::WindowPresenter::Kind::AUTO, "DummyChosen"},
-                                           Display_{false, stage::WindowPresenter::Kind::TEXTURE,
-                                                    "DummyRendererTexture"}),
-                         [](const ::testing::TestParamInfo<Display_>& info) { return std::string(info.param.name); });
+    Display_{false, stage::WindowPresenter::Kind::AUTO, "DummyChosen"},
+    Display_{false, stage::WindowPresenter::Kind::TEXTURE, "DummyRendererTexture"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Displays, WindowPixels, ::testing::ValuesIn(kDisplays),
+                         [](const ::testing::TestParamInfo<Display_>& test) { return std::string(test.param.name); });
 
 TEST(WindowGpuCheck, SoftwareOpenGLOnXvfbIsNoGpu) {
     // Xvfb's OpenGL is always Mesa's software renderer: it must not count as a GPU.

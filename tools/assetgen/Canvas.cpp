@@ -1,4 +1,4 @@
-#include "Canvas.h"
+#include "tools/assetgen/Canvas.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,4 +1,4 @@
-#include "Documents.h"
+#include "tools/assetgen/Documents.h"
 
 #include <algorithm>
 #include <cstdio>

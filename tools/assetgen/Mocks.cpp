@@ -1,4 +1,4 @@
-#include "Mocks.h"
+#include "tools/assetgen/Mocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "Canvas.h"
+#include "tools/assetgen/Canvas.h"
 
 namespace assetgen {
 

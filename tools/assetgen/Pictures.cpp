@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "tools/assetgen/Pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "Canvas.h"
+#include "tools/assetgen/Canvas.h"
 
 namespace assetgen {
 

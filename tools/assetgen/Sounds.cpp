@@ -1,4 +1,4 @@
-#include "Sounds.h"
+#include "tools/assetgen/Sounds.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

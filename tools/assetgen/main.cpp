@@ -12,11 +12,11 @@
 #include <numeric>
 #include <string>
 
-#include "Canvas.h"
-#include "Documents.h"
-#include "Mocks.h"
-#include "Pictures.h"
-#include "Sounds.h"
+#include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/Documents.h"
+#include "tools/assetgen/Mocks.h"
+#include "tools/assetgen/Pictures.h"
+#include "tools/assetgen/Sounds.h"
 
 namespace {
 

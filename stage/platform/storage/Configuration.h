@@ -1,6 +1,7 @@
 #pragma once
-// The text table: a dictionary from text key to display text, loaded from a property list
-// (an XML plist whose root is a dictionary of strings). Main thread only.
+// Configuration is the text table ("strings.plist"; app.conf is AppSettings, the store UserDefault).
+// A dictionary from text key to display text, loaded from a property list (an XML plist whose
+// root is a dictionary of strings). Main thread only.
 #include <string>
 
 #include "stage/base/Value.h"

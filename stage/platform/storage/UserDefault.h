@@ -1,4 +1,5 @@
 #pragma once
+// UserDefault is the settings store (the text table is Configuration, app.conf is AppSettings).
 // The persistent key-value store: typed values (int, bool, string) under text keys, kept in an
 // SQLite file in the writable directory. Every set is committed to disk before it returns, or
 // fails with one line on the error stream and a false result (the stored value stays). Keys are

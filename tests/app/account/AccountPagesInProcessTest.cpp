@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "account/CheHuiYszcSence.h"
-#include "account/CommentSence.h"
-#include "account/DelAccountSence.h"
-#include "account/MySence.h"
-#include "app/account/BackendServer.h"
-#include "app/display/InProcessScreen.h"
-#include "menu/MenuSence.h"
-#include "shell/GameSetting.h"
+#include "app/account/CheHuiYszcSence.h"
+#include "app/account/CommentSence.h"
+#include "app/account/DelAccountSence.h"
+#include "app/account/MySence.h"
+#include "tests/app/account/BackendServer.h"
+#include "tests/app/display/InProcessScreen.h"
+#include "app/menu/MenuSence.h"
+#include "app/shell/GameSetting.h"
 #include "stage/base/MainQueue.h"
 #include "stage/platform/net/HttpClient.h"
 #include "stage/platform/storage/AppSettings.h"
@@ -23,7 +23,7 @@
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/WebView.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/account/BackendServer.h"
-#include "app/display/TavrelRun.h"
+#include "tests/app/account/BackendServer.h"
+#include "tests/app/display/TavrelRun.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/UserDefault.h"
 

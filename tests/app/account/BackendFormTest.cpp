@@ -1,7 +1,7 @@
 // The back-end form body as a table of texts: what the pages send for each kind of text, and that
 // the back-end's decoding gives every field back byte for byte. Also the line-break replacement
 // of the personal information list.
-#include "account/BackendForm.h"
+#include "app/account/BackendForm.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "account/CommentSence.h"
-#include "account/MyCollectInfoSence.h"
-#include "app/account/BackendServer.h"
+#include "app/account/CommentSence.h"
+#include "app/account/MyCollectInfoSence.h"
+#include "tests/app/account/BackendServer.h"
 #include "stage/base/MainQueue.h"
 #include "stage/platform/net/HttpClient.h"
 #include "stage/platform/storage/AppSettings.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "support/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 #include <utility>
 #include <vector>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/account/AccountRun.h"
+#include "tests/app/account/AccountRun.h"
 
 namespace {
 

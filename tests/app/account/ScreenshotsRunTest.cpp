@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/AccountRun.h"
+#include "tests/app/account/AccountRun.h"
 
 namespace {
 
@@ -134,8 +134,8 @@ TEST_P(AccountScreens, EveryPageAndPanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AccountScreens, ::testing::Values(Size{800, 480}, Size{2400, 1080}),
-                         [](const ::testing::TestParamInfo<Size>& info) {
-                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         [](const ::testing::TestParamInfo<Size>& test) {
+                             return std::to_string(test.param.w) + "x" + std::to_string(test.param.h);
                          });
 
 }  // namespace

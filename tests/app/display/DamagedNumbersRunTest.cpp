@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
-#include "shell/GameSetting.h"
+#include "tests/app/display/TavrelRun.h"
+#include "app/shell/GameSetting.h"
 
 namespace {
 
@@ -130,6 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                    4},
         ReaderCase{
             "DisplayBackToModeList", "Game610GameSence", kBackToModeList, "GateSence", {GameSetting::savedItemNo}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
-#include "shell/GameSetting.h"
+#include "tests/app/display/TavrelRun.h"
+#include "app/shell/GameSetting.h"
 #include "stage/platform/storage/Configuration.h"
 #include "stage/platform/storage/FileUtils.h"
 
@@ -347,7 +347,7 @@ TEST_P(LongTextRun, WrapsAndStaysInsideItsBoxCentred) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LongTextRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& info) { return sizeName(info.param); });
+                         [](const auto& test) { return sizeName(test.param); });
 
 // ---- Typing, return, submit, save and the list --------------------------------------------------
 

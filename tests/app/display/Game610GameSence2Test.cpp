@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/display/InProcessScreen.h"
-#include "display/Game610GameSence2.h"
-#include "display/Game610GameSence3.h"
-#include "display/GateSence.h"
-#include "shell/GameSetting.h"
+#include "tests/app/display/InProcessScreen.h"
+#include "app/display/Game610GameSence2.h"
+#include "app/display/Game610GameSence3.h"
+#include "app/display/GateSence.h"
+#include "app/shell/GameSetting.h"
 #include "stage/action/Action.h"
 #include "stage/base/Ref.h"
 #include "stage/node/Label.h"
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, StartActionReset,
                                            ResetCase{"HopToFade", 5, 6}, ResetCase{"SpinToStill", 4, 1},
                                            ResetCase{"PulseToOutOfRange", 3, 7}, ResetCase{"FadeToZero", 6, 0},
                                            ResetCase{"StillToSpin", 1, 4}, ResetCase{"BlinkToBlink", 2, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Only 2 to 6 build an action; 1 and anything else stand still.
 TEST(MakeAction, OnlyTheTableIndexesMove) {

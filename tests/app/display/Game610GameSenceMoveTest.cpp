@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display/InProcessScreen.h"
-#include "display/Game610GameSence.h"
-#include "shell/GameSetting.h"
+#include "tests/app/display/InProcessScreen.h"
+#include "app/display/Game610GameSence.h"
+#include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/storage/UserDefault.h"
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Passes, PassArithmetic,
                              PassCase{"OtherSpeedIndex", 2400, 0, 1, 9, {2400, 0, 4, 600}},
                              PassCase{"FractionalSpeedIndex", 800, 0, 2, 2.5f, {0, 800, 4, 200}},
                              PassCase{"ZeroSpeedIndex", 800, 400, 1, 0, {1000, -200, 4, 300}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The passes the screen runs with the stored text and way: the banner starts just outside one
 // edge, crosses the middle at half the pass, and the next pass starts again from the same edge
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(RealPasses, ScreenPasses,
                                            ScreenPassCase{"WideLeft800", 800, 480, wideText(), 1},
                                            ScreenPassCase{"WideRight2400", 2400, 1080, wideText(), 2},
                                            ScreenPassCase{"ShortRight800", 800, 480, "Hi", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The panel's button whose position is the design point (fx, fy).
 stage::ui::Button* buttonAt(stage::Node* panel, float fx, float fy) {

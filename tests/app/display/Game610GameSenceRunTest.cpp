@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
-#include "shell/GameSetting.h"
+#include "tests/app/display/TavrelRun.h"
+#include "app/shell/GameSetting.h"
 #include "stage/platform/storage/Configuration.h"
 #include "stage/platform/storage/FileUtils.h"
 
@@ -192,8 +192,8 @@ TEST_P(FreshInstallRun, DefaultsAndPassesOverTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FreshInstallRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         [](const auto& test) {
+                             return std::to_string(test.param.w) + "x" + std::to_string(test.param.h);
                          });
 
 // ---- Choices in mid-pass ----------------------------------------------------------------------
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         MidPassCase{"FontColour3", colorX(3), kFontColorY, GameSetting::userSelectdFontColorIndex.name, 3, false,
                     false},
         MidPassCase{"Background4", colorX(4), kBgColorY, GameSetting::userSelectdBgColorIndex.name, 4, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The same colour twice plays the wrong sound and changes nothing; a new one is shown at once.
 TEST_F(ScrollScreenRun, SameColourTwiceIsWrong) {
@@ -373,8 +373,8 @@ TEST_P(PanelRun, HideSwipeAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PanelRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         [](const auto& test) {
+                             return std::to_string(test.param.w) + "x" + std::to_string(test.param.h);
                          });
 
 // Submit is enabled at start, disabled while the edit box is empty, and shows the typed text.

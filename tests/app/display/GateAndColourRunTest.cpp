@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
+#include "tests/app/display/TavrelRun.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ TEST_P(GateRun, BackPictureAndBackKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, GateRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& info) { return sizeName(info.param); });
+                         [](const auto& test) { return sizeName(test.param); });
 
 // ---- Colour screen ------------------------------------------------------------------------------
 
@@ -214,7 +214,7 @@ TEST_P(ColourRun, ChoosingHidingAndClosing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ColourRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& info) { return sizeName(info.param); });
+                         [](const auto& test) { return sizeName(test.param); });
 
 // The scrolling text screen's background and the colour screen's are stored apart.
 TEST_F(ModesRun, BackgroundsOfTheTwoScreensAreIndependent) {

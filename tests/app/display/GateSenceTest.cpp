@@ -2,8 +2,8 @@
 // window's bottom edge, and the bar must still be drawn where the window shows it.
 #include <gtest/gtest.h>
 
-#include "app/display/InProcessScreen.h"
-#include "display/GateSence.h"
+#include "tests/app/display/InProcessScreen.h"
+#include "app/display/GateSence.h"
 #include "stage/ui/ListView.h"
 
 namespace {

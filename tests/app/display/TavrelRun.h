@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/JsonLite.h"
+#include "tests/host/JsonLite.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/UserDefault.h"
 

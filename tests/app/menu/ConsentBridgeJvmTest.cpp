@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/menu/ConsentTestSupport.h"
+#include "tests/app/menu/ConsentTestSupport.h"
 #include "stage/platform/system/JniHelper.h"
 
 namespace consenttest {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/menu/ConsentTestSupport.h"
+#include "tests/app/menu/ConsentTestSupport.h"
 
 namespace consenttest {
 namespace {

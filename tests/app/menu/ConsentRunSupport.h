@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
-#include "app/menu/SwitchServer.h"
-#include "shell/GameSetting.h"
+#include "tests/app/display/TavrelRun.h"
+#include "tests/app/menu/SwitchServer.h"
+#include "app/shell/GameSetting.h"
 
 namespace consentrun {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu/ConsentRunSupport.h"
+#include "tests/app/menu/ConsentRunSupport.h"
 
 namespace consentrun {
 namespace {

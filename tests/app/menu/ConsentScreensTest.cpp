@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/menu/ConsentTestSupport.h"
+#include "tests/app/menu/ConsentTestSupport.h"
 #include "stage/render/Renderer.h"
 
 namespace consenttest {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu/ConsentTestSupport.h"
+#include "tests/app/menu/ConsentTestSupport.h"
 
 namespace consenttest {
 namespace {

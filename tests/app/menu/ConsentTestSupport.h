@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/menu/SwitchServer.h"
-#include "app/shell/ShellTestSupport.h"
-#include "menu/ConsentFlow.h"
-#include "menu/DialogParts.h"
-#include "menu/MenuSence.h"
-#include "shell/GameSetting.h"
-#include "shell/SceneFrame.h"
+#include "tests/app/menu/SwitchServer.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "app/menu/ConsentFlow.h"
+#include "app/menu/DialogParts.h"
+#include "app/menu/MenuSence.h"
+#include "app/shell/GameSetting.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/base/MainQueue.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Label.h"
@@ -26,7 +26,7 @@
 namespace consenttest {
 
 // Carries the consent flow as the menu does: dialogs over a hub button and a start button.
-class ConsentProbeSence : public stage::Layer, public ConsentFlow::Host {
+class ConsentProbeSence : public ScreenLayer, public ConsentFlow::Host {
 public:
     static int baseModeCount;  // the process-wide count of basic-mode notices
     static bool popupOpen;     // the web page popup's flag
@@ -50,7 +50,7 @@ public:
         flow.dropPendingAnswers();
         stage::Layer::cleanup();
     }
-    bool onTouchBegan(stage::Touch* touch, stage::Event*) {
+    bool onTouchBegan(stage::Touch* touch, stage::Event*) override {
         const stage::Vec2 p = SceneFrame::touchPoint(touch);
         if (flow.dispatchTouch(p)) return true;
         if (DialogParts::isHit(start, p)) ++menuTaps;

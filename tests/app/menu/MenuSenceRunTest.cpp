@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
-#include "shell/GameSetting.h"
+#include "tests/app/display/TavrelRun.h"
+#include "app/shell/GameSetting.h"
 
 namespace {
 
@@ -183,8 +183,8 @@ TEST_P(MenuLayoutRun, EveryNodeOfTheLayoutAtItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MenuLayoutRun, ::testing::Values(std::pair{800, 480}, std::pair{2400, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         [](const auto& test) {
+                             return std::to_string(test.param.first) + "x" + std::to_string(test.param.second);
                          });
 
 // ---- Animations ----------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The menu inside the test process, for what the runner cannot reach: the web page popup over the
 // menu and the back key, the way out to the mode list (no star after the tap, the stored item),
 // pictures the loading screen did not load, and the hidden sound switch's tap action.
-#include "menu/MenuSence.h"
+#include "app/menu/MenuSence.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "account/MySence.h"
-#include "app/display/InProcessScreen.h"
-#include "display/GateSence.h"
-#include "shell/GameSetting.h"
+#include "app/account/MySence.h"
+#include "tests/app/display/InProcessScreen.h"
+#include "app/display/GateSence.h"
+#include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
@@ -21,7 +21,7 @@
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/WebView.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 

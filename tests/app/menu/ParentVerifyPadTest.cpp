@@ -2,7 +2,7 @@
 // checked against the unlock sum, with its sounds, marks, clear and close buttons.
 #include <string>
 
-#include "app/menu/ConsentTestSupport.h"
+#include "tests/app/menu/ConsentTestSupport.h"
 
 namespace consenttest {
 namespace {

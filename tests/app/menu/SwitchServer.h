@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "support/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 
 namespace switchserver {
 

@@ -3,7 +3,7 @@
 // is dropped.
 #include <string>
 
-#include "app/menu/ConsentTestSupport.h"
+#include "tests/app/menu/ConsentTestSupport.h"
 
 namespace consenttest {
 namespace {

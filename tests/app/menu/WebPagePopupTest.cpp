@@ -1,6 +1,6 @@
 // The web page popup on a running scene: what it is made of and where, its open flag, its close
 // button, stacking, and the policy-page step with offline pages off and on.
-#include "menu/WebPagePopup.h"
+#include "app/menu/WebPagePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display/InProcessScreen.h"
+#include "tests/app/display/InProcessScreen.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/storage/AppSettings.h"
 #include "stage/platform/system/Observer.h"
@@ -16,7 +16,7 @@
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/WebView.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 
@@ -205,6 +205,6 @@ TEST(WebPagePopupWithoutScene, BuildsNothingAndLeavesTheFlagDown) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, WebPagePopupTest,
                          ::testing::Values(SizeCase{"Design", 800, 480}, SizeCase{"Wide", 2400, 1080}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

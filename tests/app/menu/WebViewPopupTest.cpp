@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "app/display/InProcessScreen.h"
-#include "menu/MenuSence.h"
-#include "menu/WebPagePopup.h"
+#include "tests/app/display/InProcessScreen.h"
+#include "app/menu/MenuSence.h"
+#include "app/menu/WebPagePopup.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/render/Renderer.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/WebView.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace {
 

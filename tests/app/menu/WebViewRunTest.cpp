@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
+#include "tests/app/display/TavrelRun.h"
 
 namespace {
 

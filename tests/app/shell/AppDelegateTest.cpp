@@ -1,12 +1,12 @@
-#include "shell/AppDelegate.h"
+#include "app/shell/AppDelegate.h"
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
-#include "menu/MenuSence.h"
-#include "shell/AppEntry.h"
-#include "shell/GameSetting.h"
-#include "shell/LoadingSence.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "app/menu/MenuSence.h"
+#include "app/shell/AppEntry.h"
+#include "app/shell/GameSetting.h"
+#include "app/shell/LoadingSence.h"
 #include "stage/action/Action.h"
 #include "stage/director/SceneRegistry.h"
 #include "stage/director/Transition.h"

@@ -1,10 +1,10 @@
-#include "shell/GameSetting.h"
+#include "app/shell/GameSetting.h"
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
-#include "account/CommentSence.h"
-#include "shell/SceneFrame.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "app/account/CommentSence.h"
+#include "app/shell/SceneFrame.h"
 
 namespace {
 

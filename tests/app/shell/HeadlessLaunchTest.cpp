@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ShellTestSupport.h"
-#include "host/JsonLite.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/host/JsonLite.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "shell/LoadingSence.h"
+#include "app/shell/LoadingSence.h"
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "LoadingSenceTestPictures.h"
-#include "ShellTestSupport.h"
-#include "menu/MenuSence.h"
+#include "tests/app/shell/LoadingSenceTestPictures.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "app/menu/MenuSence.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"

@@ -1,4 +1,4 @@
-#include "shell/SceneFrame.h"
+#include "app/shell/SceneFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "ShellTestSupport.h"
+#include "tests/app/shell/ShellTestSupport.h"
 #include "stage/director/Transition.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
@@ -20,7 +20,7 @@ namespace {
 class SceneFrameTest : public shelltest::ShellTest {};
 
 // A screen of the common frame that records what reaches it.
-class ProbeSence : public stage::Layer {
+class ProbeSence : public ScreenLayer {
 public:
     static float period;  // handed to finishInit
     static stage::Scene* createScene() { return SceneFrame::createScene<ProbeSence>(); }
@@ -29,9 +29,9 @@ public:
         if (!SceneFrame::beginInit(this, winSize, texts)) return false;
         return SceneFrame::finishInit(this, period);
     }
-    void keyback() { ++backs; }
+    void keyback() override { ++backs; }
     void update(float) override { ++ticks; }
-    void onTouchEnded(stage::Touch*, stage::Event*) { ++touchEnds; }
+    void onTouchEnded(stage::Touch*, stage::Event*) override { ++touchEnds; }
 
     int backs = 0;
     int ticks = 0;
@@ -42,16 +42,16 @@ public:
 float ProbeSence::period = SceneFrame::kDefaultPeriod;
 
 // A screen that declines every touch with its own touch-began callback.
-class DecliningSence : public stage::Layer {
+class DecliningSence : public ScreenLayer {
 public:
     static DecliningSence* create() { return SceneFrame::create<DecliningSence>(); }
     bool init() override {
         if (!SceneFrame::beginInit(this, winSize, texts)) return false;
         return SceneFrame::finishInit(this);
     }
-    void keyback() {}
-    bool onTouchBegan(stage::Touch*, stage::Event*) { return false; }
-    void onTouchEnded(stage::Touch*, stage::Event*) { ++touchEnds; }
+    void keyback() override {}
+    bool onTouchBegan(stage::Touch*, stage::Event*) override { return false; }
+    void onTouchEnded(stage::Touch*, stage::Event*) override { ++touchEnds; }
     int touchEnds = 0;
     stage::Size winSize;
     stage::Configuration* texts = nullptr;
@@ -65,7 +65,7 @@ public:
 };
 
 // A screen with one button whose handler follows the frame: click sound on the ended event only.
-class ButtonSence : public stage::Layer {
+class ButtonSence : public ScreenLayer {
 public:
     static ButtonSence* create() { return SceneFrame::create<ButtonSence>(); }
     bool init() override {
@@ -80,9 +80,34 @@ public:
         addChild(button);
         return SceneFrame::finishInit(this);
     }
-    void keyback() {}
+    void keyback() override {}
     stage::ui::Button* button = nullptr;
     int clicks = 0;
+    stage::Size winSize;
+    stage::Configuration* texts = nullptr;
+};
+
+// A screen that writes down every callback that reaches it, in order; its own key callback replaces
+// the frame's back key handling.
+class RecordingSence : public ScreenLayer {
+public:
+    static RecordingSence* create() { return SceneFrame::create<RecordingSence>(); }
+    bool init() override {
+        if (!SceneFrame::beginInit(this, winSize, texts)) return false;
+        return SceneFrame::finishInit(this);
+    }
+    void keyback() override { calls += "back "; }
+    bool onTouchBegan(stage::Touch*, stage::Event*) override {
+        calls += "began ";
+        return true;
+    }
+    void onTouchMoved(stage::Touch*, stage::Event*) override { calls += "moved "; }
+    void onTouchEnded(stage::Touch*, stage::Event*) override { calls += "ended "; }
+    void onTouchCancelled(stage::Touch*, stage::Event*) override { calls += "cancelled "; }
+    void onKeyReleased(stage::KeyCode code, stage::Event*) override {
+        calls += "key" + std::to_string(static_cast<int>(code)) + " ";
+    }
+    std::string calls;
     stage::Size winSize;
     stage::Configuration* texts = nullptr;
 };
@@ -152,6 +177,24 @@ TEST_F(SceneFrameTest, TouchBeganClaimsTheTouchUnlessTheScreenDeclines) {
     dispatcher->touchBegan(2, stage::Vec2(100, 100));
     dispatcher->touchEnded(2, stage::Vec2(100, 100));
     EXPECT_EQ(declining->touchEnds, 0);
+}
+
+TEST_F(SceneFrameTest, EveryCallbackReachesTheScreensOverride) {
+    RecordingSence* screen = RecordingSence::create();
+    ASSERT_NE(screen, nullptr);
+    show(sceneWith(screen));
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->touchBegan(1, stage::Vec2(100, 100));
+    dispatcher->touchMoved(1, stage::Vec2(120, 100));
+    dispatcher->touchEnded(1, stage::Vec2(140, 100));
+    dispatcher->touchBegan(2, stage::Vec2(300, 300));
+    dispatcher->touchCancelled(2, stage::Vec2(300, 300));
+    dispatcher->keyPressed(KeyCode::BACK);
+    dispatcher->keyReleased(KeyCode::BACK);
+    dispatcher->keyPressed(KeyCode::A);
+    dispatcher->keyReleased(KeyCode::A);
+    // The screen's own key callback stands in for the frame's: the back key does not reach keyback().
+    EXPECT_EQ(screen->calls, "began moved ended began cancelled key6 key124 ");
 }
 
 TEST_F(SceneFrameTest, PeriodicCallbackRunsAtTheGivenInterval) {

@@ -20,7 +20,7 @@
 #include "stage/platform/storage/UserDefault.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/render/TextureCache.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 
 namespace shelltest {
 

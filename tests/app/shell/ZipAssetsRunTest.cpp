@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
-#include "support/TestZip.h"
+#include "tests/app/display/TavrelRun.h"
+#include "tests/support/TestZip.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/ShellTestSupport.h"
+#include "tests/app/shell/ShellTestSupport.h"
 #include "stage/ui/Button.h"
-#include "texts/Game610TopicListSence.h"
-#include "texts/SqliteManager.h"
+#include "app/texts/Game610TopicListSence.h"
+#include "app/texts/SqliteManager.h"
 
 namespace {
 

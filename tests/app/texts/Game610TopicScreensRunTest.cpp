@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/display/TavrelRun.h"
-#include "shell/GameSetting.h"
+#include "tests/app/display/TavrelRun.h"
+#include "app/shell/GameSetting.h"
 #include "stage/platform/storage/Configuration.h"
 
 namespace {
@@ -375,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(SpecialTexts, TopicTextsRun,
                                            TextCase{"Chinese", "欢迎光临，今天打折"},
                                            TextCase{"Chinese50", repeat("汉", 50), repeat("汉", 51)},
                                            TextCase{"Emoji", "🎉❤️😀 party"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 

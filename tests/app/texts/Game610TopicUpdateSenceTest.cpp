@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/display/InProcessScreen.h"
-#include "app/shell/ShellTestSupport.h"
+#include "tests/app/display/InProcessScreen.h"
+#include "tests/app/shell/ShellTestSupport.h"
 #include "stage/node/Label.h"
-#include "util/GameUtil.h"
+#include "app/util/GameUtil.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
-#include "texts/Game610TopicListSence.h"
-#include "texts/Game610TopicUpdateSence.h"
-#include "texts/SqliteManager.h"
+#include "app/texts/Game610TopicListSence.h"
+#include "app/texts/Game610TopicUpdateSence.h"
+#include "app/texts/SqliteManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "texts/SqliteManager.h"
+#include "app/texts/SqliteManager.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "util/DateUtils.h"
+#include "app/util/DateUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/GYPoint.h"
+#include "app/util/GYPoint.h"
 
 #include <gtest/gtest.h>
 

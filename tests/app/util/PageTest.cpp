@@ -1,4 +1,4 @@
-#include "util/Page.h"
+#include "app/util/Page.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
-#include "support/TestZip.h"
+#include "tests/support/TestZip.h"
 
 namespace fs = std::filesystem;
 using stage::FileUtils;

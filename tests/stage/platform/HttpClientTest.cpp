@@ -24,7 +24,7 @@
 
 #include "stage/base/MainQueue.h"
 #include "stage/platform/system/Observer.h"
-#include "support/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 
 namespace fs = std::filesystem;
 using stage::HttpClient;

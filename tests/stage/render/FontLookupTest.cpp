@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"
 #include "stage/render/fonts/fontconfig/FontconfigLookup.h"

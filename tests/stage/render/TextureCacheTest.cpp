@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/base/MainQueue.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Texture2D.h"

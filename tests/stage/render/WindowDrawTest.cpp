@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/DrawList.h"
@@ -232,8 +232,8 @@ TEST_P(WindowDrawTest, FallbackFontGlyphsAreRedrawnWhereTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(Presenters, WindowDrawTest,
                          ::testing::Values(WindowPresenter::Kind::SURFACE, WindowPresenter::Kind::TEXTURE),
-                         [](const ::testing::TestParamInfo<WindowPresenter::Kind>& info) {
-                             return info.param == WindowPresenter::Kind::SURFACE ? std::string("WindowSurface")
+                         [](const ::testing::TestParamInfo<WindowPresenter::Kind>& test) {
+                             return test.param == WindowPresenter::Kind::SURFACE ? std::string("WindowSurface")
                                                                                  : std::string("RendererTexture");
                          });
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/input/EventListener.h"
 #include "stage/node/Label.h"
 #include "stage/ui/Button.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/base/Utf8.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/Label.h"

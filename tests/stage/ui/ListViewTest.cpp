@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "../render/StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/input/TextInput.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "../render/StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/base/MainQueue.h"
 #include "stage/input/EventListener.h"
 #include "stage/platform/net/HttpClient.h"
@@ -26,8 +26,8 @@
 #include "stage/ui/web/HtmlBounds.h"
 #include "stage/ui/web/HtmlContainer.h"
 #include "stage/ui/web/HtmlPage.h"
+#include "tests/support/TestCertificates.h"
 #include "stage/ui/web/PageImages.h"
-#include "support/TestCertificates.h"
 
 using namespace stage;
 using stage::ui::WebView;

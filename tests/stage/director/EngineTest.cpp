@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/stage/CoreFixture.h"
 #include "stage/base/EngineSlot.h"
 #include "stage/base/MainQueue.h"
 #include "stage/director/Engine.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/stage/CoreFixture.h"
 #include "stage/action/Action.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/input/EventListener.h"
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {-40, -15, 200, 100},
                       {-40, -15}},
         TransformCase{"negativeScaleFlips", {0, 0}, {0, 0}, {100, 50}, -1, 1, 0, false, {-100, 0, 100, 50}, {0, 0}}),
-    [](const ::testing::TestParamInfo<TransformCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TransformCase>& test) { return std::string(test.param.name); });
 
 TEST_F(CoreTest, NestedTransformsConvertBothWays) {
     Node* parent = Node::create();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/stage/CoreFixture.h"
 #include "stage/action/Action.h"
 #include "stage/director/Transition.h"
 #include "stage/input/EventListener.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/node/Label.h"
 #include "stage/render/GlyphCache.h"
 

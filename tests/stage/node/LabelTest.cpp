@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/base/Utf8.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"

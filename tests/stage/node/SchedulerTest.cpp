@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/stage/CoreFixture.h"
 #include "stage/node/Scheduler.h"
 
 using namespace stage;

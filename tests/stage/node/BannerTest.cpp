@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/base/Utf8.h"
 #include "stage/node/Label.h"
 #include "stage/render/GlyphCache.h"

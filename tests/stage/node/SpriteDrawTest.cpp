@@ -1,7 +1,7 @@
 // Sprites drawn headless: place, scale, rotation, anchor, tint, opacity, z-order, visibility.
 #include <vector>
 
-#include "StageFixture.h"
+#include "tests/stage/StageFixture.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/Texture2D.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/stage/CoreFixture.h"
 #include "stage/action/Action.h"
 #include "stage/base/MainQueue.h"
 #include "stage/director/Application.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFixture.h"
+#include "tests/stage/CoreFixture.h"
 #include "stage/action/Action.h"
 
 using namespace stage;
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
         EndStateCase{"BlinkBackToHidden", 1.f, [](Node* n) { n->setVisible(false); },
                      [] { return Blink::create(1.f, 3); }, nullptr, [](Node* n) { EXPECT_FALSE(n->isVisible()); }}),
-    [](const ::testing::TestParamInfo<EndStateCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EndStateCase>& test) { return std::string(test.param.name); });
 
 TEST_F(CoreTest, BlinkTogglesTheGivenNumberOfTimes) {
     Scene* scene = Scene::create();

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stage/base/Lifetime.h"
+#include "stage/base/MainQueue.h"
+
+using namespace stage;
+
+namespace {
+
+TEST(MainQueueThreaded, TasksFromManyThreadsRunOnTheMainThreadInPostingOrder) {
+    MainQueue& queue = MainQueue::instance();
+    queue.clear();
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2000;
+    std::vector<std::vector<int>> seen(kThreads);  // touched only by tasks, on this thread
+    const std::thread::id mainId = std::this_thread::get_id();
+    int offMain = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                queue.post([&, t, i] {
+                    if (std::this_thread::get_id() != mainId) ++offMain;
+                    seen[static_cast<size_t>(t)].push_back(i);
+                });
+            }
+        });
+    }
+    size_t ran = 0;
+    const size_t total = static_cast<size_t>(kThreads) * kPerThread;
+    while (ran < total) {
+        ran += queue.runPending();
+        std::this_thread::yield();
+    }
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(queue.runPending(), 0u);
+    EXPECT_EQ(offMain, 0);
+    for (const auto& s : seen) {
+        ASSERT_EQ(s.size(), static_cast<size_t>(kPerThread));
+        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(s[static_cast<size_t>(i)], i);
+    }
+}
+
+// A task for a receiver runs while the receiver lives, and is dropped once it is destroyed or
+// renewed, also when it was posted from another thread.
+TEST(MainQueueThreaded, ATaskForAGoneReceiverIsDropped) {
+    MainQueue& queue = MainQueue::instance();
+    queue.clear();
+    std::string ran;
+    auto page = std::make_unique<Lifetime>();
+    Lifetime menu;
+    queue.post(page->ref(), [&] { ran += "page "; });
+    queue.post(menu.ref(), [&] { ran += "menu "; });
+    std::thread([&, ref = page->ref()] { queue.post(ref, [&] { ran += "page-from-worker "; }); }).join();
+    queue.post(LifetimeRef(), [&] { ran += "anyone "; });
+    page.reset();
+    menu.renew();
+    queue.post(menu.ref(), [&] { ran += "menu-again "; });
+    EXPECT_EQ(queue.runPending(), 5u);
+    EXPECT_EQ(ran, "anyone menu-again ");
+}
+
+TEST(MainQueueThreaded, TaskPostedWhileRunningWaitsForTheNextRun) {
+    MainQueue& queue = MainQueue::instance();
+    queue.clear();
+    int second = 0;
+    queue.post([&] {
+        std::thread poster([&] { queue.post([&] { ++second; }); });
+        poster.join();
+    });
+    EXPECT_EQ(queue.runPending(), 1u);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(queue.pendingCount(), 1u);
+    EXPECT_EQ(queue.runPending(), 1u);
+    EXPECT_EQ(second, 1);
+}
+
+// A budgeted lane hands out at most its budget a run, in its own order, without holding up the
+// default lane; what it holds back runs ahead of what it gets later, and a clear drops it.
+TEST(MainQueueThreaded, ALaneBudgetSpreadsItsTasksOverRunsInOrder) {
+    MainQueue& queue = MainQueue::instance();
+    queue.clear();
+    const MainQueue::Lane lane = queue.addLane();
+    EXPECT_EQ(queue.getBudget(lane), 0u);
+    queue.setBudget(lane, 2);
+    queue.setBudget(MainQueue::kDefaultLane, 1);  // ignored: the default lane has no budget
+    EXPECT_EQ(queue.getBudget(MainQueue::kDefaultLane), 0u);
+    std::string log;
+    auto task = [&log](char c) { return [&log, c] { log.push_back(c); }; };
+    // Posted from another thread, as the loader does.
+    std::thread poster([&] {
+        queue.post(lane, task('a'));
+        queue.post(task('1'));
+        queue.post(lane, task('b'));
+        queue.post(lane, task('c'));
+        queue.post(task('2'));
+        queue.post(lane, task('d'));
+        queue.post(task('3'));
+    });
+    poster.join();
+    EXPECT_EQ(queue.runPending(), 5u);
+    EXPECT_EQ(log, "a1b23");
+    queue.post(lane, task('e'));
+    queue.post(task('4'));
+    EXPECT_EQ(queue.runPending(), 3u);
+    EXPECT_EQ(log, "a1b23cd4");
+    EXPECT_EQ(queue.runPending(), 1u);
+    EXPECT_EQ(log, "a1b23cd4e");
+
+    for (char c : std::string("fgh")) queue.post(lane, task(c));
+    queue.runPending();
+    EXPECT_EQ(log, "a1b23cd4efg");
+    queue.clear();  // drops the held-back h
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    queue.setBudget(lane, 0);  // no limit
+    for (char c : std::string("ijk")) queue.post(lane, task(c));
+    EXPECT_EQ(queue.runPending(), 3u);
+    EXPECT_EQ(log, "a1b23cd4efgijk");
+}
+
+}  // namespace
