@@ -280,12 +280,12 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
     }
 }
 
-// A file system that really runs full (a small tmpfs, where one can be mounted).
+// A file system that really runs full (a small tmpfs; the suite runs as root, as its set-up does).
 TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
     const std::string mnt = dir_ + "small";
     fs::create_directory(mnt);
-    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "no right to mount a file system here: " << strerror(errno);
+    ASSERT_EQ(::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k"), 0)
+        << "cannot mount a small file system (the suite needs root): " << strerror(errno);
     struct Unmount {
         std::string at;
         ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
