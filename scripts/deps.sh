@@ -10,7 +10,7 @@ packages=(
   openjdk-17-jdk-headless
   libcpp-httplib-dev openssl
   liblitehtml-dev
-  xvfb xdotool lame
+  xvfb xdotool xclip openbox lame
 )
 missing=()
 for p in "${packages[@]}"; do

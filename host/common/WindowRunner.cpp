@@ -33,6 +33,29 @@ double secondsNow() {
 
 stage::EventDispatcher* dispatcher() { return stage::Director::getInstance()->getEventDispatcher(); }
 
+// Ctrl+V / Shift+Insert paste the clipboard's text into the box being edited, Ctrl+C copies its
+// text; true when the key was one of them.
+bool clipboardKey(const SDL_KeyboardEvent& key) {
+    const Uint16 mod = key.keysym.mod;
+    const bool ctrl = (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool paste = (ctrl && sym == SDLK_v) || ((mod & KMOD_SHIFT) != 0 && !ctrl && sym == SDLK_INSERT);
+    const bool copy = ctrl && (sym == SDLK_c || sym == SDLK_INSERT);
+    if (!paste && !copy) return false;
+    stage::TextInput& input = stage::TextInput::instance();
+    if (key.type != SDL_KEYDOWN || !input.current()) return true;
+    if (paste) {
+        if (char* text = SDL_GetClipboardText()) {
+            input.paste(text);
+            SDL_free(text);
+        }
+    } else if (!key.repeat) {
+        const std::string text = input.copy();
+        if (!text.empty()) SDL_SetClipboardText(text.c_str());
+    }
+    return true;
+}
+
 }  // namespace
 
 WindowRunner::WindowRunner(HostOptions options) : options_(std::move(options)) { options_.headless = false; }
@@ -144,7 +167,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return status;
     }
-    // Text typed through the system (an input method included) arrives as text events.
+    // Text typed through the system (an input method included) arrives as text events; what an
+    // input method composes, however long, as text-editing events.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_StartTextInput();
 
     double next = secondsNow();
@@ -174,6 +199,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         clock_ += dt;
         host_.frame(static_cast<float>(dt));
         ++frames;
+        placeCandidateWindow();
         if (frameHook_) frameHook_(frames);
         if (frameLimit_ && frames >= frameLimit_) break;
     }
@@ -195,6 +221,20 @@ void WindowRunner::waitForEvents(double seconds) {
     }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) handleEvent(event);
+}
+
+void WindowRunner::placeCandidateWindow() {
+    // The input method's candidate window goes at the caret of the box being edited.
+    stage::Rect caret;
+    if (!window_ || !stage::TextInput::instance().caretRect(caret)) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_Rect r{int(std::lround(caret.getMinX())), int(std::lround(float(h) - caret.getMaxY())),
+               std::max(1, int(std::lround(caret.size.width))), std::max(1, int(std::lround(caret.size.height)))};
+    const std::array<int, 4> at{r.x, r.y, r.w, r.h};
+    if (at == candidateRect_) return;
+    candidateRect_ = at;
+    SDL_SetTextInputRect(&r);
 }
 
 void WindowRunner::handleEvent(const SDL_Event& event) {
@@ -235,11 +275,17 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             for (const std::string& cp : splitCodePoints(event.text.text)) stage::TextInput::instance().insertText(cp);
             break;
+        case SDL_TEXTEDITING: stage::TextInput::instance().compose(event.edit.text); break;
+        case SDL_TEXTEDITING_EXT:
+            stage::TextInput::instance().compose(event.editExt.text ? event.editExt.text : "");
+            SDL_free(event.editExt.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = event.type == SDL_KEYDOWN;
             SDL_Keycode sym = event.key.keysym.sym;
             stage::TextInput& input = stage::TextInput::instance();
+            if (clipboardKey(event.key)) break;
             if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
                 if (event.key.repeat) break;
                 if (down)

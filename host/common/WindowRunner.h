@@ -7,6 +7,7 @@
 // background it runs no frames and sleeps until an event. Each frame is drawn like the scripted
 // runner's, but only where it changed, and only that is shown (the window's renderer keeps track
 // of what changed).
+#include <array>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -55,6 +56,7 @@ private:
     void closeWindow();
     // Sleeps until an event arrives (and handles it) or the time is up.
     void waitForEvents(double seconds);
+    void placeCandidateWindow();
 
     HostOptions options_;
     AppHost host_;
@@ -69,6 +71,7 @@ private:
     bool driverWaits_ = false;  // the video driver sleeps in SDL_WaitEventTimeout (not a poll)
     stage::WindowPresenter::Kind presenterKind_ = stage::WindowPresenter::Kind::AUTO;
     bool settle_ = false;
+    std::array<int, 4> candidateRect_{-1, -1, 0, 0};  // the candidate window's place (x, y, w, h)
 };
 
 }  // namespace host

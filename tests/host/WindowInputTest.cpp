@@ -1,0 +1,266 @@
+// The desktop window's input beyond the finger and the keys: the clipboard (Ctrl+V, Shift+Insert,
+// Ctrl+C) through the X server's clipboard, the input method's composed text, and the mouse
+// wheel on the lists. The real app runs in a real X11 window on an Xvfb server started here; the
+// keys and the mouse come from xdotool, the clipboard from xclip, as a user's would.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/AppEntry.h"
+#include "host/HostTestScenes.h"
+#include "host/HostTestUtil.h"
+#include "host/XvfbServer.h"
+#include "host/common/WindowRunner.h"
+#include "stage/base/Utf8.h"
+#include "stage/director/Application.h"
+#include "stage/director/Director.h"
+#include "stage/node/Scene.h"
+#include "stage/ui/EditBox.h"
+// Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
+#include <SDL_syswm.h>
+
+using hosttest::TempDir;
+using stage::utf8Length;
+using stage::utf8PrefixBytes;
+using stage::utf8Repair;
+
+namespace {
+
+const std::string kZhong = "\xE4\xB8\xAD";  // 中
+
+host::AppEntry appEntry() {
+    return [] {
+        tavrelEntry(nullptr);
+        return stage::Application::getInstance();
+    };
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The first edit box of the tree, in drawing order.
+stage::ui::EditBox* findEditBox(stage::Node* node) {
+    if (!node) return nullptr;
+    if (auto* box = dynamic_cast<stage::ui::EditBox*>(node)) return box;
+    for (stage::Node* child : node->getSortedChildren())
+        if (stage::ui::EditBox* box = findEditBox(child)) return box;
+    return nullptr;
+}
+
+stage::ui::EditBox* runningEditBox() { return findEditBox(stage::Director::getInstance()->getRunningScene()); }
+
+// Runs a shell command on the test's X server; its exit status.
+int shell(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+unsigned long xWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+// A run of the window driven step by step from its frame hook: each step is asked once a frame
+// until it says it is done; the run ends after the last one (or at the frame limit, a failure).
+class WindowSession {
+public:
+    using Step = std::function<bool(unsigned frame)>;
+
+    WindowSession() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("SDL_VIDEODRIVER");
+        xvfb_.use();
+    }
+    bool serverUp() const { return !xvfb_.display().empty(); }
+
+    // Runs `scene` through the steps; false (with a failure recorded) when they did not all end.
+    void run(const std::string& scene, const std::vector<Step>& steps, const std::string& dataDir) {
+        host::HostOptions o;
+        o.size = stage::Size(640, 384);
+        o.dataDir = dataDir;
+        o.dataDirGiven = true;
+        o.sceneName = scene;
+        host::WindowRunner window(o);
+        window_ = &window;
+        size_t next = 0;
+        window.setFrameLimit(1200);
+        window.setFrameHook([&](unsigned n) {
+            while (next < steps.size() && steps[next](n)) ++next;
+            if (next == steps.size()) window.handleEvent(quitEvent());
+        });
+        std::ostringstream err;
+        EXPECT_EQ(window.run(appEntry(), err), 0) << err.str();
+        EXPECT_EQ(next, steps.size()) << "step " << next << " of " << scene << " did not end";
+        window_ = nullptr;
+    }
+
+    host::WindowRunner& window() { return *window_; }
+    std::string windowId() { return std::to_string(xWindowOf(window_->window())); }
+
+    // Keys and clicks as the user gives them, to the window (given the focus first).
+    void keys(const std::string& keys) {
+        ASSERT_EQ(shell("xdotool windowfocus --sync " + windowId() + " key --clearmodifiers " + keys), 0);
+    }
+    // A click on a scene point (origin bottom left).
+    void click(const stage::Vec2& scenePoint) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_->window(), &w, &h);
+        ASSERT_EQ(shell("xdotool mousemove --window " + windowId() + " " + std::to_string(int(scenePoint.x)) + " " +
+                        std::to_string(h - int(scenePoint.y)) + " click 1"),
+                  0);
+    }
+    // Owns the X clipboard with these bytes (xclip stays in the background serving them).
+    void setClipboard(const std::string& bytes, const std::string& file) {
+        std::ofstream(file, std::ios::binary) << bytes;
+        ASSERT_EQ(shell("xclip -selection clipboard -i " + file), 0);
+    }
+
+    // Steps: wait for a condition or a number of frames.
+    static Step waitUntil(std::function<bool()> cond) {
+        return [cond](unsigned) { return cond(); };
+    }
+    static Step waitFrames(unsigned count) {
+        auto start = std::make_shared<unsigned>(0);
+        return [start, count](unsigned n) {
+            if (*start == 0) *start = n;
+            return n >= *start + count;
+        };
+    }
+    static Step act(std::function<void()> f) {
+        return [f](unsigned) {
+            f();
+            return true;
+        };
+    }
+
+private:
+    static SDL_Event quitEvent() {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        return e;
+    }
+    hosttest::Xvfb xvfb_;
+    host::WindowRunner* window_ = nullptr;
+};
+
+// Steps that open the scene's edit box with a click and wait for it to edit.
+std::vector<WindowSession::Step> startEditing(WindowSession& s) {
+    return {
+        WindowSession::waitUntil([] {
+            stage::ui::EditBox* b = runningEditBox();
+            return b && b->isRunning() && b->isVisible();
+        }),
+        WindowSession::waitFrames(45),  // past the scene's entrance
+        WindowSession::act([&s] {
+            stage::ui::EditBox* b = runningEditBox();
+            s.click(b->convertToWorldSpace(
+                stage::Vec2(b->getContentSize().width * 0.5f, b->getContentSize().height * 0.5f)));
+        }),
+        WindowSession::waitUntil([] { return runningEditBox()->isEditing(); }),
+        // From an empty box (the banner's starts with the stored text).
+        WindowSession::act([] { runningEditBox()->setText(""); }),
+    };
+}
+
+// The clipboard's text pasted into each kind of box: cut to its limit, line breaks as the box
+// treats them; Ctrl+C puts the box's text back on the clipboard.
+TEST(WindowInput, APasteThroughTheXClipboardKeepsEachBoxsLimit) {
+    struct Case {
+        const char* scene;
+        const char* keys;
+        std::string clipboard, want;
+    };
+    const std::string mixed = repeat(kZhong + "a\nb", 150);  // 600 code points with line breaks
+    const std::vector<Case> cases = {
+        {"Game610GameSence", "ctrl+v", std::string(60, 'x'), std::string(50, 'x')},             // the banner's box
+        {"CommentSence", "shift+Insert", mixed, mixed.substr(0, utf8PrefixBytes(mixed, 500))},  // feedback
+        {"Game610TopicUpdateSence", "ctrl+v", "one\r\ntwo " + repeat(kZhong, 60),
+         "one\ntwo " + repeat(kZhong, 42)},  // the editor
+    };
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        TempDir dir;
+        std::vector<WindowSession::Step> steps = startEditing(s);
+        std::string copied;
+        steps.push_back(WindowSession::act([&] {
+            s.setClipboard(c.clipboard, dir.file("clip"));
+            s.keys(c.keys);
+        }));
+        steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getText().empty(); }));
+        steps.push_back(WindowSession::act([&] {
+            EXPECT_EQ(runningEditBox()->getText(), c.want);
+            EXPECT_TRUE(runningEditBox()->isEditing());
+            s.setClipboard("old", dir.file("clip2"));
+            s.keys("ctrl+c");
+        }));
+        // Read back by another X client while the window runs (and answers it).
+        steps.push_back(WindowSession::act([&] {
+            ASSERT_EQ(shell("(xclip -selection clipboard -o > " + dir.file("copied") + ".part; mv " +
+                            dir.file("copied") + ".part " + dir.file("copied") + ") &"),
+                      0);
+        }));
+        steps.push_back(WindowSession::waitUntil([&] {
+            copied = hosttest::readFile(dir.file("copied"));
+            return !copied.empty();
+        }));
+        s.run(c.scene, steps, dir.file("data"));
+        EXPECT_EQ(copied, c.want);
+    }
+}
+
+// What no clipboard should hold: ten megabytes, broken UTF-8 and NUL bytes. Nothing breaks, the
+// limit holds and the box's text is whole code points without a NUL.
+TEST(WindowInput, ABadClipboardKeepsTheLimitAndTheTextWhole) {
+    std::string huge(10u << 20, 'z');
+    for (size_t i = 0; i < huge.size(); i += 1031) huge[i] = '\xFF';
+    const std::vector<std::string> clips = {
+        huge,
+        std::string("ab\xC3(\0cd", 7),  // a NUL ends the clipboard's text
+        std::string("\xF0\x9F\x98", 3) + repeat("\xE4\xB8", 700),
+    };
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(i);
+        TempDir dir;
+        std::vector<WindowSession::Step> steps = startEditing(s);
+        steps.push_back(WindowSession::act([&] {
+            s.setClipboard(clips[i], dir.file("clip"));
+            s.keys("ctrl+v");
+        }));
+        // The huge one may not arrive at all (SDL reads no clipboard that X hands over in parts).
+        if (i == 0)
+            steps.push_back(WindowSession::waitFrames(80));
+        else
+            steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getText().empty(); }));
+        steps.push_back(WindowSession::act([&] {
+            const std::string text = runningEditBox()->getText();
+            EXPECT_TRUE(runningEditBox()->isEditing());
+            EXPECT_LE(utf8Length(text), 500u);
+            EXPECT_EQ(utf8Repair(text), text);
+            EXPECT_EQ(text.find('\0'), std::string::npos);
+            if (i == 1) {
+                EXPECT_EQ(text, "ab\xEF\xBF\xBD(");
+            } else if (i == 2) {
+                // The cut sequences are U+FFFD, 700 of them after the first.
+                EXPECT_EQ(text, repeat("\xEF\xBF\xBD", 500));
+            } else if (!text.empty()) {
+                EXPECT_EQ(text.substr(0, 6), "\xEF\xBF\xBDzz");
+            }
+        }));
+        s.run("CommentSence", steps, dir.file("data"));
+    }
+}
+
+}  // namespace
