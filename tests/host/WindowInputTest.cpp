@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
 #include "stage/node/Scene.h"
+#include "stage/render/Renderer.h"
 #include "stage/ui/EditBox.h"
 // Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
 #include <SDL_syswm.h>
@@ -260,6 +263,91 @@ TEST(WindowInput, ABadClipboardKeepsTheLimitAndTheTextWhole) {
             }
         }));
         s.run("CommentSence", steps, dir.file("data"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Event editingEvent(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    std::snprintf(e.edit.text, sizeof e.edit.text, "%s", text.c_str());
+    e.edit.start = 0;
+    e.edit.length = 0;
+    return e;
+}
+
+// The input method's text as SDL hands it over: shown underlined at the caret of the feedback box,
+// not typed; the typed text takes its place. A composition far longer than the box is cut and
+// never stored.
+TEST(WindowInput, TheInputMethodsCompositionShowsAtTheCaretUntilTyped) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    TempDir dir;
+    std::vector<WindowSession::Step> steps = startEditing(s);
+    steps.push_back(WindowSession::act([] {
+        runningEditBox()->setText("ab");
+        SDL_Event e = editingEvent("nihao");
+        SDL_PushEvent(&e);
+    }));
+    steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getComposition().empty(); }));
+    steps.push_back(WindowSession::waitFrames(2));
+    steps.push_back(WindowSession::act([&] {
+        stage::ui::EditBox* box = runningEditBox();
+        EXPECT_EQ(box->getComposition(), "nihao");
+        EXPECT_EQ(box->getText(), "ab");
+        // The underline in the window, in the text colour (black), under the composed letters.
+        ASSERT_TRUE(s.window().renderer()->saveScreenshot(dir.file("composing.png")));
+        const std::vector<stage::Rect> lines = box->getCompositionUnderline();
+        ASSERT_EQ(lines.size(), 1u);
+        const stage::AffineTransform world = box->getNodeToWorldTransform();
+        const stage::Rect r = world.applyRect(lines[0]);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(s.window().window(), &w, &h);
+        int dark = 0, lit = 0;
+        for (float x = r.getMinX() + 1.f; x < r.getMaxX() - 1.f; x += 1.f) {
+            const stage::Color4B on = s.window().renderer()->pixelAt(int(x), h - 1 - int(r.getMidY()));
+            const stage::Color4B below = s.window().renderer()->pixelAt(int(x), h - 1 - int(r.getMinY()) + 3);
+            if (on.r < 80 && on.g < 80 && on.b < 80) ++dark;
+            if (below.r > 120 || below.g > 120 || below.b > 120) ++lit;
+        }
+        EXPECT_GT(dark, int(r.size.width * 0.7f));
+        EXPECT_GT(lit, int(r.size.width * 0.7f));
+        // What the input method types replaces it.
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "\xE4\xBD\xA0\xE5\xA5\xBD");
+        SDL_PushEvent(&typed);
+    }));
+    steps.push_back(WindowSession::waitUntil([] { return runningEditBox()->getText() != "ab"; }));
+    steps.push_back(WindowSession::act([] {
+        EXPECT_EQ(runningEditBox()->getText(), "ab\xE4\xBD\xA0\xE5\xA5\xBD");
+        EXPECT_EQ(runningEditBox()->getComposition(), "");
+        // A composition of 3000 characters, broken bytes and a NUL among them (the long form SDL
+        // hands over in memory of its own).
+        const std::string lng = repeat(kZhong, 3000) + "\xFF";
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING_EXT;
+        e.editExt.text = static_cast<char*>(SDL_malloc(lng.size() + 1));
+        std::memcpy(e.editExt.text, lng.c_str(), lng.size() + 1);
+        SDL_PushEvent(&e);
+    }));
+    steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getComposition().empty(); }));
+    steps.push_back(WindowSession::waitFrames(2));
+    steps.push_back(WindowSession::act([&] {
+        EXPECT_EQ(utf8Length(runningEditBox()->getComposition()), stage::ui::EditBox::MAX_COMPOSITION);
+        EXPECT_EQ(runningEditBox()->getText(), "ab\xE4\xBD\xA0\xE5\xA5\xBD");
+        ASSERT_TRUE(s.window().renderer()->saveScreenshot(dir.file("long.png")));
+        SDL_Event e = editingEvent("");
+        SDL_PushEvent(&e);
+    }));
+    steps.push_back(WindowSession::waitUntil([] { return runningEditBox()->getComposition().empty(); }));
+    s.run("CommentSence", steps, dir.file("data"));
+    if (const char* keep = std::getenv("TAVREL_KEEP_SHOTS")) {
+        std::string cmd = std::string("cp ") + dir.file("composing.png") + " " + dir.file("long.png") + " " + keep;
+        EXPECT_EQ(shell(cmd), 0);
     }
 }
 
