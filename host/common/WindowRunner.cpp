@@ -14,6 +14,7 @@
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
+#include "stage/ui/WheelScroll.h"
 
 namespace host {
 
@@ -25,6 +26,8 @@ constexpr int kTouchId = 0;
 constexpr double kIdleWaitSeconds = 0.5;
 // Longest a frame waits for background work when asked to settle it (as the scripted runner).
 constexpr double kSettleSeconds = 45.0;
+// One step of the mouse wheel scrolls as a drag of this many window pixels.
+constexpr float kWheelStep = 48.f;
 
 double secondsNow() {
     static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -272,6 +275,15 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
             mouseDown_ = false;
             dispatcher()->touchEnded(kTouchId, stage::Vec2(float(event.button.x), float(event.button.y)));
             break;
+        case SDL_MOUSEWHEEL: {
+            // Where the pointer is, as a drag: a step down shows what lies further down.
+            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            const stage::Vec2 drag(flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep);
+            const float h = stage::Director::getInstance()->getWinSize().height;
+            stage::ui::scrollWheelAt(stage::Director::getInstance()->getRunningScene(),
+                                     stage::Vec2(float(event.wheel.mouseX), h - float(event.wheel.mouseY)), drag);
+            break;
+        }
         case SDL_TEXTINPUT:
             for (const std::string& cp : splitCodePoints(event.text.text)) stage::TextInput::instance().insertText(cp);
             break;
