@@ -4,6 +4,7 @@
 // keys and the mouse come from xdotool, the clipboard from xclip, as a user's would.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
 #include "stage/ui/EditBox.h"
+#include "stage/ui/ListView.h"
 // Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
 #include <SDL_syswm.h>
 
@@ -349,6 +351,80 @@ TEST(WindowInput, TheInputMethodsCompositionShowsAtTheCaretUntilTyped) {
         std::string cmd = std::string("cp ") + dir.file("composing.png") + " " + dir.file("long.png") + " " + keep;
         EXPECT_EQ(shell(cmd), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+stage::ui::ListView* findList(stage::Node* node) {
+    if (!node) return nullptr;
+    if (auto* list = dynamic_cast<stage::ui::ListView*>(node)) return list;
+    for (stage::Node* child : node->getSortedChildren())
+        if (stage::ui::ListView* list = findList(child)) return list;
+    return nullptr;
+}
+
+stage::ui::ListView* runningList() { return findList(stage::Director::getInstance()->getRunningScene()); }
+
+// The saved list of 30 texts: the wheel over it scrolls it step by step to its end, and back.
+TEST(WindowInput, TheWheelScrollsTheSavedListToItsEnd) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(shell("mkdir -p " + data), 0);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/user_record.db3").c_str(), &db), SQLITE_OK);
+        std::string sql = "create table t_topic_game610(id integer primary key autoincrement,d_content text);";
+        for (int i = 1; i <= 30; ++i)
+            sql += "insert into t_topic_game610(d_content) values('text " + std::to_string(i) + "');";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string pointer;
+    float start = 0.f, afterTwo = 0.f;
+    std::vector<WindowSession::Step> steps = {
+        WindowSession::waitUntil([] {
+            stage::ui::ListView* l = runningList();
+            return l && l->isRunning() && l->getItems().size() == 30;
+        }),
+        WindowSession::waitFrames(45),
+        WindowSession::act([&] {
+            stage::ui::ListView* l = runningList();
+            start = l->getInnerContainerPosition().y;
+            const stage::Vec2 mid = l->convertToWorldSpace(
+                stage::Vec2(l->getContentSize().width * 0.5f, l->getContentSize().height * 0.5f));
+            int w = 0, h = 0;
+            SDL_GetWindowSize(s.window().window(), &w, &h);
+            pointer = std::to_string(int(mid.x)) + " " + std::to_string(h - int(mid.y));
+            ASSERT_EQ(shell("xdotool mousemove --window " + s.windowId() + " " + pointer + " click --repeat 2 5"), 0);
+        }),
+        WindowSession::waitFrames(10),
+        WindowSession::act([&] {
+            afterTwo = runningList()->getInnerContainerPosition().y;
+            ASSERT_EQ(
+                shell("xdotool mousemove --window " + s.windowId() + " " + pointer + " click --repeat 200 --delay 1 5"),
+                0);
+        }),
+        WindowSession::waitFrames(10),
+        WindowSession::act([&] {
+            stage::ui::ListView* l = runningList();
+            // At the end: the inner container's top-left stands at the list's top, the last row in view.
+            EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, 0.f);
+            EXPECT_LT(start, -200.f);                 // the rows did not fit at the start
+            EXPECT_GT(afterTwo, start + 50.f);        // two steps moved it ...
+            EXPECT_LT(afterTwo, start + 200.f);       // ... by about two steps
+            EXPECT_EQ(l->getCurSelectedIndex(), -1);  // scrolling selects nothing
+            ASSERT_EQ(
+                shell("xdotool mousemove --window " + s.windowId() + " " + pointer + " click --repeat 200 --delay 1 4"),
+                0);
+        }),
+        WindowSession::waitFrames(10),
+        WindowSession::act([&] { EXPECT_FLOAT_EQ(runningList()->getInnerContainerPosition().y, start); }),
+    };
+    s.run("Game610TopicListSence", steps, data);
 }
 
 }  // namespace
