@@ -60,6 +60,11 @@ public:
 
     // One frame of the director.
     void frame(float dt);
+    // The window took a new size: the view takes it and the running screen is built again at it,
+    // a fresh scene of its class in its place without a transition (what the screen stored is
+    // read again). False when that cannot be done now (no screen yet, the loading screen, a
+    // transition running): the host asks again later.
+    bool rebuildAtSize(const stage::Size& size);
     // The app ended itself (Director::end).
     bool hasEnded() const { return ended_; }
 

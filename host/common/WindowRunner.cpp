@@ -1,6 +1,7 @@
 #include "host/common/WindowRunner.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,10 @@
 #include <ostream>
 
 #include "host/common/Utf8.h"
+#include "host/common/WindowState.h"
 #include "stage/director/Director.h"
+#include "stage/director/GLView.h"
+#include "stage/platform/storage/FileUtils.h"
 #include "stage/input/TextInput.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
@@ -26,6 +30,9 @@ constexpr int kTouchId = 0;
 constexpr double kIdleWaitSeconds = 0.5;
 // Longest a frame waits for background work when asked to settle it (as the scripted runner).
 constexpr double kSettleSeconds = 45.0;
+// A new window size rebuilds the screen once it has held this long (not at every step of a drag
+// of the window's edge).
+constexpr double kResizeSettleSeconds = 0.3;
 // One step of the mouse wheel scrolls as a drag of this many window pixels.
 constexpr float kWheelStep = 48.f;
 
@@ -124,6 +131,18 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         return 1;
     }
 
+    // The window opens as it was last closed, unless the options say otherwise; full screen is
+    // the desktop's own, at the screen's size.
+    const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath());
+    const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
+    if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
+    windowedSize_ = size;
+    fullscreen_ = options_.fullscreen || (!sizeGiven && remembered.fullscreen);
+    SDL_DisplayMode desktop;
+    if (fullscreen_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+        size = stage::Size(float(desktop.w), float(desktop.h));
+    stage::GLView::setDefaultFrameSize(size);
+
     host_.setClock([this] { return clock_; });
     int status = host_.start(entry, error);
     if (status != 0) {
@@ -143,8 +162,10 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
 
-    window_ = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
-                               static_cast<int>(size.height), SDL_WINDOW_SHOWN);
+    window_ =
+        SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+                         static_cast<int>(size.height),
+                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window_) {
         err << "tavrel: no display to open a window on (" << SDL_GetError()
             << "); run with --headless for the scripted runner\n";
@@ -152,6 +173,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
+    setWindowIcon();
     renderer_ = stage::Renderer::createForWindow(window_, presenterKind_);
     if (!renderer_) {
         err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
@@ -198,6 +220,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         // Fell behind by more than a few frames (a stall): start counting again from now rather
         // than running the missed frames all at once.
         next = (now - next > 4 * dt) ? now + dt : next + dt;
+        rebuildAfterResize();
         if (settle_) AppHost::settleBackgroundWork(kSettleSeconds);
         clock_ += dt;
         host_.frame(static_cast<float>(dt));
@@ -209,10 +232,55 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
 
     if (!options_.shotOnExit.empty() && !renderer_->saveScreenshot(options_.shotOnExit))
         err << "tavrel: cannot write " << options_.shotOnExit << "\n";
+    rememberWindowState();
 
     host_.shutdown();
     closeWindow();
     return 0;
+}
+
+void WindowRunner::rebuildAfterResize() {
+    if (!resizePending_ || secondsNow() - resizedAt_ < kResizeSettleSeconds) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const stage::Size size(static_cast<float>(w), static_cast<float>(h));
+    if (size == stage::Director::getInstance()->getWinSize()) {
+        resizePending_ = false;
+        return;
+    }
+    if (!host_.rebuildAtSize(size)) return;  // asked again next frame
+    resizePending_ = false;
+    // A renderer of the new size; the old one drew at the old size.
+    if (auto fresh = stage::Renderer::createForWindow(window_, presenterKind_)) renderer_ = std::move(fresh);
+}
+
+void WindowRunner::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowRunner::setWindowIcon() {
+    // The app's picture: the first letter of its name on a red tile.
+    const std::string path = stage::FileUtils::getInstance().fullPathForFilename("title_1.png");
+    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+void WindowRunner::rememberWindowState() {
+    if (!window_) return;
+    WindowState state;
+    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (state.fullscreen) {
+        state.size = windowedSize_;
+    } else {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        state.size = stage::Size(float(w), float(h));
+    }
+    state.save(stage::FileUtils::getInstance().getWritablePath());
 }
 
 void WindowRunner::waitForEvents(double seconds) {
@@ -251,6 +319,12 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
                     if (renderer_) renderer_->windowExposed();
                     break;
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    resizePending_ = true;
+                    resizedAt_ = secondsNow();
+                    if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+                        windowedSize_ = stage::Size(float(event.window.data1), float(event.window.data2));
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN: host_.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED:
@@ -298,6 +372,10 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
             SDL_Keycode sym = event.key.keysym.sym;
             stage::TextInput& input = stage::TextInput::instance();
             if (clipboardKey(event.key)) break;
+            if (sym == SDLK_F11) {
+                if (down && !event.key.repeat) toggleFullscreen();
+                break;
+            }
             if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
                 if (event.key.repeat) break;
                 if (down)

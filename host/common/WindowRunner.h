@@ -57,6 +57,12 @@ private:
     // Sleeps until an event arrives (and handles it) or the time is up.
     void waitForEvents(double seconds);
     void placeCandidateWindow();
+    void setWindowIcon();
+    void toggleFullscreen();
+    // Once a new window size has held for a moment, the screen is built again at it.
+    void rebuildAfterResize();
+    // Keeps the window's size and full-screen state for the next start.
+    void rememberWindowState();
 
     HostOptions options_;
     AppHost host_;
@@ -71,6 +77,10 @@ private:
     bool driverWaits_ = false;  // the video driver sleeps in SDL_WaitEventTimeout (not a poll)
     stage::WindowPresenter::Kind presenterKind_ = stage::WindowPresenter::Kind::AUTO;
     bool settle_ = false;
+    bool fullscreen_ = false;
+    bool resizePending_ = false;
+    double resizedAt_ = 0;
+    stage::Size windowedSize_;                        // the window's size when it is not full screen
     std::array<int, 4> candidateRect_{-1, -1, 0, 0};  // the candidate window's place (x, y, w, h)
 };
 

@@ -1,10 +1,14 @@
 // The desktop window's input beyond the finger and the keys: the clipboard (Ctrl+V, Shift+Insert,
 // Ctrl+C) through the X server's clipboard, the input method's composed text, and the mouse
-// wheel on the lists. The real app runs in a real X11 window on an Xvfb server started here; the
-// keys and the mouse come from xdotool, the clipboard from xclip, as a user's would.
+// wheel on the lists; and the window's own state: its icon, full screen, the size it reopens at. The real app runs in a
+// real X11 window on an Xvfb server started here; the keys and the mouse come from xdotool, the clipboard from xclip,
+// as a user's would.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/shell/AppEntry.h"
@@ -88,12 +93,14 @@ public:
     bool serverUp() const { return !xvfb_.display().empty(); }
 
     // Runs `scene` through the steps; false (with a failure recorded) when they did not all end.
-    void run(const std::string& scene, const std::vector<Step>& steps, const std::string& dataDir) {
+    void run(const std::string& scene, const std::vector<Step>& steps, const std::string& dataDir,
+             const std::function<void(host::HostOptions&)>& change = {}) {
         host::HostOptions o;
         o.size = stage::Size(640, 384);
         o.dataDir = dataDir;
         o.dataDirGiven = true;
         o.sceneName = scene;
+        if (change) change(o);
         host::WindowRunner window(o);
         window_ = &window;
         size_t next = 0;
@@ -425,6 +432,147 @@ TEST(WindowInput, TheWheelScrollsTheSavedListToItsEnd) {
         WindowSession::act([&] { EXPECT_FLOAT_EQ(runningList()->getInnerContainerPosition().y, start); }),
     };
     s.run("Game610TopicListSence", steps, data);
+}
+
+}  // namespace
+
+namespace {
+
+// A window manager on the test's X server, for as long as the object lives.
+class WindowManager {
+public:
+    WindowManager() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The window reopens at the size and full-screen state it was closed with; --size overrides the
+// remembered size, --fullscreen covers the screen (1024 x 768) and the app sees that size. The window has the app's
+// name and icon.
+TEST(WindowInput, TheWindowReopensAsItWasClosedAndFullScreenCoversTheScreen) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    WindowManager wm;
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(shell("mkdir -p " + data), 0);
+    usleep(300 * 1000);  // the window manager takes the screen
+    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+
+    struct Run {
+        const char* name;
+        stage::Size size;  // the option; zero: none
+        bool fullscreen;   // the option
+        int wantW, wantH;  // the window and the app's screen
+        bool wantFullscreen;
+        std::string fileAfter;
+    };
+    const std::vector<Run> runs = {
+        {"first start, --size", stage::Size(500, 300), false, 500, 300, false, "size 500x300\nfullscreen 0\n"},
+        {"remembered size", stage::Size(), false, 500, 300, false, "size 500x300\nfullscreen 0\n"},
+        {"--fullscreen", stage::Size(), true, 1024, 768, true, "size 500x300\nfullscreen 1\n"},
+        {"remembered full screen", stage::Size(), false, 1024, 768, true, "size 500x300\nfullscreen 1\n"},
+        {"--size over it", stage::Size(400, 240), false, 400, 240, false, "size 400x240\nfullscreen 0\n"},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        std::string icon, name;
+        std::vector<WindowSession::Step> steps = {
+            WindowSession::waitFrames(20),
+            WindowSession::act([&] {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(s.window().window(), &w, &h);
+                EXPECT_EQ(w, r.wantW);
+                EXPECT_EQ(h, r.wantH);
+                const stage::Size app = stage::Director::getInstance()->getWinSize();
+                EXPECT_EQ(app.width, float(r.wantW));
+                EXPECT_EQ(app.height, float(r.wantH));
+                EXPECT_EQ((SDL_GetWindowFlags(s.window().window()) & SDL_WINDOW_FULLSCREEN) != 0, r.wantFullscreen);
+                const std::string id = s.windowId();
+                ASSERT_EQ(shell("xprop -id " + id + " _NET_WM_ICON WM_NAME > " + dir.file("props") + " 2>&1"), 0);
+                const std::string props = hosttest::readFile(dir.file("props"));
+                EXPECT_NE(props.find("_NET_WM_ICON(CARDINAL) = 	Icon (180 x 180)"), std::string::npos) << props;
+                EXPECT_NE(props.find("WM_NAME(STRING) = \"Tavrel\""), std::string::npos) << props;
+            }),
+        };
+        s.run("MenuSence", steps, data, [&](host::HostOptions& o) {
+            o.size = r.size;
+            o.fullscreen = r.fullscreen;
+        });
+        EXPECT_EQ(hosttest::readFile(data + "/window.txt"), r.fileAfter);
+    }
+}
+
+// F11 toggles full screen and a resized window keeps its new size: once a size has held for a
+// moment, the running screen is built again at it (the app sees the new size) without a
+// transition; the window reopens at its last windowed size.
+TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    WindowManager wm;
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(shell("mkdir -p " + data), 0);
+    usleep(300 * 1000);
+    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    stage::Scene* first = nullptr;
+    auto appSize = [] { return stage::Director::getInstance()->getWinSize(); };
+    auto layerOf = [] {
+        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+    };
+    stage::Node* firstLayer = nullptr;
+    std::string firstClass;
+    std::vector<WindowSession::Step> steps = {
+        WindowSession::waitUntil([&] {
+            stage::Node* layer = layerOf();
+            return layer && std::string(typeid(*layer).name()).find("MenuSence") != std::string::npos;
+        }),
+        WindowSession::waitFrames(10),
+        WindowSession::act([&] {
+            first = stage::Director::getInstance()->getRunningScene();
+            firstLayer = layerOf();
+            ASSERT_NE(firstLayer, nullptr);
+            firstClass = typeid(*firstLayer).name();
+            EXPECT_EQ(appSize(), stage::Size(500, 300));
+            s.keys("F11");
+        }),
+        WindowSession::waitUntil([&] { return appSize() == stage::Size(1024, 768); }),
+        WindowSession::waitFrames(2),
+        WindowSession::act([&] {
+            // A fresh screen of the same class, shown at once (no transition between).
+            EXPECT_NE(stage::Director::getInstance()->getRunningScene(), first);
+            EXPECT_NE(layerOf(), firstLayer);
+            ASSERT_NE(layerOf(), nullptr);
+            EXPECT_EQ(std::string(typeid(*layerOf()).name()), firstClass);
+            int w = 0, h = 0;
+            SDL_GetWindowSize(s.window().window(), &w, &h);
+            EXPECT_EQ(w, 1024);
+            EXPECT_EQ(h, 768);
+            const std::vector<uint8_t> px = s.window().renderer()->readPixels();
+            EXPECT_EQ(px.size(), size_t(1024) * 768 * 4);
+            s.keys("F11");
+        }),
+        WindowSession::waitUntil([&] { return appSize() == stage::Size(500, 300); }),
+        WindowSession::act([&] { ASSERT_EQ(shell("xdotool windowsize --sync " + s.windowId() + " 600 360"), 0); }),
+        WindowSession::waitUntil([&] { return appSize() == stage::Size(600, 360); }),
+    };
+    s.run("MenuSence", steps, data, [&](host::HostOptions& o) { o.size = stage::Size(500, 300); });
+    EXPECT_EQ(hosttest::readFile(data + "/window.txt"), "size 600x360\nfullscreen 0\n");
 }
 
 }  // namespace
