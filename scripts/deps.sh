@@ -11,7 +11,7 @@ packages=(
   libcpp-httplib-dev openssl
   liblitehtml-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  xvfb xdotool lame
+  xvfb xdotool xclip openbox lame
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,7 @@
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
+#include "stage/director/GLView.h"
 #include "stage/director/SceneRegistry.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/net/HttpClient.h"
@@ -197,6 +198,20 @@ void AppHost::onSceneChanged(stage::Scene* scene) {
             if (stage::Scene* s = stage::SceneRegistry::create(name)) stage::Director::getInstance()->replaceScene(s);
         });
     }
+}
+
+bool AppHost::rebuildAtSize(const stage::Size& size) {
+    stage::Director* director = stage::Director::getInstance();
+    stage::Scene* running = director->getRunningScene();
+    if (!running_ || !running || !director->getOpenGLView() || !(size.width >= 1 && size.height >= 1)) return false;
+    // A transition's scene has no class of the registry's; the loading screen hands over by itself.
+    const std::string cls = sceneClassName(running);
+    if (cls.empty() || cls == "LoadingSence" || !stage::SceneRegistry::has(cls)) return false;
+    director->getOpenGLView()->setFrameSize(size);
+    stage::GLView::setDefaultFrameSize(size);
+    stage::Scene* fresh = stage::SceneRegistry::create(cls);
+    if (fresh) director->replaceScene(fresh);
+    return true;
 }
 
 void AppHost::frame(float dt) {

@@ -64,6 +64,11 @@ public:
     // Input from the host, handled by the engine now (see stage/director/Engine.h for its
     // rules); nothing before launch or after shutdown.
     void input(const stage::InputEvent& event);
+    // The window took a new size: the view takes it and the running screen is built again at it,
+    // a fresh scene of its class in its place without a transition (what the screen stored is
+    // read again). False when that cannot be done now (no screen yet, the loading screen, a
+    // transition running): the host asks again later.
+    bool rebuildAtSize(const stage::Size& size);
     // The app ended itself (Director::end).
     bool hasEnded() const { return ended_; }
 

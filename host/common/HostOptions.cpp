@@ -114,6 +114,9 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
         } else if (arg == "--offline-pages") {
             if (!noValue()) return false;
             out.settings.emplace_back("offline_pages", "true");
+        } else if (arg == "--fullscreen") {
+            if (!noValue()) return false;
+            out.fullscreen = true;
         } else if (arg == "--shot-on-exit") {
             if (!needValue(out.shotOnExit)) return false;
         } else {
@@ -142,7 +145,9 @@ std::string usageText(const char* program) {
     u += "usage: " + p + " [options]            the app in a desktop window\n";
     u += "       " + p + " --headless [options]  the scripted runner (virtual time)\n";
     u += "options:\n";
-    u += "  --size WxH          window size in pixels (window 1280x768, headless 800x480)\n";
+    u += "  --size WxH          window size in pixels (window: as it was last closed, else\n";
+    u += "                      1280x768; headless 800x480)\n";
+    u += "  --fullscreen        window: start full screen (F11 toggles it)\n";
     u += "  --data DIR          writable directory (window: $XDG_DATA_HOME/tavrel or\n";
     u += "                      ~/.local/share/tavrel; headless: a new temporary directory)\n";
     u += "  --assets PATH       assets directory, or a zip file of it (default " TAVREL_DEFAULT_ASSETS ")\n";

@@ -18,10 +18,11 @@ struct HostOptions {
     std::string configFile;  // empty: "app.conf" in the assets
     // Settings given on the command line, as (settings key, value), in the order given.
     std::vector<std::pair<std::string, std::string>> settings;
-    std::string logFile;     // event log; empty: none
-    std::string scriptFile;  // headless script; "-" is standard input; empty: no commands
-    std::string sceneName;   // scene to open once the loading scene hands over; empty: none
-    std::string shotOnExit;  // PNG of the last frame, written when the run ends; empty: none
+    std::string logFile;      // event log; empty: none
+    std::string scriptFile;   // headless script; "-" is standard input; empty: no commands
+    std::string sceneName;    // scene to open once the loading scene hands over; empty: none
+    std::string shotOnExit;   // PNG of the last frame, written when the run ends; empty: none
+    bool fullscreen = false;  // window only: start in the desktop's full-screen mode
 
     // The size the mode uses.
     stage::Size effectiveSize() const;

@@ -1,6 +1,7 @@
 #include "host/common/WindowRunner.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,17 @@
 #include <ostream>
 
 #include "host/common/Utf8.h"
+#include "host/common/WindowState.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/sdl/WindowPresenter.h"
+#include "stage/director/GLView.h"
+#include "stage/platform/storage/FileUtils.h"
+#include "stage/input/TextInput.h"
+#include "stage/ui/WheelScroll.h"
 
 namespace host {
 
@@ -26,10 +32,38 @@ constexpr int kTouchId = 0;
 constexpr double kIdleWaitSeconds = 0.5;
 // Longest a frame waits for background work when asked to settle it (as the scripted runner).
 constexpr double kSettleSeconds = 45.0;
+// A new window size rebuilds the screen once it has held this long (not at every step of a drag
+// of the window's edge).
+constexpr double kResizeSettleSeconds = 0.3;
+// One step of the mouse wheel scrolls as a drag of this many window pixels.
+constexpr float kWheelStep = 48.f;
 
 double secondsNow() {
     static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+// Ctrl+V / Shift+Insert paste the clipboard's text into the box being edited, Ctrl+C copies its
+// text; true when the key was one of them.
+bool clipboardKey(const SDL_KeyboardEvent& key, AppHost& host) {
+    const Uint16 mod = key.keysym.mod;
+    const bool ctrl = (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool paste = (ctrl && sym == SDLK_v) || ((mod & KMOD_SHIFT) != 0 && !ctrl && sym == SDLK_INSERT);
+    const bool copy = ctrl && (sym == SDLK_c || sym == SDLK_INSERT);
+    if (!paste && !copy) return false;
+    stage::TextInput& input = stage::TextInput::instance();
+    if (key.type != SDL_KEYDOWN || !input.current()) return true;
+    if (paste) {
+        if (char* text = SDL_GetClipboardText()) {
+            host.input(stage::InputEvent::pasted(text));
+            SDL_free(text);
+        }
+    } else if (!key.repeat) {
+        const std::string text = input.copy();
+        if (!text.empty()) SDL_SetClipboardText(text.c_str());
+    }
+    return true;
 }
 
 }  // namespace
@@ -97,6 +131,18 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         return 1;
     }
 
+    // The window opens as it was last closed, unless the options say otherwise; full screen is
+    // the desktop's own, at the screen's size.
+    const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath());
+    const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
+    if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
+    windowedSize_ = size;
+    fullscreen_ = options_.fullscreen || (!sizeGiven && remembered.fullscreen);
+    SDL_DisplayMode desktop;
+    if (fullscreen_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+        size = stage::Size(float(desktop.w), float(desktop.h));
+    stage::GLView::setDefaultFrameSize(size);
+
     host_.setClock([this] { return clock_; });
     int status = host_.start(entry, error);
     if (status != 0) {
@@ -116,8 +162,10 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
 
-    window_ = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
-                               static_cast<int>(size.height), SDL_WINDOW_SHOWN);
+    window_ =
+        SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+                         static_cast<int>(size.height),
+                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window_) {
         err << "tavrel: no display to open a window on (" << SDL_GetError()
             << "); run with --headless for the scripted runner\n";
@@ -125,6 +173,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
+    setWindowIcon();
     renderer_ = stage::createWindowRenderer(window_, presenterKind_);
     if (!renderer_) {
         err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
@@ -143,7 +192,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return status;
     }
-    // Text typed through the system (an input method included) arrives as text events.
+    // Text typed through the system (an input method included) arrives as text events; what an
+    // input method composes, however long, as text-editing events.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_StartTextInput();
 
     double next = secondsNow();
@@ -169,20 +220,67 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         // Fell behind by more than a few frames (a stall): start counting again from now rather
         // than running the missed frames all at once.
         next = (now - next > 4 * dt) ? now + dt : next + dt;
+        rebuildAfterResize();
         if (settle_) AppHost::settleBackgroundWork(kSettleSeconds);
         clock_ += dt;
         host_.frame(static_cast<float>(dt));
         ++frames;
+        placeCandidateWindow();
         if (frameHook_) frameHook_(frames);
         if (frameLimit_ && frames >= frameLimit_) break;
     }
 
     if (!options_.shotOnExit.empty() && !renderer_->saveScreenshot(options_.shotOnExit))
         err << "tavrel: cannot write " << options_.shotOnExit << "\n";
+    rememberWindowState();
 
     host_.shutdown();
     closeWindow();
     return 0;
+}
+
+void WindowRunner::rebuildAfterResize() {
+    if (!resizePending_ || secondsNow() - resizedAt_ < kResizeSettleSeconds) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const stage::Size size(static_cast<float>(w), static_cast<float>(h));
+    if (size == stage::Director::getInstance()->getWinSize()) {
+        resizePending_ = false;
+        return;
+    }
+    if (!host_.rebuildAtSize(size)) return;  // asked again next frame
+    resizePending_ = false;
+    // A renderer of the new size; the old one drew at the old size.
+    if (auto fresh = stage::Renderer::createForWindow(window_, presenterKind_)) renderer_ = std::move(fresh);
+}
+
+void WindowRunner::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowRunner::setWindowIcon() {
+    // The app's picture: the first letter of its name on a red tile.
+    const std::string path = stage::FileUtils::getInstance().fullPathForFilename("title_1.png");
+    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+void WindowRunner::rememberWindowState() {
+    if (!window_) return;
+    WindowState state;
+    state.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (state.fullscreen) {
+        state.size = windowedSize_;
+    } else {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        state.size = stage::Size(float(w), float(h));
+    }
+    state.save(stage::FileUtils::getInstance().getWritablePath());
 }
 
 void WindowRunner::waitForEvents(double seconds) {
@@ -196,6 +294,20 @@ void WindowRunner::waitForEvents(double seconds) {
     if (SDL_WaitEventTimeout(&event, ms)) handleEvent(event);
 }
 
+void WindowRunner::placeCandidateWindow() {
+    // The input method's candidate window goes at the caret of the box being edited.
+    stage::Rect caret;
+    if (!window_ || !stage::TextInput::instance().caretRect(caret)) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_Rect r{int(std::lround(caret.getMinX())), int(std::lround(float(h) - caret.getMaxY())),
+               std::max(1, int(std::lround(caret.size.width))), std::max(1, int(std::lround(caret.size.height)))};
+    const std::array<int, 4> at{r.x, r.y, r.w, r.h};
+    if (at == candidateRect_) return;
+    candidateRect_ = at;
+    SDL_SetTextInputRect(&r);
+}
+
 void WindowRunner::handleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: quit_ = true; break;
@@ -207,6 +319,12 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
                     if (renderer_) renderer_->windowExposed();
                     break;
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    resizePending_ = true;
+                    resizedAt_ = secondsNow();
+                    if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+                        windowedSize_ = stage::Size(float(event.window.data1), float(event.window.data2));
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN: host_.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED:
@@ -234,14 +352,34 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
             host_.input(stage::InputEvent::touch(stage::InputEvent::Kind::TOUCH_ENDED, kTouchId,
                                                  stage::Vec2(float(event.button.x), float(event.button.y))));
             break;
+        case SDL_MOUSEWHEEL: {
+            if (!stage::Engine::isRunning() || !stage::Engine::get().acceptsInput()) break;
+            // Where the pointer is, as a drag: a step down shows what lies further down.
+            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            const stage::Vec2 drag(flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep);
+            const float h = stage::Director::getInstance()->getWinSize().height;
+            stage::ui::scrollWheelAt(stage::Director::getInstance()->getRunningScene(),
+                                     stage::Vec2(float(event.wheel.mouseX), h - float(event.wheel.mouseY)), drag);
+            break;
+        }
         case SDL_TEXTINPUT:
             for (const std::string& cp : splitCodePoints(event.text.text)) host_.input(stage::InputEvent::typed(cp));
+            break;
+        case SDL_TEXTEDITING: host_.input(stage::InputEvent::composing(event.edit.text)); break;
+        case SDL_TEXTEDITING_EXT:
+            host_.input(stage::InputEvent::composing(event.editExt.text ? event.editExt.text : ""));
+            SDL_free(event.editExt.text);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = event.type == SDL_KEYDOWN;
             const bool repeat = event.key.repeat != 0;
             const SDL_Keycode sym = event.key.keysym.sym;
+            if (clipboardKey(event.key, host_)) break;
+            if (sym == SDLK_F11) {
+                if (down && !repeat) toggleFullscreen();
+                break;
+            }
             if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
                 if (repeat) break;
                 host_.input(down ? stage::InputEvent::keyDown(stage::KeyCode::BACK)

@@ -7,6 +7,7 @@
 // background it runs no frames and sleeps until an event. Each frame is drawn as the scripted
 // runner's is, only where it changed, and only that is shown (the renderer keeps track of what
 // changed; its presenter shows it).
+#include <array>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -55,6 +56,13 @@ private:
     void closeWindow();
     // Sleeps until an event arrives (and handles it) or the time is up.
     void waitForEvents(double seconds);
+    void placeCandidateWindow();
+    void setWindowIcon();
+    void toggleFullscreen();
+    // Once a new window size has held for a moment, the screen is built again at it.
+    void rebuildAfterResize();
+    // Keeps the window's size and full-screen state for the next start.
+    void rememberWindowState();
 
     HostOptions options_;
     AppHost host_;
@@ -69,6 +77,11 @@ private:
     bool driverWaits_ = false;  // the video driver sleeps in SDL_WaitEventTimeout (not a poll)
     stage::WindowPresenter::Kind presenterKind_ = stage::WindowPresenter::Kind::AUTO;
     bool settle_ = false;
+    bool fullscreen_ = false;
+    bool resizePending_ = false;
+    double resizedAt_ = 0;
+    stage::Size windowedSize_;                        // the window's size when it is not full screen
+    std::array<int, 4> candidateRect_{-1, -1, 0, 0};  // the candidate window's place (x, y, w, h)
 };
 
 }  // namespace host

@@ -189,6 +189,18 @@ InputEvent InputEvent::editKey(KeyCode code, bool down, bool repeat) {
     return e;
 }
 
+InputEvent InputEvent::pasted(std::string utf8) {
+    InputEvent e = typed(std::move(utf8));
+    e.kind = Kind::PASTE;
+    return e;
+}
+
+InputEvent InputEvent::composing(std::string utf8) {
+    InputEvent e = typed(std::move(utf8));
+    e.kind = Kind::COMPOSE;
+    return e;
+}
+
 InputEvent InputEvent::typed(std::string utf8) {
     InputEvent e;
     e.kind = Kind::TEXT;
@@ -262,12 +274,13 @@ void Engine::handle(const InputEvent& event) {
             return;
         default: break;
     }
-    if (background_) return;
     // A scene transition holds every kind of input: touches and keys (the dispatcher holds
     // them too) and typing, which would still reach the edit box of the scene being left.
-    if (director_->getEventDispatcher()->isInputBlocked()) return;
+    if (!acceptsInput()) return;
     dispatch(event);
 }
+
+bool Engine::acceptsInput() const { return !background_ && !director_->getEventDispatcher()->isInputBlocked(); }
 
 void Engine::dispatch(const InputEvent& event) {
     using Kind = InputEvent::Kind;
@@ -303,6 +316,8 @@ void Engine::dispatch(const InputEvent& event) {
             break;
         }
         case Kind::TEXT: typing.insertText(event.text); break;
+        case Kind::PASTE: typing.paste(event.text); break;
+        case Kind::COMPOSE: typing.compose(event.text); break;
         case Kind::ERASE: typing.deleteBackward(); break;
         case Kind::RETURN: typing.insertReturn(); break;
         case Kind::BACKGROUND:

@@ -57,6 +57,8 @@ struct InputEvent {
         EDIT_KEY_DOWN,
         EDIT_KEY_UP,
         TEXT,
+        PASTE,    // a pasted text: typed in one piece, within the box's limits
+        COMPOSE,  // what an input method is composing (empty: nothing any more)
         ERASE,
         RETURN,
         BACKGROUND,
@@ -74,6 +76,8 @@ struct InputEvent {
     static InputEvent keyUp(KeyCode code);
     static InputEvent editKey(KeyCode code, bool down, bool repeat);
     static InputEvent typed(std::string utf8);
+    static InputEvent pasted(std::string utf8);
+    static InputEvent composing(std::string utf8);
     static InputEvent erase();
     static InputEvent returnKey();
     static InputEvent background();
@@ -122,6 +126,9 @@ public:
     void enterBackground() { handle(InputEvent::background()); }
     void enterForeground() { handle(InputEvent::foreground()); }
     bool isInBackground() const { return background_; }
+    // Whether input would reach the app now: not in the background, no transition running. For a
+    // host's input that goes to the engine's widgets by another way (the desktop's mouse wheel).
+    bool acceptsInput() const;
     // Whether an edit box is being edited (typing would reach it).
     bool isTyping() const;
 

@@ -31,4 +31,16 @@ void TextInput::insertReturn() {
     if (current_) current_->insertReturn();
 }
 
+void TextInput::paste(const std::string& utf8) {
+    if (current_ && !utf8.empty()) current_->pasteText(utf8);
+}
+
+std::string TextInput::copy() const { return current_ ? current_->copyText() : std::string(); }
+
+void TextInput::compose(const std::string& utf8) {
+    if (current_) current_->setComposition(utf8);
+}
+
+bool TextInput::caretRect(Rect& out) const { return current_ && current_->caretRectInScene(out); }
+
 }  // namespace stage

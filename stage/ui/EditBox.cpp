@@ -18,7 +18,32 @@ namespace ui {
 
 namespace {
 constexpr float kPadding = 8.f;  // text inset from the box's left and right edges
+
+// Whole code points without control characters: NUL and the like are no text. Line breaks (CR LF
+// and CR read as LF) and tabs stay when `keepBreaks`; otherwise a line break or tab is a space.
+std::string cleanText(const std::string& utf8, bool keepBreaks) {
+    const std::string repaired = utf8Repair(utf8);
+    std::string out;
+    out.reserve(repaired.size());
+    for (size_t i = 0; i < repaired.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(repaired[i]);
+        if (c == '\r') {
+            if (i + 1 < repaired.size() && repaired[i + 1] == '\n') continue;
+            out += keepBreaks ? '\n' : ' ';
+        } else if (c == '\n' || c == '\t') {
+            out += keepBreaks ? char(c) : ' ';
+        } else if (c >= 0x20 && c != 0x7F) {
+            out += char(c);
+        }
+    }
+    return out;
 }
+
+// Whether a code point is drawn as a glyph of its own (as the label lays it out).
+bool drawsGlyph(uint32_t cp) {
+    return cp != ' ' && cp != '\t' && cp != 0x3000 && cp != '\r' && cp != '\n' && !FontLibrary::isInvisible(cp);
+}
+}  // namespace
 
 EditBox* EditBox::create(const Size& size, const std::string& backgroundFile) {
     return initAndAutorelease(new EditBox(),
@@ -47,6 +72,7 @@ EditBox::~EditBox() {
 
 void EditBox::describe(ValueFields& out) const {
     out.emplace_back("text", Value(text_));
+    if (!composition_.empty()) out.emplace_back("composition", Value(composition_));
     out.emplace_back("placeholder", Value(placeholder_));
     Widget::describe(out);
 }
@@ -110,7 +136,8 @@ Rect EditBox::textArea() const {
 
 void EditBox::refreshLabel() {
     if (!label_) return;
-    const bool empty = text_.empty();
+    const bool empty = text_.empty() && composition_.empty();
+    const std::string shown = empty ? placeholder_ : text_ + composition_;
     label_->setSystemFontName(empty ? placeholderFontName_ : fontName_);
     label_->setSystemFontSize(float(empty ? placeholderFontSize_ : fontSize_));
     label_->setTextColor(Color4B(empty ? placeholderColor_ : fontColor_, 255));
@@ -121,7 +148,7 @@ void EditBox::refreshLabel() {
         label_->setSingleLine(false);
         label_->setDimensions(Size(std::max(1.f, area.size.width), 0.f));
         label_->setAnchorPoint(Vec2(0.f, 1.f));
-        label_->setString(empty ? placeholder_ : text_);
+        label_->setString(shown);
         const float skip = label_->getLineHeight();
         const size_t fit = skip > 0.f ? size_t((area.size.height + 0.01f) / skip) : 0;
         const size_t lines = label_->getStringNumLines();
@@ -133,7 +160,7 @@ void EditBox::refreshLabel() {
     label_->setSingleLine(true);
     label_->setDimensions(Size());
     label_->setAnchorPoint(Vec2(0.f, 0.5f));
-    label_->setString(empty ? placeholder_ : text_);
+    label_->setString(shown);
     // While editing, the end of a text wider than the box stays in view, caret included.
     const float caretRoom = editing_ ? std::max(2.f, float(fontSize_) / 16.f) : 0.f;
     float over = editing_ ? std::max(0.f, label_->getContentSize().width + caretRoom - area.size.width) : 0.f;
@@ -151,7 +178,7 @@ bool EditBox::isCaretShown() const {
 // At the end of the text (typing always goes there), as tall as a line of the text's font.
 Rect EditBox::getCaretRect() const {
     const float width = std::max(2.f, float(fontSize_) / 16.f);
-    if (!text_.empty() && label_) {
+    if ((!text_.empty() || !composition_.empty()) && label_) {
         const Vec2 end = label_->getEndPosition();
         const Size cs = label_->getContentSize();
         const Vec2 a = label_->getAnchorPoint();
@@ -187,6 +214,7 @@ void EditBox::endEditing(bool returned) {
     if (!editing_) return;
     const RefPtr<EditBox> self(this);  // the first delegate call may free this box
     editing_ = false;
+    composition_.clear();
     TextInput::instance().detach(this);
     refreshLabel();
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
@@ -197,6 +225,9 @@ void EditBox::detachedFromInput() { endEditing(false); }
 
 void EditBox::insertText(const std::string& utf8) {
     if (!editing_ || utf8.empty()) return;
+    // What the input method typed takes the place of what it composed.
+    const bool composed = !composition_.empty();
+    composition_.clear();
     // Each call is repaired on its own: a sequence cut between two calls never joins up.
     std::string piece = utf8Repair(utf8);
     bool thenReturn = false;
@@ -219,8 +250,60 @@ void EditBox::insertText(const std::string& utf8) {
         restartBlink();
         refreshLabel();
         if (delegate_) delegate_->editBoxTextChanged(this, text_);
+    } else if (composed) {
+        refreshLabel();
     }
     if (thenReturn) insertReturn();
+}
+
+void EditBox::pasteText(const std::string& utf8) {
+    if (!editing_) return;
+    // As typed, in one piece: the limit cuts it, a single-line box takes its first line and a
+    // line break in it ends the edit as the return key does.
+    const std::string clean = cleanText(utf8, true);
+    if (!clean.empty()) insertText(clean);
+}
+
+void EditBox::setComposition(const std::string& utf8) {
+    if (!editing_) return;
+    std::string clean = cleanText(utf8, false);
+    clean.resize(utf8PrefixBytes(clean, MAX_COMPOSITION));
+    if (clean == composition_) return;
+    composition_ = std::move(clean);
+    restartBlink();
+    refreshLabel();
+}
+
+std::vector<Rect> EditBox::getCompositionUnderline() const {
+    std::vector<Rect> out;
+    if (composition_.empty() || !label_) return out;
+    // The composed text is the end of the label's text: its glyphs are the label's last ones.
+    size_t count = 0;
+    for (uint32_t cp : utf8Decode(composition_))
+        if (drawsGlyph(cp)) ++count;
+    const std::vector<PlacedGlyph>& glyphs = label_->getGlyphs();
+    if (count == 0 || count > glyphs.size()) return out;
+    const Size cs = label_->getContentSize();
+    const Vec2 a = label_->getAnchorPoint();
+    const Vec2 origin = label_->getPosition() - Vec2(a.x * cs.width, a.y * cs.height);
+    const float thickness = std::max(1.f, float(fontSize_) / 16.f);
+    const float below = std::max(thickness, label_->getDescent() * 0.4f);
+    for (size_t i = glyphs.size() - count; i < glyphs.size(); ++i) {
+        const PlacedGlyph& g = glyphs[i];
+        const float x = origin.x + g.x, y = origin.y + g.baseline - below - thickness;
+        if (!out.empty() && std::fabs(out.back().origin.y - y) < 0.01f) {
+            out.back().size.width = std::max(out.back().size.width, x + g.advance - out.back().origin.x);
+            continue;
+        }
+        out.push_back(Rect(x, y, g.advance, thickness));
+    }
+    return out;
+}
+
+bool EditBox::caretRectInScene(Rect& out) const {
+    if (!editing_) return false;
+    out = getNodeToWorldTransform().applyRect(getCaretRect());
+    return true;
 }
 
 void EditBox::deleteBackward() {
@@ -264,6 +347,7 @@ void EditBox::onExit() {
     // Leaving the scene stops editing without telling the delegate, which is leaving too.
     if (editing_) {
         editing_ = false;
+        composition_.clear();
         TextInput::instance().detach(this);
     }
     Widget::onExit();
@@ -281,6 +365,12 @@ void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, floa
         const float opacity = std::clamp(parentOpacity * float(opacity_) / 255.f, 0.f, 1.f);
         const uint8_t a = uint8_t(std::lround(opacity * 255.f));
         if (a > 0) queue.fillRect(world, getCaretRect(), Color4B(fontColor_, a));
+    }
+    if (editing_ && !composition_.empty()) {
+        const float opacity = std::clamp(parentOpacity * float(opacity_) / 255.f, 0.f, 1.f);
+        const uint8_t a = uint8_t(std::lround(opacity * 255.f));
+        if (a > 0)
+            for (const Rect& r : getCompositionUnderline()) queue.fillRect(world, r, Color4B(fontColor_, a));
     }
     if (lines) queue.popClip();
     queue.popClip();

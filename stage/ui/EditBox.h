@@ -78,6 +78,16 @@ public:
     void deleteBackward() override;
     void insertReturn() override;
     void detachedFromInput() override;
+    void pasteText(const std::string& utf8) override;
+    std::string copyText() const override { return text_; }
+    void setComposition(const std::string& utf8) override;
+    bool caretRectInScene(Rect& out) const override;
+
+    // The input method's text being composed (empty when none), at most this many code points.
+    const std::string& getComposition() const { return composition_; }
+    static constexpr size_t MAX_COMPOSITION = 100;
+    // The underline under the composed text, one rectangle a line (local space).
+    std::vector<Rect> getCompositionUnderline() const;
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
@@ -98,6 +108,7 @@ protected:
     std::string backgroundFile_;
     Label* label_ = nullptr;  // child: shows the text or the placeholder
     std::string text_;
+    std::string composition_;  // shown after the text, not part of it
     std::string placeholder_;
     std::string fontName_ = "Arial";
     std::string placeholderFontName_ = "Arial";

@@ -308,6 +308,22 @@ void ListView::handleMoved(const Vec2& world, const Vec2& previous) {
     scrollEvent(ScrollEventType::SCROLLING);
 }
 
+bool ListView::scrollByWheel(const Vec2& drag) {
+    if (!inner_ || touching_ || !std::isfinite(drag.x) || !std::isfinite(drag.y)) return false;
+    if (minOffset() >= maxOffset()) return false;  // everything fits: nothing to scroll
+    Vec2 d = drag;
+    if (direction_ == Direction::HORIZONTAL && d.x == 0.f) d.x = -d.y;
+    const Vec2 at = convertToWorldSpace(Vec2());
+    const float delta = axis(convertToNodeSpace(at + d)) - axis(convertToNodeSpace(at));
+    const RefPtr<ListView> self(this);  // a scroll listener may remove the list
+    autoScrolling_ = false;
+    velocity_ = 0.f;
+    const float o = offset();
+    setOffset(std::clamp(std::clamp(o, minOffset(), maxOffset()) + delta, minOffset(), maxOffset()));
+    scrollEvent(ScrollEventType::SCROLLING);
+    return true;
+}
+
 void ListView::handleEnded(const Vec2& /*world*/) {
     if (!touching_) return;
     touching_ = false;

@@ -99,6 +99,9 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) override;
+    // Moves the items as the drag would, within the list's ends (no bounce, no inertia). A
+    // vertical wheel turns a horizontal list too: down shows what lies to the right.
+    bool scrollByWheel(const Vec2& drag) override;
 
     void update(float dt) override;
     void onEnter() override;

@@ -225,6 +225,14 @@ void WebView::draw(RenderQueue& queue, const AffineTransform& world, float opaci
     queue.popClip();
 }
 
+bool WebView::scrollByWheel(const Vec2& drag) {
+    if (!page_ || dragging_ || !std::isfinite(drag.y)) return false;
+    const Geometry g = geometry(getNodeToWorldTransform());
+    if (!g.valid || getMaxScrollOffset() <= 0.f) return false;
+    setScrollOffset(scroll_ + drag.y / g.pixelsPerCss);
+    return true;
+}
+
 bool WebView::onTouchBegan(Touch* touch, Event* event) {
     if (!Widget::onTouchBegan(touch, event)) return false;
     dragging_ = false;

@@ -67,6 +67,8 @@ public:
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
+    // Scrolls the page as the drag would (within its height).
+    bool scrollByWheel(const Vec2& drag) override;
 
 protected:
     WebView() = default;

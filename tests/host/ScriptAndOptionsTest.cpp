@@ -133,6 +133,7 @@ TEST(HostOptions, ParsesEveryOption) {
     ASSERT_TRUE(host::parseHostOptions(int(std::size(argv)), argv, o, error)) << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.effectiveSize(), stage::Size(1024, 600));
+    EXPECT_FALSE(o.fullscreen);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_TRUE(o.dataDirGiven);
     EXPECT_EQ(o.assetsDir, "/a");
@@ -170,6 +171,7 @@ TEST(HostOptions, BadCommandLinesSayWhy) {
         {{"--size", "800x-4"}, "--size wants WxH"},
         {{"--headless=yes"}, "takes no value"},
         {{"--offline-pages=false"}, "takes no value"},
+        {{"--fullscreen=1"}, "takes no value"},
         {{"--script", "s.txt"}, "--script needs --headless"},
         {{"--backend-host"}, "needs a value"},
     };

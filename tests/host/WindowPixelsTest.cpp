@@ -22,6 +22,7 @@
 #include "app/shell/AppEntry.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
+#include "tests/host/XvfbServer.h"
 #include "host/common/HeadlessRunner.h"
 #include "host/common/WindowRunner.h"
 #include "stage/director/Application.h"
@@ -33,15 +34,11 @@
 using hosttest::TempDir;
 using jsonlite::Json;
 
-namespace {
-bool g_openedX11 = false;
-}  // namespace
-
 // LeakSanitizer asks this at exit. X11's, D-Bus's and Mesa's libraries keep some of what they
 // allocate until the process ends (and SDL unloads some of them first), which it would report as
 // leaks of unknown origin: a process that talked to an X server is not leak-checked. The same
 // window code on SDL's dummy driver is.
-extern "C" int __lsan_is_turned_off() { return g_openedX11 ? 1 : 0; }
+extern "C" int __lsan_is_turned_off() { return hosttest::openedX11 ? 1 : 0; }
 
 namespace {
 
@@ -98,69 +95,6 @@ size_t differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
     return n;
 }
 
-// An X server without a screen of its own, for as long as the object lives. It takes a display
-// number of its own choosing far above the ones other X servers on the machine start from, so
-// that no client of another server can end up on it.
-class Xvfb {
-public:
-    Xvfb() {
-        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
-            const int number = 400 + int((unsigned(getpid()) * 7919u + unsigned(attempt) * 104729u) % 20000u);
-            start(number);
-        }
-    }
-    ~Xvfb() { stop(); }
-    const std::string& display() const { return display_; }  // empty when it did not start
-
-    // Points this process's X clients at the server. The server has no session bus beside it:
-    // without an address of its own, libdbus (which SDL asks when audio and video start) would
-    // "autolaunch" one through the X display by forking this many-threaded process, and under
-    // AddressSanitizer that child can block for good in the allocator before it execs, with the
-    // parent waiting on it. A bus address that nothing listens on fails at once instead.
-    void use() const {
-        setenv("DISPLAY", display_.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavrel-test-bus", 1);
-    }
-
-private:
-    void start(int number) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string name = ":" + std::to_string(number);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number and a line break (in two writes: the pipe stays
-        // open for the second) once it takes connections; nothing when it could not start.
-        std::string got;
-        char c = 0;
-        while (pid_ > 0 && got.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') got += c;
-        close(fds[0]);
-        if (c == '\n' && std::atoi(got.c_str()) == number) {
-            display_ = name;
-            return;
-        }
-        stop();
-    }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 // What the X server shows in the window, RGBA; empty when it cannot be read. libX11 is the one SDL
 // has loaded.
 std::vector<uint8_t> readXWindow(SDL_Window* window) {
@@ -205,10 +139,10 @@ class WindowPixels : public ::testing::TestWithParam<Display_> {};
 
 TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<hosttest::Xvfb> xvfb;
     if (GetParam().x11) {
-        g_openedX11 = true;
-        xvfb = std::make_unique<Xvfb>();
+        hosttest::openedX11 = true;
+        xvfb = std::make_unique<hosttest::Xvfb>();
         ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start (scripts/deps.sh installs it)";
         xvfb->use();
         unsetenv("SDL_VIDEODRIVER");
@@ -353,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Displays, WindowPixels, ::testing::ValuesIn(kDisplays),
 
 TEST(WindowGpuCheck, SoftwareOpenGLOnXvfbIsNoGpu) {
     // Xvfb's OpenGL is always Mesa's software renderer: it must not count as a GPU.
-    g_openedX11 = true;
-    Xvfb xvfb;
+    hosttest::openedX11 = true;
+    hosttest::Xvfb xvfb;
     ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/deps.sh installs it)";
     xvfb.use();
     setenv("SDL_VIDEODRIVER", "x11", 1);

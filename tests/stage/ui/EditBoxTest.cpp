@@ -1,5 +1,6 @@
 // Edit boxes: starting and ending an edit, typing through stage::TextInput, the length limit in
 // code points, and the delegate calls.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -450,6 +451,160 @@ TEST_F(EditBoxTest, SingleLineBoxesShowOneLineAndAnyTextBoxesWholeLines) {
     // Ending the edit shows the text from its start again.
     any->closeKeyboard();
     EXPECT_FLOAT_EQ(text->getPosition().y, areaTop);
+}
+
+}  // namespace
+
+namespace {
+
+// A paste goes in as one piece of typed text: the limit cuts it, a single-line box takes its
+// first line (the line break ends the edit like the return key), an any-text box keeps its line
+// breaks (CR LF and CR read as LF); broken bytes are U+FFFD and control characters are dropped.
+TEST_F(EditBoxTest, APasteGoesInAsTypedTextWithinTheBoxsLimits) {
+    struct Case {
+        const char* name;
+        EditBox::InputMode mode;
+        int maxLength;
+        std::string before, clipboard, after;
+        bool stillEditing;
+    };
+    const std::string sixty(60, 'x');
+    const std::string six100 = [] {
+        std::string s;
+        for (int i = 0; i < 600; ++i) s += kZhong;
+        return s;
+    }();
+    const std::string five00 = six100.substr(0, 500 * 3);
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"cut to the limit", EditBox::InputMode::SINGLE_LINE, 50, "", sixty, std::string(50, 'x'), true},
+        {"cut to the room left", EditBox::InputMode::SINGLE_LINE, 50, "ab", sixty, "ab" + std::string(48, 'x'), true},
+        {"full box", EditBox::InputMode::ANY, 3, "abc", "def", "abc", true},
+        {"Chinese, counted in code points", EditBox::InputMode::ANY, 500, "", six100, five00, true},
+        {"first line of a single-line box", EditBox::InputMode::SINGLE_LINE, 50, "", "one\r\ntwo", "one", false},
+        {"line breaks of an any-text box", EditBox::InputMode::ANY, 500, "", "a\r\nb\rc\nd", "a\nb\nc\nd", true},
+        {"NUL and controls dropped", EditBox::InputMode::ANY, 10, "", std::string("a\0b\x01\x7F" "c", 6), "abc", true},
+        {"broken bytes", EditBox::InputMode::ANY, 10, "", "a\xC3(\xFF", "a\xEF\xBF\xBD(\xEF\xBF\xBD", true},
+        {"only controls", EditBox::InputMode::ANY, 10, "k", std::string("\0\x02", 2), "k", true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_->removeAllChildren();
+        rec_.calls.clear();
+        EditBox* b = addBox(c.mode);
+        b->setMaxLength(c.maxLength);
+        b->setText(c.before);
+        tap({200, 150});
+        ASSERT_TRUE(b->isEditing());
+        input().paste(c.clipboard);
+        EXPECT_EQ(b->getText(), c.after);
+        EXPECT_EQ(b->isEditing(), c.stillEditing);
+        // One change call at most for the whole paste.
+        const size_t changes = size_t(std::count_if(rec_.calls.begin(), rec_.calls.end(),
+                                                    [](const std::string& s) { return s.rfind("changed:", 0) == 0; }));
+        EXPECT_EQ(changes, c.after == c.before ? 0u : 1u);
+    }
+}
+
+TEST_F(EditBoxTest, PasteAndCopyActOnlyOnTheBoxBeingEdited) {
+    EditBox* b = addBox();
+    b->setText("kept");
+    input().paste("lost");  // nothing attached
+    EXPECT_EQ(input().copy(), "");
+    EXPECT_EQ(b->getText(), "kept");
+    tap({200, 150});
+    EXPECT_EQ(input().copy(), "kept");
+    input().paste(kZhong);
+    EXPECT_EQ(input().copy(), "kept" + kZhong);
+    b->closeKeyboard();
+    EXPECT_EQ(input().copy(), "");
+}
+
+// Ten megabytes of clipboard into a 500-character box: cut at once, nothing more kept.
+TEST_F(EditBoxTest, AHugePasteKeepsTheLimit) {
+    EditBox* b = addBox(EditBox::InputMode::ANY);
+    b->setMaxLength(500);
+    tap({200, 150});
+    std::string huge(10u << 20, 'y');
+    for (size_t i = 0; i < huge.size(); i += 4099) huge[i] = (i % 3) ? '\n' : '\0';
+    input().paste(huge);
+    EXPECT_EQ(utf8Length(b->getText()), 500u);
+    EXPECT_EQ(b->getText().find('\0'), std::string::npos);
+}
+
+// What the input method composes shows after the text, underlined, with the caret after it; it
+// is not text until the input method types it, which replaces it.
+TEST_F(EditBoxTest, TheComposedTextShowsUnderlinedUntilItIsTyped) {
+    for (auto mode : {EditBox::InputMode::SINGLE_LINE, EditBox::InputMode::ANY}) {
+        SCOPED_TRACE(mode == EditBox::InputMode::ANY ? "any" : "single line");
+        scene_->removeAllChildren();
+        rec_.calls.clear();
+        EditBox* b = addBox(mode);
+        b->setContentSize(Size(200, 120));
+        b->setFontColor(Color3B(200, 0, 0));
+        b->setMaxLength(4);
+        input().compose("lost");  // nothing attached
+        tap({200, 150});
+        input().insertText("ab");
+        const Rect before = b->getCaretRect();
+        EXPECT_TRUE(b->getCompositionUnderline().empty());
+        input().compose("zhong\nguo");  // no line breaks in a composition
+        EXPECT_EQ(b->getComposition(), "zhong guo");
+        EXPECT_EQ(b->getText(), "ab");
+        EXPECT_EQ(rec_.calls, (std::vector<std::string>{"begin", "changed:ab"}));
+        const Rect composing = b->getCaretRect();
+        EXPECT_GT(composing.getMinX(), before.getMinX() + 30.f);
+        const std::vector<Rect> line = b->getCompositionUnderline();
+        ASSERT_EQ(line.size(), 1u);
+        // From the end of "ab" to the caret, just under the baseline.
+        EXPECT_NEAR(line[0].getMinX(), before.getMinX(), 1.5f);
+        EXPECT_NEAR(line[0].getMaxX(), composing.getMinX(), 1.5f);
+        EXPECT_LT(line[0].getMaxY(), composing.getMinY() + composing.size.height * 0.5f);
+        // Drawn in the text colour (box at 100..300 x 90..210 in the window).
+        draw();
+        EXPECT_TRUE(stagetest::near(at(100 + line[0].getMidX(), 90 + line[0].getMidY()), 200, 0, 0, 40));
+        const Color4B gap = at(100 + line[0].getMidX(), 90 + line[0].getMinY() - 3.f);
+        EXPECT_FALSE(stagetest::near(gap, 200, 0, 0, 40)) << gap;
+        // The caret for the candidate window, in scene coordinates.
+        Rect scene;
+        ASSERT_TRUE(input().caretRect(scene));
+        EXPECT_NEAR(scene.getMinX(), 100.f + composing.getMinX(), 0.01f);
+        EXPECT_NEAR(scene.getMinY(), 90.f + composing.getMinY(), 0.01f);
+        // The typed text takes its place, within the limit; the composition is gone.
+        input().insertText(kZhong + kZhong + kZhong);
+        EXPECT_EQ(b->getText(), "ab" + kZhong + kZhong);
+        EXPECT_EQ(b->getComposition(), "");
+        EXPECT_TRUE(b->getCompositionUnderline().empty());
+        // Ending the edit drops a composition; a later one is ignored.
+        input().compose("ni");
+        EXPECT_EQ(b->getComposition(), "ni");
+        b->closeKeyboard();
+        EXPECT_EQ(b->getComposition(), "");
+        input().compose("hao");
+        EXPECT_EQ(b->getComposition(), "");
+        EXPECT_FALSE(input().caretRect(scene));
+    }
+}
+
+// A composition longer than the box or the limit: shown cut to its own maximum, never stored.
+TEST_F(EditBoxTest, ALongOrBrokenCompositionIsCutAndNeverStored) {
+    EditBox* b = addBox();
+    b->setMaxLength(5);
+    tap({200, 150});
+    std::string lng;
+    for (int i = 0; i < 1000; ++i) lng += kZhong;
+    input().compose(lng + std::string("\0x", 2));
+    EXPECT_EQ(utf8Length(b->getComposition()), EditBox::MAX_COMPOSITION);
+    EXPECT_EQ(b->getText(), "");
+    draw();
+    // While it is longer than the box, the caret at its end stays in view.
+    EXPECT_LE(b->getCaretRect().getMaxX(), 200.f + 0.5f);
+    input().compose("a\xFF");
+    EXPECT_EQ(b->getComposition(), "a\xEF\xBF\xBD");
+    input().compose("");
+    EXPECT_EQ(b->getComposition(), "");
+    EXPECT_EQ(b->getText(), "");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "stage/platform/system/OpenURL.h"
 #include "stage/ui/WebView.h"
 #include "stage/ui/web/CssBounds.h"
+#include "stage/ui/WheelScroll.h"
 #include "stage/ui/web/HtmlBounds.h"
 #include "stage/ui/web/HtmlContainer.h"
 #include "stage/ui/web/HtmlPage.h"
@@ -303,6 +304,27 @@ TEST_F(WebViewTest, ADragScrollsWithinThePageAndATapOpensOnlyHttpsLinks) {
     }
     EXPECT_TRUE(address);
     EXPECT_TRUE(scroll);
+}
+
+// The mouse wheel over the view scrolls the page as a drag of the same distance, within its
+// height; over the scene beside it, it does nothing.
+TEST_F(WebViewTest, TheWheelScrollsThePageAsADragWould) {
+    WebView* w = makeView();  // x 96..704, y 69.6..410.4
+    w->loadHTMLString("<body style='margin:0'><div style='height:2300px'></div></body>", asset("t.html"));
+    EXPECT_FALSE(ui::scrollWheelAt(scene_, Vec2(300, 240), Vec2(0, 50)));  // not laid out yet: no height
+    draw();
+    EXPECT_TRUE(ui::scrollWheelAt(scene_, Vec2(300, 240), Vec2(0, 200)));
+    EXPECT_NEAR(w->getScrollOffset(), 200.f, 0.01f);
+    EXPECT_TRUE(ui::scrollWheelAt(scene_, Vec2(300, 240), Vec2(0, -50)));
+    EXPECT_NEAR(w->getScrollOffset(), 150.f, 0.01f);
+    EXPECT_FALSE(ui::scrollWheelAt(scene_, Vec2(50, 240), Vec2(0, 200)));
+    EXPECT_NEAR(w->getScrollOffset(), 150.f, 0.01f);
+    for (int i = 0; i < 20; ++i) ui::scrollWheelAt(scene_, Vec2(300, 240), Vec2(0, 200));
+    EXPECT_NEAR(w->getScrollOffset(), 2300.f - 340.8f, 0.01f);
+    ui::scrollWheelAt(scene_, Vec2(300, 240), Vec2(0, -1e6f));
+    EXPECT_FLOAT_EQ(w->getScrollOffset(), 0.f);
+    ui::scrollWheelAt(scene_, Vec2(300, 240), Vec2(0, std::nanf("")));
+    EXPECT_FLOAT_EQ(w->getScrollOffset(), 0.f);
 }
 
 TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) {

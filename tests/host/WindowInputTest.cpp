@@ -1,0 +1,578 @@
+// The desktop window's input beyond the finger and the keys: the clipboard (Ctrl+V, Shift+Insert,
+// Ctrl+C) through the X server's clipboard, the input method's composed text, and the mouse
+// wheel on the lists; and the window's own state: its icon, full screen, the size it reopens at. The real app runs in a
+// real X11 window on an Xvfb server started here; the keys and the mouse come from xdotool, the clipboard from xclip,
+// as a user's would.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/shell/AppEntry.h"
+#include "tests/host/HostTestScenes.h"
+#include "tests/host/HostTestUtil.h"
+#include "tests/host/XvfbServer.h"
+#include "host/common/WindowRunner.h"
+#include "stage/base/Utf8.h"
+#include "stage/director/Application.h"
+#include "stage/director/Director.h"
+#include "stage/node/Scene.h"
+#include "stage/render/Renderer.h"
+#include "stage/ui/EditBox.h"
+#include "stage/ui/ListView.h"
+// Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
+#include <SDL_syswm.h>
+
+using hosttest::TempDir;
+using stage::utf8Length;
+using stage::utf8PrefixBytes;
+using stage::utf8Repair;
+
+namespace {
+
+const std::string kZhong = "\xE4\xB8\xAD";  // 中
+
+host::AppEntry appEntry() {
+    return [] {
+        tavrelEntry(nullptr);
+        return stage::Application::getInstance();
+    };
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The first edit box of the tree, in drawing order.
+stage::ui::EditBox* findEditBox(stage::Node* node) {
+    if (!node) return nullptr;
+    if (auto* box = dynamic_cast<stage::ui::EditBox*>(node)) return box;
+    for (stage::Node* child : node->getSortedChildren())
+        if (stage::ui::EditBox* box = findEditBox(child)) return box;
+    return nullptr;
+}
+
+stage::ui::EditBox* runningEditBox() { return findEditBox(stage::Director::getInstance()->getRunningScene()); }
+
+// Runs a shell command on the test's X server; its exit status.
+int shell(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+unsigned long xWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+// A run of the window driven step by step from its frame hook: each step is asked once a frame
+// until it says it is done; the run ends after the last one (or at the frame limit, a failure).
+class WindowSession {
+public:
+    using Step = std::function<bool(unsigned frame)>;
+
+    WindowSession() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("SDL_VIDEODRIVER");
+        xvfb_.use();
+    }
+    bool serverUp() const { return !xvfb_.display().empty(); }
+
+    // Runs `scene` through the steps; false (with a failure recorded) when they did not all end.
+    void run(const std::string& scene, const std::vector<Step>& steps, const std::string& dataDir,
+             const std::function<void(host::HostOptions&)>& change = {}) {
+        host::HostOptions o;
+        o.size = stage::Size(640, 384);
+        o.dataDir = dataDir;
+        o.dataDirGiven = true;
+        o.sceneName = scene;
+        if (change) change(o);
+        host::WindowRunner window(o);
+        window_ = &window;
+        size_t next = 0;
+        window.setFrameLimit(1200);
+        window.setFrameHook([&](unsigned n) {
+            while (next < steps.size() && steps[next](n)) ++next;
+            if (next == steps.size()) window.handleEvent(quitEvent());
+        });
+        std::ostringstream err;
+        EXPECT_EQ(window.run(appEntry(), err), 0) << err.str();
+        EXPECT_EQ(next, steps.size()) << "step " << next << " of " << scene << " did not end";
+        window_ = nullptr;
+    }
+
+    host::WindowRunner& window() { return *window_; }
+    std::string windowId() { return std::to_string(xWindowOf(window_->window())); }
+
+    // Keys and clicks as the user gives them, to the window (given the focus first).
+    void keys(const std::string& keys) {
+        ASSERT_EQ(shell("xdotool windowfocus --sync " + windowId() + " key --clearmodifiers " + keys), 0);
+    }
+    // A click on a scene point (origin bottom left).
+    void click(const stage::Vec2& scenePoint) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_->window(), &w, &h);
+        ASSERT_EQ(shell("xdotool mousemove --window " + windowId() + " " + std::to_string(int(scenePoint.x)) + " " +
+                        std::to_string(h - int(scenePoint.y)) + " click 1"),
+                  0);
+    }
+    // Owns the X clipboard with these bytes (xclip stays in the background serving them).
+    void setClipboard(const std::string& bytes, const std::string& file) {
+        std::ofstream(file, std::ios::binary) << bytes;
+        ASSERT_EQ(shell("xclip -selection clipboard -i " + file), 0);
+    }
+
+    // Steps: wait for a condition or a number of frames.
+    static Step waitUntil(std::function<bool()> cond) {
+        return [cond](unsigned) { return cond(); };
+    }
+    static Step waitFrames(unsigned count) {
+        auto start = std::make_shared<unsigned>(0);
+        return [start, count](unsigned n) {
+            if (*start == 0) *start = n;
+            return n >= *start + count;
+        };
+    }
+    static Step act(std::function<void()> f) {
+        return [f](unsigned) {
+            f();
+            return true;
+        };
+    }
+
+private:
+    static SDL_Event quitEvent() {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        return e;
+    }
+    hosttest::Xvfb xvfb_;
+    host::WindowRunner* window_ = nullptr;
+};
+
+// Steps that open the scene's edit box with a click and wait for it to edit.
+std::vector<WindowSession::Step> startEditing(WindowSession& s) {
+    return {
+        WindowSession::waitUntil([] {
+            stage::ui::EditBox* b = runningEditBox();
+            return b && b->isRunning() && b->isVisible();
+        }),
+        WindowSession::waitFrames(45),  // past the scene's entrance
+        WindowSession::act([&s] {
+            stage::ui::EditBox* b = runningEditBox();
+            s.click(b->convertToWorldSpace(
+                stage::Vec2(b->getContentSize().width * 0.5f, b->getContentSize().height * 0.5f)));
+        }),
+        WindowSession::waitUntil([] { return runningEditBox()->isEditing(); }),
+        // From an empty box (the banner's starts with the stored text).
+        WindowSession::act([] { runningEditBox()->setText(""); }),
+    };
+}
+
+// The clipboard's text pasted into each kind of box: cut to its limit, line breaks as the box
+// treats them; Ctrl+C puts the box's text back on the clipboard.
+TEST(WindowInput, APasteThroughTheXClipboardKeepsEachBoxsLimit) {
+    struct Case {
+        const char* scene;
+        const char* keys;
+        std::string clipboard, want;
+    };
+    const std::string mixed = repeat(kZhong + "a\nb", 150);  // 600 code points with line breaks
+    const std::vector<Case> cases = {
+        {"Game610GameSence", "ctrl+v", std::string(60, 'x'), std::string(50, 'x')},             // the banner's box
+        {"CommentSence", "shift+Insert", mixed, mixed.substr(0, utf8PrefixBytes(mixed, 500))},  // feedback
+        {"Game610TopicUpdateSence", "ctrl+v", "one\r\ntwo " + repeat(kZhong, 60),
+         "one\ntwo " + repeat(kZhong, 42)},  // the editor
+    };
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        TempDir dir;
+        std::vector<WindowSession::Step> steps = startEditing(s);
+        std::string copied;
+        steps.push_back(WindowSession::act([&] {
+            s.setClipboard(c.clipboard, dir.file("clip"));
+            s.keys(c.keys);
+        }));
+        steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getText().empty(); }));
+        steps.push_back(WindowSession::act([&] {
+            EXPECT_EQ(runningEditBox()->getText(), c.want);
+            EXPECT_TRUE(runningEditBox()->isEditing());
+            s.setClipboard("old", dir.file("clip2"));
+            s.keys("ctrl+c");
+        }));
+        // Read back by another X client while the window runs (and answers it).
+        steps.push_back(WindowSession::act([&] {
+            ASSERT_EQ(shell("(xclip -selection clipboard -o > " + dir.file("copied") + ".part; mv " +
+                            dir.file("copied") + ".part " + dir.file("copied") + ") &"),
+                      0);
+        }));
+        steps.push_back(WindowSession::waitUntil([&] {
+            copied = hosttest::readFile(dir.file("copied"));
+            return !copied.empty();
+        }));
+        s.run(c.scene, steps, dir.file("data"));
+        EXPECT_EQ(copied, c.want);
+    }
+}
+
+// What no clipboard should hold: ten megabytes, broken UTF-8 and NUL bytes. Nothing breaks, the
+// limit holds and the box's text is whole code points without a NUL.
+TEST(WindowInput, ABadClipboardKeepsTheLimitAndTheTextWhole) {
+    std::string huge(10u << 20, 'z');
+    for (size_t i = 0; i < huge.size(); i += 1031) huge[i] = '\xFF';
+    const std::vector<std::string> clips = {
+        huge,
+        std::string("ab\xC3(\0cd", 7),  // a NUL ends the clipboard's text
+        std::string("\xF0\x9F\x98", 3) + repeat("\xE4\xB8", 700),
+    };
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(i);
+        TempDir dir;
+        std::vector<WindowSession::Step> steps = startEditing(s);
+        steps.push_back(WindowSession::act([&] {
+            s.setClipboard(clips[i], dir.file("clip"));
+            s.keys("ctrl+v");
+        }));
+        // The huge one may not arrive at all (SDL reads no clipboard that X hands over in parts).
+        if (i == 0)
+            steps.push_back(WindowSession::waitFrames(80));
+        else
+            steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getText().empty(); }));
+        steps.push_back(WindowSession::act([&] {
+            const std::string text = runningEditBox()->getText();
+            EXPECT_TRUE(runningEditBox()->isEditing());
+            EXPECT_LE(utf8Length(text), 500u);
+            EXPECT_EQ(utf8Repair(text), text);
+            EXPECT_EQ(text.find('\0'), std::string::npos);
+            if (i == 1) {
+                EXPECT_EQ(text, "ab\xEF\xBF\xBD(");
+            } else if (i == 2) {
+                // The cut sequences are U+FFFD, 700 of them after the first.
+                EXPECT_EQ(text, repeat("\xEF\xBF\xBD", 500));
+            } else if (!text.empty()) {
+                EXPECT_EQ(text.substr(0, 6), "\xEF\xBF\xBDzz");
+            }
+        }));
+        s.run("CommentSence", steps, dir.file("data"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Event editingEvent(const std::string& text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    std::snprintf(e.edit.text, sizeof e.edit.text, "%s", text.c_str());
+    e.edit.start = 0;
+    e.edit.length = 0;
+    return e;
+}
+
+// The input method's text as SDL hands it over: shown underlined at the caret of the feedback box,
+// not typed; the typed text takes its place. A composition far longer than the box is cut and
+// never stored.
+TEST(WindowInput, TheInputMethodsCompositionShowsAtTheCaretUntilTyped) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    TempDir dir;
+    std::vector<WindowSession::Step> steps = startEditing(s);
+    steps.push_back(WindowSession::act([] {
+        runningEditBox()->setText("ab");
+        SDL_Event e = editingEvent("nihao");
+        SDL_PushEvent(&e);
+    }));
+    steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getComposition().empty(); }));
+    steps.push_back(WindowSession::waitFrames(2));
+    steps.push_back(WindowSession::act([&] {
+        stage::ui::EditBox* box = runningEditBox();
+        EXPECT_EQ(box->getComposition(), "nihao");
+        EXPECT_EQ(box->getText(), "ab");
+        // The underline in the window, in the text colour (black), under the composed letters.
+        ASSERT_TRUE(s.window().renderer()->saveScreenshot(dir.file("composing.png")));
+        const std::vector<stage::Rect> lines = box->getCompositionUnderline();
+        ASSERT_EQ(lines.size(), 1u);
+        const stage::AffineTransform world = box->getNodeToWorldTransform();
+        const stage::Rect r = world.applyRect(lines[0]);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(s.window().window(), &w, &h);
+        int dark = 0, lit = 0;
+        for (float x = r.getMinX() + 1.f; x < r.getMaxX() - 1.f; x += 1.f) {
+            const stage::Color4B on = s.window().renderer()->pixelAt(int(x), h - 1 - int(r.getMidY()));
+            const stage::Color4B below = s.window().renderer()->pixelAt(int(x), h - 1 - int(r.getMinY()) + 3);
+            if (on.r < 80 && on.g < 80 && on.b < 80) ++dark;
+            if (below.r > 120 || below.g > 120 || below.b > 120) ++lit;
+        }
+        EXPECT_GT(dark, int(r.size.width * 0.7f));
+        EXPECT_GT(lit, int(r.size.width * 0.7f));
+        // What the input method types replaces it.
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "\xE4\xBD\xA0\xE5\xA5\xBD");
+        SDL_PushEvent(&typed);
+    }));
+    steps.push_back(WindowSession::waitUntil([] { return runningEditBox()->getText() != "ab"; }));
+    steps.push_back(WindowSession::act([] {
+        EXPECT_EQ(runningEditBox()->getText(), "ab\xE4\xBD\xA0\xE5\xA5\xBD");
+        EXPECT_EQ(runningEditBox()->getComposition(), "");
+        // A composition of 3000 characters, broken bytes and a NUL among them (the long form SDL
+        // hands over in memory of its own).
+        const std::string lng = repeat(kZhong, 3000) + "\xFF";
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING_EXT;
+        e.editExt.text = static_cast<char*>(SDL_malloc(lng.size() + 1));
+        std::memcpy(e.editExt.text, lng.c_str(), lng.size() + 1);
+        SDL_PushEvent(&e);
+    }));
+    steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getComposition().empty(); }));
+    steps.push_back(WindowSession::waitFrames(2));
+    steps.push_back(WindowSession::act([&] {
+        EXPECT_EQ(utf8Length(runningEditBox()->getComposition()), stage::ui::EditBox::MAX_COMPOSITION);
+        EXPECT_EQ(runningEditBox()->getText(), "ab\xE4\xBD\xA0\xE5\xA5\xBD");
+        ASSERT_TRUE(s.window().renderer()->saveScreenshot(dir.file("long.png")));
+        SDL_Event e = editingEvent("");
+        SDL_PushEvent(&e);
+    }));
+    steps.push_back(WindowSession::waitUntil([] { return runningEditBox()->getComposition().empty(); }));
+    s.run("CommentSence", steps, dir.file("data"));
+    if (const char* keep = std::getenv("TAVREL_KEEP_SHOTS")) {
+        std::string cmd = std::string("cp ") + dir.file("composing.png") + " " + dir.file("long.png") + " " + keep;
+        EXPECT_EQ(shell(cmd), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+stage::ui::ListView* findList(stage::Node* node) {
+    if (!node) return nullptr;
+    if (auto* list = dynamic_cast<stage::ui::ListView*>(node)) return list;
+    for (stage::Node* child : node->getSortedChildren())
+        if (stage::ui::ListView* list = findList(child)) return list;
+    return nullptr;
+}
+
+stage::ui::ListView* runningList() { return findList(stage::Director::getInstance()->getRunningScene()); }
+
+// The saved list of 30 texts: the wheel over it scrolls it step by step to its end, and back.
+TEST(WindowInput, TheWheelScrollsTheSavedListToItsEnd) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(shell("mkdir -p " + data), 0);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/user_record.db3").c_str(), &db), SQLITE_OK);
+        std::string sql = "create table t_topic_game610(id integer primary key autoincrement,d_content text);";
+        for (int i = 1; i <= 30; ++i)
+            sql += "insert into t_topic_game610(d_content) values('text " + std::to_string(i) + "');";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string pointer;
+    float start = 0.f, afterTwo = 0.f;
+    std::vector<WindowSession::Step> steps = {
+        WindowSession::waitUntil([] {
+            stage::ui::ListView* l = runningList();
+            return l && l->isRunning() && l->getItems().size() == 30;
+        }),
+        WindowSession::waitFrames(45),
+        WindowSession::act([&] {
+            stage::ui::ListView* l = runningList();
+            start = l->getInnerContainerPosition().y;
+            const stage::Vec2 mid = l->convertToWorldSpace(
+                stage::Vec2(l->getContentSize().width * 0.5f, l->getContentSize().height * 0.5f));
+            int w = 0, h = 0;
+            SDL_GetWindowSize(s.window().window(), &w, &h);
+            pointer = std::to_string(int(mid.x)) + " " + std::to_string(h - int(mid.y));
+            ASSERT_EQ(shell("xdotool mousemove --window " + s.windowId() + " " + pointer + " click --repeat 2 5"), 0);
+        }),
+        WindowSession::waitFrames(10),
+        WindowSession::act([&] {
+            afterTwo = runningList()->getInnerContainerPosition().y;
+            ASSERT_EQ(
+                shell("xdotool mousemove --window " + s.windowId() + " " + pointer + " click --repeat 200 --delay 1 5"),
+                0);
+        }),
+        WindowSession::waitFrames(10),
+        WindowSession::act([&] {
+            stage::ui::ListView* l = runningList();
+            // At the end: the inner container's top-left stands at the list's top, the last row in view.
+            EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, 0.f);
+            EXPECT_LT(start, -200.f);                 // the rows did not fit at the start
+            EXPECT_GT(afterTwo, start + 50.f);        // two steps moved it ...
+            EXPECT_LT(afterTwo, start + 200.f);       // ... by about two steps
+            EXPECT_EQ(l->getCurSelectedIndex(), -1);  // scrolling selects nothing
+            ASSERT_EQ(
+                shell("xdotool mousemove --window " + s.windowId() + " " + pointer + " click --repeat 200 --delay 1 4"),
+                0);
+        }),
+        WindowSession::waitFrames(10),
+        WindowSession::act([&] { EXPECT_FLOAT_EQ(runningList()->getInnerContainerPosition().y, start); }),
+    };
+    s.run("Game610TopicListSence", steps, data);
+}
+
+}  // namespace
+
+namespace {
+
+// A window manager on the test's X server, for as long as the object lives.
+class WindowManager {
+public:
+    WindowManager() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The window reopens at the size and full-screen state it was closed with; --size overrides the
+// remembered size, --fullscreen covers the screen (1024 x 768) and the app sees that size. The window has the app's
+// name and icon.
+TEST(WindowInput, TheWindowReopensAsItWasClosedAndFullScreenCoversTheScreen) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    WindowManager wm;
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(shell("mkdir -p " + data), 0);
+    usleep(300 * 1000);  // the window manager takes the screen
+    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+
+    struct Run {
+        const char* name;
+        stage::Size size;  // the option; zero: none
+        bool fullscreen;   // the option
+        int wantW, wantH;  // the window and the app's screen
+        bool wantFullscreen;
+        std::string fileAfter;
+    };
+    const std::vector<Run> runs = {
+        {"first start, --size", stage::Size(500, 300), false, 500, 300, false, "size 500x300\nfullscreen 0\n"},
+        {"remembered size", stage::Size(), false, 500, 300, false, "size 500x300\nfullscreen 0\n"},
+        {"--fullscreen", stage::Size(), true, 1024, 768, true, "size 500x300\nfullscreen 1\n"},
+        {"remembered full screen", stage::Size(), false, 1024, 768, true, "size 500x300\nfullscreen 1\n"},
+        {"--size over it", stage::Size(400, 240), false, 400, 240, false, "size 400x240\nfullscreen 0\n"},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        std::string icon, name;
+        std::vector<WindowSession::Step> steps = {
+            WindowSession::waitFrames(20),
+            WindowSession::act([&] {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(s.window().window(), &w, &h);
+                EXPECT_EQ(w, r.wantW);
+                EXPECT_EQ(h, r.wantH);
+                const stage::Size app = stage::Director::getInstance()->getWinSize();
+                EXPECT_EQ(app.width, float(r.wantW));
+                EXPECT_EQ(app.height, float(r.wantH));
+                EXPECT_EQ((SDL_GetWindowFlags(s.window().window()) & SDL_WINDOW_FULLSCREEN) != 0, r.wantFullscreen);
+                const std::string id = s.windowId();
+                ASSERT_EQ(shell("xprop -id " + id + " _NET_WM_ICON WM_NAME > " + dir.file("props") + " 2>&1"), 0);
+                const std::string props = hosttest::readFile(dir.file("props"));
+                EXPECT_NE(props.find("_NET_WM_ICON(CARDINAL) = 	Icon (180 x 180)"), std::string::npos) << props;
+                EXPECT_NE(props.find("WM_NAME(STRING) = \"Tavrel\""), std::string::npos) << props;
+            }),
+        };
+        s.run("MenuSence", steps, data, [&](host::HostOptions& o) {
+            o.size = r.size;
+            o.fullscreen = r.fullscreen;
+        });
+        EXPECT_EQ(hosttest::readFile(data + "/window.txt"), r.fileAfter);
+    }
+}
+
+// F11 toggles full screen and a resized window keeps its new size: once a size has held for a
+// moment, the running screen is built again at it (the app sees the new size) without a
+// transition; the window reopens at its last windowed size.
+TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    WindowManager wm;
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(shell("mkdir -p " + data), 0);
+    usleep(300 * 1000);
+    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    stage::Scene* first = nullptr;
+    auto appSize = [] { return stage::Director::getInstance()->getWinSize(); };
+    auto layerOf = [] {
+        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+    };
+    stage::Node* firstLayer = nullptr;
+    std::string firstClass;
+    std::vector<WindowSession::Step> steps = {
+        WindowSession::waitUntil([&] {
+            stage::Node* layer = layerOf();
+            return layer && std::string(typeid(*layer).name()).find("MenuSence") != std::string::npos;
+        }),
+        WindowSession::waitFrames(10),
+        WindowSession::act([&] {
+            first = stage::Director::getInstance()->getRunningScene();
+            firstLayer = layerOf();
+            ASSERT_NE(firstLayer, nullptr);
+            firstClass = typeid(*firstLayer).name();
+            EXPECT_EQ(appSize(), stage::Size(500, 300));
+            s.keys("F11");
+        }),
+        WindowSession::waitUntil([&] { return appSize() == stage::Size(1024, 768); }),
+        WindowSession::waitFrames(2),
+        WindowSession::act([&] {
+            // A fresh screen of the same class, shown at once (no transition between).
+            EXPECT_NE(stage::Director::getInstance()->getRunningScene(), first);
+            EXPECT_NE(layerOf(), firstLayer);
+            ASSERT_NE(layerOf(), nullptr);
+            EXPECT_EQ(std::string(typeid(*layerOf()).name()), firstClass);
+            int w = 0, h = 0;
+            SDL_GetWindowSize(s.window().window(), &w, &h);
+            EXPECT_EQ(w, 1024);
+            EXPECT_EQ(h, 768);
+            const std::vector<uint8_t> px = s.window().renderer()->readPixels();
+            EXPECT_EQ(px.size(), size_t(1024) * 768 * 4);
+            s.keys("F11");
+        }),
+        WindowSession::waitUntil([&] { return appSize() == stage::Size(500, 300); }),
+        WindowSession::act([&] { ASSERT_EQ(shell("xdotool windowsize --sync " + s.windowId() + " 600 360"), 0); }),
+        WindowSession::waitUntil([&] { return appSize() == stage::Size(600, 360); }),
+    };
+    s.run("MenuSence", steps, data, [&](host::HostOptions& o) { o.size = stage::Size(500, 300); });
+    EXPECT_EQ(hosttest::readFile(data + "/window.txt"), "size 600x360\nfullscreen 0\n");
+}
+
+}  // namespace
