@@ -251,7 +251,7 @@ void WindowRunner::rebuildAfterResize() {
     if (!host_.rebuildAtSize(size)) return;  // asked again next frame
     resizePending_ = false;
     // A renderer of the new size; the old one drew at the old size.
-    if (auto fresh = stage::Renderer::createForWindow(window_, presenterKind_)) renderer_ = std::move(fresh);
+    if (auto fresh = stage::createWindowRenderer(window_, presenterKind_)) renderer_ = std::move(fresh);
 }
 
 void WindowRunner::toggleFullscreen() {

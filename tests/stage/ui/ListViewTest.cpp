@@ -447,64 +447,66 @@ TEST_F(ListViewTest, TheScrollBarStaysInsideTheWindowWhenTheListReachesPastIt) {
     // Within the window the bar sits where it always does.
     l->setPosition(Vec2(50, 50));
     EXPECT_FLOAT_EQ(l->getScrollBarRect().getMinY(), 7.f - ListView::SCROLL_BAR_WIDTH / 2);
-    // The wheel moves a list as a drag of the same distance does, stopping at the ends; it goes to the
-    // topmost list under the pointer, and past a list whose items all fit.
-    TEST_F(ListViewTest, TheWheelScrollsTheListUnderThePointerAsADragWould) {
-        ListView* dragged = makeList(false);
-        press({100, 70});
-        move({100, 90});
-        move({100, 110});
-        const Vec2 byDrag = dragged->getInnerContainerPosition();  // before any fling
-        release({100, 110});
-        ASSERT_NE(byDrag, Vec2(0, -100));
-        dragged->removeFromParent();
-        itemEvents_.clear();
-        buttonEvents_.clear();
+}
 
-        ListView* l = makeList(true);
-        EXPECT_TRUE(ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 40)));
-        EXPECT_EQ(l->getInnerContainerPosition(), byDrag);
-        // Held at the ends, bouncing list or not; nothing selected or pressed.
-        ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 500));
-        EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, 0));
-        ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, -1000));
-        EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -100));
-        frames(40, 1.f / 40.f);
-        EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -100));
-        EXPECT_TRUE(itemEvents_.empty());
-        EXPECT_TRUE(buttonEvents_.empty());
-        // Outside the list, or during a touch on it: nothing moves.
-        EXPECT_FALSE(ui::scrollWheelAt(scene_, Vec2(20, 100), Vec2(0, 40)));
-        press(Vec2(100, 100));
-        EXPECT_FALSE(ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 40)));
-        release(Vec2(100, 100));
-        EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -100));
+// The wheel moves a list as a drag of the same distance does, stopping at the ends; it goes to the
+// topmost list under the pointer, and past a list whose items all fit.
+TEST_F(ListViewTest, TheWheelScrollsTheListUnderThePointerAsADragWould) {
+    ListView* dragged = makeList(false);
+    press({100, 70});
+    move({100, 90});
+    move({100, 110});
+    const Vec2 byDrag = dragged->getInnerContainerPosition();  // before any fling
+    release({100, 110});
+    ASSERT_NE(byDrag, Vec2(0, -100));
+    dragged->removeFromParent();
+    itemEvents_.clear();
+    buttonEvents_.clear();
 
-        // A list scaled up: the drag is in scene units, as a finger's.
-        l->setScale(2.f);  // now 0..200 x 0..200 around its anchor
-        ui::scrollWheelAt(scene_, l->convertToWorldSpace(Vec2(50, 50)), Vec2(0, 40));
-        EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -80));
-        l->setScale(1.f);
+    ListView* l = makeList(true);
+    EXPECT_TRUE(ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 40)));
+    EXPECT_EQ(l->getInnerContainerPosition(), byDrag);
+    // Held at the ends, bouncing list or not; nothing selected or pressed.
+    ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 500));
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, 0));
+    ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, -1000));
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -100));
+    frames(40, 1.f / 40.f);
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -100));
+    EXPECT_TRUE(itemEvents_.empty());
+    EXPECT_TRUE(buttonEvents_.empty());
+    // Outside the list, or during a touch on it: nothing moves.
+    EXPECT_FALSE(ui::scrollWheelAt(scene_, Vec2(20, 100), Vec2(0, 40)));
+    press(Vec2(100, 100));
+    EXPECT_FALSE(ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 40)));
+    release(Vec2(100, 100));
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -100));
 
-        // Over two lists, the one drawn on top takes it; one whose items fit lets it through.
-        ListView* top = makeList(false);
-        ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 10));
-        EXPECT_EQ(top->getInnerContainerPosition(), Vec2(0, -90));
-        EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -80));
-        top->setContentSize(Size(100, 400));
-        ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 10));
-        EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -70));
+    // A list scaled up: the drag is in scene units, as a finger's.
+    l->setScale(2.f);  // now 0..200 x 0..200 around its anchor
+    ui::scrollWheelAt(scene_, l->convertToWorldSpace(Vec2(50, 50)), Vec2(0, 40));
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -80));
+    l->setScale(1.f);
 
-        // A horizontal list: the vertical wheel down (a drag up) shows what lies to the right.
-        scene_->removeAllChildren();
-        ListView* row = makeList(false);
-        row->setDirection(ListView::Direction::HORIZONTAL);
-        row->doLayout();
-        const float x0 = row->getInnerContainerPosition().x;
-        ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 30));
-        EXPECT_FLOAT_EQ(row->getInnerContainerPosition().x, x0 - 30.f);
-        ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(20, 0));
-        EXPECT_FLOAT_EQ(row->getInnerContainerPosition().x, x0 - 10.f);
-    }
+    // Over two lists, the one drawn on top takes it; one whose items fit lets it through.
+    ListView* top = makeList(false);
+    ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 10));
+    EXPECT_EQ(top->getInnerContainerPosition(), Vec2(0, -90));
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -80));
+    top->setContentSize(Size(100, 400));
+    ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 10));
+    EXPECT_EQ(l->getInnerContainerPosition(), Vec2(0, -70));
+
+    // A horizontal list: the vertical wheel down (a drag up) shows what lies to the right.
+    scene_->removeAllChildren();
+    ListView* row = makeList(false);
+    row->setDirection(ListView::Direction::HORIZONTAL);
+    row->doLayout();
+    const float x0 = row->getInnerContainerPosition().x;
+    ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(0, 30));
+    EXPECT_FLOAT_EQ(row->getInnerContainerPosition().x, x0 - 30.f);
+    ui::scrollWheelAt(scene_, Vec2(100, 100), Vec2(20, 0));
+    EXPECT_FLOAT_EQ(row->getInnerContainerPosition().x, x0 - 10.f);
+}
 
 }  // namespace
