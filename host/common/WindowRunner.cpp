@@ -230,13 +230,21 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         if (frameLimit_ && frames >= frameLimit_) break;
     }
 
-    if (!options_.shotOnExit.empty() && !renderer_->saveScreenshot(options_.shotOnExit))
+    status = 0;
+    if (!options_.shotOnExit.empty() && !renderer_->saveScreenshot(options_.shotOnExit)) {
         err << "tavrel: cannot write " << options_.shotOnExit << "\n";
+        status = 1;
+    }
     rememberWindowState();
 
     host_.shutdown();
     closeWindow();
-    return 0;
+    // As in the scripted runner: a log that misses events is a failed output.
+    if (host_.eventLog().hasFailed()) {
+        err << "tavrel: cannot write the event log " << options_.logFile << "\n";
+        status = 1;
+    }
+    return status;
 }
 
 void WindowRunner::rebuildAfterResize() {

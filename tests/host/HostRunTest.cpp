@@ -429,6 +429,35 @@ TEST(WindowRunner, NothingTheUserDoesReachesTheAppWhileMinimised) {
     EXPECT_EQ(app.foregrounds, 1);
 }
 
+// An output of the window that cannot be written (the last frame, the event log) ends the run
+// with status 1 and a line naming it, as the scripted runner does.
+TEST(WindowRunner, AnOutputThatCannotBeWrittenIsStatus1) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        const char* what;
+        bool shot;  // else the log
+        std::string file;
+    };
+    for (const Case& c : {Case{"shot", true, "/nonexistent/dir/last.png"}, Case{"log", false, "/dev/full"}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        host::HostOptions o;
+        o.size = stage::Size(320, 200);
+        o.dataDir = dir.file("data");
+        o.dataDirGiven = true;
+        (c.shot ? o.shotOnExit : o.logFile) = c.file;
+        hosttest::registerScenes();
+        hosttest::ProbeApp app;
+        host::WindowRunner runner(o);
+        runner.setFrameLimit(5);
+        std::ostringstream err;
+        EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 1);
+        EXPECT_NE(err.str().find(c.file), std::string::npos) << err.str();
+        EXPECT_EQ(app.launches, 1);
+    }
+}
+
 // A --data that cannot be used stops the window before the app starts, with a message saying so.
 TEST(WindowRunner, UnusableDataDirectoryIsSaidAndNothingStarts) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
