@@ -31,9 +31,10 @@ size_t skipString(std::string_view s, size_t p) {
     return std::min(p + 1, s.size());
 }
 
-// The first of `stops` at nesting level 0 (outside strings, comments, brackets) from p; s.size() if none.
-size_t findTopLevel(std::string_view s, size_t p, std::string_view stops) {
-    int depth = 0;
+// Walks s from p over what is code (strings and comments stepped over whole) and asks stop(c, p)
+// of each character; the first p where it says yes, s.size() if none.
+template <typename Stop>
+size_t scanCode(std::string_view s, size_t p, Stop stop) {
     while (p < s.size()) {
         const char c = s[p];
         if (c == '"' || c == '\'') {
@@ -45,34 +46,30 @@ size_t findTopLevel(std::string_view s, size_t p, std::string_view stops) {
             p = q;
             continue;
         }
-        if (depth == 0 && stops.find(c) != std::string_view::npos) return p;
-        if (c == '(' || c == '[') ++depth;
-        if ((c == ')' || c == ']') && depth > 0) --depth;
+        if (stop(c)) return p;
         ++p;
     }
     return s.size();
 }
 
+// The first of `stops` at nesting level 0 (outside strings, comments, brackets) from p; s.size() if none.
+size_t findTopLevel(std::string_view s, size_t p, std::string_view stops) {
+    int depth = 0;
+    return scanCode(s, p, [&](char c) {
+        if (depth == 0 && stops.find(c) != std::string_view::npos) return true;
+        if (c == '(' || c == '[') ++depth;
+        if ((c == ')' || c == ']') && depth > 0) --depth;
+        return false;
+    });
+}
+
 // The '}' that closes the block opened at `open`; s.size() if it is never closed.
 size_t matchingBrace(std::string_view s, size_t open) {
     int depth = 0;
-    size_t p = open;
-    while (p < s.size()) {
-        const char c = s[p];
-        if (c == '"' || c == '\'') {
-            p = skipString(s, p);
-            continue;
-        }
-        size_t q = skipComment(s, p);
-        if (q != p) {
-            p = q;
-            continue;
-        }
+    return scanCode(s, open, [&](char c) {
         if (c == '{') ++depth;
-        if (c == '}' && --depth == 0) return p;
-        ++p;
-    }
-    return s.size();
+        return c == '}' && --depth == 0;
+    });
 }
 
 std::string_view trim(std::string_view s) {

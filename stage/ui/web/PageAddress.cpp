@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "stage/platform/storage/AssetSource.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace stage {
@@ -20,22 +21,9 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 // NAME below www/: plain relative path parts, nothing that could climb out or be read two ways.
+// Percent escapes are refused rather than decoded: no second reading of the name.
 bool safeRelativeName(std::string_view name) {
-    if (name.empty() || name.size() > 1024) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        for (char ch : part) {
-            auto c = static_cast<unsigned char>(ch);
-            // Percent escapes are refused rather than decoded: no second reading of the name.
-            if (c < 0x20 || c == 0x7F || c == '\\' || c == '%' || c == ':') return false;
-        }
-        start = end + 1;
-    }
-    return true;
+    return name.size() <= 1024 && isPlainAssetName(name) && name.find_first_of("%:") == std::string_view::npos;
 }
 
 // Drops "?query" and "#fragment".
