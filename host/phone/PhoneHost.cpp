@@ -181,6 +181,8 @@ void PhoneHost::launch(int width, int height) {
     std::lock_guard<std::mutex> lock(mutex_);
     engine_ = &engine;
     launched_ = true;
+    // The first drawFrame runs the first frame.
+    pending_ = -1;  // one interval, below
     dropped_.clear();
     if (paused_) engine_->post(stage::InputEvent::background());
 }
@@ -193,7 +195,11 @@ void PhoneHost::drawFrame() {
         if (!launched_) return logOnce("drawFrame before the first surface");
         if (!hasSurface_) return logOnce("drawFrame while the surface is lost");
         paused = paused_;
-        if (restartClock_) last_ = -1;
+        if (restartClock_) {
+            // The first frame after a resume runs at once, as the first after launch does.
+            last_ = -1;
+            pending_ = -1;  // one interval, below
+        }
         restartClock_ = false;
     }
     double dt = stage::Director::getInstance()->getAnimationInterval();
@@ -211,6 +217,7 @@ void PhoneHost::drawFrame() {
         drawThisFrame_ = true;
     } else {
         // A little under a whole interval counts as one: clocks tick in whole microseconds.
+        if (pending_ < 0) pending_ = dt;
         pending_ = std::min(pending_ + elapsed, kMaxFramesPerDraw * dt);
         const int count = std::min(kMaxFramesPerDraw, static_cast<int>(std::floor(pending_ / dt + 1e-6)));
         pending_ = std::max(0.0, pending_ - count * dt);

@@ -137,7 +137,7 @@ private:
     std::function<double()> clock_;
     bool settle_ = false;
     double last_ = -1;    // clock at the last drawFrame; < 0: none yet
-    double pending_ = 0;  // real time not yet run as frames
+    double pending_ = 0;  // real time not yet run as frames; < 0: one interval (launch, resume)
     double now_ = 0;
     unsigned frames_ = 0;
     bool drawThisFrame_ = true;
