@@ -24,6 +24,7 @@
 #include "stage/node/Scene.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
 #include "tests/host/HostTestScenes.h"
+#include "tests/host/JsonLite.h"
 #include "tests/support/EglTestContext.h"
 
 namespace {
@@ -264,6 +265,166 @@ TEST(PhoneHost, AWidePhoneLaunchesAtItsSurfaceSize) {
     walk.expectSamePictures();
     EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 2400.f);
     EXPECT_EQ(stage::Director::getInstance()->getWinSize().height, 1080.f);
+}
+
+// Whether a node showing this picture is drawn (it and every node above it visible).
+bool showsPicture(const jsonlite::Json& node, const std::string& picture) {
+    if (node["visible"].type == jsonlite::Json::Type::BOOL && !node["visible"].b) return false;
+    if (node["picture"].str == picture) return true;
+    for (const auto& child : node["children"].items)
+        if (showsPicture(child, picture)) return true;
+    return false;
+}
+
+bool panelShown(Phone& phone) {
+    jsonlite::Json tree;
+    EXPECT_TRUE(jsonlite::parse(phone.tree(), tree));
+    return showsPicture(tree, "game610_button_submit.png");
+}
+
+host::HostOptions bannerOptions() {
+    host::HostOptions o = phoneOptions();
+    o.sceneName = "Game610GameSence";
+    return o;
+}
+
+TEST(PhoneHost, ASecondFingerIsIgnoredUntilTheFirstIsUp) {
+    Phone phone(800, 480, bannerOptions());
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    phone.frames(60);
+    ASSERT_TRUE(panelShown(phone));
+    // The first finger rests on the banner's title area; a second one taps OK.
+    phone.host.touchDown(3, 700, 30);
+    phone.frames(1);
+    phone.host.touchDown(7, 560, 442);
+    phone.frames(1);
+    phone.host.touchUp(7, 560, 442);
+    phone.frames(30);
+    EXPECT_TRUE(panelShown(phone)) << "the second finger's tap reached the app";
+    // Once the first is up, the same tap is the one finger's.
+    phone.host.touchUp(3, 700, 30);
+    phone.frames(1);
+    phone.tap(560, 442);
+    phone.frames(30);
+    EXPECT_FALSE(panelShown(phone));
+}
+
+TEST(PhoneHost, InputFromTwoThreadsWhileFramesRun) {
+    Phone phone(320, 192, bannerOptions());
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    std::atomic<bool> stop{false};
+    std::thread fingers([&] {
+        for (int i = 0; !stop; ++i) {
+            const float x = float((i * 37) % 320), y = float((i * 53) % 192);
+            phone.host.touchDown(i % 2, x, y);
+            phone.host.touchMove(i % 2, x + 3, y + 2);
+            if (i % 5 == 0)
+                phone.host.touchCancel(i % 2, x, y);
+            else
+                phone.host.touchUp(i % 2, x + 3, y + 2);
+            std::this_thread::yield();
+        }
+    });
+    std::thread keys([&] {
+        for (int i = 0; !stop; ++i) {
+            phone.host.insertText(i % 2 ? "字" : "🎉");
+            phone.host.deleteBackward();
+            if (i % 7 == 0) phone.host.returnKey();
+            if (i % 11 == 0) phone.host.keyBack();
+            if (i % 13 == 0) phone.host.pause();
+            if (i % 13 == 6) phone.host.resume();
+            std::this_thread::yield();
+        }
+    });
+    phone.frames(120);
+    stop = true;
+    fingers.join();
+    keys.join();
+    // Resumed from another thread, the loop runs again.
+    std::thread([&] { phone.host.resume(); }).join();
+    const unsigned before = phone.host.framesRun();
+    phone.frames(10);
+    EXPECT_EQ(phone.host.framesRun(), before + 10);
+    EXPECT_TRUE(phone.host.launched());
+    EXPECT_FALSE(phone.host.ended());
+}
+
+// What the phone host logs while a call runs.
+std::string logOf(const std::function<void()>& call) {
+    testing::internal::CaptureStderr();
+    call();
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(PhoneHost, CallsThatCannotBeServedAreLoggedAndDropped) {
+    hosttest::TempDir dir;
+    Phone phone(320, 192, bannerOptions());
+    ASSERT_TRUE(phone.gl.make(320, 192)) << phone.gl.why();
+    std::ofstream(dir.file("plain-file")) << "x";
+    EXPECT_FALSE(phone.host.setDataDir(dir.file("plain-file")));
+    EXPECT_FALSE(phone.host.setDataDir(dir.file("plain-file/below")));
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* logged;
+    };
+    const std::vector<Case> beforeSurface = {
+        {"frame", [&] { phone.host.drawFrame(); }, "drawFrame before the first surface"},
+        {"touch", [&] { phone.host.touchDown(0, 10, 10); }, "a touch before the first surface"},
+        {"text", [&] { phone.host.insertText("字"); }, "typed text before the first surface"},
+        {"size", [&] { phone.host.surfaceChanged(320, 192); }, "surfaceChanged without a surface"},
+    };
+    for (const Case& c : beforeSurface) EXPECT_NE(logOf(c.call).find(c.logged), std::string::npos) << c.what;
+    EXPECT_FALSE(phone.host.launched());
+
+    phone.host.surfaceCreated();
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 0}, {100000, 100000}, {-5, 192}}) {
+        EXPECT_NE(logOf([&] { phone.host.surfaceChanged(w, h); }).find("refused"), std::string::npos) << w;
+        EXPECT_FALSE(phone.host.launched()) << w;
+    }
+    phone.host.surfaceChanged(320, 192);
+    ASSERT_TRUE(phone.host.launched());
+    EXPECT_NE(logOf([&] { phone.host.setDataDir(dir.file("late")); }).find("after launch"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("late")));
+    phone.frames(5);
+    const unsigned ran = phone.host.framesRun();
+
+    phone.host.surfaceLost();
+    const std::vector<Case> whileLost = {
+        {"frame", [&] { phone.host.drawFrame(); }, "drawFrame while the surface is lost"},
+        {"touch", [&] { phone.host.touchDown(0, 10, 10); }, "a touch while the surface is lost"},
+        {"key", [&] { phone.host.keyBack(); }, "the back key while the surface is lost"},
+    };
+    for (const Case& c : whileLost) EXPECT_NE(logOf(c.call).find(c.logged), std::string::npos) << c.what;
+    EXPECT_EQ(phone.host.framesRun(), ran);
+
+    phone.host.end();
+    phone.gl.drop();
+    const std::vector<Case> afterEnd = {
+        {"frame", [&] { phone.host.drawFrame(); }, "drawFrame after the app ended"},
+        {"text", [&] { phone.host.insertText("字"); }, "typed text after the app ended"},
+        {"surface", [&] { phone.host.surfaceCreated(); }, "surfaceCreated after the app ended"},
+        {"pause", [&] { phone.host.pause(); }, "pause after the app ended"},
+    };
+    for (const Case& c : afterEnd) EXPECT_NE(logOf(c.call).find(c.logged), std::string::npos) << c.what;
+    EXPECT_EQ(phone.host.framesRun(), ran);
+}
+
+TEST(PhoneHost, TheBackKeyOnTheMenuEndsTheApp) {
+    Phone phone(800, 480);
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    phone.frames(80);
+    phone.tap(520, 360);  // age: 14 or older
+    phone.frames(20);
+    phone.tap(504, 427);  // consent
+    phone.frames(40);
+    ASSERT_FALSE(phone.host.ended());
+    phone.host.keyBack();
+    phone.frames(2);
+    EXPECT_TRUE(phone.host.ended());
+    EXPECT_EQ(phone.host.presenter(), nullptr);
+    EXPECT_NE(logOf([&] { phone.host.touchDown(0, 5, 5); }).find("after the app ended"), std::string::npos);
 }
 
 }  // namespace
