@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "app/shell/AppEntry.h"
@@ -69,18 +68,18 @@ void callJava(const char* name) {
     info.env->DeleteLocalRef(info.classID);
 }
 
-// The one phone host of the process, made on first use.
+// The one phone host of the process, made on first use. It is never destroyed: the services it
+// stops at its end are statics of their own, which may be gone by the time statics die at exit.
 host::PhoneHost& phone() {
-    static std::once_flag made;
-    static std::unique_ptr<host::PhoneHost> host;
-    std::call_once(made, [] {
-        host = std::make_unique<host::PhoneHost>([] {
+    static host::PhoneHost* const host = [] {
+        auto* made = new host::PhoneHost([] {
             // The activity ran the entry already (nativeInit); a host that did not, runs it now.
             if (!stage::Application::getInstance()) tavrelEntry(stage::JniHelper::getEnv());
             return stage::Application::getInstance();
         });
-        host->setKeyboardHook([](bool show) { callJava(show ? "showKeyboard" : "hideKeyboard"); });
-    });
+        made->setKeyboardHook([](bool show) { callJava(show ? "showKeyboard" : "hideKeyboard"); });
+        return made;
+    }();
     return *host;
 }
 
