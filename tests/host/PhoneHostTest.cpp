@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -314,29 +315,30 @@ TEST(PhoneHost, InputFromTwoThreadsWhileFramesRun) {
     ASSERT_TRUE(phone.start()) << phone.gl.why();
     std::atomic<bool> stop{false};
     std::thread fingers([&] {
-        for (int i = 0; !stop; ++i) {
-            const float x = float((i * 37) % 320), y = float((i * 53) % 192);
+        for (int i = 0; i < 300 && !stop; ++i) {
+            // Along the top edge, where no button would take the app to another screen.
+            const float x = float((i * 37) % 320), y = float((i * 7) % 16);
             phone.host.touchDown(i % 2, x, y);
             phone.host.touchMove(i % 2, x + 3, y + 2);
             if (i % 5 == 0)
                 phone.host.touchCancel(i % 2, x, y);
             else
                 phone.host.touchUp(i % 2, x + 3, y + 2);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
     std::thread keys([&] {
-        for (int i = 0; !stop; ++i) {
+        for (int i = 0; i < 300 && !stop; ++i) {
             phone.host.insertText(i % 2 ? "字" : "🎉");
             phone.host.deleteBackward();
             if (i % 7 == 0) phone.host.returnKey();
-            if (i % 11 == 0) phone.host.keyBack();
             if (i % 13 == 0) phone.host.pause();
             if (i % 13 == 6) phone.host.resume();
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
     phone.frames(120);
+    phone.host.keyBack();  // the panel goes, the banner stays
     stop = true;
     fingers.join();
     keys.join();

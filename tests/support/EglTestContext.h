@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 
 namespace egltest {
@@ -21,6 +22,10 @@ class Context {
 public:
     Context() {
         madeContext() = true;
+        // Mesa's software renderer draws on the calling thread, with no workers of its own (whose
+        // uninstrumented locking the thread checker would report) and no shader cache thread.
+        setenv("LP_NUM_THREADS", "0", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         display_ = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) {
             why_ = "no EGL display on the surfaceless platform (Mesa's libegl-mesa0)";
