@@ -91,5 +91,5 @@ tavrel_rule(host/phone                           USES host/common LIBS gles2 egl
 tavrel_rule(host/jni                             USES host/common host/phone LIBS jni javah)
 # Tests, benchmarks and tools: everything they try out.
 tavrel_rule(tests                                USES stage app host LIBS sdl sqlite plist fontconfig jni gtest httplib libzip gles2 egl)
-tavrel_rule(bench                                USES stage app host LIBS sdl benchmark)
+tavrel_rule(bench                                USES stage app host LIBS sdl benchmark gles2 egl)
 tavrel_rule(tools                                LIBS sdl fontconfig)
