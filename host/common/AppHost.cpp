@@ -90,8 +90,9 @@ bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDi
     options_ = options;
 
     stage::FileUtils& files = stage::FileUtils::getInstance();
-    files.setAssetsPath(options.assetsDir.empty() ? std::string(TAVREL_DEFAULT_ASSETS)
-                                                  : absolutePath(options.assetsDir));
+    if (!options.assetsSet)
+        files.setAssetsPath(options.assetsDir.empty() ? std::string(TAVREL_DEFAULT_ASSETS)
+                                                      : absolutePath(options.assetsDir));
 
     if (options.dataDirGiven) {
         if (!checkDataDir(options.dataDir, error)) return false;

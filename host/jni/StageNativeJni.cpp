@@ -3,22 +3,84 @@
 // fails the build (a definition without a declaration is an error for this library).
 #include <jni.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/shell/AppEntry.h"
 #include <com_quen_stage_StageNative.h>
+#include "host/phone/PhoneHost.h"
+#include "stage/director/Application.h"
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/JniHelper.h"
 #include "stage/render/Font.h"
 
 namespace {
 
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// A Java string as UTF-8. Read as UTF-16, not through GetStringUTFChars, whose "modified UTF-8"
+// writes a character beyond the first plane (an emoji) as two surrogates of three bytes each; a
+// surrogate without its partner becomes U+FFFD.
 std::string utf8(JNIEnv* env, jstring s) {
     if (!s) return {};
-    const char* chars = env->GetStringUTFChars(s, nullptr);
-    if (!chars) return {};
-    std::string out(chars);
-    env->ReleaseStringUTFChars(s, chars);
+    const jsize n = env->GetStringLength(s);
+    const jchar* units = env->GetStringChars(s, nullptr);
+    if (!units) return {};
+    std::string out;
+    out.reserve(size_t(n));
+    for (jsize i = 0; i < n; ++i) {
+        uint32_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (uint32_t(units[i + 1]) - 0xDC00);
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            u = 0xFFFD;
+        }
+        appendUtf8(out, u);
+    }
+    env->ReleaseStringChars(s, units);
     return out;
+}
+
+// Calls a static void method of the engine's Java class without arguments (GL thread).
+void callJava(const char* name) {
+    stage::JniMethodInfo info;
+    if (!stage::JniHelper::getStaticMethodInfo(info, host::PhoneHost::kJavaClass, name, "()V")) return;
+    info.env->CallStaticVoidMethod(info.classID, info.methodID);
+    stage::JniHelper::clearException(info.env);
+    info.env->DeleteLocalRef(info.classID);
+}
+
+// The one phone host of the process, made on first use. It is never destroyed: the services it
+// stops at its end are statics of their own, which may be gone by the time statics die at exit.
+host::PhoneHost& phone() {
+    static host::PhoneHost* const host = [] {
+        auto* made = new host::PhoneHost([] {
+            // The activity ran the entry already (nativeInit); a host that did not, runs it now.
+            if (!stage::Application::getInstance()) tavrelEntry(stage::JniHelper::getEnv());
+            return stage::Application::getInstance();
+        });
+        made->setKeyboardHook([](bool show) { callJava(show ? "showKeyboard" : "hideKeyboard"); });
+        return made;
+    }();
+    return *host;
 }
 
 }  // namespace
@@ -30,6 +92,7 @@ JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_nativeInit(JNIEnv* env, j
 JNIEXPORT jboolean JNICALL Java_com_quen_stage_StageNative_setAssets(JNIEnv* env, jclass, jstring apkPath,
                                                                      jstring assetFolder) {
     const bool ok = stage::FileUtils::getInstance().setAssetsArchive(utf8(env, apkPath), utf8(env, assetFolder));
+    phone().setAssetsGiven();
     return ok ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -38,5 +101,50 @@ JNIEXPORT jboolean JNICALL Java_com_quen_stage_StageNative_setFontsDir(JNIEnv* e
     fonts.useFontsDirectory(utf8(env, dir));
     return fonts.resolve("Arial") >= 0 ? JNI_TRUE : JNI_FALSE;
 }
+
+// The phone host's calls: each forwards to PhoneHost (host/phone), which checks them.
+JNIEXPORT jboolean JNICALL Java_com_quen_stage_StageNative_setDataDir(JNIEnv* env, jclass, jstring dir) {
+    return phone().setDataDir(utf8(env, dir)) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_surfaceCreated(JNIEnv*, jclass) { phone().surfaceCreated(); }
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_surfaceChanged(JNIEnv*, jclass, jint width, jint height) {
+    phone().surfaceChanged(width, height);
+}
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_surfaceLost(JNIEnv*, jclass) { phone().surfaceLost(); }
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_drawFrame(JNIEnv*, jclass) { phone().drawFrame(); }
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_touchDown(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    phone().touchDown(id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_touchMove(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    phone().touchMove(id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_touchUp(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    phone().touchUp(id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_touchCancel(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    phone().touchCancel(id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_keyBack(JNIEnv*, jclass) { phone().keyBack(); }
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_insertText(JNIEnv* env, jclass, jstring text) {
+    phone().insertText(utf8(env, text));
+}
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_deleteBackward(JNIEnv*, jclass) { phone().deleteBackward(); }
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_returnKey(JNIEnv*, jclass) { phone().returnKey(); }
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_pause(JNIEnv*, jclass) { phone().pause(); }
+
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_resume(JNIEnv*, jclass) { phone().resume(); }
 
 }  // extern "C"

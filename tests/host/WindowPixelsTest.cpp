@@ -23,6 +23,7 @@
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
 #include "tests/host/XvfbServer.h"
+#include "tests/support/EglTestContext.h"
 #include "host/common/HeadlessRunner.h"
 #include "host/common/WindowRunner.h"
 #include "stage/director/Application.h"
@@ -39,6 +40,8 @@ using jsonlite::Json;
 // leaks of unknown origin: a process that talked to an X server is not leak-checked. The same
 // window code on SDL's dummy driver is.
 extern "C" int __lsan_is_turned_off() { return hosttest::openedX11 ? 1 : 0; }
+// The same holds for a process that made a GL context through Mesa (the phone host's tests).
+extern "C" int __lsan_is_turned_off() { return g_openedX11 || egltest::madeContext() ? 1 : 0; }
 
 namespace {
 

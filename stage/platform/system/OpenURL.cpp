@@ -6,6 +6,7 @@
 
 #include "stage/platform/system/Observer.h"
 #include "stage/platform/system/url/callback/CallbackURLLauncher.h"
+#include "stage/platform/system/url/java/JavaURLLauncher.h"
 #include "stage/platform/system/url/program/ProgramURLLauncher.h"
 
 namespace stage {
@@ -15,6 +16,7 @@ namespace {
 struct LauncherState {
     std::string program = "xdg-open";
     std::function<bool(const std::string&)> given;
+    std::string javaClass;  // non-empty: the Java side opens addresses
     std::unique_ptr<URLLauncher> launcher = std::make_unique<ProgramURLLauncher>(program);
 };
 
@@ -26,7 +28,9 @@ LauncherState& state() {
 // A launcher the host gave comes first, else the program.
 void chooseLauncher() {
     LauncherState& s = state();
-    if (s.given) {
+    if (!s.javaClass.empty()) {
+        s.launcher = std::make_unique<JavaURLLauncher>(s.javaClass);
+    } else if (s.given) {
         s.launcher = std::make_unique<CallbackURLLauncher>(s.given);
     } else {
         s.launcher = std::make_unique<ProgramURLLauncher>(s.program);
@@ -53,11 +57,18 @@ bool openURL(const std::string& address) {
 
 void setURLLauncher(std::function<bool(const std::string&)> launcher) {
     state().given = std::move(launcher);
+    state().javaClass.clear();
     chooseLauncher();
 }
 
 void setURLLauncherProgram(const std::string& program) {
     state().program = program;
+    state().javaClass.clear();
+    chooseLauncher();
+}
+
+void setURLLauncherJava(const std::string& classPath) {
+    state().javaClass = classPath;
     chooseLauncher();
 }
 

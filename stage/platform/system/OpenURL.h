@@ -3,7 +3,7 @@
 // are handed on. On the desktop the launcher program ("xdg-open" unless set otherwise) is started
 // with the address as its one argument, through fork and exec: no shell ever reads the address.
 // A host (or a test) may give a launcher of its own instead (url/callback/); the program launcher
-// is url/program/. Every call is reported as "url" (address).
+// is url/program/; a phone hands addresses to its Java side (url/java/). Every call is reported as "url" (address).
 // Main thread only.
 #include <functional>
 #include <string>
@@ -18,6 +18,9 @@ bool isOpenableURL(const std::string& address);
 
 // Replaces the launcher; an empty function restores the program launcher.
 void setURLLauncher(std::function<bool(const std::string&)> launcher);
+// Hands addresses to the static Java method openURL(String) of classPath ("com/quen/stage/StageNative")
+// through the JNI bridge; setURLLauncher or setURLLauncherProgram choose another launcher again.
+void setURLLauncherJava(const std::string& classPath);
 // The program the default launcher starts (a name looked up on PATH, or a path).
 void setURLLauncherProgram(const std::string& program);
 const std::string& getURLLauncherProgram();

@@ -42,6 +42,54 @@ public final class StageNative {
      */
     public static native boolean setFontsDir(String dir);
 
+    /**
+     * The app's writable directory (the activity's files folder): the settings store and the
+     * saved texts live there. Before the first surface. False when it cannot be made or written.
+     */
+    public static native boolean setDataDir(String dir);
+
+    // The GL surface view's renderer, on its GL thread. The first surface of a usable size
+    // launches the app; a surface created again after a loss (a new GL context) continues it.
+
+    /** A GL context and its surface exist (again). */
+    public static native void surfaceCreated();
+
+    /** The surface's size in pixels. */
+    public static native void surfaceChanged(int width, int height);
+
+    /** The surface (and its context) went away; any thread. */
+    public static native void surfaceLost();
+
+    /** Draws the surface, running the frames that are due. */
+    public static native void drawFrame();
+
+    // Input, on the UI thread (or any): handed to the engine's thread by the native side.
+    // Points are surface pixels, origin top left; one finger at a time is used.
+
+    public static native void touchDown(int id, float x, float y);
+
+    public static native void touchMove(int id, float x, float y);
+
+    public static native void touchUp(int id, float x, float y);
+
+    public static native void touchCancel(int id, float x, float y);
+
+    /** The back key (the engine's key code 6). */
+    public static native void keyBack();
+
+    /** Text from the soft keyboard, for the edit box being edited. */
+    public static native void insertText(String text);
+
+    public static native void deleteBackward();
+
+    public static native void returnKey();
+
+    /** The activity goes to the background: the frame loop stops. */
+    public static native void pause();
+
+    /** The activity comes back: the frame loop runs again. */
+    public static native void resume();
+
     /** Called by the native side. False when no listener takes it. */
     public static boolean openURL(String address) {
         Listener l = listener;

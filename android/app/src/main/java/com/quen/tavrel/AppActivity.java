@@ -5,16 +5,28 @@ import android.content.ActivityNotFoundException;
 import android.content.Context;
 import android.content.Intent;
 import android.net.Uri;
+import android.opengl.GLSurfaceView;
 import android.os.Bundle;
+import android.text.InputType;
 import android.util.Log;
+import android.view.KeyEvent;
+import android.view.MotionEvent;
+import android.view.inputmethod.BaseInputConnection;
+import android.view.inputmethod.EditorInfo;
+import android.view.inputmethod.InputConnection;
 import android.view.inputmethod.InputMethodManager;
+
+import javax.microedition.khronos.egl.EGLConfig;
+import javax.microedition.khronos.opengles.GL10;
 
 import com.quen.stage.StageNative;
 
 /**
- * The host activity: hands the engine its assets (the installed APK's "assets/" folder) and the
- * system's fonts, runs the library's entry, and answers the engine's requests. Each method
- * forwards one call; what the app does is decided on the native side.
+ * The host activity: hands the engine its assets (the installed APK's "assets/" folder), the
+ * system's fonts and the app's files folder, runs the library's entry, shows the engine's frames
+ * in a GL surface view and forwards its surface, input and lifecycle. Each method forwards one
+ * call; what the app does is decided on the native side, which also hands the input over to its
+ * own thread.
  */
 public class AppActivity extends Activity implements StageNative.Listener {
     static {
@@ -22,6 +34,7 @@ public class AppActivity extends Activity implements StageNative.Listener {
     }
 
     private static AppActivity current;
+    private SurfaceView view;
 
     /** The library's entry (host/jni/JniEntry.cpp). */
     private static native void nativeInit();
@@ -43,7 +56,25 @@ public class AppActivity extends Activity implements StageNative.Listener {
         StageNative.setListener(this);
         StageNative.setAssets(getApplicationInfo().sourceDir, "assets/");
         StageNative.setFontsDir("/system/fonts");
+        StageNative.setDataDir(getFilesDir().getAbsolutePath());
         nativeInit();
+        view = new SurfaceView(this);
+        setContentView(view);
+    }
+
+    @Override
+    protected void onPause() {
+        StageNative.pause();
+        view.onPause();
+        StageNative.surfaceLost();
+        super.onPause();
+    }
+
+    @Override
+    protected void onResume() {
+        super.onResume();
+        view.onResume();
+        StageNative.resume();
     }
 
     @Override
@@ -51,6 +82,15 @@ public class AppActivity extends Activity implements StageNative.Listener {
         StageNative.setListener(null);
         current = null;
         super.onDestroy();
+    }
+
+    @Override
+    public boolean onKeyUp(int keyCode, KeyEvent event) {
+        if (keyCode == KeyEvent.KEYCODE_BACK) {
+            StageNative.keyBack();
+            return true;
+        }
+        return super.onKeyUp(keyCode, event);
     }
 
     @Override
@@ -65,15 +105,107 @@ public class AppActivity extends Activity implements StageNative.Listener {
 
     @Override
     public void showKeyboard() {
-        runOnUiThread(() -> keyboard().showSoftInput(getWindow().getDecorView(), InputMethodManager.SHOW_IMPLICIT));
+        runOnUiThread(() -> {
+            view.requestFocus();
+            keyboard().showSoftInput(view, InputMethodManager.SHOW_IMPLICIT);
+        });
     }
 
     @Override
     public void hideKeyboard() {
-        runOnUiThread(() -> keyboard().hideSoftInputFromWindow(getWindow().getDecorView().getWindowToken(), 0));
+        runOnUiThread(() -> keyboard().hideSoftInputFromWindow(view.getWindowToken(), 0));
     }
 
     private InputMethodManager keyboard() {
         return (InputMethodManager) getSystemService(Context.INPUT_METHOD_SERVICE);
+    }
+
+    /** The GL surface: its renderer and its input, one forwarded call each. */
+    private static final class SurfaceView extends GLSurfaceView {
+        SurfaceView(Context context) {
+            super(context);
+            setEGLContextClientVersion(2);
+            setFocusableInTouchMode(true);
+            setRenderer(new Renderer() {
+                @Override
+                public void onSurfaceCreated(GL10 gl, EGLConfig config) {
+                    StageNative.surfaceCreated();
+                }
+
+                @Override
+                public void onSurfaceChanged(GL10 gl, int width, int height) {
+                    StageNative.surfaceChanged(width, height);
+                }
+
+                @Override
+                public void onDrawFrame(GL10 gl) {
+                    StageNative.drawFrame();
+                }
+            });
+        }
+
+        @Override
+        public boolean onTouchEvent(MotionEvent e) {
+            final int i = e.getActionIndex();
+            final int id = e.getPointerId(i);
+            switch (e.getActionMasked()) {
+                case MotionEvent.ACTION_DOWN:
+                case MotionEvent.ACTION_POINTER_DOWN:
+                    StageNative.touchDown(id, e.getX(i), e.getY(i));
+                    return true;
+                case MotionEvent.ACTION_MOVE:
+                    for (int p = 0; p < e.getPointerCount(); ++p)
+                        StageNative.touchMove(e.getPointerId(p), e.getX(p), e.getY(p));
+                    return true;
+                case MotionEvent.ACTION_UP:
+                case MotionEvent.ACTION_POINTER_UP:
+                    StageNative.touchUp(id, e.getX(i), e.getY(i));
+                    return true;
+                case MotionEvent.ACTION_CANCEL:
+                    StageNative.touchCancel(id, e.getX(i), e.getY(i));
+                    return true;
+                default:
+                    return super.onTouchEvent(e);
+            }
+        }
+
+        @Override
+        public boolean onCheckIsTextEditor() {
+            return true;
+        }
+
+        @Override
+        public InputConnection onCreateInputConnection(EditorInfo info) {
+            info.inputType = InputType.TYPE_CLASS_TEXT;
+            info.imeOptions = EditorInfo.IME_ACTION_DONE | EditorInfo.IME_FLAG_NO_FULLSCREEN;
+            return new BaseInputConnection(this, false) {
+                @Override
+                public boolean commitText(CharSequence text, int newCursorPosition) {
+                    StageNative.insertText(text.toString());
+                    return true;
+                }
+
+                @Override
+                public boolean deleteSurroundingText(int before, int after) {
+                    for (int k = 0; k < before; ++k) StageNative.deleteBackward();
+                    return true;
+                }
+
+                @Override
+                public boolean performEditorAction(int action) {
+                    StageNative.returnKey();
+                    return true;
+                }
+
+                @Override
+                public boolean sendKeyEvent(KeyEvent event) {
+                    if (event.getAction() == KeyEvent.ACTION_DOWN) {
+                        if (event.getKeyCode() == KeyEvent.KEYCODE_DEL) StageNative.deleteBackward();
+                        else if (event.getKeyCode() == KeyEvent.KEYCODE_ENTER) StageNative.returnKey();
+                    }
+                    return true;
+                }
+            };
+        }
     }
 }

@@ -1,0 +1,432 @@
+// The phone host on a real GLES 2 context (Mesa through EGL, surfaceless): the app launched at the
+// first surface, walked from a fresh install to a saved text, its surface pixels equal to the
+// scripted runner's frames of the same script; input from other threads while frames run; and the
+// calls the phone host must refuse.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/AppEntry.h"
+#include "host/common/NodeTree.h"
+#include "host/phone/PhoneHost.h"
+#include "stage/director/Application.h"
+#include "stage/director/Director.h"
+#include "stage/node/Scene.h"
+#include "stage/render/gles2/Gles2FramePresenter.h"
+#include "tests/host/HostTestScenes.h"
+#include "tests/host/JsonLite.h"
+#include "tests/support/EglTestContext.h"
+
+namespace {
+
+constexpr double kInterval = 0.025;
+
+host::AppEntry appEntry() {
+    return [] {
+        tavrelEntry(nullptr);
+        return stage::Application::getInstance();
+    };
+}
+
+host::HostOptions phoneOptions() {
+    host::HostOptions o;
+    // The verification switch is not reachable: consent is granted at once.
+    o.settings.push_back({"static_host", "127.0.0.1:9"});
+    return o;
+}
+
+// A phone: the host on a GL context of the surface's size, run in virtual time (each drawFrame
+// comes one frame interval after the one before), background work waited for before each frame.
+struct Phone {
+    Phone(int w, int h, host::HostOptions options = phoneOptions())
+        : width(w), height(h), host(appEntry(), std::move(options)) {
+        host.setClock([this] { return clock; });
+        host.setSettleBackgroundWork(true);
+        host.setKeyboardHook([this](bool show) { keyboard += show ? "show;" : "hide;"; });
+    }
+    bool start() {
+        if (!gl.make(width, height)) return false;
+        host.surfaceCreated();
+        host.surfaceChanged(width, height);
+        return host.launched();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            host.drawFrame();
+            clock += kInterval;
+        }
+    }
+    void tap(float x, float y) {
+        host.touchDown(0, x, y);
+        frames(1);
+        host.touchUp(0, x, y);
+    }
+    std::vector<uint8_t> shown() { return host.presenter() ? host.presenter()->readShown() : std::vector<uint8_t>(); }
+    std::string tree() { return host::nodeTreeJson(stage::Director::getInstance()->getVisibleScene(), float(height)); }
+
+    int width, height;
+    egltest::Context gl;
+    double clock = 100.0;
+    std::string keyboard;
+    host::PhoneHost host;
+};
+
+// A PNG as RGBA rows top to bottom (empty when unreadable).
+std::vector<uint8_t> readPng(const std::string& path, int& w, int& h) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return {};
+    w = rgba->w;
+    h = rgba->h;
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + size_t(y) * size_t(w) * 4, static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    size_t(w) * 4);
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+// Pixels that differ between two pictures of the same size (all of them when the sizes differ).
+size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return std::max(a.size(), b.size()) / 4 + 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        if (std::memcmp(&a[i], &b[i], 4) != 0) ++n;
+    return n;
+}
+
+// One step of a walk, run by the phone and written as a line of the scripted runner's script.
+struct Step {
+    enum Op { FRAMES, TAP, TYPE, ERASE, BACK, PAUSE, SHOT, LOSE } op;
+    int n = 0;
+    float x = 0, y = 0;
+    std::string text;
+};
+
+class Walk {
+public:
+    Walk(int w, int h) : w_(w), h_(h) {}
+    // Runs the steps on the phone (which is started) and the same script headless; returns the
+    // phone's pictures and the runner's, checkpoint by checkpoint.
+    void run(Phone& phone, const std::vector<Step>& steps) {
+        std::string script;
+        for (const Step& s : steps) {
+            switch (s.op) {
+                case Step::FRAMES:
+                    script += "frames " + std::to_string(s.n) + "\n";
+                    phone.frames(s.n);
+                    break;
+                case Step::TAP:
+                    script += "tap " + std::to_string(int(s.x)) + " " + std::to_string(int(s.y)) + "\n";
+                    phone.tap(s.x, s.y);
+                    break;
+                case Step::TYPE:
+                    script += "type " + s.text + "\n";
+                    phone.host.insertText(s.text);
+                    break;
+                case Step::ERASE:
+                    script += "erase " + std::to_string(s.n) + "\n";
+                    for (int i = 0; i < s.n; ++i) phone.host.deleteBackward();
+                    break;
+                case Step::BACK:
+                    script += "key back\n";
+                    phone.host.keyBack();
+                    break;
+                case Step::PAUSE:
+                    // Frames asked for while paused run nothing; the scenes wait.
+                    script += "background\nforeground\n";
+                    phone.host.pause();
+                    phone.frames(s.n);
+                    phone.host.resume();
+                    break;
+                case Step::SHOT: {
+                    const std::string file = dir_.file("shot" + std::to_string(phoneShots_.size()) + ".png");
+                    script += "shot " + file + "\n";
+                    shotFiles_.push_back(file);
+                    phoneShots_.push_back(phone.shown());
+                    break;
+                }
+                case Step::LOSE: {
+                    // The surface and its context go; a new context comes with a new surface.
+                    const std::vector<uint8_t> before = phone.shown();
+                    phone.host.surfaceLost();
+                    phone.frames(2);  // refused: no surface
+                    phone.gl.drop();
+                    ASSERT_TRUE(phone.gl.make(w_, h_)) << phone.gl.why();
+                    phone.host.surfaceCreated();
+                    phone.host.surfaceChanged(w_, h_);
+                    EXPECT_EQ(differing(before, phone.shown()), 0u) << "the new surface shows another picture";
+                    break;
+                }
+            }
+        }
+        std::ofstream(dir_.file("walk.txt")) << script;
+        const std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + TAVREL_BIN + "' --headless --size " +
+                                std::to_string(w_) + "x" + std::to_string(h_) + " --static-host 127.0.0.1:9 --data '" +
+                                dir_.file("data") + "' --script '" + dir_.file("walk.txt") + "' 2>'" +
+                                dir_.file("err.txt") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << hosttest::readFile(dir_.file("err.txt"));
+    }
+    void expectSamePictures() {
+        ASSERT_EQ(shotFiles_.size(), phoneShots_.size());
+        for (size_t i = 0; i < shotFiles_.size(); ++i) {
+            int w = 0, h = 0;
+            const std::vector<uint8_t> headless = readPng(shotFiles_[i], w, h);
+            ASSERT_EQ(w, w_) << shotFiles_[i];
+            ASSERT_EQ(h, h_) << shotFiles_[i];
+            EXPECT_EQ(differing(headless, phoneShots_[i]), 0u) << "checkpoint " << i;
+        }
+    }
+
+private:
+    int w_, h_;
+    hosttest::TempDir dir_;
+    std::vector<std::string> shotFiles_;
+    std::vector<std::vector<uint8_t>> phoneShots_;
+};
+
+Step step(Step::Op op, int n = 0, float x = 0, float y = 0, std::string text = {}) {
+    return Step{op, n, x, y, std::move(text)};
+}
+Step frames(int n) { return step(Step::FRAMES, n); }
+Step tap(float x, float y) { return step(Step::TAP, 0, x, y); }
+Step shot() { return step(Step::SHOT); }
+
+TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
+    hosttest::TempDir data;
+    Phone phone(800, 480);
+    ASSERT_TRUE(phone.host.setDataDir(data.file("files")));
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    Walk walk(800, 480);
+    walk.run(phone, {
+                        frames(20),
+                        shot(),  // the loading scene
+                        frames(60),
+                        tap(520, 360),
+                        frames(20),  // age: 14 or older
+                        tap(504, 427),
+                        frames(40),  // consent
+                        tap(696, 346),
+                        frames(60),
+                        shot(),  // start: the mode list
+                        tap(400, 326),
+                        frames(60),
+                        shot(),  // scrolling text, its panel
+                        tap(344, 384),
+                        frames(2),
+                        step(Step::ERASE, 4),
+                        step(Step::TYPE, 0, 0, 0, "你好🎉 ok"),
+                        frames(2),
+                        shot(),  // the typed text in its box
+                        tap(615, 384),
+                        frames(20),  // saved
+                        tap(560, 442),
+                        frames(30),
+                        shot(),  // the banner scrolls
+                        step(Step::LOSE),
+                        frames(10),
+                        shot(),  // a new surface goes on
+                        step(Step::PAUSE, 5),
+                        frames(10),
+                        shot(),  // paused and back
+                        step(Step::BACK),
+                        frames(20),
+                        shot(),  // the panel again
+                        tap(719, 384),
+                        frames(60),
+                        shot(),  // the saved list
+                    });
+    walk.expectSamePictures();
+    EXPECT_NE(phone.tree().find("你好🎉 ok"), std::string::npos) << "the saved list shows the typed text";
+    EXPECT_EQ(phone.keyboard.substr(0, 5), "show;") << phone.keyboard;
+    EXPECT_NE(phone.keyboard.find("hide;"), std::string::npos) << phone.keyboard;
+    phone.host.end();
+    // The settings went into the directory the phone gave.
+    EXPECT_TRUE(std::filesystem::exists(data.file("files/settings.sqlite")));
+}
+
+TEST(PhoneHost, AWidePhoneLaunchesAtItsSurfaceSize) {
+    Phone phone(2400, 1080);
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    Walk walk(2400, 1080);
+    walk.run(phone, {frames(12), shot()});
+    walk.expectSamePictures();
+    EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 2400.f);
+    EXPECT_EQ(stage::Director::getInstance()->getWinSize().height, 1080.f);
+}
+
+// Whether a node showing this picture is drawn (it and every node above it visible).
+bool showsPicture(const jsonlite::Json& node, const std::string& picture) {
+    if (node["visible"].type == jsonlite::Json::Type::BOOL && !node["visible"].b) return false;
+    if (node["picture"].str == picture) return true;
+    for (const auto& child : node["children"].items)
+        if (showsPicture(child, picture)) return true;
+    return false;
+}
+
+bool panelShown(Phone& phone) {
+    jsonlite::Json tree;
+    EXPECT_TRUE(jsonlite::parse(phone.tree(), tree));
+    return showsPicture(tree, "game610_button_submit.png");
+}
+
+host::HostOptions bannerOptions() {
+    host::HostOptions o = phoneOptions();
+    o.sceneName = "Game610GameSence";
+    return o;
+}
+
+TEST(PhoneHost, ASecondFingerIsIgnoredUntilTheFirstIsUp) {
+    Phone phone(800, 480, bannerOptions());
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    phone.frames(60);
+    ASSERT_TRUE(panelShown(phone));
+    // The first finger rests on the banner's title area; a second one taps OK.
+    phone.host.touchDown(3, 700, 30);
+    phone.frames(1);
+    phone.host.touchDown(7, 560, 442);
+    phone.frames(1);
+    phone.host.touchUp(7, 560, 442);
+    phone.frames(30);
+    EXPECT_TRUE(panelShown(phone)) << "the second finger's tap reached the app";
+    // Once the first is up, the same tap is the one finger's.
+    phone.host.touchUp(3, 700, 30);
+    phone.frames(1);
+    phone.tap(560, 442);
+    phone.frames(30);
+    EXPECT_FALSE(panelShown(phone));
+}
+
+TEST(PhoneHost, InputFromTwoThreadsWhileFramesRun) {
+    Phone phone(320, 192, bannerOptions());
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    std::atomic<bool> stop{false};
+    std::thread fingers([&] {
+        for (int i = 0; i < 300 && !stop; ++i) {
+            // Along the top edge, where no button would take the app to another screen.
+            const float x = float((i * 37) % 320), y = float((i * 7) % 16);
+            phone.host.touchDown(i % 2, x, y);
+            phone.host.touchMove(i % 2, x + 3, y + 2);
+            if (i % 5 == 0)
+                phone.host.touchCancel(i % 2, x, y);
+            else
+                phone.host.touchUp(i % 2, x + 3, y + 2);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    std::thread keys([&] {
+        for (int i = 0; i < 300 && !stop; ++i) {
+            phone.host.insertText(i % 2 ? "字" : "🎉");
+            phone.host.deleteBackward();
+            if (i % 7 == 0) phone.host.returnKey();
+            if (i % 13 == 0) phone.host.pause();
+            if (i % 13 == 6) phone.host.resume();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    phone.frames(120);
+    phone.host.keyBack();  // the panel goes, the banner stays
+    stop = true;
+    fingers.join();
+    keys.join();
+    // Resumed from another thread, the loop runs again.
+    std::thread([&] { phone.host.resume(); }).join();
+    const unsigned before = phone.host.framesRun();
+    phone.frames(10);
+    EXPECT_EQ(phone.host.framesRun(), before + 10);
+    EXPECT_TRUE(phone.host.launched());
+    EXPECT_FALSE(phone.host.ended());
+}
+
+// What the phone host logs while a call runs.
+std::string logOf(const std::function<void()>& call) {
+    testing::internal::CaptureStderr();
+    call();
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(PhoneHost, CallsThatCannotBeServedAreLoggedAndDropped) {
+    hosttest::TempDir dir;
+    Phone phone(320, 192, bannerOptions());
+    ASSERT_TRUE(phone.gl.make(320, 192)) << phone.gl.why();
+    std::ofstream(dir.file("plain-file")) << "x";
+    EXPECT_FALSE(phone.host.setDataDir(dir.file("plain-file")));
+    EXPECT_FALSE(phone.host.setDataDir(dir.file("plain-file/below")));
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* logged;
+    };
+    const std::vector<Case> beforeSurface = {
+        {"frame", [&] { phone.host.drawFrame(); }, "drawFrame before the first surface"},
+        {"touch", [&] { phone.host.touchDown(0, 10, 10); }, "a touch before the first surface"},
+        {"text", [&] { phone.host.insertText("字"); }, "typed text before the first surface"},
+        {"size", [&] { phone.host.surfaceChanged(320, 192); }, "surfaceChanged without a surface"},
+    };
+    for (const Case& c : beforeSurface) EXPECT_NE(logOf(c.call).find(c.logged), std::string::npos) << c.what;
+    EXPECT_FALSE(phone.host.launched());
+
+    phone.host.surfaceCreated();
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 0}, {100000, 100000}, {-5, 192}}) {
+        EXPECT_NE(logOf([&] { phone.host.surfaceChanged(w, h); }).find("refused"), std::string::npos) << w;
+        EXPECT_FALSE(phone.host.launched()) << w;
+    }
+    phone.host.surfaceChanged(320, 192);
+    ASSERT_TRUE(phone.host.launched());
+    EXPECT_NE(logOf([&] { phone.host.setDataDir(dir.file("late")); }).find("after launch"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("late")));
+    phone.frames(5);
+    const unsigned ran = phone.host.framesRun();
+
+    phone.host.surfaceLost();
+    const std::vector<Case> whileLost = {
+        {"frame", [&] { phone.host.drawFrame(); }, "drawFrame while the surface is lost"},
+        {"touch", [&] { phone.host.touchDown(0, 10, 10); }, "a touch while the surface is lost"},
+        {"key", [&] { phone.host.keyBack(); }, "the back key while the surface is lost"},
+    };
+    for (const Case& c : whileLost) EXPECT_NE(logOf(c.call).find(c.logged), std::string::npos) << c.what;
+    EXPECT_EQ(phone.host.framesRun(), ran);
+
+    phone.host.end();
+    phone.gl.drop();
+    const std::vector<Case> afterEnd = {
+        {"frame", [&] { phone.host.drawFrame(); }, "drawFrame after the app ended"},
+        {"text", [&] { phone.host.insertText("字"); }, "typed text after the app ended"},
+        {"surface", [&] { phone.host.surfaceCreated(); }, "surfaceCreated after the app ended"},
+        {"pause", [&] { phone.host.pause(); }, "pause after the app ended"},
+    };
+    for (const Case& c : afterEnd) EXPECT_NE(logOf(c.call).find(c.logged), std::string::npos) << c.what;
+    EXPECT_EQ(phone.host.framesRun(), ran);
+}
+
+TEST(PhoneHost, TheBackKeyOnTheMenuEndsTheApp) {
+    Phone phone(800, 480);
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    phone.frames(80);
+    phone.tap(520, 360);  // age: 14 or older
+    phone.frames(20);
+    phone.tap(504, 427);  // consent
+    phone.frames(40);
+    ASSERT_FALSE(phone.host.ended());
+    phone.host.keyBack();
+    phone.frames(2);
+    EXPECT_TRUE(phone.host.ended());
+    EXPECT_EQ(phone.host.presenter(), nullptr);
+    EXPECT_NE(logOf([&] { phone.host.touchDown(0, 5, 5); }).find("after the app ended"), std::string::npos);
+}
+
+}  // namespace

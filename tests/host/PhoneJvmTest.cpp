@@ -1,0 +1,294 @@
+// A desktop JVM plays the phone: a Java program loads libtavrel_native.so, gives it the package,
+// the data folder and a GL context (an ES 2 pbuffer on Mesa, made through a test-only JNI library
+// on its own "GL" thread, which asks for frames at 60 a second), and drives the app through the
+// engine's Java class from its main thread as a phone's UI thread does: a fresh install through
+// the age dialog and consent to the menu, the mode list, a banner with typed Chinese and an emoji,
+// saved into the list of saved texts; pause, a surface loss with a new context, resume. The
+// pictures read back from GL at the still screens (the mode list, the saved list) equal the
+// scripted runner's frames of the same script.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/host/HostTestScenes.h"
+#include "tests/support/TestZip.h"
+
+// A sanitized library cannot be loaded into an unsanitized JVM: built in the plain build only.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+namespace {
+
+const char* const kProbe = R"(import com.quen.stage.StageNative;
+import java.io.*;
+import java.util.concurrent.*;
+
+public class PhoneProbe {
+    static native boolean makeContext(int w, int h);
+    static native void dropContext();
+    static native byte[] readPixels(int w, int h);
+
+    static final BlockingQueue<Runnable> glTasks = new LinkedBlockingQueue<>();
+    static volatile boolean running = true;
+    static int W, H;
+    static String out;
+    static final StringBuffer seen = new StringBuffer();
+
+    // Runs a task on the GL thread between two frames and waits for it.
+    static void onGl(Runnable r) throws Exception {
+        FutureTask<Void> t = new FutureTask<>(r, null);
+        glTasks.add(t);
+        t.get();
+    }
+    static void write(String name, byte[] px) {
+        try (FileOutputStream f = new FileOutputStream(out + "/" + name)) {
+            f.write(px);
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+    }
+    static void save(String name) throws Exception { onGl(() -> write(name, readPixels(W, H))); }
+    // A still screen: read until two pictures a quarter of a second apart agree (a slow machine
+    // may still be running the transition).
+    static void saveStill(String name) throws Exception {
+        final byte[][] last = new byte[1][];
+        for (int i = 0; i < 60; ++i) {
+            final byte[][] now = new byte[1][];
+            onGl(() -> now[0] = readPixels(W, H));
+            if (last[0] != null && java.util.Arrays.equals(last[0], now[0])) break;
+            last[0] = now[0];
+            Thread.sleep(250);
+        }
+        write(name, last[0]);
+    }
+    static void tap(float x, float y) throws Exception {
+        StageNative.touchDown(0, x, y);
+        Thread.sleep(80);
+        StageNative.touchUp(0, x, y);
+    }
+    // Pause, the surface and its context lost, a new one, resume: the pictures around the loss.
+    static void loseSurface() throws Exception {
+        StageNative.pause();
+        Thread.sleep(300);
+        onGl(() -> write("before-loss.rgba", readPixels(W, H)));
+        StageNative.surfaceLost();
+        Thread.sleep(100);
+        onGl(() -> {
+            dropContext();
+            if (!makeContext(W, H)) System.out.println("no second context");
+            StageNative.surfaceCreated();
+            StageNative.surfaceChanged(W, H);
+            write("after-loss.rgba", readPixels(W, H));
+        });
+        StageNative.resume();
+        Thread.sleep(500);
+    }
+
+    public static void main(String[] a) throws Exception {
+        System.load(a[0]);
+        System.load(a[1]);
+        out = a[5];
+        W = Integer.parseInt(a[6]);
+        H = Integer.parseInt(a[7]);
+        StageNative.setListener(new StageNative.Listener() {
+            public boolean openURL(String address) { seen.append("url:" + address + ";"); return true; }
+            public void showKeyboard() { seen.append("show;"); }
+            public void hideKeyboard() { seen.append("hide;"); }
+        });
+        System.out.println("cut " + StageNative.setAssets(a[3], "assets/"));
+        System.out.println("package " + StageNative.setAssets(a[2], "assets/"));
+        System.out.println("data-on-file " + StageNative.setDataDir(a[2]));
+        System.out.println("data " + StageNative.setDataDir(a[4]));
+        StageNative.nativeInit();
+        // No surface yet: refused.
+        StageNative.drawFrame();
+        StageNative.touchDown(0, 1, 1);
+        StageNative.insertText("x");
+        Thread gl = new Thread(() -> {
+            if (!makeContext(W, H)) {
+                System.out.println("no context");
+                return;
+            }
+            StageNative.surfaceCreated();
+            StageNative.surfaceChanged(0, 0);
+            StageNative.surfaceChanged(100000, 100000);
+            StageNative.surfaceChanged(W, H);
+            while (running) {
+                for (Runnable t; (t = glTasks.poll()) != null;) t.run();
+                StageNative.drawFrame();
+                try {
+                    Thread.sleep(16);
+                } catch (InterruptedException e) {
+                    return;
+                }
+            }
+        }, "GL");
+        gl.start();
+        if (a[8].equals("walk")) {
+            Thread.sleep(2500);
+            tap(520, 360);  // age: 14 or older
+            Thread.sleep(800);
+            tap(504, 427);  // consent
+            Thread.sleep(1500);
+            tap(400, 461);  // the filing plate: an address for the browser
+            Thread.sleep(400);
+            tap(696, 346);  // start: the mode list
+            Thread.sleep(2200);
+            saveStill("gate.rgba");
+            tap(400, 326);  // scrolling text
+            Thread.sleep(2000);
+            tap(344, 384);  // its text box
+            Thread.sleep(300);
+            for (int i = 0; i < 4; ++i) StageNative.deleteBackward();
+            StageNative.insertText("你好🎉");
+            Thread.sleep(300);
+            tap(615, 384);  // save
+            Thread.sleep(800);
+            tap(719, 384);  // the saved list
+            Thread.sleep(2200);
+            saveStill("list.rgba");
+            loseSurface();
+            saveStill("resumed.rgba");
+        } else {
+            Thread.sleep(1500);
+            loseSurface();
+            StageNative.keyBack();
+            Thread.sleep(200);
+        }
+        running = false;
+        gl.join();
+        System.out.println("seen " + seen);
+    }
+}
+)";
+
+std::vector<uint8_t> readRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> readPng(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return {};
+    std::vector<uint8_t> out(size_t(rgba->w) * size_t(rgba->h) * 4);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(out.data() + size_t(y) * size_t(rgba->w) * 4, static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    size_t(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return std::max(a.size(), b.size()) / 4 + 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        if (std::memcmp(&a[i], &b[i], 4) != 0) ++n;
+    return n;
+}
+
+struct JvmRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class PhoneJvm : public testing::Test {
+protected:
+    void SetUp() override {
+        lib_ = std::string(TAVREL_BINARY_DIR) + "/libtavrel_native.so";
+        probe_ = std::string(TAVREL_BINARY_DIR) + "/libtavrel_egl_probe.so";
+        ASSERT_TRUE(std::filesystem::exists(lib_)) << "libtavrel_native.so not built";
+        ASSERT_TRUE(std::filesystem::exists(probe_)) << "libtavrel_egl_probe.so not built";
+        apk_ = dir_.file("app.apk");
+        cut_ = dir_.file("cut.apk");
+        ASSERT_TRUE(testzip::write(apk_, TAVREL_ASSETS_DIR, "assets/", {{"classes.dex", "dex"}}));
+        ASSERT_TRUE(testzip::write(cut_, TAVREL_ASSETS_DIR, "assets/", {}));
+        testzip::cutTo(cut_, std::filesystem::file_size(cut_) / 3);
+        std::ofstream(dir_.file("PhoneProbe.java")) << kProbe;
+        const std::string compile = "javac -encoding UTF-8 -cp '" + std::string(TAVREL_JAVA_CLASSES) + "' -d '" +
+                                    dir_.file("classes") + "' '" + dir_.file("PhoneProbe.java") + "' 2>'" +
+                                    dir_.file("javac.txt") + "'";
+        ASSERT_EQ(std::system(compile.c_str()), 0) << hosttest::readFile(dir_.file("javac.txt"));
+    }
+    JvmRun run(int w, int h, const std::string& mode) {
+        std::filesystem::create_directories(dir_.file("out"));
+        const std::string cmd = "SDL_AUDIODRIVER=dummy java -Xshare:auto -cp '" + dir_.file("classes") + ":" +
+                                TAVREL_JAVA_CLASSES + "' PhoneProbe '" + lib_ + "' '" + probe_ + "' '" + apk_ + "' '" +
+                                cut_ + "' '" + dir_.file("files") + "' '" + dir_.file("out") + "' " +
+                                std::to_string(w) + " " + std::to_string(h) + " " + mode + " >'" +
+                                dir_.file("out.txt") + "' 2>'" + dir_.file("err.txt") + "'";
+        JvmRun r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = hosttest::readFile(dir_.file("out.txt"));
+        r.err = hosttest::readFile(dir_.file("err.txt"));
+        return r;
+    }
+    std::vector<uint8_t> picture(const std::string& name) { return readRaw(dir_.file("out/" + name)); }
+    // The scripted runner's frames of the same walk, as PNG files named after the shots.
+    void headless(const std::string& script, int w, int h) {
+        std::ofstream(dir_.file("walk.txt")) << script;
+        const std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + TAVREL_BIN + "' --headless --size " +
+                                std::to_string(w) + "x" + std::to_string(h) + " --script '" + dir_.file("walk.txt") +
+                                "' 2>'" + dir_.file("headless.txt") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << hosttest::readFile(dir_.file("headless.txt"));
+    }
+    void expectRefusals(const JvmRun& r) {
+        EXPECT_NE(r.err.find("cut.apk is not a readable zip archive"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("setDataDir: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("drawFrame before the first surface"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("a touch before the first surface"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("surface 0 x 0 refused"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("surface 100000 x 100000 refused"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("drawFrame while the surface is lost"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Exception"), std::string::npos) << r.err;
+    }
+
+    hosttest::TempDir dir_;
+    std::string lib_, probe_, apk_, cut_;
+};
+
+TEST_F(PhoneJvm, AFreshInstallWalkedFromJavaToASavedText) {
+    const JvmRun r = run(800, 480, "walk");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("seen ")), "cut false\npackage true\ndata-on-file false\ndata true\n")
+        << r.err;
+    EXPECT_NE(r.out.find("url:https://beian.miit.gov.cn"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("show;"), std::string::npos) << r.out;
+    expectRefusals(r);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("files/settings.sqlite")));
+
+    headless("wait 2\ntap 520 360\nwait 0.5\ntap 504 427\nwait 1\ntap 696 346\nwait 1.5\nshot " +
+                 dir_.file("gate.png") +
+                 "\ntap 400 326\nwait 1.5\ntap 344 384\nerase 4\ntype 你好🎉\nframes 2\ntap 615 384\nwait 0.5\n"
+                 "tap 719 384\nwait 1.5\nshot " +
+                 dir_.file("list.png") + "\n",
+             800, 480);
+    const std::vector<uint8_t> gate = readPng(dir_.file("gate.png")), list = readPng(dir_.file("list.png"));
+    EXPECT_EQ(differing(picture("gate.rgba"), gate), 0u) << "the mode list";
+    EXPECT_EQ(differing(picture("list.rgba"), list), 0u) << "the saved list with the typed text";
+    EXPECT_EQ(differing(picture("before-loss.rgba"), list), 0u);
+    EXPECT_EQ(differing(picture("after-loss.rgba"), list), 0u) << "the new surface";
+    EXPECT_EQ(differing(picture("resumed.rgba"), list), 0u) << "resumed";
+}
+
+TEST_F(PhoneJvm, AWidePhoneKeepsItsPictureOverASurfaceLoss) {
+    const JvmRun r = run(2400, 1080, "short");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    expectRefusals(r);
+    const std::vector<uint8_t> before = picture("before-loss.rgba");
+    EXPECT_EQ(before.size(), size_t(2400) * 1080 * 4);
+    EXPECT_EQ(differing(before, picture("after-loss.rgba")), 0u);
+}
+
+}  // namespace
+#endif
