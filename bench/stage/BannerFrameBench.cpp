@@ -23,6 +23,7 @@
 
 #include "stage/base/Ref.h"
 #include "stage/base/Utf8.h"
+#include "stage/director/Engine.h"
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
 #include "stage/node/Sprite.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/bench-banner-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     g_dir = tmpl;
+    Engine::get();  // the services the scene's nodes reach (fonts, textures, settings)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -224,6 +226,7 @@ int main(int argc, char** argv) {
                     g_mem5, g_mem50 / g_mem5);
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
+    Engine::stop();
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
     return 0;
