@@ -98,7 +98,7 @@ void SoftwarePlayer::ensureCleared(const PixelRect* opaqueCover) {
     const uint32_t v = opaqueArgb(clear_);
     for (int y = area_.y0; y < area_.y1; ++y) {
         uint32_t* row = target().row(y);
-        std::fill(row + area_.x0, row + area_.x1, v);
+        fillPixels(row + area_.x0, size_t(area_.x1 - area_.x0), v);
     }
 }
 
@@ -134,7 +134,7 @@ void SoftwarePlayer::fill(const DrawCommand& c) {
         flushGeneric();
         if (c.color.a == 255) {
             const uint32_t v = opaqueArgb(c.color);
-            for (int y = vis.y0; y < vis.y1; ++y) std::fill(target().row(y) + vis.x0, target().row(y) + vis.x1, v);
+            for (int y = vis.y0; y < vis.y1; ++y) fillPixels(target().row(y) + vis.x0, size_t(vis.x1 - vis.x0), v);
             return;
         }
         blendRect(target(), vis, c.color);

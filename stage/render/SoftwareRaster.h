@@ -38,6 +38,9 @@ struct RunPicture {
 void drawPictureRows(const PixelTarget& to, const RunPicture& picture, const PixelRect& box, const PixelRect& vis,
                      bool copyRows, const Color4B& tint);
 
+// n pixels from d set to v.
+void fillPixels(uint32_t* d, size_t n, uint32_t v);
+
 // A translucent colour blended over every pixel of `vis`.
 void blendRect(const PixelTarget& to, const PixelRect& vis, const Color4B& color);
 
