@@ -198,8 +198,11 @@ void BM_BannerMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_BannerFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BannerWithPanelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// The same frames in every run (the banner's first 1000 steps in from the right), so that how much
+// of the screen the banner covers does not depend on how fast the machine is.
+constexpr int kFrames = 1000;
+BENCHMARK(BM_BannerFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_BannerWithPanelFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(BM_BannerMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
