@@ -41,7 +41,7 @@ inline uint32_t blendPremultiplied(uint32_t d, uint32_t srcRB, uint32_t srcG, ui
 
 }  // namespace
 
-void fillPixels(uint32_t* d, size_t n, uint32_t v) {
+void fillLongPixels(uint32_t* d, size_t n, uint32_t v) {
     // The C library's wide-character fill is a 32-bit pattern fill, vectorised where the
     // library can; a plain loop is not, at the build's optimisation level.
     static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wmemset fills 32-bit words");
@@ -92,7 +92,7 @@ void drawPictureRows(const PixelTarget& to, const RunPicture& picture, const Pix
             rx1 = std::min(rx1, n);
             if (rx1 <= rx0) continue;
             if (!runIsPartial(run) && plain && tint.a == 255)
-                std::memcpy(d + rx0, p + rx0, size_t(rx1 - rx0) * 4);
+                copyPixels(d + rx0, p + rx0, size_t(rx1 - rx0));
             else
                 blendSpan(rx0, rx1);
         }
