@@ -23,6 +23,7 @@
 
 #include "stage/base/Ref.h"
 #include "stage/base/Utf8.h"
+#include "stage/director/Engine.h"
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
 #include "stage/node/Sprite.h"
@@ -197,8 +198,11 @@ void BM_BannerMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_BannerFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BannerWithPanelFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// The same frames in every run (the banner's first 1000 steps in from the right), so that how much
+// of the screen the banner covers does not depend on how fast the machine is.
+constexpr int kFrames = 1000;
+BENCHMARK(BM_BannerFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_BannerWithPanelFrame)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(BM_BannerMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -207,6 +211,7 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/bench-banner-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     g_dir = tmpl;
+    Engine::get();  // the services the scene's nodes reach (fonts, textures, settings)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -224,6 +229,7 @@ int main(int argc, char** argv) {
                     g_mem5, g_mem50 / g_mem5);
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
+    Engine::stop();
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
     return 0;

@@ -58,12 +58,31 @@ void SoftwarePlayer::play(const DrawList& list, const std::vector<PixelRect>& ar
     glyphs_.clear();
     glyphFonts_.clear();
     looked_.clear();
+    boxes_.resize(list.size());
+    boxKnown_.assign(list.size(), 0);
     pictureCopies_.assign(list.size(), nullptr);
     pictureAsked_.assign(list.size(), 0);
     const PixelRect all{0, 0, width_, height_};
+    areas_.clear();
     for (const PixelRect& a : areas) {
         const PixelRect area = a.intersection(all);
-        if (!area.empty()) playArea(list, area, clear);
+        if (!area.empty()) areas_.push_back(area);
+    }
+    // Areas come a band of rows at a time (FrameDamage: the runs of a tile row, some reaching
+    // further down): the commands that reach into a band's rows are found once for all its areas.
+    for (size_t i = 0; i < areas_.size(); ++i) {
+        const PixelRect& area = areas_[i];
+        if (i == 0 || area.y0 != areas_[i - 1].y0) {
+            int bandY1 = area.y1;
+            for (size_t j = i + 1; j < areas_.size() && areas_[j].y0 == area.y0; ++j)
+                bandY1 = std::max(bandY1, areas_[j].y1);
+            band_.clear();
+            for (size_t k = 0; k < list.size(); ++k) {
+                const PixelRect& b = list[k].bounds;
+                if (b.y0 < bandY1 && b.y1 > area.y0) band_.push_back(uint32_t(k));
+            }
+        }
+        playArea(list, area, clear);
     }
     flushGeneric();
     if (generic_) SDL_RenderSetClipRect(generic_, nullptr);
@@ -76,12 +95,12 @@ void SoftwarePlayer::playArea(const DrawList& list, const PixelRect& area, const
     area_ = area;
     clear_ = clear;
     needsClear_ = true;
-    for (size_t k = 0; k < list.size(); ++k) {
+    for (const uint32_t k : band_) {
         const DrawCommand& c = list[k];
         if (!c.bounds.intersects(area)) continue;
         clip_ = c.clip.intersection(area);
         switch (c.kind) {
-            case DrawCommand::Kind::FILL: fill(c); break;
+            case DrawCommand::Kind::FILL: fill(c, k); break;
             case DrawCommand::Kind::PICTURE: picture(c, k); break;
             case DrawCommand::Kind::TEXT: text(list.textRun(c), c, k); break;
         }
@@ -98,7 +117,7 @@ void SoftwarePlayer::ensureCleared(const PixelRect* opaqueCover) {
     const uint32_t v = opaqueArgb(clear_);
     for (int y = area_.y0; y < area_.y1; ++y) {
         uint32_t* row = target().row(y);
-        std::fill(row + area_.x0, row + area_.x1, v);
+        fillPixels(row + area_.x0, size_t(area_.x1 - area_.x0), v);
     }
 }
 
@@ -121,12 +140,20 @@ void SoftwarePlayer::useGenericClip() {
     SDL_RenderSetClipRect(generic_, &r);
 }
 
+const PixelRect& SoftwarePlayer::screenBox(const DrawCommand& c, size_t index) {
+    // The same for every area: worked out once a frame.
+    if (!boxKnown_[index]) {
+        boxKnown_[index] = 1;
+        boxes_[index] = snap(toScreen(c.world, c.rect, height_));
+    }
+    return boxes_[index];
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rectangles
 
-void SoftwarePlayer::fill(const DrawCommand& c) {
-    const ScreenQuad q = toScreen(c.world, c.rect, height_);
-    const PixelRect box = snap(q);
+void SoftwarePlayer::fill(const DrawCommand& c, size_t index) {
+    const PixelRect box = screenBox(c, index);
     const PixelRect vis = box.intersection(clip_);
     if (vis.empty()) return;
     if (axisAligned(c.world)) {
@@ -134,7 +161,7 @@ void SoftwarePlayer::fill(const DrawCommand& c) {
         flushGeneric();
         if (c.color.a == 255) {
             const uint32_t v = opaqueArgb(c.color);
-            for (int y = vis.y0; y < vis.y1; ++y) std::fill(target().row(y) + vis.x0, target().row(y) + vis.x1, v);
+            for (int y = vis.y0; y < vis.y1; ++y) fillPixels(target().row(y) + vis.x0, size_t(vis.x1 - vis.x0), v);
             return;
         }
         blendRect(target(), vis, c.color);
@@ -142,6 +169,7 @@ void SoftwarePlayer::fill(const DrawCommand& c) {
     }
     ensureCleared(nullptr);
     useGenericClip();
+    const ScreenQuad q = toScreen(c.world, c.rect, height_);
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         v[i].position = SDL_FPoint{q.x[i], q.y[i]};
@@ -160,8 +188,7 @@ void SoftwarePlayer::fill(const DrawCommand& c) {
 void SoftwarePlayer::picture(const DrawCommand& c, size_t index) {
     const Texture2D* texture = c.texture;
     const Color4B& tint = c.color;
-    const ScreenQuad q = toScreen(c.world, c.rect, height_);
-    const PixelRect box = snap(q);
+    const PixelRect box = screenBox(c, index);
     const PixelRect vis = box.intersection(clip_);
     if (vis.empty()) return;  // nothing of it is on screen
 
@@ -204,6 +231,7 @@ void SoftwarePlayer::picture(const DrawCommand& c, size_t index) {
     SDL_SetTextureBlendMode(t, (texture->isOpaque() && tint.a == 255) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const float u0 = s.getMinX() / float(tw), u1 = s.getMaxX() / float(tw);
     const float v0 = s.getMinY() / float(th), v1 = s.getMaxY() / float(th);
+    const ScreenQuad q = toScreen(c.world, c.rect, height_);
     // Local bottom-left, bottom-right, top-right, top-left; the source rectangle's origin is its
     // top left, so the local bottom edge takes the source's bottom row (v1).
     SDL_Vertex v[4];

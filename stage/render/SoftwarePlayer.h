@@ -54,11 +54,12 @@ public:
     size_t cachedBytes() const { return pictures_.bytes(); }
 
 private:
+    // Plays the commands of band_ (those reaching into the area's rows, at least) over the area.
     void playArea(const DrawList& list, const PixelRect& area, const Color4B& clear);
     void ensureCleared(const PixelRect* opaqueCover);
     void flushGeneric();
     void useGenericClip();
-    void fill(const DrawCommand& c);
+    void fill(const DrawCommand& c, size_t index);
     void picture(const DrawCommand& c, size_t index);
     void text(const TextRun& run, const DrawCommand& c, size_t index);
     void dropTarget();
@@ -73,6 +74,10 @@ private:
     SDL_Renderer* generic_ = nullptr;  // SDL's software renderer drawing into surface_
     bool genericDirty_ = false;        // generic calls not yet flushed into the pixels
     PixelRect genericClip_{-1, -1, -1, -1};
+    // The areas being played, cut to the view, and the commands that reach into the rows of
+    // those of the current band, in drawing order.
+    std::vector<PixelRect> areas_;
+    std::vector<uint32_t> band_;
     // While an area is played:
     PixelRect area_;
     PixelRect clip_;  // the command's clip within the area
@@ -84,6 +89,10 @@ private:
     std::vector<const GlyphBitmap*> glyphs_;
     std::vector<int> glyphFonts_;
     std::vector<uint8_t> looked_;
+    // The snapped screen box of each rectangle and picture command, once worked out (boxKnown_).
+    const PixelRect& screenBox(const DrawCommand& c, size_t index);
+    std::vector<PixelRect> boxes_;
+    std::vector<uint8_t> boxKnown_;
     // The on-screen copy of each picture command once asked for (pictureAsked_).
     std::vector<const PictureCache::Scaled*> pictureCopies_;
     std::vector<uint8_t> pictureAsked_;

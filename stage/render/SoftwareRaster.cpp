@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 #include "stage/render/GlyphCache.h"
 #include "stage/render/PixelRuns.h"
@@ -15,13 +16,16 @@ namespace {
 
 inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
+// One colour at alpha a over d: every channel div255(s * a + d * (255 - a)). Red and blue are
+// worked in two 16-bit lanes of one word (no lane can carry into the other: each stays below
+// 65281 through the rounding), green on its own.
 inline uint32_t blendPixel(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    uint32_t ia = 255 - a;
-    uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-    dr = div255(r * a + dr * ia);
-    dg = div255(g * a + dg * ia);
-    db = div255(b * a + db * ia);
-    return 0xFF000000u | (dr << 16) | (dg << 8) | db;
+    const uint32_t ia = 255 - a;
+    uint32_t rb = ((r << 16) | b) * a + (d & 0x00FF00FFu) * ia;
+    uint32_t gg = g * a + ((d >> 8) & 0xFFu) * ia;
+    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    gg = ((gg + 1 + (gg >> 8)) >> 8) & 0xFFu;
+    return 0xFF000000u | rb | (gg << 8);
 }
 
 // blendPixel with the source already multiplied by its alpha, red and blue packed in one word
@@ -36,6 +40,13 @@ inline uint32_t blendPremultiplied(uint32_t d, uint32_t srcRB, uint32_t srcG, ui
 }
 
 }  // namespace
+
+void fillLongPixels(uint32_t* d, size_t n, uint32_t v) {
+    // The C library's wide-character fill is a 32-bit pattern fill, vectorised where the
+    // library can; a plain loop is not, at the build's optimisation level.
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wmemset fills 32-bit words");
+    std::wmemset(reinterpret_cast<wchar_t*>(d), static_cast<wchar_t>(v), n);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Pictures and rectangles
@@ -81,7 +92,7 @@ void drawPictureRows(const PixelTarget& to, const RunPicture& picture, const Pix
             rx1 = std::min(rx1, n);
             if (rx1 <= rx0) continue;
             if (!runIsPartial(run) && plain && tint.a == 255)
-                std::memcpy(d + rx0, p + rx0, size_t(rx1 - rx0) * 4);
+                copyPixels(d + rx0, p + rx0, size_t(rx1 - rx0));
             else
                 blendSpan(rx0, rx1);
         }
@@ -122,7 +133,7 @@ void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, con
             if (rx1 <= rx0) continue;
             if (!runIsPartial(run)) {  // full coverage: one colour at the text's alpha
                 if (ca == 255) {
-                    std::fill(d + rx0, d + rx1, solid);
+                    fillPixels(d + rx0, size_t(rx1 - rx0), solid);
                 } else {
                     for (int x = rx0; x < rx1; ++x) d[x] = blendPremultiplied(d[x], srcRB, srcG, 255 - ca);
                 }
@@ -245,7 +256,7 @@ void blendGlyphMapped(const PixelTarget& to, const GlyphBitmap& g, const AffineT
                 if (k1 < k0) continue;
                 if (!runIsPartial(run)) {
                     if (ca == 255)
-                        std::fill(d + k0, d + k1 + 1, solid);
+                        fillPixels(d + k0, size_t(k1 + 1 - k0), solid);
                     else
                         for (int k = k0; k <= k1; ++k) d[k] = blendPremultiplied(d[k], srcRB, srcG, 255 - ca);
                     continue;

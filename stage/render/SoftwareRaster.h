@@ -5,6 +5,7 @@
 // their coverage bitmaps (upright, or mapped pixel by pixel when turned or stretched; colour
 // glyphs with their own colours). Every function clips to the rectangle it is given.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "stage/base/Types.h"
@@ -37,6 +38,21 @@ struct RunPicture {
 // copied (untinted) and the rest blended.
 void drawPictureRows(const PixelTarget& to, const RunPicture& picture, const PixelRect& box, const PixelRect& vis,
                      bool copyRows, const Color4B& tint);
+
+// n pixels from d set to v; n pixels copied from s to d. Short spans (a glyph's edge, a
+// picture's rounded corner) in a loop, long ones by the C library.
+void fillLongPixels(uint32_t* d, size_t n, uint32_t v);
+inline void fillPixels(uint32_t* d, size_t n, uint32_t v) {
+    if (n >= 16) return fillLongPixels(d, n, v);
+    for (size_t i = 0; i < n; ++i) d[i] = v;
+}
+inline void copyPixels(uint32_t* d, const uint32_t* s, size_t n) {
+    if (n >= 16) {
+        std::memcpy(d, s, n * 4);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) d[i] = s[i];
+}
 
 // A translucent colour blended over every pixel of `vis`.
 void blendRect(const PixelTarget& to, const PixelRect& vis, const Color4B& color);

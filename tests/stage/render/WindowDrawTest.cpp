@@ -230,6 +230,26 @@ TEST_P(WindowDrawTest, FallbackFontGlyphsAreRedrawnWhereTheyWere) {
     }
 }
 
+// Changed areas that start on the same row but reach down by different amounts (one tile, three
+// tiles) are played together: a command lying only in the lower rows of the taller one, still
+// itself, is drawn again there all the same.
+TEST_P(WindowDrawTest, ACommandBelowTheFirstRowOfItsAreasIsDrawnAgain) {
+    // Scene y is up: view rows r0..r1 of a 320-row view are scene y 320 - r1 .. 320 - r0.
+    auto rows = [](float x, float r0, float w, float r1) { return Rect(x, 320.f - r1, w, r1 - r0); };
+    int frame = 0;
+    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+        const uint8_t shade = uint8_t(60 + 40 * (frame % 2));  // changes every frame
+        q.fillRect(world, Rect(0, 0, 480, 320), Color4B(30, 30, 30, 255));
+        q.fillRect(world, rows(0, 0, 20, 20), Color4B(shade, 0, 0, 255));   // the first tile row only
+        q.fillRect(world, rows(80, 0, 30, 90), Color4B(0, shade, 0, 255));  // three tile rows down
+        q.fillRect(world, rows(85, 50, 20, 60), Color4B(0, 0, 250, 255));   // still, over the tall one
+    }));
+    for (; frame < 4; ++frame) {
+        drawAndCompare(frame);
+        if (HasFatalFailure()) return;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Presenters, WindowDrawTest,
                          ::testing::Values(WindowPresenter::Kind::SURFACE, WindowPresenter::Kind::TEXTURE),
                          [](const ::testing::TestParamInfo<WindowPresenter::Kind>& test) {
