@@ -39,9 +39,8 @@ using jsonlite::Json;
 // allocate until the process ends (and SDL unloads some of them first), which it would report as
 // leaks of unknown origin: a process that talked to an X server is not leak-checked. The same
 // window code on SDL's dummy driver is.
-extern "C" int __lsan_is_turned_off() { return hosttest::openedX11 ? 1 : 0; }
 // The same holds for a process that made a GL context through Mesa (the phone host's tests).
-extern "C" int __lsan_is_turned_off() { return g_openedX11 || egltest::madeContext() ? 1 : 0; }
+extern "C" int __lsan_is_turned_off() { return hosttest::openedX11 || egltest::madeContext() ? 1 : 0; }
 
 namespace {
 
