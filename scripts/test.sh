@@ -26,12 +26,13 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 [ "$quick" = 1 ] && exit 0
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=address,undefined -DTAVREL_BENCH=OFF >/dev/null
+# The sanitizer builds leave out what no test of theirs runs: the benchmarks and the tools.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=address,undefined -DTAVREL_BENCH=OFF -DTAVREL_TOOLS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs"
 
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=thread -DTAVREL_BENCH=OFF >/dev/null
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=thread -DTAVREL_BENCH=OFF -DTAVREL_TOOLS=OFF >/dev/null
 cmake --build build-tsan -j"$jobs"
 # Mesa's software GL draws on worker threads that the thread checker cannot see into (its
 # library is not instrumented): one thread keeps its locking where the checker sees it.

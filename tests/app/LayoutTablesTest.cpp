@@ -345,9 +345,12 @@ TEST_P(LayoutTables, EveryNodeWhereItsTableSays) {
     constexpr double kTolerance = 0.51;  // pixels
     for (const Screen& s : screens()) {
         SCOPED_TRACE(s.cls);
-        // Text sizes come from the fonts: read at 800 x 480, where a design unit is a pixel.
-        Json base = treeOf(s, {800, 480});
-        Json tree = (win.w == 800 && win.h == 480) ? base : treeOf(s, win);
+        // Text sizes come from the fonts: read at 800 x 480, where a design unit is a pixel (a
+        // second run only for a screen with such rows).
+        const bool atDesign = win.w == 800 && win.h == 480;
+        const bool measures = std::any_of(s.rows.begin(), s.rows.end(), [](const Row& r) { return r.measured; });
+        Json tree = treeOf(s, win);
+        Json base = atDesign || !measures ? tree : treeOf(s, {800, 480});
         const Json* layer = tavrelrun::layerOf(tree, s.cls);
         const Json* baseLayer = tavrelrun::layerOf(base, s.cls);
         ASSERT_NE(layer, nullptr);

@@ -171,7 +171,7 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
     enum class Act { SHOT, TAP, BACK };
     // clang-format off
     const std::vector<std::pair<int, Act>> plan = {
-        {120, Act::SHOT},  // the banner moves, the panel is shown
+        {70, Act::SHOT},   // the screen has opened (frame 55): the banner moves, the panel is shown
         {1, Act::SHOT},    // the very next frame
         {0, Act::TAP},     // submit: the panel goes
         {3, Act::SHOT},  {40, Act::SHOT},

@@ -89,34 +89,33 @@ TEST(OfflinePagesRun, HubWithoutFeedbackAndItsPagesFromTheMenu) {
     for (const auto& e : session.events()) EXPECT_NE(e.event, "http");
 }
 
+// Which page each button opens does not depend on the window's size (the popup's frame at each
+// size is checked with the popup): the design size.
 TEST(OfflinePagesRun, InformationPagesOpenInTheHubsPopup) {
-    for (auto [w, h] : {std::pair{800, 480}, std::pair{2400, 1080}}) {
-        SCOPED_TRACE(w);
-        BackendSession session;
-        session.addOptions("--offline-pages");
-        std::string script = tavrelrun::openWait() + "tap " + at(0.30, 0.19, w, h) + "\nwait 0.5\ntree " +
-                             session.out("sdk.json") + "\nshot " + session.out("popup.png") + "\n";
-        // Under the popup the hub's buttons do nothing; its close button closes it.
-        script += "tap " + at(0.30, 0.70, w, h) + "\nwait 1.5\n";
-        script += "tap " + at(0.88, 0.91, w, h) + "\nwait 0.5\ntree " + session.out("closed.json") + "\n";
-        script += "tap " + at(0.70, 0.70, w, h) + "\nwait 0.5\ntree " + session.out("complaint.json") +
-                  "\nkey back\nwait 1.5\n";
-        ASSERT_EQ(session.run(script, w, h, "MySence"), 0) << session.errors();
-        accountrun::keepShot(session.out("popup.png"),
-                             "hub-popup-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    const int w = kW, h = kH;
+    BackendSession session;
+    session.addOptions("--offline-pages");
+    std::string script = tavrelrun::openWait() + "tap " + at(0.30, 0.19, w, h) + "\nwait 0.5\ntree " +
+                         session.out("sdk.json") + "\nshot " + session.out("popup.png") + "\n";
+    // Under the popup the hub's buttons do nothing; its close button closes it.
+    script += "tap " + at(0.30, 0.70, w, h) + "\nwait 1.5\n";
+    script += "tap " + at(0.88, 0.91, w, h) + "\nwait 0.5\ntree " + session.out("closed.json") + "\n";
+    script +=
+        "tap " + at(0.70, 0.70, w, h) + "\nwait 0.5\ntree " + session.out("complaint.json") + "\nkey back\nwait 1.5\n";
+    ASSERT_EQ(session.run(script, w, h, "MySence"), 0) << session.errors();
+    accountrun::keepShot(session.out("popup.png"), "hub-popup-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
 
-        const auto viewOf = [&](const char* name) {
-            const Json tree = session.json(name);
-            auto views = accountrun::ofKind(tree, "web_view");
-            return views.size() == 1 ? (*views[0])["text"].str : std::to_string(views.size()) + " web views";
-        };
-        EXPECT_EQ(viewOf("sdk.json"), "file:///android_asset/www/sdk_collect_info_stagekit_gromore_csj.html");
-        EXPECT_EQ(viewOf("closed.json"), "0 web views");
-        EXPECT_EQ(viewOf("complaint.json"), "file:///android_asset/www/grxx_tsjb.html");
-        for (const auto& e : session.events()) EXPECT_NE(e.event, "url");
-        EXPECT_EQ(session.times("scene", "class", "DelAccountSence").size(), 0u);
-        EXPECT_EQ(session.scenes().back(), "MenuSence");
-    }
+    const auto viewOf = [&](const char* name) {
+        const Json tree = session.json(name);
+        auto views = accountrun::ofKind(tree, "web_view");
+        return views.size() == 1 ? (*views[0])["text"].str : std::to_string(views.size()) + " web views";
+    };
+    EXPECT_EQ(viewOf("sdk.json"), "file:///android_asset/www/sdk_collect_info_stagekit_gromore_csj.html");
+    EXPECT_EQ(viewOf("closed.json"), "0 web views");
+    EXPECT_EQ(viewOf("complaint.json"), "file:///android_asset/www/grxx_tsjb.html");
+    for (const auto& e : session.events()) EXPECT_NE(e.event, "url");
+    EXPECT_EQ(session.times("scene", "class", "DelAccountSence").size(), 0u);
+    EXPECT_EQ(session.scenes().back(), "MenuSence");
 }
 
 TEST(OfflinePagesRun, WithdrawalSendsNothingButResetsConsentAndTellsTheHost) {

@@ -333,10 +333,11 @@ TEST_P(PanelRun, HideSwipeAndBack) {
     script += tap(kSubmitX, kBottomY, s) + "key back\n" + tree("back-shows.json") + "wait 1.2\nkey back\nwait 1.5\n" +
               tree("mode-list.json");
     // The mode list's item 2 chosen before (the item right of the centred first one): back
-    // returns to the list centred on it.
+    // returns to the list centred on it. The choice is made at the design size, whatever the
+    // size of the run that follows: it only leaves the stored item.
     std::ostringstream second;
-    second << "tap " << (400 + 360 * 0.65 + 10) * unit << " " << (1 - 0.32) * s.h << "\nwait 1.5\n";
-    ASSERT_EQ(session.run(tavrelrun::openWait() + second.str(), s.w, s.h, "GateSence"), 0) << session.errors();
+    second << "tap " << 400 + 360 * 0.65 + 10 << " " << (1 - 0.32) * 480 << "\nwait 1.5\n";
+    ASSERT_EQ(session.run(tavrelrun::openWait() + second.str(), 800, 480, "GateSence"), 0) << session.errors();
     ASSERT_EQ(session.scenes().back(), "Game610GameSence2");
     ASSERT_EQ(session.run(script, s.w, s.h), 0) << session.errors();
 

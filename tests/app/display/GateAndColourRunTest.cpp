@@ -106,20 +106,20 @@ class GateRun : public ModesRun, public ::testing::WithParamInterface<WindowSize
 TEST_P(GateRun, CentresTheLastChosenItem) {
     const WindowSize s = GetParam();
     const double unit = s.w / 800.0;
-    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("fresh.json"), s.w, s.h, "GateSence"), 0) << session.errors();
+    // A drag brings the row back within its ends (it fits the list, so it starts at the left),
+    // then item 3 is chosen where the dragged tree shows it.
+    std::ostringstream drag;
+    drag << "swipe " << 0.8 * s.w << " " << 0.7 * s.h << " " << 0.5 * s.w << " " << 0.7 * s.h << " 0.3\nwait 1\n";
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("fresh.json") + drag.str() + tree("dragged.json"), s.w, s.h,
+                          "GateSence"),
+              0)
+        << session.errors();
     const Gate fresh = gateOf(session.json("fresh.json"));
     ASSERT_TRUE(fresh.found);
     EXPECT_NEAR(fresh.items[0].cx(), fresh.list.cx(), 0.5);
     EXPECT_NEAR(fresh.items[0].cy(), fresh.list.cy(), 0.5);
     // 360 x 420 pictures at 0.65 in the design space, 10 apart.
     EXPECT_NEAR(fresh.items[1].cx() - fresh.items[0].cx(), (360 * 0.65 + 10) * unit, 0.5);
-
-    // A drag brings the row back within its ends (it fits the list, so it starts at the left),
-    // then item 3 is chosen.
-    std::ostringstream drag;
-    drag << "swipe " << 0.8 * s.w << " " << 0.7 * s.h << " " << 0.5 * s.w << " " << 0.7 * s.h << " 0.3\nwait 1\n";
-    ASSERT_EQ(session.run(tavrelrun::openWait() + drag.str() + tree("dragged.json"), s.w, s.h, "GateSence"), 0)
-        << session.errors();
     const Gate dragged = gateOf(session.json("dragged.json"));
     ASSERT_TRUE(dragged.found);
     EXPECT_NEAR(dragged.items[0].x, dragged.list.x, 0.5);
@@ -142,44 +142,52 @@ TEST_P(GateRun, CentresTheLastChosenItem) {
     EXPECT_NEAR(back.items[2].cy(), back.list.cy(), 0.5);
 }
 
-// The back picture: a touch that starts on it and ends outside does nothing; a tap on it and the
-// back key return to the menu after a fade of 1.0 s.
-TEST_P(GateRun, BackPictureAndBackKey) {
+// The back picture: a touch that starts on it and ends outside does nothing; a tap on it returns
+// to the menu after a fade of 1.0 s.
+TEST_P(GateRun, BackPicture) {
     const WindowSize s = GetParam();
     const std::string onBack = at(0.93, 0.90, s.w, s.h), outside = at(0.70, 0.90, s.w, s.h);
     ASSERT_EQ(session.run(tavrelrun::openWait() + "down " + onBack + "\nframes 2\nmove " + outside + "\nup " + outside +
-                              "\nwait 1.5\n" + tree("still.json"),
+                              "\nwait 1.5\n" + tree("still.json") + "tap " + onBack + "\nwait 1.5\n",
                           s.w, s.h, "GateSence"),
               0)
         << session.errors();
-    EXPECT_TRUE(session.sounds().empty());
-    EXPECT_EQ(session.scenes().back(), "GateSence");
     EXPECT_TRUE(gateOf(session.json("still.json")).found);
-
-    ASSERT_EQ(session.run(tavrelrun::openWait() + "tap " + onBack + "\nwait 1.5\n", s.w, s.h, "GateSence"), 0)
-        << session.errors();
+    // One click, the tap's (the touch that ended outside made none), after the tree.
+    EXPECT_EQ(session.sounds(), std::vector<std::string>{"ef_btn.mp3"});
+    const double tapped = session.times("sound", "file", "ef_btn.mp3").at(0);
+    EXPECT_GT(tapped, tavrelrun::kOpenSeconds + 1.5);
     auto menu = session.times("scene", "class", "MenuSence");
     ASSERT_EQ(menu.size(), 2u);  // the loading screen's hand-over, then the back picture's
-    EXPECT_NEAR(menu[1] - session.times("sound", "file", "ef_btn.mp3").at(0), 1.0, 0.06);
-
-    ASSERT_EQ(session.run(tavrelrun::openWait() + "key back\nwait 1.5\n", s.w, s.h, "GateSence"), 0)
-        << session.errors();
+    EXPECT_NEAR(menu[1] - tapped, 1.0, 0.06);
     EXPECT_EQ(session.scenes().back(), "MenuSence");
-    EXPECT_EQ(session.sounds(), std::vector<std::string>{"ef_btn.mp3"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, GateRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
                          [](const auto& test) { return sizeName(test.param); });
 
+// The back key returns to the menu after the same fade (the window's size plays no part).
+TEST_F(ModesRun, BackKeyOnTheModeListReturnsToTheMenu) {
+    const WindowSize s{800, 480};
+    ASSERT_EQ(session.run(tavrelrun::openWait() + "key back\nwait 1.5\n", s.w, s.h, "GateSence"), 0)
+        << session.errors();
+    EXPECT_EQ(session.scenes().back(), "MenuSence");
+    EXPECT_EQ(session.sounds(), std::vector<std::string>{"ef_btn.mp3"});
+    auto menu = session.times("scene", "class", "MenuSence");
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_NEAR(menu[1] - session.times("sound", "file", "ef_btn.mp3").at(0), 1.0, 0.06);
+}
+
 // ---- Colour screen ------------------------------------------------------------------------------
 
-class ColourRun : public ModesRun, public ::testing::WithParamInterface<WindowSize> {};
+class ColourRun : public ModesRun {};
 
 // Fresh: background 10, button 10 marked, panel shown. A colour hides the panel and keeps the
 // close button; close shows the panel; the chosen colour again hides it with the click sound;
-// close with the panel shown leaves for the mode list.
-TEST_P(ColourRun, ChoosingHidingAndClosing) {
-    const WindowSize s = GetParam();
+// close with the panel shown leaves for the mode list. The choices do not depend on the window's
+// size (the screen's layout at each size is in the layout tables): the design size.
+TEST_F(ColourRun, ChoosingHidingAndClosing) {
+    const WindowSize s{800, 480};
     ASSERT_EQ(
         session.run(tavrelrun::openWait() + tree("fresh.json") + tap(colourX(3), colourY(3), s) + tree("chosen.json") +
                         settings("chosen-settings.json") + tap(colourX(3), colourY(3), s) + tree("hidden-tap.json") +
@@ -212,9 +220,6 @@ TEST_P(ColourRun, ChoosingHidingAndClosing) {
     EXPECT_EQ(session.sounds(), std::vector<std::string>(5, "ef_btn.mp3"));
     EXPECT_EQ(session.scenes().back(), "GateSence");
 }
-
-INSTANTIATE_TEST_SUITE_P(Windows, ColourRun, ::testing::Values(WindowSize{800, 480}, WindowSize{2400, 1080}),
-                         [](const auto& test) { return sizeName(test.param); });
 
 // The scrolling text screen's background and the colour screen's are stored apart.
 TEST_F(ModesRun, BackgroundsOfTheTwoScreensAreIndependent) {
