@@ -36,5 +36,6 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=thread -DTAV
 cmake --build build-tsan -j"$jobs"
 # Mesa's software GL draws on worker threads that the thread checker cannot see into (its
 # library is not instrumented): one thread keeps its locking where the checker sees it.
-LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+# SDL is not built with the checker either: its reports are left out (tests/support/tsan.supp).
+LP_NUM_THREADS=0 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan.supp \
   ctest --test-dir build-tsan --output-on-failure --no-tests=error -j"$jobs"

@@ -3,6 +3,7 @@
 // wheel on the lists; and the window's own state: its icon, full screen, the size it reopens at. The real app runs in a
 // real X11 window on an Xvfb server started here; the keys and the mouse come from xdotool, the clipboard from xclip,
 // as a user's would.
+#include <sys/prctl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -134,6 +135,15 @@ public:
     void setClipboard(const std::string& bytes, const std::string& file) {
         std::ofstream(file, std::ios::binary) << bytes;
         ASSERT_EQ(shell("xclip -selection clipboard -i " + file), 0);
+        // xclip hands the selection to a child of its own, which may take it only after the
+        // command has returned: wait until the clipboard gives these bytes back, so a key sent
+        // next finds them (and a copy made next is not overwritten by them afterwards).
+        bool held = false;
+        for (int i = 0; i < 200 && !held; ++i) {
+            held = shell("xclip -selection clipboard -o 2>/dev/null | cmp -s - " + file) == 0;
+            if (!held) usleep(25000);
+        }
+        ASSERT_TRUE(held) << "the clipboard never held " << file;
     }
 
     // Steps: wait for a condition or a number of frames.
@@ -444,6 +454,7 @@ public:
     WindowManager() {
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // dies with the test, as the X server does
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -1,5 +1,6 @@
 #pragma once
 // An Xvfb server for the window tests, started and stopped by the test itself.
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,9 @@ private:
         const std::string name = ":" + std::to_string(number);
         pid_ = fork();
         if (pid_ == 0) {
+            // Dies with the test: a test process that ends abnormally must not leave a server
+            // holding the test runner's output open.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
