@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/shell/SceneFrame.h"
 #include "app/shell/ScreenLayer.h"
 #include "host/common/NodeTree.h"
 #include "stage/base/MainQueue.h"
@@ -222,6 +223,8 @@ bool AppHost::rebuildAtSize(const stage::Size& size) {
     const ScreenLayer::Carried carried = old ? old->carryOver() : ScreenLayer::Carried();
     director->getOpenGLView()->setFrameSize(size);
     stage::GLView::setDefaultFrameSize(size);
+    // The pictures of the new size: their larger variants when it enlarges them much, and back.
+    stage::TextureCache::getInstance().setPictureScale(SceneFrame::pictureScale(size));
     stage::Scene* fresh = stage::SceneRegistry::create(cls);
     if (!fresh) return true;
     director->replaceScene(fresh);
