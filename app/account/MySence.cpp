@@ -141,6 +141,18 @@ void MySence::showPopupWebView(const std::string& url) {
     WebPagePopup::show(url, isPopupWebViewShow);
 }
 
+ScreenLayer::Carried MySence::carryOver() const {
+    Carried out;
+    if (!isPopupWebViewShow) return out;
+    const std::string address = WebPagePopup::shownAddress(getParent());
+    if (!address.empty()) out["popup"] = address;
+    return out;
+}
+
+void MySence::takeOver(const Carried& carried) {
+    if (auto popup = carried.find("popup"); popup != carried.end()) showPopupWebView(popup->second);
+}
+
 void MySence::keyback() {
     SceneFrame::playClick();
     isPopupWebViewShow = false;

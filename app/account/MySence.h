@@ -28,6 +28,10 @@ public:
     void showPopupWebView(const std::string& url);
     // Back to the menu (horizontal flip of 1.0 s); closes the popup's state on the way.
     void keyback() override;
+    // Built again at a new window size: the web page popup open over the hub ("popup", its
+    // address) comes back on the fresh hub.
+    Carried carryOver() const override;
+    void takeOver(const Carried& carried) override;
     // The back picture, while the popup is closed.
     bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
 

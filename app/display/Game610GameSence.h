@@ -44,6 +44,10 @@ public:
     // with the panel hidden, shows the panel.
     void keyback() override;
 
+    // Built again at a new window size: the panel hidden, or the box's unsaved text, kept.
+    Carried carryOver() const override { return options.carryOver(editBox); }
+    void takeOver(const Carried& carried) override { options.takeOver(carried, editBox); }
+
     // One pass of the banner: where it starts and ends (x of its centre, scene coordinates), its
     // speed (scene units per second) and how long it lasts.
     struct Pass {

@@ -46,6 +46,10 @@ public:
     // with the panel hidden, shows the panel.
     void keyback() override;
 
+    // Built again at a new window size: the panel hidden, or the box's unsaved text, kept.
+    Carried carryOver() const override { return options.carryOver(editBox); }
+    void takeOver(const Carried& carried) override { options.takeOver(carried, editBox); }
+
     // The actions of the action row.
     static constexpr int kStill = 1;
     static constexpr int kBlink = 2;

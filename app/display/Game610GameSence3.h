@@ -39,6 +39,10 @@ public:
     // stored item; with the panel hidden, shows the panel.
     void keyback() override;
 
+    // Built again at a new window size: a hidden panel stays hidden.
+    Carried carryOver() const override { return options.carryOver(nullptr); }
+    void takeOver(const Carried& carried) override { options.takeOver(carried, nullptr); }
+
     // Close button (any time, panel shown or not).
     void onButtonClicked(stage::Ref* sender, TouchEventType type);
     // Colour buttons (ended event, panel shown): the colour is stored and shown, the panel hides.

@@ -222,6 +222,30 @@ void OptionPanel::back() {
     }
 }
 
+ScreenLayer::Carried OptionPanel::carryOver(const stage::ui::EditBox* box) const {
+    ScreenLayer::Carried out;
+    if (!shown()) {
+        out["panel"] = "hidden";
+    } else if (box != nullptr) {
+        out["typed"] = box->getText();
+        if (box->isEditing()) out["editing"] = "1";
+    }
+    return out;
+}
+
+void OptionPanel::takeOver(const ScreenLayer::Carried& carried, stage::ui::EditBox* box) {
+    if (auto it = carried.find("panel"); it != carried.end() && it->second == "hidden") {
+        hide();
+        return;
+    }
+    if (box == nullptr) return;
+    if (auto it = carried.find("typed"); it != carried.end() && it->second != box->getText()) {
+        box->setText(it->second);
+        if (stage::ui::EditBoxDelegate* d = box->getDelegate()) d->editBoxTextChanged(box, box->getText());
+    }
+    if (carried.count("editing") != 0) box->openKeyboard();
+}
+
 bool OptionPanel::isSwipe(float startX, float endX) const {
     if (layout_ == nullptr || layout_->isVisible()) return false;
     return std::fabs(endX - startX) > kSwipeDistance * SceneFrame::scaleX(winSize_);

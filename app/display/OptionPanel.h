@@ -135,6 +135,15 @@ public:
     // panel back: the panel is hidden and the touch moved more than 90 * W / 800 across.
     bool isSwipe(float startX, float endX) const;
 
+    // What a display screen hands to a fresh copy of itself (ScreenLayer::carryOver): "panel"
+    // "hidden" when the panel is hidden; while it shows, the box's text as "typed" (null box:
+    // none) and "editing" when the box is being edited. Nothing is stored.
+    ScreenLayer::Carried carryOver(const stage::ui::EditBox* box) const;
+    // The fresh screen takes it over: the panel hidden, or the text back in the box as typed
+    // (its delegate told of the change, as typing tells it; stored only when the user submits or
+    // saves it) and the box editing again.
+    void takeOver(const ScreenLayer::Carried& carried, stage::ui::EditBox* box);
+
 private:
     static void showNotSaved(stage::Ref* sender);
     stage::ui::Button* attach(stage::ui::Button* button, int tag, float fx, float fy, float scaleX, float scaleY,

@@ -53,6 +53,46 @@ bool ConsentFlow::isShowing() const {
            loadingIndicator.isShowing();
 }
 
+std::string ConsentFlow::shownDialog() const {
+    if (exitPending) return "exit";
+    if (loadingIndicator.isShowing()) return "switch";
+    if (verifyPad.isShowing()) return "verify";
+    if (consent.isFirstStartShowing()) return "first_start";
+    if (consent.isSecondStartShowing()) return "second_start";
+    if (consent.isBaseModeNoticeShowing()) return "base_notice";
+    if (age.isAge14ConfirmShowing()) return "age";
+    if (age.isParentConfirmShowing()) return "parent";
+    return {};
+}
+
+void ConsentFlow::showDialog(const std::string& name) {
+    consent.hideFirstStart();
+    consent.hideSecondStart();
+    consent.hideBaseModeNotice();
+    age.hideAge14Confirm();
+    age.hideParentConfirm();
+    verifyPad.hideParentVerify();
+    loadingIndicator.hideLoading();
+    if (name == "first_start")
+        consent.showFirstStart();
+    else if (name == "second_start")
+        consent.showSecondStart();
+    else if (name == "base_notice")
+        consent.showBaseModeNotice();
+    else if (name == "age")
+        age.showAge14Confirm();
+    else if (name == "parent")
+        age.showParentConfirm();
+    else if (name == "verify")
+        verifyPad.showParentVerify();
+    else if (name == "switch")
+        runVerificationSwitch();
+    else if (name == "exit") {
+        consent.showSecondStart();  // the exit button the delay runs on
+        doDelayExit();
+    }
+}
+
 bool ConsentFlow::dispatchTouch(const stage::Vec2& point) {
     using Hit = ConsentDialogs::Hit;
     // The user chose to leave: nothing more is started in the moment before the app ends.

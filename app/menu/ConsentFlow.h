@@ -68,6 +68,15 @@ public:
     // Whether any dialog, the pad or the loading indicator shows.
     bool isShowing() const;
 
+    // Which dialog shows, by name, for a fresh menu built in this one's place (the window took
+    // a new size): "first_start", "second_start", "base_notice", "age", "parent", "verify",
+    // "switch" (the remote switch is being asked), "exit" (the app is about to end); "" for none.
+    std::string shownDialog() const;
+    // The fresh menu shows that dialog instead of the one its own start-time decision chose:
+    // every dialog is hidden, then the named one shown ("switch" asks the remote switch again,
+    // "exit" ends the app as the old menu was about to). An unknown name hides them all.
+    void showDialog(const std::string& name);
+
     // Consent dialogs.
     void showFirstStartYszcAndYhxy() { consent.showFirstStart(); }
     void hideFirstStartYszcAndYhxy() { consent.hideFirstStart(); }

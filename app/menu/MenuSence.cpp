@@ -230,6 +230,23 @@ void MenuSence::cleanup() {
     stage::Layer::cleanup();
 }
 
+ScreenLayer::Carried MenuSence::carryOver() const {
+    Carried out;
+    const std::string dialog = consentFlow.shownDialog();
+    if (!dialog.empty()) out["dialog"] = dialog;
+    if (isPopupWebViewShow) {
+        const std::string address = WebPagePopup::shownAddress(getParent());
+        if (!address.empty()) out["popup"] = address;
+    }
+    return out;
+}
+
+void MenuSence::takeOver(const Carried& carried) {
+    auto dialog = carried.find("dialog");
+    consentFlow.showDialog(dialog != carried.end() ? dialog->second : std::string());
+    if (auto popup = carried.find("popup"); popup != carried.end()) showPopupWebView(popup->second);
+}
+
 bool MenuSence::isShowPop() const { return consentFlow.isShowing() || isPopupWebViewShow; }
 
 void MenuSence::showPopupWebView(const std::string& address) { WebPagePopup::show(address, isPopupWebViewShow); }

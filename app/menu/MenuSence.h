@@ -114,6 +114,11 @@ public:
     void openPolicyPage(ConsentFlow::PolicyPage page) override;
     bool popupWebViewShowing() const override { return isPopupWebViewShow; }
 
+    // Built again at a new window size: the dialog that shows ("dialog") and the web page popup
+    // open over the menu ("popup", its address) come back on the fresh menu.
+    Carried carryOver() const override;
+    void takeOver(const Carried& carried) override;
+
     // Leaving the screen: a switch answer still to come is dropped with it.
     void cleanup() override;
 

@@ -88,6 +88,17 @@ stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag
     return panel;
 }
 
+std::string WebPagePopup::shownAddress(const stage::Node* scene) {
+    std::string address;
+    if (scene == nullptr) return address;
+    for (const stage::Node* child : scene->getSortedChildren()) {
+        if (dynamic_cast<const PopupPanel*>(child) == nullptr) continue;
+        for (const stage::Node* part : child->getChildren())
+            if (const auto* view = dynamic_cast<const stage::ui::WebView*>(part)) address = view->getURL();
+    }
+    return address;
+}
+
 std::string WebPagePopup::remoteAddress(const char* path) {
     return "https://" + stage::AppSettings::getInstance().get("static_host") + (path != nullptr ? path : "");
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 namespace stage {
+class Node;
 namespace ui {
 class Layout;
 }
@@ -34,6 +35,9 @@ public:
     // null, with the flag left as it was, when there is no running scene or no panel could be
     // made (nothing would show that the flag was up).
     static stage::ui::Layout* show(const std::string& address, bool& openFlag);
+
+    // The address of the topmost popup open on scene ("" when none is open there).
+    static std::string shownAddress(const stage::Node* scene);
 
     // "https://" + the static content host (setting "static_host") + path.
     static std::string remoteAddress(const char* path);

@@ -1,7 +1,5 @@
 #include "app/shell/AppDelegate.h"
 
-#include <algorithm>
-
 #include "app/shell/LoadingSence.h"
 #include "app/shell/SceneFrame.h"
 #include "stage/director/Director.h"
@@ -40,7 +38,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The pictures are drawn for the design space: a window that enlarges them much gets their
     // larger variants where there are some.
     const stage::Size win = director->getWinSize();
-    stage::TextureCache::getInstance().setPictureScale(std::max(SceneFrame::scaleX(win), SceneFrame::scaleY(win)));
+    stage::TextureCache::getInstance().setPictureScale(SceneFrame::pictureScale(win));
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
     director->runWithScene(LoadingSence::createScene());

@@ -148,6 +148,11 @@ public:
     // Horizontal and vertical design-to-window factors: W / 800 and H / 480.
     static float scaleX(const stage::Size& winSize) { return winSize.width / kDesignWidth; }
     static float scaleY(const stage::Size& winSize) { return winSize.height / kDesignHeight; }
+    // How much a window of this size enlarges the pictures, which are drawn for the design space:
+    // the larger of the two factors (the texture cache's picture scale).
+    static float pictureScale(const stage::Size& winSize) {
+        return scaleX(winSize) > scaleY(winSize) ? scaleX(winSize) : scaleY(winSize);
+    }
 
     // A node on the screen itself: position (fx * W, fy * H), scale (factor * W / 800,
     // factor * H / 480); the second form takes separate horizontal and vertical factors.

@@ -10,8 +10,11 @@
 #include <system_error>
 #include <thread>
 
+#include "app/shell/SceneFrame.h"
+#include "app/shell/ScreenLayer.h"
 #include "host/common/NodeTree.h"
 #include "stage/base/MainQueue.h"
+#include "stage/base/RefPtr.h"
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
@@ -36,6 +39,14 @@ std::string makeTempDir() {
     std::string pattern = base + "/tavrel-XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
     return pattern + "/";
+}
+
+// The app's screen layer of a scene (null when it has none).
+ScreenLayer* screenOf(stage::Scene* scene) {
+    if (!scene) return nullptr;
+    for (stage::Node* child : scene->getChildren())
+        if (auto* screen = dynamic_cast<ScreenLayer*>(child)) return screen;
+    return nullptr;
 }
 
 std::string absolutePath(const std::string& path) {
@@ -208,10 +219,25 @@ bool AppHost::rebuildAtSize(const stage::Size& size) {
     // A transition's scene has no class of the registry's; the loading screen hands over by itself.
     const std::string cls = sceneClassName(running);
     if (cls.empty() || cls == "LoadingSence" || !stage::SceneRegistry::has(cls)) return false;
+    // What the user has on the screen and the screen has not stored goes to the fresh screen.
+    ScreenLayer* old = screenOf(running);
+    const ScreenLayer::Carried carried = old ? old->carryOver() : ScreenLayer::Carried();
     director->getOpenGLView()->setFrameSize(size);
     stage::GLView::setDefaultFrameSize(size);
+    // The pictures of the new size: their larger variants when it enlarges them much, and back.
+    stage::TextureCache::getInstance().setPictureScale(SceneFrame::pictureScale(size));
     stage::Scene* fresh = stage::SceneRegistry::create(cls);
-    if (fresh) director->replaceScene(fresh);
+    if (!fresh) return true;
+    director->replaceScene(fresh);
+    if (ScreenLayer* screen = screenOf(fresh); screen && !carried.empty()) {
+        // Handed over once the fresh screen runs (the next frame switches to it before it runs
+        // what is queued), so that what it shows over itself goes on its own scene; not at all
+        // when another screen took its place first.
+        stage::MainQueue::instance().post(
+            [scene = stage::RefPtr<stage::Scene>(fresh), keep = stage::RefPtr<ScreenLayer>(screen), carried] {
+                if (stage::Director::getInstance()->getRunningScene() == scene.get()) keep->takeOver(carried);
+            });
+    }
     return true;
 }
 

@@ -66,8 +66,9 @@ public:
     void input(const stage::InputEvent& event);
     // The window took a new size: the view takes it and the running screen is built again at it,
     // a fresh scene of its class in its place without a transition (what the screen stored is
-    // read again). False when that cannot be done now (no screen yet, the loading screen, a
-    // transition running): the host asks again later.
+    // read again; what the user has on it and it has not stored, ScreenLayer::carryOver, is
+    // handed to the fresh screen once it runs). False when that cannot be done now (no screen yet, the loading screen,
+    // a transition running): the host asks again later.
     bool rebuildAtSize(const stage::Size& size);
     // The app ended itself (Director::end).
     bool hasEnded() const { return ended_; }

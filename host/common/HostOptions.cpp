@@ -145,8 +145,8 @@ std::string usageText(const char* program) {
     u += "usage: " + p + " [options]            the app in a desktop window\n";
     u += "       " + p + " --headless [options]  the scripted runner (virtual time)\n";
     u += "options:\n";
-    u += "  --size WxH          window size in pixels (window: as it was last closed, else\n";
-    u += "                      1280x768; headless 800x480)\n";
+    u += "  --size WxH          window size (window: in the desktop's units, as it was last\n";
+    u += "                      closed, else 1280x768; headless: pixels, 800x480)\n";
     u += "  --fullscreen        window: start full screen (F11 toggles it)\n";
     u += "  --data DIR          writable directory (window: $XDG_DATA_HOME/tavrel or\n";
     u += "                      ~/.local/share/tavrel; headless: a new temporary directory)\n";

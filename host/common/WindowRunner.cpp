@@ -35,7 +35,7 @@ constexpr double kSettleSeconds = 45.0;
 // A new window size rebuilds the screen once it has held this long (not at every step of a drag
 // of the window's edge).
 constexpr double kResizeSettleSeconds = 0.3;
-// One step of the mouse wheel scrolls as a drag of this many window pixels.
+// One step of the mouse wheel scrolls as a drag of this many window units.
 constexpr float kWheelStep = 48.f;
 
 double secondsNow() {
@@ -162,10 +162,10 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
 
-    window_ =
-        SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
-                         static_cast<int>(size.height),
-                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    window_ = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
+                               static_cast<int>(size.height),
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window_) {
         err << "tavrel: no display to open a window on (" << SDL_GetError()
             << "); run with --headless for the scripted runner\n";
@@ -174,6 +174,11 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         return 1;
     }
     setWindowIcon();
+    // On a high-density screen the app's screen is the window's size in pixels.
+    scale_ = currentScale();
+    stage::GLView::setDefaultFrameSize(scale_.viewSize());
+    if (stage::GLView* view = stage::Director::getInstance()->getOpenGLView()) view->setFrameSize(scale_.viewSize());
+    stage::Engine::get().setSurfaceSize(scale_.surfaceSize());
     renderer_ = stage::createWindowRenderer(window_, presenterKind_);
     if (!renderer_) {
         err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
@@ -249,17 +254,25 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
 
 void WindowRunner::rebuildAfterResize() {
     if (!resizePending_ || secondsNow() - resizedAt_ < kResizeSettleSeconds) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    const stage::Size size(static_cast<float>(w), static_cast<float>(h));
-    if (size == stage::Director::getInstance()->getWinSize()) {
+    const WindowScale scale = currentScale();
+    if (scale.viewSize() == stage::Director::getInstance()->getWinSize()) {
         resizePending_ = false;
         return;
     }
-    if (!host_.rebuildAtSize(size)) return;  // asked again next frame
+    if (!host_.rebuildAtSize(scale.viewSize())) return;  // asked again next frame
     resizePending_ = false;
+    // The mouse's points map onto the view of the new size.
+    scale_ = scale;
+    stage::Engine::get().setSurfaceSize(scale_.surfaceSize());
     // A renderer of the new size; the old one drew at the old size.
     if (auto fresh = stage::createWindowRenderer(window_, presenterKind_)) renderer_ = std::move(fresh);
+}
+
+WindowScale WindowRunner::currentScale() const {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    return WindowScale(stage::Size(float(w), float(h)), stage::Size(float(pw), float(ph)));
 }
 
 void WindowRunner::toggleFullscreen() {
@@ -306,13 +319,13 @@ void WindowRunner::placeCandidateWindow() {
     // The input method's candidate window goes at the caret of the box being edited.
     stage::Rect caret;
     if (!window_ || !stage::TextInput::instance().caretRect(caret)) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    SDL_Rect r{int(std::lround(caret.getMinX())), int(std::lround(float(h) - caret.getMaxY())),
-               std::max(1, int(std::lround(caret.size.width))), std::max(1, int(std::lround(caret.size.height)))};
-    const std::array<int, 4> at{r.x, r.y, r.w, r.h};
-    if (at == candidateRect_) return;
-    candidateRect_ = at;
+    // The caret is in the view's pixels, the candidate window's place in the window's units.
+    const stage::Rect at = scale_.toWindowRect(caret);
+    SDL_Rect r{int(std::lround(at.getMinX())), int(std::lround(at.getMinY())),
+               std::max(1, int(std::lround(at.size.width))), std::max(1, int(std::lround(at.size.height)))};
+    const std::array<int, 4> place{r.x, r.y, r.w, r.h};
+    if (place == candidateRect_) return;
+    candidateRect_ = place;
     SDL_SetTextInputRect(&r);
 }
 
@@ -364,10 +377,14 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
             if (!stage::Engine::isRunning() || !stage::Engine::get().acceptsInput()) break;
             // Where the pointer is, as a drag: a step down shows what lies further down.
             const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
-            const stage::Vec2 drag(flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep);
+            // Pointer and steps in the window's units, mapped onto the view as the finger's are.
+            const stage::Vec2 drag = scale_.toViewDistance(
+                stage::Vec2(flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep));
+            const stage::Vec2 at =
+                stage::Engine::get().toView(stage::Vec2(float(event.wheel.mouseX), float(event.wheel.mouseY)));
             const float h = stage::Director::getInstance()->getWinSize().height;
-            stage::ui::scrollWheelAt(stage::Director::getInstance()->getRunningScene(),
-                                     stage::Vec2(float(event.wheel.mouseX), h - float(event.wheel.mouseY)), drag);
+            stage::ui::scrollWheelAt(stage::Director::getInstance()->getRunningScene(), stage::Vec2(at.x, h - at.y),
+                                     drag);
             break;
         }
         case SDL_TEXTINPUT:

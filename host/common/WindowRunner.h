@@ -15,6 +15,7 @@
 
 #include "host/common/AppHost.h"
 #include "host/common/HostOptions.h"
+#include "host/common/WindowScale.h"
 #include "stage/render/sdl/WindowPresenter.h"
 
 union SDL_Event;
@@ -61,6 +62,8 @@ private:
     void toggleFullscreen();
     // Once a new window size has held for a moment, the screen is built again at it.
     void rebuildAfterResize();
+    // The window's logical and pixel sizes now.
+    WindowScale currentScale() const;
     // Keeps the window's size and full-screen state for the next start.
     void rememberWindowState();
 
@@ -80,6 +83,7 @@ private:
     bool fullscreen_ = false;
     bool resizePending_ = false;
     double resizedAt_ = 0;
+    WindowScale scale_;                               // the sizes the running screen was built at
     stage::Size windowedSize_;                        // the window's size when it is not full screen
     std::array<int, 4> candidateRect_{-1, -1, 0, 0};  // the candidate window's place (x, y, w, h)
 };

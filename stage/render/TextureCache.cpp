@@ -33,6 +33,18 @@ std::string TextureCache::sourceFor(const std::string& file, float& scale) const
     return files.fullPathForFilename(file);
 }
 
+void TextureCache::setPictureScale(float scale) {
+    const bool large = pictureScale_ > LARGE_VARIANT_FROM;
+    pictureScale_ = scale;
+    if ((scale > LARGE_VARIANT_FROM) == large) return;
+    for (auto& [file, texture] : textures_) {
+        float variant = 1.f;
+        const std::string full = sourceFor(file, variant);
+        if (texture && texture->getContentScale() == variant) continue;
+        texture = RefPtr<Texture2D>(Texture2D::createWithFile(file, full, variant));
+    }
+}
+
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.get();

@@ -46,8 +46,10 @@ public:
     Texture2D* getTextureForKey(const std::string& file) const;  // null when not loaded
 
     // How much the window enlarges pictures (window size / the size they were drawn for). Applies
-    // to pictures loaded afterwards.
-    void setPictureScale(float scale) { pictureScale_ = scale; }
+    // to pictures loaded afterwards; when it moves across LARGE_VARIANT_FROM (a window made much
+    // larger or smaller), every cached picture that has the other variant is decoded again at it
+    // and takes the old one's place in the cache (what already holds the old texture keeps it).
+    void setPictureScale(float scale);
     float getPictureScale() const { return pictureScale_; }
     static constexpr float LARGE_VARIANT_FROM = 1.5f;
     static constexpr float LARGE_VARIANT_SCALE = 3.f;

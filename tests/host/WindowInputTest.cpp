@@ -5,12 +5,14 @@
 // as a user's would.
 #include <sys/prctl.h>
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +24,17 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/menu/MenuSence.h"
+#include "app/menu/WebPagePopup.h"
 #include "app/shell/AppEntry.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
 #include "tests/host/XvfbServer.h"
+#include "host/common/HeadlessRunner.h"
 #include "host/common/WindowRunner.h"
+#include "stage/director/Engine.h"
+#include "stage/platform/storage/UserDefault.h"
+#include "stage/ui/Layout.h"
 #include "stage/base/Utf8.h"
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
@@ -86,7 +94,7 @@ class WindowSession {
 public:
     using Step = std::function<bool(unsigned frame)>;
 
-    WindowSession() {
+    explicit WindowSession(const std::string& screen = "1024x768x24") : xvfb_(screen) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("SDL_VIDEODRIVER");
         xvfb_.use();
@@ -103,6 +111,7 @@ public:
         o.sceneName = scene;
         if (change) change(o);
         host::WindowRunner window(o);
+        if (prepare_) prepare_(window);
         window_ = &window;
         size_t next = 0;
         window.setFrameLimit(1200);
@@ -117,6 +126,8 @@ public:
     }
 
     host::WindowRunner& window() { return *window_; }
+    // Called with each run's window before it opens (e.g. to settle background work).
+    void setPrepare(std::function<void(host::WindowRunner&)> prepare) { prepare_ = std::move(prepare); }
     std::string windowId() { return std::to_string(xWindowOf(window_->window())); }
 
     // Keys and clicks as the user gives them, to the window (given the focus first).
@@ -172,6 +183,7 @@ private:
     }
     hosttest::Xvfb xvfb_;
     host::WindowRunner* window_ = nullptr;
+    std::function<void(host::WindowRunner&)> prepare_;
 };
 
 // Steps that open the scene's edit box with a click and wait for it to edit.
@@ -584,6 +596,305 @@ TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
     };
     s.run("MenuSence", steps, data, [&](host::HostOptions& o) { o.size = stage::Size(500, 300); });
     EXPECT_EQ(hosttest::readFile(data + "/window.txt"), "size 600x360\nfullscreen 0\n");
+}
+
+// ---- Resizing: what the fresh screen shows and keeps ----------------------------------------
+
+// Every key of the settings store with its value, one a line.
+std::string storeText() {
+    std::string out;
+    for (const auto& [key, value] : stage::UserDefault::getInstance().allValues())
+        out += key + "=" + value.asString() + "\n";
+    return out;
+}
+
+std::vector<uint8_t> readPng(const std::string& path, int& w, int& h) {
+    std::vector<uint8_t> out;
+    w = h = 0;
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return out;
+    w = rgba->w;
+    h = rgba->h;
+    out.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + size_t(y) * w * 4, static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                    size_t(w) * 4);
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+// Pixels whose colour (and alpha, unless colourOnly) differ; "where" names the first.
+size_t pixelDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, bool colourOnly,
+                        std::string& where) {
+    if (a.size() != b.size()) {
+        where = "sizes differ";
+        return a.size() + b.size() + 1;
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        if (a[i] == b[i] && a[i + 1] == b[i + 1] && a[i + 2] == b[i + 2] && (colourOnly || a[i + 3] == b[i + 3]))
+            continue;
+        if (n++ == 0) where = "(" + std::to_string(int(i / 4) % w) + ", " + std::to_string(int(i / 4) / w) + ")";
+    }
+    return n;
+}
+
+stage::Size appSize() { return stage::Director::getInstance()->getWinSize(); }
+
+stage::Node* runningLayer() {
+    stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+    return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+}
+
+bool runningIs(const char* cls) {
+    stage::Node* layer = runningLayer();
+    return layer && std::string(typeid(*layer).name()).find(cls) != std::string::npos;
+}
+
+// The option panel of the running display screen (its 800 x 480 layout).
+stage::ui::Layout* runningPanel() {
+    stage::Node* layer = runningLayer();
+    if (!layer) return nullptr;
+    for (stage::Node* child : layer->getChildren())
+        if (auto* panel = dynamic_cast<stage::ui::Layout*>(child)) return panel;
+    return nullptr;
+}
+
+// Steps: resize the window (through the window manager, as a drag of its edge does) and wait
+// until the app runs at that size.
+std::vector<WindowSession::Step> resizeTo(WindowSession& s, int w, int h, bool sync = true) {
+    return {
+        WindowSession::act([&s, w, h, sync] {
+            ASSERT_EQ(shell("xdotool windowsize " + std::string(sync ? "--sync " : "") + s.windowId() + " " +
+                            std::to_string(w) + " " + std::to_string(h)),
+                      0);
+        }),
+        WindowSession::waitUntil([w, h] { return appSize() == stage::Size(float(w), float(h)); }),
+    };
+}
+
+// A resize to 1000 x 600 and to 2400 x 1080 builds the banner screen again at that size: its
+// frames are those of a scripted run at that size, frame for frame from the screen's first, kept
+// and shown; the window is drawn at its own pixels (the same as its size here, so the mouse's
+// points go to the engine as they are); the store is as it was.
+TEST(WindowInput, AResizedWindowDrawsTheScreenAsAScriptedRunAtThatSize) {
+    struct Target {
+        int w, h;
+        std::string shot;
+        unsigned frames = 0;  // the frames the banner screen has run by the shot
+    };
+    std::vector<Target> targets = {{1000, 600, "", 0}, {2400, 1080, "", 0}};
+    TempDir dir;
+    constexpr unsigned kShotFrame = 90;
+    constexpr double kFrameInterval = 0.025;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        Target& t = targets[i];
+        host::HostOptions o;
+        o.headless = true;
+        o.size = stage::Size(float(t.w), float(t.h));
+        o.dataDir = dir.file("headless" + std::to_string(i));
+        o.dataDirGiven = true;
+        o.sceneName = "Game610GameSence";
+        o.logFile = dir.file("log" + std::to_string(i));
+        t.shot = dir.file("shot" + std::to_string(i) + ".png");
+        host::HeadlessRunner headless(o);
+        std::istringstream in("frames " + std::to_string(kShotFrame) + "\nshot " + t.shot + "\n");
+        std::ostringstream err;
+        ASSERT_EQ(headless.run(appEntry(), in, err), 0) << err.str();
+        // The frame in which the banner screen first ran.
+        long first = 0;
+        for (const std::string& line : hosttest::lines(hosttest::readFile(o.logFile))) {
+            jsonlite::Json e;
+            if (jsonlite::parse(line, e) && e["event"].str == "scene" && e["class"].str == "Game610GameSence")
+                first = std::lround(e["t"].num / kFrameInterval);
+        }
+        ASSERT_GT(first, 0);
+        ASSERT_LT(first, long(kShotFrame));
+        t.frames = unsigned(long(kShotFrame) - first + 1);
+    }
+
+    WindowSession s("2560x1200x24");
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    WindowManager wm;
+    usleep(300 * 1000);
+    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    s.setPrepare([](host::WindowRunner& w) { w.setSettleBackgroundWork(true); });
+    std::string stored;
+    unsigned fresh = 0;
+    int compared = 0;
+    std::vector<WindowSession::Step> steps = {
+        WindowSession::waitUntil([] { return runningIs("Game610GameSence"); }),
+        WindowSession::waitFrames(3),
+        WindowSession::act([&] { stored = storeText(); }),
+    };
+    for (const Target& t : targets) {
+        for (WindowSession::Step& step : resizeTo(s, t.w, t.h)) steps.push_back(step);
+        // The hook runs after each frame: the fresh screen has run one frame when its size shows.
+        steps.back() = [&fresh, inner = steps.back()](unsigned n) {
+            if (!inner(n)) return false;
+            fresh = n;
+            return true;
+        };
+        steps.push_back([&, t](unsigned n) {
+            if (n < fresh + t.frames - 1) return false;
+            EXPECT_TRUE(runningIs("Game610GameSence"));
+            int w = 0, h = 0, pw = 0, ph = 0;
+            SDL_GetWindowSize(s.window().window(), &w, &h);
+            SDL_GetWindowSizeInPixels(s.window().window(), &pw, &ph);
+            EXPECT_EQ(pw, t.w);
+            EXPECT_EQ(ph, t.h);
+            EXPECT_EQ(stage::Engine::get().getSurfaceSize(), stage::Size());
+            const std::vector<uint8_t> want = readPng(t.shot, w, h);
+            EXPECT_EQ(w, t.w);
+            EXPECT_EQ(h, t.h);
+            std::string where;
+            EXPECT_EQ(pixelDifferences(want, s.window().renderer()->readPixels(), w, false, where), 0u)
+                << t.w << "x" << t.h << " kept, first at " << where;
+            EXPECT_EQ(pixelDifferences(want, s.window().renderer()->readShownPixels(), w, true, where), 0u)
+                << t.w << "x" << t.h << " shown, first at " << where;
+            EXPECT_EQ(storeText(), stored);
+            if (HasFailure()) s.window().renderer()->saveScreenshot(t.shot + ".window.png");
+
+            ++compared;
+            return true;
+        });
+    }
+    s.run("Game610GameSence", steps, dir.file("window"), [](host::HostOptions& o) { o.size = stage::Size(320, 192); });
+    EXPECT_EQ(compared, int(targets.size()));
+}
+
+// The text typed into a banner screen's box and not yet submitted stays in the fresh box after a
+// resize, which still edits it (what is typed next goes on from it), even through a 1 x 1 window;
+// nothing is stored that the user did not store. Submitted, the text is stored and the panel
+// hidden; a resize keeps it hidden and the store as the user left it.
+TEST(WindowInput, AResizeKeepsTheTypedTextOfTheBannerAndItsHiddenPanel) {
+    struct Case {
+        const char* scene;
+        const char* key;  // where the screen stores its text
+    };
+    for (const Case& c :
+         {Case{"Game610GameSence", "userInputContentStr"}, Case{"Game610GameSence2", "userInputContentStr2"}}) {
+        SCOPED_TRACE(c.scene);
+        WindowSession s;
+        ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+        WindowManager wm;
+        TempDir dir;
+        usleep(300 * 1000);
+        ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+        std::string stored;
+        auto boxText = [] {
+            stage::ui::EditBox* b = runningEditBox();
+            return b ? b->getText() : std::string("(no box)");
+        };
+        std::vector<WindowSession::Step> steps = startEditing(s);
+        auto add = [&steps](std::vector<WindowSession::Step> more) {
+            for (WindowSession::Step& step : more) steps.push_back(step);
+        };
+        add({
+            WindowSession::act([&] { s.keys("a b c"); }),
+            WindowSession::waitUntil([&] { return boxText() == "abc"; }),
+            WindowSession::act([&] { stored = storeText(); }),
+        });
+        add(resizeTo(s, 480, 288));
+        add({
+            WindowSession::waitFrames(2),
+            WindowSession::act([&] {
+                EXPECT_EQ(boxText(), "abc");
+                ASSERT_NE(runningEditBox(), nullptr);
+                EXPECT_TRUE(runningEditBox()->isEditing());
+                EXPECT_EQ(storeText(), stored);
+                EXPECT_EQ(stored.find(std::string(c.key) + "=abc"), std::string::npos);
+                s.keys("d");
+            }),
+            WindowSession::waitUntil([&] { return boxText() == "abcd"; }),
+        });
+        // As small as the window manager lets it be.
+        add({WindowSession::act([&] { ASSERT_EQ(shell("xdotool windowsize " + s.windowId() + " 1 1"), 0); }),
+             WindowSession::waitUntil([] { return appSize().width < 100 && appSize().height < 100; }),
+             WindowSession::waitFrames(2), WindowSession::act([&] {
+                 EXPECT_EQ(boxText(), "abcd");
+                 EXPECT_EQ(storeText(), stored);
+             })});
+        add(resizeTo(s, 400, 240));
+        add({
+            WindowSession::waitFrames(2),
+            WindowSession::act([&] {
+                EXPECT_EQ(boxText(), "abcd");
+                EXPECT_EQ(storeText(), stored);
+                // Return ends the edit (the animated text stores it there), the submit button
+                // (the panel's last child) hides the panel (the banner stores it there).
+                s.keys("Return");
+                stage::ui::Layout* panel = runningPanel();
+                ASSERT_NE(panel, nullptr);
+                stage::Node* submit = panel->getChildren().back();
+                s.click(submit->convertToWorldSpace(
+                    stage::Vec2(submit->getContentSize().width * 0.5f, submit->getContentSize().height * 0.5f)));
+            }),
+            WindowSession::waitUntil([] { return runningPanel() && !runningPanel()->isVisible(); }),
+            WindowSession::act([&] {
+                stored = storeText();
+                EXPECT_NE(stored.find(std::string(c.key) + "=abcd\n"), std::string::npos) << stored;
+            }),
+        });
+        add(resizeTo(s, 440, 264));
+        add({
+            WindowSession::waitFrames(2),
+            WindowSession::act([&] {
+                ASSERT_NE(runningPanel(), nullptr);
+                EXPECT_FALSE(runningPanel()->isVisible());
+                EXPECT_EQ(storeText(), stored);
+            }),
+        });
+        s.run(c.scene, steps, dir.file("data"), [](host::HostOptions& o) { o.size = stage::Size(400, 240); });
+    }
+}
+
+// The menu built again at a new size shows the dialog that showed before, not the one its own
+// start-time decision picks, and the web page popup that was open over it, once; nothing is stored.
+TEST(WindowInput, AResizeKeepsTheMenusDialogAndItsWebPagePopup) {
+    WindowSession s;
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    WindowManager wm;
+    TempDir dir;
+    usleep(300 * 1000);
+    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    const std::string page = WebPagePopup::privacyPolicy.localAddress;
+    auto menu = [] { return dynamic_cast<MenuSence*>(runningLayer()); };
+    auto popups = [] {
+        int n = 0;
+        for (stage::Node* child : stage::Director::getInstance()->getRunningScene()->getChildren())
+            if (child->getLocalZOrder() == WebPagePopup::kZOrder) ++n;
+        return n;
+    };
+    std::string stored;
+    std::vector<WindowSession::Step> steps = {
+        // A new user is asked their age first; past it, the consent dialog shows.
+        WindowSession::waitUntil([&] { return menu() && menu()->consent().ageDialogs().isAge14ConfirmShowing(); }),
+        WindowSession::waitFrames(5),  // the menu --scene opens in place of the one handed over to
+        WindowSession::act([&] {
+            ASSERT_TRUE(menu()->consent().ageDialogs().isAge14ConfirmShowing());
+            menu()->hideAge14Confirm();
+            menu()->showFirstStartYszcAndYhxy();
+            menu()->showPopupWebView(page);
+            stored = storeText();
+        }),
+    };
+    for (WindowSession::Step& step : resizeTo(s, 480, 288)) steps.push_back(step);
+    steps.push_back(WindowSession::waitFrames(2));
+    steps.push_back(WindowSession::act([&] {
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_TRUE(menu()->consent().consentDialogs().isFirstStartShowing());
+        EXPECT_FALSE(menu()->consent().ageDialogs().isAge14ConfirmShowing());
+        EXPECT_EQ(menu()->consent().shownDialog(), "first_start");
+        EXPECT_TRUE(MenuSence::isPopupWebViewShow);
+        EXPECT_EQ(WebPagePopup::shownAddress(stage::Director::getInstance()->getRunningScene()), page);
+        EXPECT_EQ(popups(), 1);
+        EXPECT_EQ(storeText(), stored);
+    }));
+    s.run("MenuSence", steps, dir.file("data"), [](host::HostOptions& o) { o.size = stage::Size(400, 240); });
 }
 
 }  // namespace

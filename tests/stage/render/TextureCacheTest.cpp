@@ -317,6 +317,23 @@ TEST_F(TextureCacheThreaded, LargeWindowsGetTheLargeVariantAtTheDesignSize) {
     cache().removeAllTextures();
     EXPECT_EQ(cache().addImage(dir + "/plain.png")->getPixelsWide(), 4);
 
+    // The window grows past the threshold and shrinks back: what is cached follows, at the same
+    // design size; a picture without a variant stays the texture it was.
+    cache().setPictureScale(1.f);
+    cache().removeAllTextures();
+    RefPtr<Texture2D> small(cache().addImage("plain.png"));
+    Texture2D* only = cache().addImage("only.png");
+    cache().setPictureScale(2.f);
+    Texture2D* large = cache().getTextureForKey("plain.png");
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->getPixelsWide(), 12);
+    EXPECT_EQ(large->getContentSize(), Size(4, 2));
+    EXPECT_EQ(small->getPixelsWide(), 4);  // kept by whoever holds it
+    EXPECT_EQ(cache().getTextureForKey("only.png"), only);
+    cache().setPictureScale(1.2f);
+    EXPECT_EQ(cache().getTextureForKey("plain.png")->getPixelsWide(), 4);
+    EXPECT_EQ(cache().addImage("plain.png"), cache().getTextureForKey("plain.png"));
+
     cache().setPictureScale(1.f);
     FileUtils::getInstance().setAssetsPath(before);
 }
