@@ -238,6 +238,13 @@ TEST(WindowInput, APasteThroughTheXClipboardKeepsEachBoxsLimit) {
             s.setClipboard("old", dir.file("clip2"));
             s.keys("ctrl+c");
         }));
+        // The key has reached the window once the clipboard gives its text (xclip held "old").
+        steps.push_back(WindowSession::waitUntil([&] {
+            char* now = SDL_GetClipboardText();
+            const bool copiedYet = now && c.want == now;
+            SDL_free(now);
+            return copiedYet;
+        }));
         // Read back by another X client while the window runs (and answers it).
         steps.push_back(WindowSession::act([&] {
             ASSERT_EQ(shell("(xclip -selection clipboard -o > " + dir.file("copied") + ".part; mv " +
