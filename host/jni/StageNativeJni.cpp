@@ -12,28 +12,11 @@
 #include "host/phone/PhoneHost.h"
 #include "stage/director/Application.h"
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/base/Utf8.h"
 #include "stage/platform/system/JniHelper.h"
 #include "stage/render/Font.h"
 
 namespace {
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // A Java string as UTF-8. Read as UTF-16, not through GetStringUTFChars, whose "modified UTF-8"
 // writes a character beyond the first plane (an emoji) as two surrogates of three bytes each; a
@@ -53,7 +36,7 @@ std::string utf8(JNIEnv* env, jstring s) {
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             u = 0xFFFD;
         }
-        appendUtf8(out, u);
+        stage::utf8Append(out, u);
     }
     env->ReleaseStringChars(s, units);
     return out;

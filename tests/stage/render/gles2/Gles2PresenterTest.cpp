@@ -11,86 +11,26 @@
 #include <vector>
 
 #include "stage/render/gles2/Gles2Presenter.h"
-
-namespace {
-bool g_madeGlContext = false;
-}  // namespace
+#include "tests/support/EglTestContext.h"
 
 // LeakSanitizer asks this at exit. Mesa keeps some of what its drivers allocate until the process
 // ends, and the driver is unloaded first, so it would be reported as leaks of unknown origin: a
 // process that made a GL context is not leak-checked (the presenter's own memory is the
 // vector it packs rows into, checked by address sanitizer all the same).
-extern "C" int __lsan_is_turned_off() { return g_madeGlContext ? 1 : 0; }
+extern "C" int __lsan_is_turned_off() { return egltest::madeContext() ? 1 : 0; }
 
 namespace {
 
 using Rect = stage::Gles2Presenter::Rect;
 
-// One ES 2 context with a pbuffer of the frame's size.
-class EglContext {
+// One ES 2 context with a pbuffer of the frame's size, drawn over whole.
+class EglContext : public egltest::Context {
 public:
-    EglContext() {
-        g_madeGlContext = true;
-        display_ = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) {
-            why_ = "no EGL display on the surfaceless platform (Mesa's libegl-mesa0)";
-            display_ = EGL_NO_DISPLAY;
-        }
-    }
-    ~EglContext() {
-        drop();
-        if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
-    }
     bool make(int width, int height) {
-        if (display_ == EGL_NO_DISPLAY) return false;
-        const EGLint want[] = {EGL_SURFACE_TYPE,
-                               EGL_PBUFFER_BIT,
-                               EGL_RENDERABLE_TYPE,
-                               EGL_OPENGL_ES2_BIT,
-                               EGL_RED_SIZE,
-                               8,
-                               EGL_GREEN_SIZE,
-                               8,
-                               EGL_BLUE_SIZE,
-                               8,
-                               EGL_ALPHA_SIZE,
-                               8,
-                               EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint found = 0;
-        if (!eglChooseConfig(display_, want, &config, 1, &found) || found < 1) return fail("no RGBA8 ES 2 config");
-        const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-        surface_ = eglCreatePbufferSurface(display_, config, size);
-        if (surface_ == EGL_NO_SURFACE) return fail("no pbuffer");
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
-        if (context_ == EGL_NO_CONTEXT) return fail("no ES 2 context");
-        if (!eglMakeCurrent(display_, surface_, surface_, context_)) return fail("cannot make the context current");
+        if (!Context::make(width, height)) return false;
         glViewport(0, 0, width, height);
         return true;
     }
-    // The context and its surface go, as a phone's do when the app is paused.
-    void drop() {
-        if (display_ == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-        context_ = EGL_NO_CONTEXT;
-        surface_ = EGL_NO_SURFACE;
-    }
-    const std::string& why() const { return why_; }
-
-private:
-    bool fail(const std::string& what) {
-        why_ = what + " (EGL error 0x" + std::to_string(eglGetError()) + ")";
-        drop();
-        return false;
-    }
-    EGLDisplay display_ = EGL_NO_DISPLAY;
-    EGLSurface surface_ = EGL_NO_SURFACE;
-    EGLContext context_ = EGL_NO_CONTEXT;
-    std::string why_;
 };
 
 // A frame that differs in every pixel from its neighbours, so a row or column off shows.
