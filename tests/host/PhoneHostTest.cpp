@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/PngPixels.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/NodeTree.h"
 #include "host/phone/PhoneHost.h"
@@ -82,22 +83,7 @@ struct Phone {
     host::PhoneHost host;
 };
 
-// A PNG as RGBA rows top to bottom (empty when unreadable).
-std::vector<uint8_t> readPng(const std::string& path, int& w, int& h) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return {};
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return {};
-    w = rgba->w;
-    h = rgba->h;
-    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(out.data() + size_t(y) * size_t(w) * 4, static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    size_t(w) * 4);
-    SDL_FreeSurface(rgba);
-    return out;
-}
+using hosttest::readPng;
 
 // Pixels that differ between two pictures of the same size (all of them when the sizes differ).
 size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

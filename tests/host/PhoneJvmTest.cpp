@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/PngPixels.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/support/TestZip.h"
 
@@ -174,19 +175,7 @@ std::vector<uint8_t> readRaw(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::vector<uint8_t> readPng(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return {};
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return {};
-    std::vector<uint8_t> out(size_t(rgba->w) * size_t(rgba->h) * 4);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(out.data() + size_t(y) * size_t(rgba->w) * 4, static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    size_t(rgba->w) * 4);
-    SDL_FreeSurface(rgba);
-    return out;
-}
+using hosttest::readPng;
 
 size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) return std::max(a.size(), b.size()) / 4 + 1;

@@ -29,6 +29,7 @@
 #include "app/shell/AppEntry.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
+#include "tests/host/PngPixels.h"
 #include "tests/host/XvfbServer.h"
 #include "host/common/HeadlessRunner.h"
 #include "host/common/WindowRunner.h"
@@ -615,23 +616,7 @@ std::string storeText() {
     return out;
 }
 
-std::vector<uint8_t> readPng(const std::string& path, int& w, int& h) {
-    std::vector<uint8_t> out;
-    w = h = 0;
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) return out;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return out;
-    w = rgba->w;
-    h = rgba->h;
-    out.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(out.data() + size_t(y) * w * 4, static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                    size_t(w) * 4);
-    SDL_FreeSurface(rgba);
-    return out;
-}
+using hosttest::readPng;
 
 // Pixels whose colour (and alpha, unless colourOnly) differ; "where" names the first.
 size_t pixelDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, bool colourOnly,

@@ -22,6 +22,7 @@
 #include "app/shell/AppEntry.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
+#include "tests/host/PngPixels.h"
 #include "tests/host/XvfbServer.h"
 #include "tests/support/EglTestContext.h"
 #include "host/common/HeadlessRunner.h"
@@ -60,22 +61,7 @@ host::HostOptions options(const std::string& dataDir) {
     return o;
 }
 
-std::vector<uint8_t> readPng(const std::string& path, int& w, int& h) {
-    std::vector<uint8_t> out;
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) return out;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return out;
-    w = rgba->w;
-    h = rgba->h;
-    out.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(out.data() + size_t(y) * w * 4, static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                    size_t(w) * 4);
-    SDL_FreeSurface(rgba);
-    return out;
-}
+using hosttest::readPng;
 
 // Pixels that differ (colour only when `colourOnly`), and the first of them.
 size_t differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, bool colourOnly,
