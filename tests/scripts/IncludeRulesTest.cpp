@@ -102,6 +102,13 @@ TEST_F(IncludeRulesTest, AnIncludeAgainstTheRulesIsOneLineNamingFileIncludeAndRu
         {"stage/node/Planted.cpp", "  #  include   \"stage/ui/Button.h\"",
          "stage/node/Planted.cpp: #include \"stage/ui/Button.h\": stage/ui/Button.h is not in what rule stage/node "
          "may include (stage/node stage/render stage/platform stage/base)"},
+        // A path that climbs out of an allowed folder is judged by where it lands.
+        {"stage/render/Planted.cpp", "#include \"stage/render/../ui/Button.h\"",
+         "stage/render/Planted.cpp: #include \"stage/render/../ui/Button.h\": stage/ui/Button.h is not in what rule "
+         "stage/render may include (stage/render stage/platform stage/base)"},
+        {"stage/render/Planted.cpp", "#include <stage/render/./../ui/Button.h>",
+         "stage/render/Planted.cpp: #include <stage/render/./../ui/Button.h>: stage/ui/Button.h is not in what rule "
+         "stage/render may include (stage/render stage/platform stage/base)"},
         // The app and the hosts from inside the engine layer, the hosts from the app.
         {"stage/ui/Planted.cpp", "#include \"app/shell/SceneFrame.h\"",
          "stage/ui/Planted.cpp: #include \"app/shell/SceneFrame.h\": app/shell/SceneFrame.h is not in what rule "
@@ -136,6 +143,9 @@ TEST_F(IncludeRulesTest, AnIncludeAgainstTheRulesIsOneLineNamingFileIncludeAndRu
         {"stage/node/Planted.cpp", "#include \"../base/Ref.h\"",
          "stage/node/Planted.cpp: #include \"../base/Ref.h\": written from its own folder: write "
          "\"stage/base/Ref.h\", the path from the root"},
+        {"stage/node/Planted.cpp", "#include \"stage/node/../base/Ref.h\"",
+         "stage/node/Planted.cpp: #include \"stage/node/../base/Ref.h\": written with . or .. in its path: write "
+         "\"stage/base/Ref.h\""},
         {"app/menu/Planted.cpp", "#include <stage/base/Ref.h>",
          "app/menu/Planted.cpp: #include <stage/base/Ref.h>: a header of the tree: write it in quotes, "
          "\"stage/base/Ref.h\""},
