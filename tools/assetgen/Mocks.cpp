@@ -26,8 +26,18 @@ std::map<std::string, std::string> readTexts(const std::string& path) {
         if (line.empty() || line[0] == '#') continue;
         size_t tab = line.find('\t');
         if (tab == std::string::npos) continue;
-        std::string v = line.substr(line.find_first_not_of('\t', tab));
-        for (size_t p = 0; (p = v.find("\\n", p)) != std::string::npos;) v.replace(p, 2, "\n");
+        // The value after the tabs, each backslash-n in it turned into a line break (a key with no
+        // value gets an empty text).
+        std::string v;
+        const size_t start = line.find_first_not_of('\t', tab);
+        for (size_t i = start == std::string::npos ? line.size() : start; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n') {
+                v += '\n';
+                ++i;
+            } else {
+                v += line[i];
+            }
+        }
         out[line.substr(0, tab)] = v;
     }
     return out;
