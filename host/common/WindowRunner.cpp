@@ -133,15 +133,26 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
 
     // The window opens as it was last closed, unless the options say otherwise; full screen is
     // the desktop's own, at the screen's size.
-    const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath());
+    std::string refused;
+    const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath(), refused);
+    if (!refused.empty()) err << "tavrel: " << refused << "; the window opens as on a first start\n";
     const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
     if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
+    // Never larger than the part of the screen a window may take (the desktop's panels left out):
+    // a remembered or given size beyond it would open a window partly off the screen, drawn at a
+    // size no one sees.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        size = WindowState::fitInto(size, stage::Size(float(usable.w), float(usable.h)));
     windowedSize_ = size;
     fullscreen_ = options_.fullscreen || (!sizeGiven && remembered.fullscreen);
+    // The window is made at its windowed size (the size it returns to when it leaves full screen);
+    // the app starts at the size the window will have.
+    stage::Size appSize = size;
     SDL_DisplayMode desktop;
     if (fullscreen_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
-        size = stage::Size(float(desktop.w), float(desktop.h));
-    stage::GLView::setDefaultFrameSize(size);
+        appSize = stage::Size(float(desktop.w), float(desktop.h));
+    stage::GLView::setDefaultFrameSize(appSize);
 
     host_.setClock([this] { return clock_; });
     int status = host_.start(entry, error);
