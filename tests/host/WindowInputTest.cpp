@@ -606,6 +606,59 @@ TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
     EXPECT_EQ(hosttest::readFile(data + "/window.txt"), "size 600x360\nfullscreen 0\n");
 }
 
+// A start in full screen (by --fullscreen or as remembered) left with F11 goes back to the
+// remembered windowed size, or the default 1280 x 768 when none is remembered, never to a window
+// as large as the screen; the file keeps the windowed size, not the screen's.
+TEST(WindowInput, F11AfterAStartInFullScreenGoesBackToTheWindowedSize) {
+    WindowSession s("1600x1000x24");
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    WindowManager wm;
+    usleep(300 * 1000);
+    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    struct Case {
+        const char* name;
+        std::string fileBefore;
+        bool fullscreenOption;
+        int wantW, wantH;
+    };
+    const std::vector<Case> cases = {
+        {"--fullscreen over a remembered size", "size 500x300\nfullscreen 0\n", true, 500, 300},
+        {"remembered full screen and size", "size 600x360\nfullscreen 1\n", false, 600, 360},
+        {"remembered full screen, no size", "fullscreen 1\n", false, 1280, 768},
+    };
+    auto appSize = [] { return stage::Director::getInstance()->getWinSize(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string data = dir.file("data");
+        ASSERT_EQ(shell("mkdir -p " + data), 0);
+        std::ofstream(data + "/window.txt") << c.fileBefore;
+        const stage::Size want(float(c.wantW), float(c.wantH));
+        std::vector<WindowSession::Step> steps = {
+            WindowSession::waitUntil([&] { return appSize() == stage::Size(1600, 1000); }),
+            WindowSession::waitFrames(5),
+            WindowSession::act([&] { s.keys("F11"); }),
+            WindowSession::waitUntil([&] { return appSize() == want; }),
+            // Held: no later step of the window manager's makes it the screen's size again.
+            WindowSession::waitFrames(20),
+            WindowSession::act([&] {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(s.window().window(), &w, &h);
+                EXPECT_EQ(w, c.wantW);
+                EXPECT_EQ(h, c.wantH);
+                EXPECT_EQ(appSize(), want);
+                EXPECT_EQ(SDL_GetWindowFlags(s.window().window()) & SDL_WINDOW_FULLSCREEN, 0u);
+            }),
+        };
+        s.run("MenuSence", steps, data, [&](host::HostOptions& o) {
+            o.size = stage::Size();
+            o.fullscreen = c.fullscreenOption;
+        });
+        EXPECT_EQ(hosttest::readFile(data + "/window.txt"),
+                  "size " + std::to_string(c.wantW) + "x" + std::to_string(c.wantH) + "\nfullscreen 0\n");
+    }
+}
+
 // ---- Resizing: what the fresh screen shows and keeps ----------------------------------------
 
 // Every key of the settings store with its value, one a line.
