@@ -86,6 +86,7 @@ private:
     WindowScale scale_;                               // the sizes the running screen was built at
     stage::Size windowedSize_;                        // the window's size when it is not full screen
     std::array<int, 4> candidateRect_{-1, -1, 0, 0};  // the candidate window's place (x, y, w, h)
+    std::ostream* err_ = nullptr;                     // where run() says what went wrong
 };
 
 }  // namespace host

@@ -124,7 +124,10 @@ public:
         EXPECT_EQ(window.run(appEntry(), err), 0) << err.str();
         EXPECT_EQ(next, steps.size()) << "step " << next << " of " << scene << " did not end";
         window_ = nullptr;
+        lastErr_ = err.str();
     }
+    // What the last run said on its error stream.
+    const std::string& lastErr() const { return lastErr_; }
 
     host::WindowRunner& window() { return *window_; }
     // Called with each run's window before it opens (e.g. to settle background work).
@@ -185,6 +188,7 @@ private:
     hosttest::Xvfb xvfb_;
     host::WindowRunner* window_ = nullptr;
     std::function<void(host::WindowRunner&)> prepare_;
+    std::string lastErr_;
 };
 
 // Steps that open the scene's edit box with a click and wait for it to edit.
@@ -256,52 +260,67 @@ TEST(WindowInput, APasteThroughTheXClipboardKeepsEachBoxsLimit) {
             copied = hosttest::readFile(dir.file("copied"));
             return !copied.empty();
         }));
+        // Pasted back from the window's own clipboard (it answers while the paste waits).
+        steps.push_back(WindowSession::act([&] {
+            runningEditBox()->setText("");
+            s.keys(c.keys);
+        }));
+        steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getText().empty(); }));
+        steps.push_back(WindowSession::act([&] { EXPECT_EQ(runningEditBox()->getText(), c.want); }));
         s.run(c.scene, steps, dir.file("data"));
         EXPECT_EQ(copied, c.want);
+        EXPECT_EQ(s.lastErr(), "");  // nothing cut but by the box's limit
     }
 }
 
-// What no clipboard should hold: ten megabytes, broken UTF-8 and NUL bytes. Nothing breaks, the
-// limit holds and the box's text is whole code points without a NUL.
+// What no clipboard should hold: megabytes (the largest handed over in pieces, as owners do
+// with large texts), broken UTF-8 and NUL bytes. Each paste is had at once and cut to the box's
+// limit, again on a second Ctrl+V; a clipboard cut to what a paste reads is said in one line.
 TEST(WindowInput, ABadClipboardKeepsTheLimitAndTheTextWhole) {
-    std::string huge(10u << 20, 'z');
-    for (size_t i = 0; i < huge.size(); i += 1031) huge[i] = '\xFF';
-    const std::vector<std::string> clips = {
-        huge,
-        std::string("ab\xC3(\0cd", 7),  // a NUL ends the clipboard's text
-        std::string("\xF0\x9F\x98", 3) + repeat("\xE4\xB8", 700),
+    auto big = [](size_t bytes) {
+        std::string out(bytes, 'z');
+        for (size_t i = 0; i < out.size(); i += 1031) out[i] = '\xFF';
+        return out;
+    };
+    const std::string cutLine =
+        "tavrel: the clipboard holds more than 64 KiB of text: only its first 64 KiB are pasted\n";
+    struct Case {
+        const char* name;
+        std::string clip, want, line;
+    };
+    const std::string bigWant = "\xEF\xBF\xBD" + std::string(499, 'z');
+    const std::vector<Case> cases = {
+        {"1 MB", big(1u << 20), bigWant, cutLine},
+        {"10 MB, in pieces", big(10u << 20), bigWant, cutLine},
+        {"a NUL ends it", std::string("ab\xC3(\0cd", 7), "ab\xEF\xBF\xBD(", ""},
+        // The cut sequences are U+FFFD, 700 of them after the first.
+        {"broken sequences", std::string("\xF0\x9F\x98", 3) + repeat("\xE4\xB8", 700), repeat("\xEF\xBF\xBD", 500), ""},
     };
     WindowSession s;
     ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
-    for (size_t i = 0; i < clips.size(); ++i) {
-        SCOPED_TRACE(i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
         std::vector<WindowSession::Step> steps = startEditing(s);
         steps.push_back(WindowSession::act([&] {
-            s.setClipboard(clips[i], dir.file("clip"));
+            s.setClipboard(c.clip, dir.file("clip"));
             s.keys("ctrl+v");
         }));
-        // The huge one may not arrive at all (SDL reads no clipboard that X hands over in parts).
-        if (i == 0)
-            steps.push_back(WindowSession::waitFrames(80));
-        else
+        for (int paste = 0; paste < 2; ++paste) {
             steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getText().empty(); }));
-        steps.push_back(WindowSession::act([&] {
-            const std::string text = runningEditBox()->getText();
-            EXPECT_TRUE(runningEditBox()->isEditing());
-            EXPECT_LE(utf8Length(text), 500u);
-            EXPECT_EQ(utf8Repair(text), text);
-            EXPECT_EQ(text.find('\0'), std::string::npos);
-            if (i == 1) {
-                EXPECT_EQ(text, "ab\xEF\xBF\xBD(");
-            } else if (i == 2) {
-                // The cut sequences are U+FFFD, 700 of them after the first.
-                EXPECT_EQ(text, repeat("\xEF\xBF\xBD", 500));
-            } else if (!text.empty()) {
-                EXPECT_EQ(text.substr(0, 6), "\xEF\xBF\xBDzz");
-            }
-        }));
+            steps.push_back(WindowSession::act([&, paste] {
+                SCOPED_TRACE(paste == 0 ? "first paste" : "second paste");
+                const std::string text = runningEditBox()->getText();
+                EXPECT_TRUE(runningEditBox()->isEditing());
+                EXPECT_EQ(text, c.want);
+                if (paste == 0) {
+                    runningEditBox()->setText("");
+                    s.keys("ctrl+v");
+                }
+            }));
+        }
         s.run("CommentSence", steps, dir.file("data"));
+        EXPECT_EQ(s.lastErr(), c.line + c.line);
     }
 }
 
