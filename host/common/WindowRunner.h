@@ -49,6 +49,10 @@ public:
     SDL_Window* window() const { return window_; }
     stage::Renderer* renderer() const { return renderer_.get(); }
 
+    // Where the input method's candidate window was last placed (x, y, w, h in the window's
+    // units; x of -1: not yet), as the system was told.
+    const std::array<int, 4>& candidateWindowPlace() const { return candidateRect_; }
+
     // One input or window event as the window receives it (public so that tests can feed events).
     void handleEvent(const SDL_Event& event);
     bool quitRequested() const { return quit_; }

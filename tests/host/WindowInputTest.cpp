@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,9 @@
 #include "stage/director/Director.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
+#include "stage/input/TextInput.h"
+#include "stage/node/Label.h"
+#include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/ListView.h"
 // Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
@@ -910,6 +915,112 @@ TEST(WindowInput, AResizeKeepsTheTypedTextOfTheBannerAndItsHiddenPanel) {
                 ASSERT_NE(runningPanel(), nullptr);
                 EXPECT_FALSE(runningPanel()->isVisible());
                 EXPECT_EQ(storeText(), stored);
+            }),
+        });
+        s.run(c.scene, steps, dir.file("data"), [](host::HostOptions& o) { o.size = stage::Size(400, 240); });
+    }
+}
+
+// The running display screen's first label of its own (the banner, or the animated text).
+stage::Label* runningShownText() {
+    stage::Node* layer = runningLayer();
+    if (!layer) return nullptr;
+    for (stage::Node* child : layer->getChildren())
+        if (auto* label = dynamic_cast<stage::Label*>(child)) return label;
+    return nullptr;
+}
+
+// A box the user emptied (the submit button goes grey, the animated text shows nothing) is
+// empty on the fresh screen after a resize, with the button grey and the animated text empty
+// again, though the store still holds the last text submitted; the box is still edited and the
+// input method's candidate window is placed at its caret in the resized window.
+TEST(WindowInput, AResizeKeepsAnEmptiedBoxAndTheCandidateWindowAtItsCaret) {
+    struct Case {
+        const char* scene;
+        bool showsTyping;  // the animated text shows what is typed; the banner only what is submitted
+    };
+    for (const Case& c : {Case{"Game610GameSence", false}, Case{"Game610GameSence2", true}}) {
+        SCOPED_TRACE(c.scene);
+        WindowSession s;
+        ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+        WindowManager wm;
+        TempDir dir;
+        usleep(300 * 1000);
+        ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+        std::string stored, shownAtStart;
+        std::array<int, 4> placeBefore{};
+        auto submit = []() -> stage::ui::Button* {
+            // The panel's button with the submit picture (its tag is shared with the rows' first).
+            if (stage::ui::Layout* panel = runningPanel())
+                for (stage::Node* child : panel->getChildren())
+                    if (auto* b = dynamic_cast<stage::ui::Button*>(child);
+                        b && b->getNormalFile() == "game610_button_submit.png")
+                        return b;
+            return nullptr;
+        };
+        // The screen's state with the box emptied, before and after the resize.
+        auto expectEmptied = [&] {
+            ASSERT_NE(runningEditBox(), nullptr);
+            EXPECT_EQ(runningEditBox()->getText(), "");
+            EXPECT_TRUE(runningEditBox()->isEditing());
+            ASSERT_NE(submit(), nullptr);
+            EXPECT_FALSE(submit()->isEnabled());
+            ASSERT_NE(runningShownText(), nullptr);
+            EXPECT_EQ(runningShownText()->getString(), c.showsTyping ? "" : shownAtStart);
+            EXPECT_EQ(storeText(), stored);
+        };
+        std::vector<WindowSession::Step> steps = {
+            WindowSession::waitUntil([] { return runningEditBox() && runningShownText(); }),
+            WindowSession::act([&] {
+                shownAtStart = runningShownText()->getString();
+                ASSERT_FALSE(shownAtStart.empty());  // the stored (default) text
+            }),
+        };
+        for (WindowSession::Step& step : startEditing(s)) steps.push_back(step);
+        auto add = [&steps](std::vector<WindowSession::Step> more) {
+            for (WindowSession::Step& step : more) steps.push_back(step);
+        };
+        add({
+            WindowSession::act([&] { s.keys("a"); }),
+            WindowSession::waitUntil([] { return runningEditBox()->getText() == "a"; }),
+            WindowSession::act([&] {
+                EXPECT_TRUE(submit()->isEnabled());
+                s.keys("BackSpace");
+            }),
+            WindowSession::waitUntil([] { return runningEditBox()->getText().empty(); }),
+            WindowSession::waitFrames(2),
+            WindowSession::act([&] {
+                stored = storeText();
+                expectEmptied();
+                placeBefore = s.window().candidateWindowPlace();
+                EXPECT_GE(placeBefore[0], 0);
+            }),
+        });
+        add(resizeTo(s, 560, 336));
+        add({
+            WindowSession::waitFrames(2),
+            WindowSession::act([&] {
+                expectEmptied();
+                // The caret (scene coordinates, y up) in the window's units (y down) is where the
+                // candidate window was placed; the window grew, so it moved.
+                stage::Rect caret;
+                ASSERT_TRUE(stage::TextInput::instance().caretRect(caret));
+                int w = 0, h = 0;
+                SDL_GetWindowSize(s.window().window(), &w, &h);
+                const std::array<int, 4> place = s.window().candidateWindowPlace();
+                EXPECT_EQ(place[0], int(std::lround(caret.getMinX())));
+                EXPECT_EQ(place[1], int(std::lround(float(h) - caret.getMaxY())));
+                EXPECT_EQ(place[2], std::max(1, int(std::lround(caret.size.width))));
+                EXPECT_EQ(place[3], std::max(1, int(std::lround(caret.size.height))));
+                EXPECT_NE(place, placeBefore);
+                // Inside the box, as the box stands in the resized window.
+                stage::ui::EditBox* box = runningEditBox();
+                const stage::Rect r = box->getNodeToWorldTransform().applyRect(
+                    stage::Rect(0, 0, box->getContentSize().width, box->getContentSize().height));
+                EXPECT_GE(place[0], int(r.getMinX()) - 1);
+                EXPECT_LE(place[0], int(r.getMaxX()) + 1);
+                EXPECT_GE(place[1], int(float(h) - r.getMaxY()) - 1);
+                EXPECT_LE(place[1] + place[3], int(float(h) - r.getMinY()) + 1);
             }),
         });
         s.run(c.scene, steps, dir.file("data"), [](host::HostOptions& o) { o.size = stage::Size(400, 240); });
