@@ -535,6 +535,7 @@ TEST(WindowInput, TheWindowReopensAsItWasClosedAndFullScreenCoversTheScreen) {
         int wantW, wantH;  // the window and the app's screen
         bool wantFullscreen;
         std::string fileAfter;
+        std::string fileBefore = "";  // written before the run; empty: the last run's
     };
     const std::vector<Run> runs = {
         {"first start, --size", stage::Size(500, 300), false, 500, 300, false, "size 500x300\nfullscreen 0\n"},
@@ -542,9 +543,12 @@ TEST(WindowInput, TheWindowReopensAsItWasClosedAndFullScreenCoversTheScreen) {
         {"--fullscreen", stage::Size(), true, 1024, 768, true, "size 500x300\nfullscreen 1\n"},
         {"remembered full screen", stage::Size(), false, 1024, 768, true, "size 500x300\nfullscreen 1\n"},
         {"--size over it", stage::Size(400, 240), false, 400, 240, false, "size 400x240\nfullscreen 0\n"},
+        {"remembered beyond the screen", stage::Size(), false, 1024, 768, false, "size 1024x768\nfullscreen 0\n",
+         "size 16384x16384\nfullscreen 0\n"},
     };
     for (const Run& r : runs) {
         SCOPED_TRACE(r.name);
+        if (!r.fileBefore.empty()) std::ofstream(data + "/window.txt") << r.fileBefore;
         std::string icon, name;
         std::vector<WindowSession::Step> steps = {
             WindowSession::waitFrames(20),
