@@ -54,6 +54,7 @@ tavrel_library(javah       "com_quen_stage_[A-Za-z]+\\.h"  "")
 tavrel_library(gtest       "gtest/.+|gmock/.+"            GTest::gtest)
 tavrel_library(httplib     "httplib\\.h"                  PkgConfig::HTTPLIB)
 tavrel_library(benchmark   "benchmark/.+"                 benchmark::benchmark)
+tavrel_library(x11         "X11/.+"                       X11::X11)
 
 # The C and C++ standard headers and the system's (POSIX, Linux), allowed everywhere.
 set(TAVREL_SYSTEM_HEADERS
@@ -86,6 +87,7 @@ tavrel_rule(app/texts                            LIBS sqlite)
 tavrel_rule(app/shell                            API jni)
 # The hosts.
 tavrel_rule(host/common                          USES app stage LIBS sdl)
+tavrel_rule(host/common/WindowClipboard.cpp      LIBS x11)
 tavrel_rule(host/program                         USES host/common)
 tavrel_rule(host/phone                           USES host/common LIBS gles2 egl jni)
 tavrel_rule(host/jni                             USES host/common host/phone LIBS jni javah)

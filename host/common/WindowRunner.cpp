@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "host/common/Utf8.h"
+#include "host/common/WindowClipboard.h"
 #include "host/common/WindowState.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
@@ -44,8 +45,9 @@ double secondsNow() {
 }
 
 // Ctrl+V / Shift+Insert paste the clipboard's text into the box being edited, Ctrl+C copies its
-// text; true when the key was one of them.
-bool clipboardKey(const SDL_KeyboardEvent& key, AppHost& host) {
+// text; true when the key was one of them. A clipboard that is cut or cannot be had is said in
+// one line on `err`.
+bool clipboardKey(const SDL_KeyboardEvent& key, AppHost& host, std::ostream* err) {
     const Uint16 mod = key.keysym.mod;
     const bool ctrl = (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
     const SDL_Keycode sym = key.keysym.sym;
@@ -55,10 +57,9 @@ bool clipboardKey(const SDL_KeyboardEvent& key, AppHost& host) {
     stage::TextInput& input = stage::TextInput::instance();
     if (key.type != SDL_KEYDOWN || !input.current()) return true;
     if (paste) {
-        if (char* text = SDL_GetClipboardText()) {
-            host.input(stage::InputEvent::pasted(text));
-            SDL_free(text);
-        }
+        const WindowClipboard::Text text = WindowClipboard::read([] { SDL_PumpEvents(); });
+        if (!text.note.empty() && err) *err << "tavrel: " << text.note << "\n";
+        if (!text.utf8.empty()) host.input(stage::InputEvent::pasted(text.utf8));
     } else if (!key.repeat) {
         const std::string text = input.copy();
         if (!text.empty()) SDL_SetClipboardText(text.c_str());
@@ -89,6 +90,12 @@ void WindowRunner::closeWindow() {
 }
 
 int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
+    // Lines about the clipboard go where run() reports, while it runs.
+    err_ = &err;
+    struct Forget {
+        std::ostream*& err;
+        ~Forget() { err = nullptr; }
+    } forget{err_};
     stage::Size size = options_.effectiveSize();
     auto unset = [](const char* name) {
         const char* v = std::getenv(name);
@@ -133,15 +140,26 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
 
     // The window opens as it was last closed, unless the options say otherwise; full screen is
     // the desktop's own, at the screen's size.
-    const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath());
+    std::string refused;
+    const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath(), refused);
+    if (!refused.empty()) err << "tavrel: " << refused << "; the window opens as on a first start\n";
     const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
     if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
+    // Never larger than the part of the screen a window may take (the desktop's panels left out):
+    // a remembered or given size beyond it would open a window partly off the screen, drawn at a
+    // size no one sees.
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        size = WindowState::fitInto(size, stage::Size(float(usable.w), float(usable.h)));
     windowedSize_ = size;
     fullscreen_ = options_.fullscreen || (!sizeGiven && remembered.fullscreen);
+    // The window is made at its windowed size (the size it returns to when it leaves full screen);
+    // the app starts at the size the window will have.
+    stage::Size appSize = size;
     SDL_DisplayMode desktop;
     if (fullscreen_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
-        size = stage::Size(float(desktop.w), float(desktop.h));
-    stage::GLView::setDefaultFrameSize(size);
+        appSize = stage::Size(float(desktop.w), float(desktop.h));
+    stage::GLView::setDefaultFrameSize(appSize);
 
     host_.setClock([this] { return clock_; });
     int status = host_.start(entry, error);
@@ -400,7 +418,7 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
             const bool down = event.type == SDL_KEYDOWN;
             const bool repeat = event.key.repeat != 0;
             const SDL_Keycode sym = event.key.keysym.sym;
-            if (clipboardKey(event.key, host_)) break;
+            if (clipboardKey(event.key, host_, err_)) break;
             if (sym == SDLK_F11) {
                 if (down && !repeat) toggleFullscreen();
                 break;

@@ -49,6 +49,10 @@ public:
     SDL_Window* window() const { return window_; }
     stage::Renderer* renderer() const { return renderer_.get(); }
 
+    // Where the input method's candidate window was last placed (x, y, w, h in the window's
+    // units; x of -1: not yet), as the system was told.
+    const std::array<int, 4>& candidateWindowPlace() const { return candidateRect_; }
+
     // One input or window event as the window receives it (public so that tests can feed events).
     void handleEvent(const SDL_Event& event);
     bool quitRequested() const { return quit_; }
@@ -86,6 +90,7 @@ private:
     WindowScale scale_;                               // the sizes the running screen was built at
     stage::Size windowedSize_;                        // the window's size when it is not full screen
     std::array<int, 4> candidateRect_{-1, -1, 0, 0};  // the candidate window's place (x, y, w, h)
+    std::ostream* err_ = nullptr;                     // where run() says what went wrong
 };
 
 }  // namespace host

@@ -18,13 +18,19 @@ public:
     stage::Size size;  // zero: none remembered
     bool fullscreen = false;
 
-    // From the file in `dataDir`; nothing remembered when it cannot be read.
-    static WindowState load(const std::string& dataDir);
+    // From the file in `dataDir`; nothing remembered when it cannot be read. A name that is there
+    // but is not a regular file (a pipe, a device, a directory) is never read, so that it cannot
+    // block or feed the start: `refused` then says why, in one line naming it.
+    static WindowState load(const std::string& dataDir, std::string& refused);
     // Writes the file in `dataDir` (through a temporary file, so a crash leaves the old one).
     bool save(const std::string& dataDir) const;
     // The file's text and back.
     std::string text() const;
     static WindowState parse(const std::string& text);
+
+    // `size` made to fit into `bounds` (each side at most the bounds' side; bounds of zero leave
+    // it as it is): a window larger than the screen it opens on shows only a part of itself.
+    static stage::Size fitInto(const stage::Size& size, const stage::Size& bounds);
 };
 
 }  // namespace host

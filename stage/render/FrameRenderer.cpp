@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "stage/render/GlyphCache.h"
 
@@ -121,7 +124,22 @@ bool FrameRenderer::saveScreenshot(const std::string& pngPath) const {
     SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_, 32,
                                                            width_ * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!view) return false;
-    const bool ok = IMG_SavePNG(view, pngPath.c_str()) == 0;
+    // The encoder is handed a stream on a file of ours: it does not look at what closing its own
+    // file says, and a full disk shows only there (the buffered writes before all succeed). Every
+    // write, the flush and the close are checked here.
+    bool ok = false;
+    if (std::FILE* out = std::fopen(pngPath.c_str(), "wb")) {
+        if (SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE)) {
+            ok = IMG_SavePNG_RW(view, rw, 0) == 0;
+            SDL_RWclose(rw);  // the stream only: the file stays open
+        }
+        ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
+        ok = std::fclose(out) == 0 && ok;
+        // A picture cut short would pass for the frame: a plain file is removed, never a device
+        // or whatever else the name led to.
+        struct stat st;
+        if (!ok && ::lstat(pngPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(pngPath.c_str());
+    }
     SDL_FreeSurface(view);
     return ok;
 }

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -439,7 +440,8 @@ TEST(WindowRunner, AnOutputThatCannotBeWrittenIsStatus1) {
         bool shot;  // else the log
         std::string file;
     };
-    for (const Case& c : {Case{"shot", true, "/nonexistent/dir/last.png"}, Case{"log", false, "/dev/full"}}) {
+    for (const Case& c : {Case{"shot", true, "/nonexistent/dir/last.png"},
+                          Case{"shot on a full disk", true, "/dev/full"}, Case{"log", false, "/dev/full"}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         host::HostOptions o;
@@ -455,6 +457,63 @@ TEST(WindowRunner, AnOutputThatCannotBeWrittenIsStatus1) {
         EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 1);
         EXPECT_NE(err.str().find(c.file), std::string::npos) << err.str();
         EXPECT_EQ(app.launches, 1);
+    }
+}
+
+// What "window.txt" holds or is, and the window it opens: a name that is not a regular file is
+// said in one line and the window opens as on a first start (never waiting on a pipe); a size
+// beyond the screen (the dummy display's 1024 x 768) is fitted into it, whether remembered or
+// given.
+TEST(WindowRunner, TheWindowFileOpensAWindowThatFitsTheScreen) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        const char* name;
+        std::string file;  // "fifo": a pipe no one writes to
+        stage::Size given;
+        int wantW, wantH;
+        bool said;
+    };
+    const std::vector<Case> cases = {
+        {"a pipe", "fifo", stage::Size(), 1024, 768, true},
+        {"the largest size kept", "size 16384x16384\nfullscreen 0\n", stage::Size(), 1024, 768, false},
+        {"wider than the screen", "size 3000x400\nfullscreen 0\n", stage::Size(), 1024, 400, false},
+        {"fits", "size 700x500\nfullscreen 0\n", stage::Size(), 700, 500, false},
+        {"given too large", "", stage::Size(2000, 300), 1024, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string data = dir.file("data");
+        ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+        if (c.file == "fifo")
+            ASSERT_EQ(::mkfifo((data + "/window.txt").c_str(), 0644), 0);
+        else if (!c.file.empty())
+            std::ofstream(data + "/window.txt") << c.file;
+        host::HostOptions o;
+        o.size = c.given;
+        o.dataDir = data;
+        o.dataDirGiven = true;
+        hosttest::registerScenes();
+        hosttest::ProbeApp app;
+        host::WindowRunner runner(o);
+        runner.setFrameLimit(3);
+        int w = 0, h = 0;
+        stage::Size appSize;
+        runner.setFrameHook([&](unsigned) {
+            SDL_GetWindowSize(runner.window(), &w, &h);
+            appSize = stage::Director::getInstance()->getWinSize();
+        });
+        std::ostringstream err;
+        EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 0) << err.str();
+        EXPECT_EQ(w, c.wantW);
+        EXPECT_EQ(h, c.wantH);
+        EXPECT_EQ(appSize, stage::Size(float(c.wantW), float(c.wantH)));
+        if (c.said)
+            EXPECT_EQ(err.str(), "tavrel: '" + data +
+                                     "/window.txt' is not a regular file; the window opens as on a first start\n");
+        else
+            EXPECT_EQ(err.str(), "");
     }
 }
 

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,9 @@
 #include "stage/director/Director.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
+#include "stage/input/TextInput.h"
+#include "stage/node/Label.h"
+#include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/ListView.h"
 // Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
@@ -124,7 +129,10 @@ public:
         EXPECT_EQ(window.run(appEntry(), err), 0) << err.str();
         EXPECT_EQ(next, steps.size()) << "step " << next << " of " << scene << " did not end";
         window_ = nullptr;
+        lastErr_ = err.str();
     }
+    // What the last run said on its error stream.
+    const std::string& lastErr() const { return lastErr_; }
 
     host::WindowRunner& window() { return *window_; }
     // Called with each run's window before it opens (e.g. to settle background work).
@@ -185,6 +193,7 @@ private:
     hosttest::Xvfb xvfb_;
     host::WindowRunner* window_ = nullptr;
     std::function<void(host::WindowRunner&)> prepare_;
+    std::string lastErr_;
 };
 
 // Steps that open the scene's edit box with a click and wait for it to edit.
@@ -256,52 +265,67 @@ TEST(WindowInput, APasteThroughTheXClipboardKeepsEachBoxsLimit) {
             copied = hosttest::readFile(dir.file("copied"));
             return !copied.empty();
         }));
+        // Pasted back from the window's own clipboard (it answers while the paste waits).
+        steps.push_back(WindowSession::act([&] {
+            runningEditBox()->setText("");
+            s.keys(c.keys);
+        }));
+        steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getText().empty(); }));
+        steps.push_back(WindowSession::act([&] { EXPECT_EQ(runningEditBox()->getText(), c.want); }));
         s.run(c.scene, steps, dir.file("data"));
         EXPECT_EQ(copied, c.want);
+        EXPECT_EQ(s.lastErr(), "");  // nothing cut but by the box's limit
     }
 }
 
-// What no clipboard should hold: ten megabytes, broken UTF-8 and NUL bytes. Nothing breaks, the
-// limit holds and the box's text is whole code points without a NUL.
+// What no clipboard should hold: megabytes (the largest handed over in pieces, as owners do
+// with large texts), broken UTF-8 and NUL bytes. Each paste is had at once and cut to the box's
+// limit, again on a second Ctrl+V; a clipboard cut to what a paste reads is said in one line.
 TEST(WindowInput, ABadClipboardKeepsTheLimitAndTheTextWhole) {
-    std::string huge(10u << 20, 'z');
-    for (size_t i = 0; i < huge.size(); i += 1031) huge[i] = '\xFF';
-    const std::vector<std::string> clips = {
-        huge,
-        std::string("ab\xC3(\0cd", 7),  // a NUL ends the clipboard's text
-        std::string("\xF0\x9F\x98", 3) + repeat("\xE4\xB8", 700),
+    auto big = [](size_t bytes) {
+        std::string out(bytes, 'z');
+        for (size_t i = 0; i < out.size(); i += 1031) out[i] = '\xFF';
+        return out;
+    };
+    const std::string cutLine =
+        "tavrel: the clipboard holds more than 64 KiB of text: only its first 64 KiB are pasted\n";
+    struct Case {
+        const char* name;
+        std::string clip, want, line;
+    };
+    const std::string bigWant = "\xEF\xBF\xBD" + std::string(499, 'z');
+    const std::vector<Case> cases = {
+        {"1 MB", big(1u << 20), bigWant, cutLine},
+        {"10 MB, in pieces", big(10u << 20), bigWant, cutLine},
+        {"a NUL ends it", std::string("ab\xC3(\0cd", 7), "ab\xEF\xBF\xBD(", ""},
+        // The cut sequences are U+FFFD, 700 of them after the first.
+        {"broken sequences", std::string("\xF0\x9F\x98", 3) + repeat("\xE4\xB8", 700), repeat("\xEF\xBF\xBD", 500), ""},
     };
     WindowSession s;
     ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
-    for (size_t i = 0; i < clips.size(); ++i) {
-        SCOPED_TRACE(i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir;
         std::vector<WindowSession::Step> steps = startEditing(s);
         steps.push_back(WindowSession::act([&] {
-            s.setClipboard(clips[i], dir.file("clip"));
+            s.setClipboard(c.clip, dir.file("clip"));
             s.keys("ctrl+v");
         }));
-        // The huge one may not arrive at all (SDL reads no clipboard that X hands over in parts).
-        if (i == 0)
-            steps.push_back(WindowSession::waitFrames(80));
-        else
+        for (int paste = 0; paste < 2; ++paste) {
             steps.push_back(WindowSession::waitUntil([] { return !runningEditBox()->getText().empty(); }));
-        steps.push_back(WindowSession::act([&] {
-            const std::string text = runningEditBox()->getText();
-            EXPECT_TRUE(runningEditBox()->isEditing());
-            EXPECT_LE(utf8Length(text), 500u);
-            EXPECT_EQ(utf8Repair(text), text);
-            EXPECT_EQ(text.find('\0'), std::string::npos);
-            if (i == 1) {
-                EXPECT_EQ(text, "ab\xEF\xBF\xBD(");
-            } else if (i == 2) {
-                // The cut sequences are U+FFFD, 700 of them after the first.
-                EXPECT_EQ(text, repeat("\xEF\xBF\xBD", 500));
-            } else if (!text.empty()) {
-                EXPECT_EQ(text.substr(0, 6), "\xEF\xBF\xBDzz");
-            }
-        }));
+            steps.push_back(WindowSession::act([&, paste] {
+                SCOPED_TRACE(paste == 0 ? "first paste" : "second paste");
+                const std::string text = runningEditBox()->getText();
+                EXPECT_TRUE(runningEditBox()->isEditing());
+                EXPECT_EQ(text, c.want);
+                if (paste == 0) {
+                    runningEditBox()->setText("");
+                    s.keys("ctrl+v");
+                }
+            }));
+        }
         s.run("CommentSence", steps, dir.file("data"));
+        EXPECT_EQ(s.lastErr(), c.line + c.line);
     }
 }
 
@@ -511,6 +535,7 @@ TEST(WindowInput, TheWindowReopensAsItWasClosedAndFullScreenCoversTheScreen) {
         int wantW, wantH;  // the window and the app's screen
         bool wantFullscreen;
         std::string fileAfter;
+        std::string fileBefore = "";  // written before the run; empty: the last run's
     };
     const std::vector<Run> runs = {
         {"first start, --size", stage::Size(500, 300), false, 500, 300, false, "size 500x300\nfullscreen 0\n"},
@@ -518,9 +543,12 @@ TEST(WindowInput, TheWindowReopensAsItWasClosedAndFullScreenCoversTheScreen) {
         {"--fullscreen", stage::Size(), true, 1024, 768, true, "size 500x300\nfullscreen 1\n"},
         {"remembered full screen", stage::Size(), false, 1024, 768, true, "size 500x300\nfullscreen 1\n"},
         {"--size over it", stage::Size(400, 240), false, 400, 240, false, "size 400x240\nfullscreen 0\n"},
+        {"remembered beyond the screen", stage::Size(), false, 1024, 768, false, "size 1024x768\nfullscreen 0\n",
+         "size 16384x16384\nfullscreen 0\n"},
     };
     for (const Run& r : runs) {
         SCOPED_TRACE(r.name);
+        if (!r.fileBefore.empty()) std::ofstream(data + "/window.txt") << r.fileBefore;
         std::string icon, name;
         std::vector<WindowSession::Step> steps = {
             WindowSession::waitFrames(20),
@@ -604,6 +632,59 @@ TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
     };
     s.run("MenuSence", steps, data, [&](host::HostOptions& o) { o.size = stage::Size(500, 300); });
     EXPECT_EQ(hosttest::readFile(data + "/window.txt"), "size 600x360\nfullscreen 0\n");
+}
+
+// A start in full screen (by --fullscreen or as remembered) left with F11 goes back to the
+// remembered windowed size, or the default 1280 x 768 when none is remembered, never to a window
+// as large as the screen; the file keeps the windowed size, not the screen's.
+TEST(WindowInput, F11AfterAStartInFullScreenGoesBackToTheWindowedSize) {
+    WindowSession s("1600x1000x24");
+    ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+    WindowManager wm;
+    usleep(300 * 1000);
+    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    struct Case {
+        const char* name;
+        std::string fileBefore;
+        bool fullscreenOption;
+        int wantW, wantH;
+    };
+    const std::vector<Case> cases = {
+        {"--fullscreen over a remembered size", "size 500x300\nfullscreen 0\n", true, 500, 300},
+        {"remembered full screen and size", "size 600x360\nfullscreen 1\n", false, 600, 360},
+        {"remembered full screen, no size", "fullscreen 1\n", false, 1280, 768},
+    };
+    auto appSize = [] { return stage::Director::getInstance()->getWinSize(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string data = dir.file("data");
+        ASSERT_EQ(shell("mkdir -p " + data), 0);
+        std::ofstream(data + "/window.txt") << c.fileBefore;
+        const stage::Size want(float(c.wantW), float(c.wantH));
+        std::vector<WindowSession::Step> steps = {
+            WindowSession::waitUntil([&] { return appSize() == stage::Size(1600, 1000); }),
+            WindowSession::waitFrames(5),
+            WindowSession::act([&] { s.keys("F11"); }),
+            WindowSession::waitUntil([&] { return appSize() == want; }),
+            // Held: no later step of the window manager's makes it the screen's size again.
+            WindowSession::waitFrames(20),
+            WindowSession::act([&] {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(s.window().window(), &w, &h);
+                EXPECT_EQ(w, c.wantW);
+                EXPECT_EQ(h, c.wantH);
+                EXPECT_EQ(appSize(), want);
+                EXPECT_EQ(SDL_GetWindowFlags(s.window().window()) & SDL_WINDOW_FULLSCREEN, 0u);
+            }),
+        };
+        s.run("MenuSence", steps, data, [&](host::HostOptions& o) {
+            o.size = stage::Size();
+            o.fullscreen = c.fullscreenOption;
+        });
+        EXPECT_EQ(hosttest::readFile(data + "/window.txt"),
+                  "size " + std::to_string(c.wantW) + "x" + std::to_string(c.wantH) + "\nfullscreen 0\n");
+    }
 }
 
 // ---- Resizing: what the fresh screen shows and keeps ----------------------------------------
@@ -838,6 +919,112 @@ TEST(WindowInput, AResizeKeepsTheTypedTextOfTheBannerAndItsHiddenPanel) {
                 ASSERT_NE(runningPanel(), nullptr);
                 EXPECT_FALSE(runningPanel()->isVisible());
                 EXPECT_EQ(storeText(), stored);
+            }),
+        });
+        s.run(c.scene, steps, dir.file("data"), [](host::HostOptions& o) { o.size = stage::Size(400, 240); });
+    }
+}
+
+// The running display screen's first label of its own (the banner, or the animated text).
+stage::Label* runningShownText() {
+    stage::Node* layer = runningLayer();
+    if (!layer) return nullptr;
+    for (stage::Node* child : layer->getChildren())
+        if (auto* label = dynamic_cast<stage::Label*>(child)) return label;
+    return nullptr;
+}
+
+// A box the user emptied (the submit button goes grey, the animated text shows nothing) is
+// empty on the fresh screen after a resize, with the button grey and the animated text empty
+// again, though the store still holds the last text submitted; the box is still edited and the
+// input method's candidate window is placed at its caret in the resized window.
+TEST(WindowInput, AResizeKeepsAnEmptiedBoxAndTheCandidateWindowAtItsCaret) {
+    struct Case {
+        const char* scene;
+        bool showsTyping;  // the animated text shows what is typed; the banner only what is submitted
+    };
+    for (const Case& c : {Case{"Game610GameSence", false}, Case{"Game610GameSence2", true}}) {
+        SCOPED_TRACE(c.scene);
+        WindowSession s;
+        ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
+        WindowManager wm;
+        TempDir dir;
+        usleep(300 * 1000);
+        ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+        std::string stored, shownAtStart;
+        std::array<int, 4> placeBefore{};
+        auto submit = []() -> stage::ui::Button* {
+            // The panel's button with the submit picture (its tag is shared with the rows' first).
+            if (stage::ui::Layout* panel = runningPanel())
+                for (stage::Node* child : panel->getChildren())
+                    if (auto* b = dynamic_cast<stage::ui::Button*>(child);
+                        b && b->getNormalFile() == "game610_button_submit.png")
+                        return b;
+            return nullptr;
+        };
+        // The screen's state with the box emptied, before and after the resize.
+        auto expectEmptied = [&] {
+            ASSERT_NE(runningEditBox(), nullptr);
+            EXPECT_EQ(runningEditBox()->getText(), "");
+            EXPECT_TRUE(runningEditBox()->isEditing());
+            ASSERT_NE(submit(), nullptr);
+            EXPECT_FALSE(submit()->isEnabled());
+            ASSERT_NE(runningShownText(), nullptr);
+            EXPECT_EQ(runningShownText()->getString(), c.showsTyping ? "" : shownAtStart);
+            EXPECT_EQ(storeText(), stored);
+        };
+        std::vector<WindowSession::Step> steps = {
+            WindowSession::waitUntil([] { return runningEditBox() && runningShownText(); }),
+            WindowSession::act([&] {
+                shownAtStart = runningShownText()->getString();
+                ASSERT_FALSE(shownAtStart.empty());  // the stored (default) text
+            }),
+        };
+        for (WindowSession::Step& step : startEditing(s)) steps.push_back(step);
+        auto add = [&steps](std::vector<WindowSession::Step> more) {
+            for (WindowSession::Step& step : more) steps.push_back(step);
+        };
+        add({
+            WindowSession::act([&] { s.keys("a"); }),
+            WindowSession::waitUntil([] { return runningEditBox()->getText() == "a"; }),
+            WindowSession::act([&] {
+                EXPECT_TRUE(submit()->isEnabled());
+                s.keys("BackSpace");
+            }),
+            WindowSession::waitUntil([] { return runningEditBox()->getText().empty(); }),
+            WindowSession::waitFrames(2),
+            WindowSession::act([&] {
+                stored = storeText();
+                expectEmptied();
+                placeBefore = s.window().candidateWindowPlace();
+                EXPECT_GE(placeBefore[0], 0);
+            }),
+        });
+        add(resizeTo(s, 560, 336));
+        add({
+            WindowSession::waitFrames(2),
+            WindowSession::act([&] {
+                expectEmptied();
+                // The caret (scene coordinates, y up) in the window's units (y down) is where the
+                // candidate window was placed; the window grew, so it moved.
+                stage::Rect caret;
+                ASSERT_TRUE(stage::TextInput::instance().caretRect(caret));
+                int w = 0, h = 0;
+                SDL_GetWindowSize(s.window().window(), &w, &h);
+                const std::array<int, 4> place = s.window().candidateWindowPlace();
+                EXPECT_EQ(place[0], int(std::lround(caret.getMinX())));
+                EXPECT_EQ(place[1], int(std::lround(float(h) - caret.getMaxY())));
+                EXPECT_EQ(place[2], std::max(1, int(std::lround(caret.size.width))));
+                EXPECT_EQ(place[3], std::max(1, int(std::lround(caret.size.height))));
+                EXPECT_NE(place, placeBefore);
+                // Inside the box, as the box stands in the resized window.
+                stage::ui::EditBox* box = runningEditBox();
+                const stage::Rect r = box->getNodeToWorldTransform().applyRect(
+                    stage::Rect(0, 0, box->getContentSize().width, box->getContentSize().height));
+                EXPECT_GE(place[0], int(r.getMinX()) - 1);
+                EXPECT_LE(place[0], int(r.getMaxX()) + 1);
+                EXPECT_GE(place[1], int(float(h) - r.getMaxY()) - 1);
+                EXPECT_LE(place[1] + place[3], int(float(h) - r.getMinY()) + 1);
             }),
         });
         s.run(c.scene, steps, dir.file("data"), [](host::HostOptions& o) { o.size = stage::Size(400, 240); });
