@@ -8,6 +8,13 @@
 // has a budget for elements x the sum of its selectors' costs, and for elements x selectors.
 // Rules are kept in the order they come while they fit; a rule that does not fit is left out
 // (the rest of the page's rules may still fit, as later rules are often cheaper).
+//
+// Table layout comes only from the page's tables, never from its own styles: a display value
+// that makes any element a table part (display: table-row, table-cell, ...) is laid out as plain
+// flow instead (withoutTableDisplay). litehtml wraps the children of such a box one by one into
+// anonymous table boxes, a cost that grows with the square of the box's children (a row of 50000
+// words takes seconds) and multiplies with each one nested; and the root element made a table
+// row or cell leaves the wrapper without a parent (litehtml reads through a null pointer).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,6 +37,11 @@ struct CssBoundsReport {
     size_t droppedRules = 0;  // left out
     double work = 0.0;        // elements x sum of the kept selectors' costs
 };
+
+// Declarations (a rule's body, a style attribute) with every table display value replaced by
+// the flow that stands in for it: table-cell and inline-table by inline-block, the columns by
+// none, the rest by block; comments are left out.
+std::string withoutTableDisplay(std::string_view declarations);
 
 // The cost of matching one selector against one element (1 for a plain type or class selector).
 double selectorCost(std::string_view selector, const CssLimits& limits = CssLimits());

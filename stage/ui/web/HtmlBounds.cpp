@@ -240,8 +240,10 @@ private:
             bool valid = !attr.empty() && std::all_of(attr.begin(), attr.end(), nameChar);
             bool duplicate =
                 std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == attr; });
-            if (valid && !duplicate && attributes.size() < limits_.maxAttributes && attr.rfind("on", 0) != 0)
+            if (valid && !duplicate && attributes.size() < limits_.maxAttributes && attr.rfind("on", 0) != 0) {
+                if (attr == "style") value = withoutTableDisplay(value);  // as the style sheets' rules
                 attributes.emplace_back(std::move(attr), std::move(value));
+            }
         }
         pos_ = p;
         if (name.empty()) return;

@@ -10,6 +10,7 @@
 // with hostile input, can nest without end). Comments, scripts and processing instructions are
 // dropped; the text of title elements is kept as it is, and style sheets keep the rules that fit
 // the page's matching budget (CssBounds), worked out once the page's element count is known.
+// Neither they nor style attributes make an element a table part (see CssBounds.h).
 //
 // Tables: litehtml lays a table out on a grid of rows x columns (every row as wide as the widest)
 // and believes the spans a cell asks for. Spans are read as HTML reads them (a value that is not
