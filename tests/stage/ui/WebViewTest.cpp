@@ -694,6 +694,8 @@ TEST_F(WebViewTest, BoxesNestedPastTheFlowDepthAreLaidOutAsPlainFlow) {
          "<div class=b style='float:left'></div><div class=b style='float:left'></div>", deep, 200.f},
         {"placed boxes", ".b{position:absolute; " + sized + "}", box + box, 0, 100.f},  // one over the other
         {"placed boxes, nested", ".b{position:absolute; " + sized + "}", box + box, deep, 200.f},
+        {"placed boxes, nested, !important", ".b{position:absolute !important; " + sized + "}", box + box, deep,
+         200.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
