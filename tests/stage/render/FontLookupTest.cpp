@@ -124,11 +124,13 @@ TEST_F(FontLookupTest, AFontsDirectoryDrawsTheTextAsFontconfigDoes) {
         bool notAFont;     // the directory holds Broken.ttf, which is not a font
     };
     const std::string phone = phoneXml();
-    // The regular face listed first is not a font: the next regular one is used.
+    // The regular face listed first is not a font: the next regular one is used. The Chinese
+    // family lists the same file first (it is said once).
     std::string broken = phone;
-    broken.replace(broken.find("<font weight=\"100\" style=\"normal\">Roboto-Thin.ttf</font>"),
-                   std::string("<font weight=\"100\" style=\"normal\">Roboto-Thin.ttf</font>").size(),
-                   "<font weight=\"400\" style=\"normal\">Broken.ttf</font>");
+    const std::string thin = "<font weight=\"100\" style=\"normal\">Roboto-Thin.ttf</font>";
+    broken.replace(broken.find(thin), thin.size(), "<font weight=\"400\" style=\"normal\">Broken.ttf</font>");
+    const std::string chinese = "<family lang=\"zh-Hans\">";
+    broken.insert(broken.find(chinese) + chinese.size(), "<font weight=\"400\">Broken.ttf</font>");
     // A list larger than a phone's could be is not read at all.
     std::string huge = phone;
     huge.insert(huge.find("<familyset"), "<!-- " + std::string(2u << 20, 'x') + " -->\n");
@@ -186,6 +188,10 @@ TEST_F(FontLookupTest, AFontFileThatIsNotAFontIsToldOnceAndDrawsNothing) {
     }
     const int missing = fonts.resolve(dir_ + "/Missing.ttf");
     EXPECT_EQ(fonts.rasterFont(missing, 20), nullptr);
+    // Once found to be no font, the file is not read again (it is not opened for each glyph).
+    fs::remove(file);
+    fs::copy_file(fonts.pathOf(fonts.resolve("sans-serif")), file);
+    EXPECT_EQ(fonts.rasterFont(id, 24), nullptr);
     const std::vector<std::string> said = lines(testing::internal::GetCapturedStderr());
     ASSERT_EQ(said.size(), 2u);
     EXPECT_NE(said[0].find(file + " is not a font that can be opened"), std::string::npos) << said[0];
