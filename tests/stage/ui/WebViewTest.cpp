@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -458,7 +459,19 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
         EXPECT_LE(report.tableCells, web::HtmlLimits().maxTableCells);
 
         WebView* w = makeView();
+        testing::internal::CaptureStderr();
         w->loadHTMLString(c.html, asset("hostile.html"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        // What the bounds changed is said in one line that names the page.
+        const std::string changed = web::describeBounds(report);
+        if (changed.empty()) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(asset("hostile.html") + " is shown within the page bounds: " + changed),
+                      std::string::npos)
+                << said;
+        }
         EXPECT_EQ(w->getPageState(), State::SHOWN);
         draw();
         EXPECT_GT(ink(96, 69, 704, 410), 30);  // the visible text
@@ -664,8 +677,17 @@ TEST(CssBoundsTest, ThePagesOwnStylesMakeNoTableParts) {
     web::CssBounder bounder(10);
     EXPECT_EQ(bounder.bound("html{display:table-row} @media screen{td, p{display:table-cell}} table{color:red}"),
               "html{display:block}@media screen{td, p{display:inline-block}}table{color:red}");
-    EXPECT_EQ(web::boundHtml("<style>body *{display:table-row}</style><div style='display:table-row; color:red'>x"),
+    web::HtmlBoundsReport report;
+    EXPECT_EQ(web::boundHtml("<style>body *{display:table-row}</style><div style='display:table-row; color:red'>x",
+                             web::HtmlLimits(), &report),
               "<style>body *{display:block}</style><div style=\"display:block; color:red\">x</div>");
+    EXPECT_EQ(web::describeBounds(report), "2 table displays of its styles laid out as flow");
+    report.truncated = true;
+    report.droppedTags = 3;
+    report.droppedRules = 1;
+    EXPECT_EQ(web::describeBounds(report),
+              "cut short, 3 tags left out, 1 style rules left out, 2 table displays of its styles laid out as flow");
+    EXPECT_EQ(web::describeBounds(web::HtmlBoundsReport()), "");
 }
 
 TEST_F(WebViewTest, BoxesNestedPastTheFlowDepthAreLaidOutAsPlainFlow) {
@@ -694,8 +716,7 @@ TEST_F(WebViewTest, BoxesNestedPastTheFlowDepthAreLaidOutAsPlainFlow) {
          "<div class=b style='float:left'></div><div class=b style='float:left'></div>", deep, 200.f},
         {"placed boxes", ".b{position:absolute; " + sized + "}", box + box, 0, 100.f},  // one over the other
         {"placed boxes, nested", ".b{position:absolute; " + sized + "}", box + box, deep, 200.f},
-        {"placed boxes, nested, !important", ".b{position:absolute !important; " + sized + "}", box + box, deep,
-         200.f},
+        {"placed boxes, nested, !important", ".b{position:absolute !important; " + sized + "}", box + box, deep, 200.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
