@@ -160,7 +160,7 @@ bool isTableDisplay(std::string_view value) {
 
 }  // namespace
 
-std::string withoutTableDisplay(std::string_view declarations) {
+std::string withoutTableDisplay(std::string_view declarations, size_t* replaced) {
     if (lowerCopy(declarations).find("table") == std::string::npos) return std::string(declarations);
     // litehtml takes the comments out before it reads a declaration: so does this.
     std::string plain;
@@ -182,7 +182,7 @@ std::string withoutTableDisplay(std::string_view declarations) {
         const size_t semi = findTopLevel(s, p, ";");
         const std::string_view one = s.substr(p, semi - p);
         const size_t colon = findTopLevel(one, 0, ":");
-        bool replaced = false;
+        bool isReplaced = false;
         if (colon < one.size() && lowerCopy(trim(one.substr(0, colon))) == "display") {
             std::string_view value = one.substr(colon + 1);
             const size_t bang = value.find('!');
@@ -193,10 +193,11 @@ std::string withoutTableDisplay(std::string_view declarations) {
                 out += flowInsteadOfTable(base);
                 if (!priority.empty()) out += ' ';
                 out += priority;
-                replaced = true;
+                isReplaced = true;
+                if (replaced) ++*replaced;
             }
         }
-        if (!replaced) out += one;
+        if (!isReplaced) out += one;
         if (semi < s.size()) out += ';';
         p = semi + 1;
     }
@@ -281,7 +282,7 @@ void CssBounder::sheet(std::string_view css, std::string& out, int nesting) {
         report_.work = work;
         matches_ = matches;
         out += css.substr(start, stop + 1 - start);  // the rule as written, but for table displays
-        out += withoutTableDisplay(body);
+        out += withoutTableDisplay(body, &report_.tableDisplays);
         out += '}';
     }
 }

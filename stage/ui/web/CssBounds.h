@@ -33,15 +33,17 @@ struct CssLimits {
 };
 
 struct CssBoundsReport {
-    size_t selectors = 0;     // kept
-    size_t droppedRules = 0;  // left out
-    double work = 0.0;        // elements x sum of the kept selectors' costs
+    size_t selectors = 0;      // kept
+    size_t droppedRules = 0;   // left out
+    double work = 0.0;         // elements x sum of the kept selectors' costs
+    size_t tableDisplays = 0;  // table display values laid out as flow
 };
 
 // Declarations (a rule's body, a style attribute) with every table display value replaced by
 // the flow that stands in for it: table-cell and inline-table by inline-block, the columns by
 // none, the rest by block; comments are left out.
-std::string withoutTableDisplay(std::string_view declarations);
+// replaced (when given) is increased by the number of values replaced.
+std::string withoutTableDisplay(std::string_view declarations, size_t* replaced = nullptr);
 
 // The cost of matching one selector against one element (1 for a plain type or class selector).
 double selectorCost(std::string_view selector, const CssLimits& limits = CssLimits());
