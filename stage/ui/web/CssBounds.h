@@ -11,10 +11,11 @@
 //
 // Table layout comes only from the page's tables, never from its own styles: a display value
 // that makes any element a table part (display: table-row, table-cell, ...) is laid out as plain
-// flow instead (withoutTableDisplay). litehtml wraps the children of such a box one by one into
-// anonymous table boxes, a cost that grows with the square of the box's children (a row of 50000
-// words takes seconds) and multiplies with each one nested; and the root element made a table
-// row or cell leaves the wrapper without a parent (litehtml reads through a null pointer).
+// flow instead (withoutTableDisplay). litehtml builds anonymous table boxes around such a box's
+// content, in time that grows with the square of what it holds (a row of 60 KB of words took
+// 0.24 s, one of 250 KB 3.6 s) and multiplies with each one nested (16 nested rows round 60 KB of
+// words: 27 s); and the root element made a table row or cell is left without the table its
+// wrapper needs (litehtml reads through a null pointer).
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/system/Log.h"
 #include "stage/render/Font.h"
 
