@@ -13,7 +13,7 @@
 // that makes any element a table part (display: table-row, table-cell, ...) is laid out as plain
 // flow instead (withoutTableDisplay). litehtml builds anonymous table boxes around such a box's
 // content, in time that grows with the square of what it holds (a row of 60 KB of words took
-// 0.24 s, one of 250 KB 3.6 s) and multiplies with each one nested (16 nested rows round 60 KB of
+// 0.24 s, one of 250 KB 3.6 s) and multiplies with each one nested (16 nested rows around 60 KB of
 // words: 27 s); and the root element made a table row or cell is left without the table its
 // wrapper needs (litehtml reads through a null pointer).
 #include <cstddef>
