@@ -26,6 +26,7 @@
 
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
+#include "stage/director/Engine.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Renderer.h"
@@ -171,6 +172,19 @@ const std::vector<Hostile>& hostilePages() {
          }},
         {"sibling rules over 10000 siblings",
          [] { return "<style>" + repeat("q ~ p{color:red}", 8) + "</style>" + repeat("<p>x</p>", 5000); }},
+        {"a table row of 250 KB of words",
+         [] {
+             std::string words;
+             while (words.size() < 250000) words += "words ";
+             return "<div style='display:table-row'>" + words;
+         }},
+        {"table rows 16 deep around 60 KB of words",
+         [] {
+             std::string words;
+             while (words.size() < 60000) words += "words ";
+             return "<style>body *{display:table-row}</style>" + repeat("<div>", 16) + words;
+         }},
+        {"the root a table cell", [] { return std::string("<style>html{display:table-cell}</style>x"); }},
         {"400 far background positions",
          [] {
              return repeat(
@@ -229,11 +243,12 @@ void BM_HostilePage(benchmark::State& state) {
 BENCHMARK(BM_FrameCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_LoadLayoutDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ScrolledFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_HostilePage)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HostilePage)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    Engine::get();  // the services the pages reach (files, fonts, textures)
     FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -257,5 +272,6 @@ int main(int argc, char** argv) {
                     g_hostileRss[i]);
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
+    Engine::stop();
     return 0;
 }

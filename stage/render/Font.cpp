@@ -3,6 +3,8 @@
 #include "stage/render/Font.h"
 
 #include "stage/base/EngineSlot.h"
+#include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/Log.h"
 
 #if !defined(__ANDROID__)
 #include "stage/render/fonts/fontconfig/FontconfigLookup.h"
@@ -100,6 +102,13 @@ FontLibrary::Face& FontLibrary::probe(int fontId) {
     f.probed = true;
     TTF_Font* a = openFace(f.path, 16, f.index, 72);
     TTF_Font* b = openFace(f.path, 64, f.index, 72);
+    if (!a && !b) {  // said once; its text is not drawn, and the file is not opened again
+        f.opens = false;
+        const bool there = FileUtils::getInstance().isFileExist(f.path);
+        logDebug("fonts", "%s %s; text in it is not drawn", f.path.c_str(),
+                 there ? (std::string("is not a font that can be opened (") + TTF_GetError() + ")").c_str()
+                       : "is not there");
+    }
     if (a && b && TTF_FontHeight(a) == TTF_FontHeight(b) && TTF_FontHeight(a) > 0) f.fixedHeight = TTF_FontHeight(a);
     if (a) TTF_CloseFont(a);
     if (b) TTF_CloseFont(b);

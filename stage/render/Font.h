@@ -85,6 +85,7 @@ private:
         std::string path;
         long index = 0;
         bool probed = false;  // fixed / color known
+        bool opens = true;    // false: the file is missing or not a font (found when probed)
         int fixedHeight = 0;
         bool color = false;
     };

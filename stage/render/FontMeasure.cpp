@@ -34,7 +34,8 @@ bool FontLibrary::ttfReady() {
 void* FontLibrary::rasterFont(int fontId, int pixelSize, int hdpi) {
     if (fontId < 0 || size_t(fontId) >= faces_.size() || pixelSize <= 0 || !ttfReady()) return nullptr;
     hdpi = std::clamp(hdpi, 8, 1024);
-    if (int fixed = probe(fontId).fixedHeight) {  // one size only: scaled when drawn
+    if (!probe(fontId).opens) return nullptr;
+    if (int fixed = faces_[size_t(fontId)].fixedHeight) {  // one size only: scaled when drawn
         pixelSize = fixed;
         hdpi = 72;
     }

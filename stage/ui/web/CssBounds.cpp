@@ -141,7 +141,68 @@ std::vector<std::string_view> splitSelectors(std::string_view prelude) {
     return out;
 }
 
+std::string lowerCopy(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// What a table display value of the page's own styles is laid out as instead.
+std::string_view flowInsteadOfTable(std::string_view value) {
+    if (value == "inline-table" || value == "table-cell") return "inline-block";
+    if (value == "table-column" || value == "table-column-group") return "none";
+    return "block";
+}
+
+bool isTableDisplay(std::string_view value) {
+    return value.substr(0, 5) == "table" || value.substr(0, 12) == "inline-table";
+}
+
 }  // namespace
+
+std::string withoutTableDisplay(std::string_view declarations, size_t* replaced) {
+    if (lowerCopy(declarations).find("table") == std::string::npos) return std::string(declarations);
+    // litehtml takes the comments out before it reads a declaration: so does this.
+    std::string plain;
+    plain.reserve(declarations.size());
+    for (size_t p = 0; p < declarations.size();) {
+        const size_t q = skipComment(declarations, p);
+        if (q != p) {
+            p = q;
+            continue;
+        }
+        const size_t next = declarations[p] == '"' || declarations[p] == '\'' ? skipString(declarations, p) : p + 1;
+        plain.append(declarations, p, next - p);
+        p = next;
+    }
+    std::string out;
+    out.reserve(plain.size());
+    const std::string_view s(plain);
+    for (size_t p = 0; p <= s.size();) {
+        const size_t semi = findTopLevel(s, p, ";");
+        const std::string_view one = s.substr(p, semi - p);
+        const size_t colon = findTopLevel(one, 0, ":");
+        bool isReplaced = false;
+        if (colon < one.size() && lowerCopy(trim(one.substr(0, colon))) == "display") {
+            std::string_view value = one.substr(colon + 1);
+            const size_t bang = value.find('!');
+            const std::string_view priority = bang == std::string_view::npos ? std::string_view() : value.substr(bang);
+            const std::string base = lowerCopy(trim(value.substr(0, bang)));
+            if (isTableDisplay(base)) {
+                out += one.substr(0, colon + 1);
+                out += flowInsteadOfTable(base);
+                if (!priority.empty()) out += ' ';
+                out += priority;
+                isReplaced = true;
+                if (replaced) ++*replaced;
+            }
+        }
+        if (!isReplaced) out += one;
+        if (semi < s.size()) out += ';';
+        p = semi + 1;
+    }
+    return out;
+}
 
 double selectorCost(std::string_view selector, const CssLimits& limits) {
     const Shape s = shapeOf(selector);
@@ -220,8 +281,9 @@ void CssBounder::sheet(std::string_view css, std::string& out, int nesting) {
         report_.selectors += selectors.size();
         report_.work = work;
         matches_ = matches;
-        out += css.substr(start, p - start);  // the rule as written
-        if (close >= css.size()) out += '}';
+        out += css.substr(start, stop + 1 - start);  // the rule as written, but for table displays
+        out += withoutTableDisplay(body, &report_.tableDisplays);
+        out += '}';
     }
 }
 

@@ -8,6 +8,14 @@
 // has a budget for elements x the sum of its selectors' costs, and for elements x selectors.
 // Rules are kept in the order they come while they fit; a rule that does not fit is left out
 // (the rest of the page's rules may still fit, as later rules are often cheaper).
+//
+// Table layout comes only from the page's tables, never from its own styles: a display value
+// that makes any element a table part (display: table-row, table-cell, ...) is laid out as plain
+// flow instead (withoutTableDisplay). litehtml builds anonymous table boxes around such a box's
+// content, in time that grows with the square of what it holds (a row of 60 KB of words took
+// 0.24 s, one of 250 KB 3.6 s) and multiplies with each one nested (16 nested rows around 60 KB of
+// words: 27 s); and the root element made a table row or cell is left without the table its
+// wrapper needs (litehtml reads through a null pointer).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,10 +34,17 @@ struct CssLimits {
 };
 
 struct CssBoundsReport {
-    size_t selectors = 0;     // kept
-    size_t droppedRules = 0;  // left out
-    double work = 0.0;        // elements x sum of the kept selectors' costs
+    size_t selectors = 0;      // kept
+    size_t droppedRules = 0;   // left out
+    double work = 0.0;         // elements x sum of the kept selectors' costs
+    size_t tableDisplays = 0;  // table display values laid out as flow
 };
+
+// Declarations (a rule's body, a style attribute) with every table display value replaced by
+// the flow that stands in for it: table-cell and inline-table by inline-block, the columns by
+// none, the rest by block; comments are left out.
+// replaced (when given) is increased by the number of values replaced.
+std::string withoutTableDisplay(std::string_view declarations, size_t* replaced = nullptr);
 
 // The cost of matching one selector against one element (1 for a plain type or class selector).
 double selectorCost(std::string_view selector, const CssLimits& limits = CssLimits());

@@ -141,6 +141,7 @@ public:
         }
         out.append(out_, from, std::string::npos);
         report_.droppedRules = bounder.report().droppedRules;
+        report_.tableDisplays += bounder.report().tableDisplays;
         return out;
     }
 
@@ -240,8 +241,11 @@ private:
             bool valid = !attr.empty() && std::all_of(attr.begin(), attr.end(), nameChar);
             bool duplicate =
                 std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == attr; });
-            if (valid && !duplicate && attributes.size() < limits_.maxAttributes && attr.rfind("on", 0) != 0)
+            if (valid && !duplicate && attributes.size() < limits_.maxAttributes && attr.rfind("on", 0) != 0) {
+                if (attr == "style")
+                    value = withoutTableDisplay(value, &report_.tableDisplays);  // as the style sheets' rules
                 attributes.emplace_back(std::move(attr), std::move(value));
+            }
         }
         pos_ = p;
         if (name.empty()) return;
@@ -551,6 +555,21 @@ private:
 };
 
 }  // namespace
+
+std::string describeBounds(const HtmlBoundsReport& r) {
+    std::string out;
+    auto part = [&](size_t n, const char* what) {
+        if (n == 0) return;
+        out += out.empty() ? "" : ", ";
+        out += std::to_string(n) + what;
+    };
+    if (r.truncated) out = "cut short";
+    part(r.droppedTags, " tags left out");
+    part(r.clampedSpans, " cell spans held to their table");
+    part(r.droppedRules, " style rules left out");
+    part(r.tableDisplays, " table displays of its styles laid out as flow");
+    return out;
+}
 
 std::string boundHtml(const std::string& html, const HtmlLimits& limits, HtmlBoundsReport* report) {
     HtmlBoundsReport local;

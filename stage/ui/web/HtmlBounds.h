@@ -10,6 +10,7 @@
 // with hostile input, can nest without end). Comments, scripts and processing instructions are
 // dropped; the text of title elements is kept as it is, and style sheets keep the rules that fit
 // the page's matching budget (CssBounds), worked out once the page's element count is known.
+// Neither they nor style attributes make an element a table part (see CssBounds.h).
 //
 // Tables: litehtml lays a table out on a grid of rows x columns (every row as wide as the widest)
 // and believes the spans a cell asks for. Spans are read as HTML reads them (a value that is not
@@ -46,10 +47,14 @@ struct HtmlBoundsReport {
     size_t droppedTags = 0;  // start tags left out for depth or count
     size_t elements = 0;
     size_t deepest = 0;
-    size_t tableCells = 0;    // rows x columns of the page's tables
-    size_t clampedSpans = 0;  // colspan and rowspan values held to the table
-    size_t droppedRules = 0;  // style rules left out for the matching budget
+    size_t tableCells = 0;     // rows x columns of the page's tables
+    size_t clampedSpans = 0;   // colspan and rowspan values held to the table
+    size_t droppedRules = 0;   // style rules left out for the matching budget
+    size_t tableDisplays = 0;  // table display values of the page's own styles laid out as flow
 };
+
+// One line that says what the bounds changed in the page, or "" when they changed nothing.
+std::string describeBounds(const HtmlBoundsReport& report);
 
 std::string boundHtml(const std::string& html, const HtmlLimits& limits = HtmlLimits(),
                       HtmlBoundsReport* report = nullptr);

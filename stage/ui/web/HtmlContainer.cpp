@@ -184,7 +184,11 @@ void HtmlContainer::draw_text(litehtml::uint_ptr /*hdc*/, const litehtml::tchar_
         recorder_->fill(Rect(float(pos.x), float(pos.y), width, thickness), c);
 }
 
-int HtmlContainer::pt_to_px(int pt) const { return pt * 96 / 72; }
+// A page can write any length in points: worked out wide, held to what an int holds.
+int HtmlContainer::pt_to_px(int pt) const {
+    return int(std::clamp(static_cast<long long>(pt) * 96 / 72, static_cast<long long>(INT_MIN),
+                          static_cast<long long>(INT_MAX)));
+}
 int HtmlContainer::get_default_font_size() const { return 16; }
 const litehtml::tchar_t* HtmlContainer::get_default_font_name() const { return "sans-serif"; }
 

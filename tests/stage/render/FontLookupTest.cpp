@@ -74,6 +74,11 @@ protected:
     <alias name="arial" to="sans-serif" />
     <alias name="helvetica" to="arial" />
     <family name="serif"><font weight="400" style="normal">NotoSerif-Regular.ttf</font></family>
+    <alias name="times" to="serif" />
+    <family name="monospace"><font weight="400" style="normal">DroidSansMono.ttf</font></family>
+    <family name="up"><font weight="400" style="normal">../)" +
+               fs::path(dir_).filename().string() + R"(/Roboto-Regular.ttf</font></family>
+    <family name="down"><font weight="400" style="normal">sub/Roboto-Regular.ttf</font></family>
     <family lang="ja"><font weight="400" style="normal" index="0">NotoSansCJK-Regular.ttc</font></family>
     <family lang="zh-Hans">
         <font weight="400" style="normal" index=")" +
@@ -116,24 +121,43 @@ TEST_F(FontLookupTest, AFontsDirectoryDrawsTheTextAsFontconfigDoes) {
         const char* what;
         const char* xml;   // null: no fonts.xml
         std::string line;  // the one log line; empty: none
+        bool notAFont;     // the directory holds Broken.ttf, which is not a font
     };
     const std::string phone = phoneXml();
+    // The regular face listed first is not a font: the next regular one is used. The Chinese
+    // family lists the same file first (it is said once).
+    std::string broken = phone;
+    const std::string thin = "<font weight=\"100\" style=\"normal\">Roboto-Thin.ttf</font>";
+    broken.replace(broken.find(thin), thin.size(), "<font weight=\"400\" style=\"normal\">Broken.ttf</font>");
+    const std::string chinese = "<family lang=\"zh-Hans\">";
+    broken.insert(broken.find(chinese) + chinese.size(), "<font weight=\"400\">Broken.ttf</font>");
+    // A list larger than a phone's could be is not read at all.
+    std::string huge = phone;
+    huge.insert(huge.find("<familyset"), "<!-- " + std::string(2u << 20, 'x') + " -->\n");
     const std::vector<Case> cases = {
-        {"fonts.xml", phone.c_str(), ""},
-        {"no fonts.xml", nullptr, "fonts.xml not found; using the fonts in"},
+        {"fonts.xml", phone.c_str(), "", false},
+        {"no fonts.xml", nullptr, "fonts.xml not found; using the fonts in", false},
         {"cut short", "<familyset><family name=\"sans-serif\"><font weight=\"400\">Roboto-Regular.ttf",
-         "fonts.xml cannot be read (<font> does not end at line 1"},
+         "fonts.xml cannot be read (<font> does not end at line 1", false},
         {"mismatched tags", "<familyset><family name=\"sans-serif\"></font></familyset>",
-         "fonts.xml cannot be read (</font> closes <family>"},
+         "fonts.xml cannot be read (</font> closes <family>", false},
         {"not a family set", "<fonts><font>Roboto-Regular.ttf</font></fonts>",
-         "fonts.xml cannot be read (the root element is <fonts>, not <familyset>)"},
+         "fonts.xml cannot be read (the root element is <fonts>, not <familyset>)", false},
         {"names no usable file", "<familyset><family name=\"sans-serif\"><font>../x.ttf</font></family></familyset>",
-         ""},
+         "", false},
+        {"a listed face is not a font", broken.c_str(), "/Broken.ttf (face 0) is not a font that can be opened", true},
+        {"a file of the directory is not a font",
+         "<familyset><family name=\"sans-serif\"><font>../x.ttf</font></family></familyset>",
+         "/Broken.ttf (face 0) is not a font that can be opened", true},
+        {"larger than a font list may be", huge.c_str(),
+         "fonts.xml is " + std::to_string(huge.size()) + " bytes, more than the 1048576 a font list may have", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(dir_ + "/fonts.xml");
         if (c.xml) std::ofstream(dir_ + "/fonts.xml") << c.xml;
+        fs::remove(dir_ + "/Broken.ttf");
+        if (c.notAFont) std::ofstream(dir_ + "/Broken.ttf") << "not a font, only its name";
         testing::internal::CaptureStderr();
         fonts.useFontsDirectory(dir_);
         const std::vector<uint8_t> fromDir = picture();
@@ -151,18 +175,50 @@ TEST_F(FontLookupTest, AFontsDirectoryDrawsTheTextAsFontconfigDoes) {
     }
 }
 
+TEST_F(FontLookupTest, AFontFileThatIsNotAFontIsToldOnceAndDrawsNothing) {
+    const std::string file = dir_ + "/NotAFont.ttf";
+    std::ofstream(file) << "text, not a font";
+    auto& fonts = FontLibrary::instance();
+    testing::internal::CaptureStderr();
+    const int id = fonts.resolve(file);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fonts.metrics(id, 20.f).lineSkip, 0.f);
+        EXPECT_EQ(fonts.advance(id, 20.f, 'A'), 0.f);
+        EXPECT_EQ(fonts.rasterFont(id, 20), nullptr);
+    }
+    const int missing = fonts.resolve(dir_ + "/Missing.ttf");
+    EXPECT_EQ(fonts.rasterFont(missing, 20), nullptr);
+    // Once found to be no font, the file is not read again (it is not opened for each glyph).
+    fs::remove(file);
+    fs::copy_file(fonts.pathOf(fonts.resolve("sans-serif")), file);
+    EXPECT_EQ(fonts.rasterFont(id, 24), nullptr);
+    const std::vector<std::string> said = lines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find(file + " is not a font that can be opened"), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find(dir_ + "/Missing.ttf is not there"), std::string::npos) << said[1];
+}
+
 TEST_F(FontLookupTest, NamesAliasesAndLanguagesPickTheirFaces) {
     linkFonts();
+    // Every face of the first family is there and usable (the regular one is chosen), so is the
+    // serif one, and so are the files that names with a '/' reach (they are not used).
+    for (const char* name : {"Roboto-Thin.ttf", "Roboto-Italic.ttf", "NotoSerif-Regular.ttf"})
+        ASSERT_EQ(symlink(sans_.path.c_str(), (dir_ + "/" + name).c_str()), 0);
+    fs::create_directories(dir_ + "/sub");
+    ASSERT_EQ(symlink(sans_.path.c_str(), (dir_ + "/sub/Roboto-Regular.ttf").c_str()), 0);
     std::ofstream(dir_ + "/fonts.xml") << phoneXml();
     stage::FontsXmlLookup lookup(dir_);
     struct Case {
         const char* family;
         std::string path;
     };
-    // Unknown names and names whose files are missing take the first family, sans-serif.
+    // Unknown names and names whose files are missing or outside the directory take the first
+    // family, sans-serif.
     const std::vector<Case> cases = {
         {"sans-serif", dir_ + "/Roboto-Regular.ttf"},  {"Arial", dir_ + "/Roboto-Regular.ttf"},
-        {"HELVETICA", dir_ + "/Roboto-Regular.ttf"},   {"serif", dir_ + "/Roboto-Regular.ttf"},
+        {"HELVETICA", dir_ + "/Roboto-Regular.ttf"},   {"serif", dir_ + "/NotoSerif-Regular.ttf"},
+        {"Times", dir_ + "/NotoSerif-Regular.ttf"},    {"monospace", dir_ + "/Roboto-Regular.ttf"},
+        {"up", dir_ + "/Roboto-Regular.ttf"},          {"down", dir_ + "/Roboto-Regular.ttf"},
         {"Marker Felt", dir_ + "/Roboto-Regular.ttf"},
     };
     for (const auto& c : cases) EXPECT_EQ(lookup.match(c.family).path, c.path) << c.family;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,11 +59,12 @@ void writePngHeader(const std::string& path, uint32_t w, uint32_t h) {
     writeFile(path, s);
 }
 
-// A GIF whose screen is 1 x 1 but whose one frame is w x h (the picture data is a few bytes).
-std::string gifWithFrame(uint16_t w, uint16_t h) {
+// A GIF whose screen is 1 x 1 but whose one frame is w x h at (left, top) (the picture data is a
+// few bytes).
+std::string gifWithFrame(uint16_t w, uint16_t h, uint16_t left = 0, uint16_t top = 0) {
     std::string g("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
-    g += std::string("\x2c\0\0\0\0", 5);
-    for (uint16_t v : {w, h}) {
+    g += '\x2c';
+    for (uint16_t v : {left, top, w, h}) {
         g.push_back(char(v & 0xFF));
         g.push_back(char(v >> 8));
     }
@@ -336,6 +339,7 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
     writePngHeader(root + "/www/img/wide.png", 20000, 10);
     writeFile(root + "/www/img/broken.png", "not a picture at all");
     writeFile(root + "/www/img/bomb.gif", gifWithFrame(5000, 5000));
+    writeFile(root + "/www/img/far.gif", gifWithFrame(2, 2, 60000, 0));  // decoded as wide as its frame reaches
     temp_.solid("outside.png", 40, 30, {200, 0, 0, 255});
     FileUtils::getInstance().setAssetsPath(root);
     writeFile(root + "/www/p.html",
@@ -350,7 +354,7 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
                   "'></div>"
                   "<div style='height:40px'><img src='../../outside.png'></div>"
                   "<div style='height:40px; background-color:#0000ff'></div>"
-                  "<img src='img/bomb.gif'></body>");
+                  "<img src='img/bomb.gif'><img src='img/far.gif'></body>");
     WebView* w = makeView();
     w->loadURL(asset("p.html"));
     draw();
@@ -369,8 +373,14 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
         web::PageImages::probeSize(FileUtils::getInstance().getDataFromFile(root + "/www/img/bomb.gif"), gw, gh));
     EXPECT_EQ(gw, 5000);
     EXPECT_EQ(gh, 5000);
-    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/bomb.gif").string()),
-              nullptr);
+    EXPECT_TRUE(
+        web::PageImages::probeSize(FileUtils::getInstance().getDataFromFile(root + "/www/img/far.gif"), gw, gh));
+    EXPECT_EQ(gw, 60002);
+    EXPECT_EQ(gh, 2);
+    for (const char* gif : {"bomb.gif", "far.gif"})
+        EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/" + gif).string()),
+                  nullptr)
+            << gif;
     // The page's pictures leave the texture cache with it.
     EXPECT_NE(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()),
               nullptr);
@@ -409,6 +419,10 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
     for (int i = 0; i < 5000; ++i) matching += "*:not(p) * * * *{color:red}";
     matching += "</style><p>visible</p>";
     while (matching.size() < 240000) matching += "<div><div><div><div><div><p>x</p></div></div></div></div></div>";
+    // Every element a table row, nested, around 60 KB of words.
+    std::string tableRows = "<style>body *{display:table-row}</style><p>visible</p>";
+    for (int i = 0; i < 16; ++i) tableRows += "<div>";
+    while (tableRows.size() < 60000) tableRows += "words ";
     const std::vector<Case> cases = {
         {"unclosed tags", "<html><body><div><p>visible text<ul><li>one<li>two<table><tr><td>cell<td>cell", false},
         {"10 MB of nesting", nesting, true},
@@ -425,8 +439,15 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
         {"5000 backtracking rules", matching, false},
         {"huge sizes",
          "<p>visible</p><div style='width:2000000000px; height:2000000000px; margin-left:-2000000000px'>x</div>"
-         "<img width='2000000000' height='2000000000' src='none.png'><p style='font-size:100000px'>big</p>",
+         "<img width='2000000000' height='2000000000' src='none.png'><p style='font-size:100000px'>big</p>"
+         "<div style='width:30000000pt; margin-left:-2000000000pt'>x</div>",
          false},
+        {"the root a table row", "<style>html{display:table-row}</style>visible", false},
+        {"the root a table cell", "<style>:root{display:TABLE-CELL !important}</style>visible", false},
+        {"the root's own style a table row", "<html style='display:table-row'>visible", false},
+        {"table display split by comments", "<style>*{dis/**/play:table/* x */-cell}</style>visible", false},
+        {"the root a table row in a media rule", "<style>@media screen{html{display:table-row}}</style>visible", false},
+        {"table rows nested 16 deep around 60 KB of words", tableRows, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,7 +459,19 @@ TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
         EXPECT_LE(report.tableCells, web::HtmlLimits().maxTableCells);
 
         WebView* w = makeView();
+        testing::internal::CaptureStderr();
         w->loadHTMLString(c.html, asset("hostile.html"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        // What the bounds changed is said in one line that names the page.
+        const std::string changed = web::describeBounds(report);
+        if (changed.empty()) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(asset("hostile.html") + " is shown within the page bounds: " + changed),
+                      std::string::npos)
+                << said;
+        }
         EXPECT_EQ(w->getPageState(), State::SHOWN);
         draw();
         EXPECT_GT(ink(96, 69, 704, 410), 30);  // the visible text
@@ -588,6 +621,15 @@ TEST(CssBoundsTest, RulesAreKeptWhileTheirMatchingFitsThePagesBudget) {
     web::CssBounder many(1000, limits);
     EXPECT_EQ(many.bound("a{} b{} c{} d{} e{} f{}"), "a{}b{}c{}d{}e{}");
 
+    // @media and @supports keep the rules inside them four deep; deeper ones go.
+    web::CssBounder nested(10);
+    EXPECT_EQ(nested.bound("@media a{@supports b{@media c{@media d{p{x:y}}}}}"),
+              "@media a{@supports b{@media c{@media d{p{x:y}}}}}");
+    EXPECT_EQ(nested.report().droppedRules, 0u);
+    EXPECT_EQ(nested.bound("@media a{@supports b{@media c{@media d{@media e{p{x:y}}}}}}"),
+              "@media a{@supports b{@media c{@media d{}}}}");
+    EXPECT_EQ(nested.report().droppedRules, 1u);
+
     // Through the page filter the element count is the document's, style sheets anywhere in it.
     // A general sibling combinator scans the earlier siblings: as many as the page has elements.
     std::string page = "<style>p{color:red} *:not(p) * * * *{color:blue} q ~ p{color:green}</style>";
@@ -596,6 +638,95 @@ TEST(CssBoundsTest, RulesAreKeptWhileTheirMatchingFitsThePagesBudget) {
     const std::string out = web::boundHtml(page, web::HtmlLimits(), &report);
     EXPECT_EQ(out.substr(0, 27), "<style>p{color:red}</style>");
     EXPECT_EQ(report.droppedRules, 2u);
+}
+
+TEST_F(WebViewTest, LengthsInPointsBecomePixelsWithinAnInt) {
+    web::PageImages images;
+    web::HtmlContainer container(images, asset("p.html"));
+    struct Case {
+        int pt, px;
+    };
+    const std::vector<Case> cases = {
+        {72, 96},           {-72, -96},         {3, 4}, {30000000, 40000000}, {-30000000, -40000000},
+        {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(container.pt_to_px(c.pt), c.px) << c.pt;
+}
+
+TEST(CssBoundsTest, ThePagesOwnStylesMakeNoTableParts) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const std::vector<Case> cases = {
+        {"color: red; display: table-row", "color: red; display:block"},
+        {"display:TABLE-CELL !important", "display:inline-block !important"},
+        {"display: inline-table", "display:inline-block"},
+        {"display:table-column-group;x:y", "display:none;x:y"},
+        {"display: table", "display:block"},
+        {"DISPLAY : table-header-group;", "DISPLAY :block;"},
+        {"dis/**/play:table/* c */-caption", "display:block"},
+        {"content: 'display:table'; display: inline", "content: 'display:table'; display: inline"},
+        {"border-collapse: collapse; table-layout: fixed", "border-collapse: collapse; table-layout: fixed"},
+        {"display: block /* a table */", "display: block "},
+        {"margin: 0", "margin: 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::withoutTableDisplay(c.in), c.out) << c.in;
+
+    // In the style sheets' rules, inside @media too, and in style attributes.
+    web::CssBounder bounder(10);
+    EXPECT_EQ(bounder.bound("html{display:table-row} @media screen{td, p{display:table-cell}} table{color:red}"),
+              "html{display:block}@media screen{td, p{display:inline-block}}table{color:red}");
+    web::HtmlBoundsReport report;
+    EXPECT_EQ(web::boundHtml("<style>body *{display:table-row}</style><div style='display:table-row; color:red'>x",
+                             web::HtmlLimits(), &report),
+              "<style>body *{display:block}</style><div style=\"display:block; color:red\">x</div>");
+    EXPECT_EQ(web::describeBounds(report), "2 table displays of its styles laid out as flow");
+    report.truncated = true;
+    report.droppedTags = 3;
+    report.droppedRules = 1;
+    EXPECT_EQ(web::describeBounds(report),
+              "cut short, 3 tags left out, 1 style rules left out, 2 table displays of its styles laid out as flow");
+    EXPECT_EQ(web::describeBounds(web::HtmlBoundsReport()), "");
+}
+
+TEST_F(WebViewTest, BoxesNestedPastTheFlowDepthAreLaidOutAsPlainFlow) {
+    // Two boxes of 300 x 100, side by side while they float or sit in a line (100 high), the one
+    // below the other once held to plain flow (200 high). Held only below the flow depth, whatever
+    // the page's styles say, !important included.
+    struct Case {
+        const char* what;
+        std::string css;
+        std::string boxes;
+        int depth;
+        float height;
+    };
+    const std::string box = "<div class=b></div>";
+    const std::string sized = "width:300px; height:100px";
+    const int deep = int(web::HtmlLimits().flowDepth);
+    const std::vector<Case> cases = {
+        {"inline blocks", ".b{display:inline-block; " + sized + "}", box + box, 0, 100.f},
+        {"inline blocks, nested", ".b{display:inline-block; " + sized + "}", box + box, deep, 200.f},
+        {"inline blocks, nested, !important", ".b{display:inline-block !important; " + sized + "}", box + box, deep,
+         200.f},
+        {"floats", ".b{float:left; " + sized + "}", box + box, 0, 100.f},
+        {"floats in floats, nested", "div{float:left} .b{" + sized + "}", box + box, deep, 200.f},
+        {"floats, nested, !important", ".b{float:left !important; " + sized + "}", box + box, deep, 200.f},
+        {"floats, nested, in their own style", ".b{" + sized + "}",
+         "<div class=b style='float:left'></div><div class=b style='float:left'></div>", deep, 200.f},
+        {"placed boxes", ".b{position:absolute; " + sized + "}", box + box, 0, 100.f},  // one over the other
+        {"placed boxes, nested", ".b{position:absolute; " + sized + "}", box + box, deep, 200.f},
+        {"placed boxes, nested, !important", ".b{position:absolute !important; " + sized + "}", box + box, deep, 200.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string html = "<style>" + c.css + "</style><body style='margin:0'>";
+        for (int i = 0; i < c.depth; ++i) html += "<div>";
+        html += c.boxes;
+        web::HtmlPage page(html, asset("boxes.html"));
+        ASSERT_TRUE(page.layout(608, 341));
+        EXPECT_NEAR(page.contentHeight(), c.height, 4.f);
+    }
 }
 
 using testtls::Certificates;

@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
-#include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/system/Log.h"
 #include "stage/render/Font.h"
 
@@ -36,22 +36,25 @@ bool fontFileName(const std::string& name) {
     return ext == ".ttf" || ext == ".ttc" || ext == ".otf";
 }
 
-// What a face shows, found by opening it.
-struct Coverage {
-    bool opened = false, latin = false, chinese = false, emoji = false;
-};
+// A phone's fonts.xml is some tens of KB (one family for each script it has fonts for); the
+// reader keeps the whole text and a tree of it in memory, so a larger file is not read at all.
+constexpr long long kMaxXmlBytes = 1LL << 20;
 
-Coverage coverage(const std::string& path, long index) {
-    Coverage c;
-    if (!(TTF_WasInit() || TTF_Init() == 0)) return c;
-    auto* font = static_cast<TTF_Font*>(FontLibrary::openFontFile(path, 16, index, 72));
-    if (!font) return c;
-    c.opened = true;
-    c.latin = TTF_GlyphIsProvided32(font, 'A') != 0;
-    c.chinese = c.latin && TTF_GlyphIsProvided32(font, kCjkProbe) != 0;
-    c.emoji = TTF_GlyphIsProvided32(font, kEmojiProbe) != 0;
-    TTF_CloseFont(font);
-    return c;
+// The text of a file of at most `limit` bytes; false when it cannot be read or is longer.
+bool readBounded(const std::string& path, long long limit, std::string& text, long long& size) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(size_t(limit) + 1, '\0');
+    in.read(text.data(), std::streamsize(limit) + 1);
+    size = in.gcount();
+    text.resize(size_t(size));
+    if (size > limit) {
+        std::error_code ec;
+        const auto whole = std::filesystem::file_size(path, ec);
+        if (!ec) size = std::max(size, static_cast<long long>(whole));
+        return false;
+    }
+    return !in.bad();
 }
 
 // A small reader of the XML that fonts.xml is written in: elements, attributes, text, comments,
@@ -282,13 +285,45 @@ FontsXmlLookup::FontsXmlLookup(const std::string& fontsDir, const std::string& x
         logDebug("fonts", "%s not found; using the fonts in %s as they are", xml.c_str(), dir_.c_str());
         return;
     }
-    std::string error;
-    if (!parse(FileUtils::getInstance().getStringFromFile(xml), families_, aliases_, error)) {
+    std::string text, error;
+    long long size = 0;
+    if (!readBounded(xml, kMaxXmlBytes, text, size)) {
+        if (size > kMaxXmlBytes)
+            logDebug("fonts",
+                     "%s is %lld bytes, more than the %lld a font list may have; using the fonts in %s as they are",
+                     xml.c_str(), size, kMaxXmlBytes, dir_.c_str());
+        else
+            logDebug("fonts", "%s cannot be read; using the fonts in %s as they are", xml.c_str(), dir_.c_str());
+        return;
+    }
+    if (!parse(text, families_, aliases_, error)) {
         families_.clear();
         aliases_.clear();
         logDebug("fonts", "%s cannot be read (%s); using the fonts in %s as they are", xml.c_str(), error.c_str(),
                  dir_.c_str());
     }
+}
+
+FontsXmlLookup::Coverage FontsXmlLookup::coverage(const std::string& path, long index) {
+    const auto key = std::make_pair(path, index);
+    if (auto it = covered_.find(key); it != covered_.end()) return it->second;
+    Coverage c;
+    if (!(TTF_WasInit() || TTF_Init() == 0)) return c;
+    std::error_code ec;
+    if (auto* font = static_cast<TTF_Font*>(FontLibrary::openFontFile(path, 16, index, 72))) {
+        c.opened = true;
+        c.latin = TTF_GlyphIsProvided32(font, 'A') != 0;
+        c.chinese = c.latin && TTF_GlyphIsProvided32(font, kCjkProbe) != 0;
+        c.emoji = TTF_GlyphIsProvided32(font, kEmojiProbe) != 0;
+        TTF_CloseFont(font);
+    } else if (std::filesystem::exists(path, ec)) {  // a face listed but not installed says nothing
+        logDebug("fonts", "%s (face %ld) is not a font that can be opened (%s); left out", path.c_str(), index,
+                 TTF_GetError());
+    }
+    // One entry for each file of the directory and face of fonts.xml: both are bounded by what
+    // was read.
+    covered_.emplace(key, c);
+    return c;
 }
 
 FontFace FontsXmlLookup::usable(const Family& family, bool chinese, bool emoji) {

@@ -13,8 +13,12 @@
 // ("sans-serif" comes first on a phone); the Chinese face is the "zh-Hans" family's, the emoji
 // face the "und-Zsye" family's. When the file is missing or is not well-formed, or it names no
 // usable face, the faces come from the font files the directory holds (one log line when the file
-// itself cannot be used). Each face found is opened once to check that it shows what it is for.
+// itself cannot be used, or is larger than a font list can be). Each face found is opened once to
+// check that it shows what it is for; a file there that is not a font is left out with one line.
+// Only files of the directory itself are used: a name with a '/' in fonts.xml is not.
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "stage/render/fonts/FontLookup.h"
@@ -49,6 +53,11 @@ public:
                       std::map<std::string, std::string>& aliases, std::string& error);
 
 private:
+    // What a face shows, found by opening it (once: the answer is kept).
+    struct Coverage {
+        bool opened = false, latin = false, chinese = false, emoji = false;
+    };
+    Coverage coverage(const std::string& path, long index);
     struct Scanned {
         FontFace face;
         bool latin = false;
@@ -62,6 +71,7 @@ private:
     std::map<std::string, std::string> aliases_;
     bool scanned_ = false;
     std::vector<Scanned> files_;  // the directory's own fonts, by file name
+    std::map<std::pair<std::string, long>, Coverage> covered_;
 };
 
 }  // namespace stage
