@@ -89,7 +89,8 @@ TEST_F(ZipAssetsRun, ADamagedZipIsToldInOneLineAndTheAppRunsOn) {
         {"without strings.plist", zipOf("no-plist", {}, "strings.plist"),
          "strings.plist not found; the text table is empty"},
         {"cut short", cut, "is not a readable zip archive"},
-        {"2 GB declared", big, "ball.png declares 2147483648 bytes"},
+        // The picture's loader refuses it by its size before the archive is asked for it.
+        {"2 GB declared", big, "ball.png: 2147483648 bytes, more than the 33554432 a picture file may have"},
         {"hostile names", hostile, "2 entries with names that could lead outside the archive were left out"},
     };
     for (const auto& c : cases) {
