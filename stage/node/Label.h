@@ -27,10 +27,11 @@ public:
     const char* kind() const override { return "label"; }
     void describe(ValueFields& out) const override;  // "text"
 
-    // The longest text a label keeps: far more than any screen shows, and at some 60 bytes a
-    // character for its layout and drawing, a label stays within a few megabytes. A longer text
-    // is cut there, between two characters, told once per label in one log line.
-    static constexpr size_t kMaxTextBytes = 64 * 1024;
+    // The longest text a label keeps: far more than any screen shows (a list card may show a
+    // feedback of tens of thousands of characters), and at some 60 bytes a character for its
+    // layout and drawing, a label stays within about 15 MB. A longer text is cut there, between
+    // two characters, told once per label in one log line.
+    static constexpr size_t kMaxTextBytes = 256 * 1024;
 
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
