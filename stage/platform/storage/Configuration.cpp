@@ -56,6 +56,7 @@ bool Configuration::loadConfigFile(const std::string& nameOrPath) {
         if (node && plist_get_node_type(node) == PLIST_STRING) {
             uint64_t len = 0;
             const char* text = plist_get_string_ptr(node, &len);
+            // A few bytes past the limit, to see where the character at the limit begins.
             std::string value(text ? text : "", static_cast<size_t>(std::min<uint64_t>(len, kMaxTextBytes + 4)));
             if (len > kMaxTextBytes) {
                 value.resize(utf8CutLength(value, kMaxTextBytes));
