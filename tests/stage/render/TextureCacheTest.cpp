@@ -350,8 +350,8 @@ TEST_F(TextureCacheThreaded, LargeWindowsGetTheLargeVariantAtTheDesignSize) {
 // before anything is decoded.
 TEST_F(TextureCacheTest, PicturesThatMayNotOrCannotBeDecodedAreToldInOneLine) {
     auto pixel = [](uint32_t x, uint32_t y) { return uint8_t((x * 7 + y * 3) & 0xFF); };
-    // 200 x 40 RGB, in eight IDAT chunks of five rows: a file cut after its third chunk ends
-    // where a chunk ends.
+    // 200 x 40 RGB, its pixel data in eight IDAT chunks: a file cut after its third one ends
+    // where a chunk ends, with no checksum to catch it.
     std::string good = "\x89PNG\r\n\x1a\n" + testpng::chunk("IHDR", testpng::be32(200) + testpng::be32(40) +
                                                                         std::string("\x08\x02\0\0\0", 5));
     {
