@@ -5,7 +5,7 @@ packages=(
   g++ cmake pkg-config make clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev
   libfontconfig-dev fonts-wqy-microhei fonts-noto-color-emoji
-  libsqlite3-dev libcurl4-openssl-dev libplist-dev libzip-dev
+  libsqlite3-dev libcurl4-openssl-dev libplist-dev libzip-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   libcpp-httplib-dev openssl

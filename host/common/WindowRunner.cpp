@@ -1,13 +1,13 @@
 #include "host/common/WindowRunner.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "host/common/Utf8.h"
 #include "host/common/WindowClipboard.h"
@@ -17,6 +17,7 @@
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
+#include "stage/render/Texture2D.h"
 #include "stage/render/sdl/WindowPresenter.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/storage/FileUtils.h"
@@ -301,8 +302,12 @@ void WindowRunner::toggleFullscreen() {
 
 void WindowRunner::setWindowIcon() {
     // The app's picture: the first letter of its name on a red tile.
+    // Decoded as every picture of the assets is (its size checked first; from a zip too).
     const std::string path = stage::FileUtils::getInstance().fullPathForFilename("title_1.png");
-    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!stage::decodeImageFile(path, w, h, rgba)) return;
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
     }

@@ -59,6 +59,15 @@ size_t utf8PrefixBytes(const std::string& s, size_t codepoints) {
     return i;
 }
 
+size_t utf8CutLength(const std::string& s, size_t maxBytes) {
+    if (s.size() <= maxBytes) return s.size();
+    size_t n = maxBytes;
+    // Back over continuation bytes to the start of the character that would be cut (at most
+    // three: a longer run is broken text, cut anywhere).
+    for (size_t back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80; ++back) --n;
+    return (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80 ? maxBytes : n;
+}
+
 std::string utf8Repair(const std::string& s) {
     size_t i = 0;
     // Most text is valid: copy it as it is.

@@ -17,6 +17,9 @@ std::vector<uint32_t> utf8Decode(const std::string& s);
 size_t utf8Length(const std::string& s);
 // Byte length of the first `codepoints` code points.
 size_t utf8PrefixBytes(const std::string& s, size_t codepoints);
+// The longest prefix of at most maxBytes bytes that ends between two characters (a text cut to a
+// size keeps no half character).
+size_t utf8CutLength(const std::string& s, size_t maxBytes);
 // Appends one code point; a surrogate half or a value beyond U+10FFFF appends U+FFFD.
 void utf8Append(std::string& out, uint32_t cp);
 // The text with each broken byte replaced by U+FFFD (what utf8Decode reads it as); valid UTF-8

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/base/Utf8.h"
+#include "stage/platform/system/Log.h"
 #include "stage/render/Font.h"
 
 namespace stage {
@@ -15,7 +17,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
                                    TextHAlignment h, TextVAlignment v) {
     Label* l = create();
     if (!l) return nullptr;
-    l->text_ = text;
+    l->keepText(text);
     l->fontName_ = font;
     l->fontSize_ = size;
     l->dimensions_ = dimensions;
@@ -33,10 +35,20 @@ bool Label::init() {
 
 void Label::describe(ValueFields& out) const { out.emplace_back("text", Value(text_)); }
 
+bool Label::keepText(const std::string& text) {
+    const size_t keep = utf8CutLength(text, kMaxTextBytes);
+    if (keep == text_.size() && text.compare(0, keep, text_) == 0) return false;
+    text_.assign(text, 0, keep);
+    if (keep < text.size() && !toldCut_) {
+        toldCut_ = true;
+        logDebug("label", "a text of %zu bytes was cut to its first %zu bytes (it begins \"%s\")", text.size(), keep,
+                 text_.substr(0, utf8CutLength(text_, 40)).c_str());
+    }
+    return true;
+}
+
 void Label::setString(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
-    markDirty();
+    if (keepText(text)) markDirty();
 }
 
 void Label::setSystemFontSize(float size) {

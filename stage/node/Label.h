@@ -27,6 +27,12 @@ public:
     const char* kind() const override { return "label"; }
     void describe(ValueFields& out) const override;  // "text"
 
+    // The longest text a label keeps: far more than any screen shows (a list card may show a
+    // feedback of tens of thousands of characters), and at some 60 bytes a character for its
+    // layout and drawing, a label stays within about 15 MB. A longer text is cut there, between
+    // two characters, told once per label in one log line.
+    static constexpr size_t kMaxTextBytes = 256 * 1024;
+
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     void setSystemFontSize(float size);
@@ -74,6 +80,8 @@ protected:
     Label();
     void relayout() const;
     void markDirty();
+    // Keeps text (cut to kMaxTextBytes); false when it is the text already kept.
+    bool keepText(const std::string& text);
 
     std::string text_;
     std::string fontName_ = "Arial";
@@ -84,6 +92,7 @@ protected:
     Color4B textColor_ = Color4B(255, 255, 255, 255);
     bool singleLine_ = false;
     bool ellipsis_ = false;
+    bool toldCut_ = false;
 
     mutable bool dirty_ = true;
     mutable int fontId_ = -1;

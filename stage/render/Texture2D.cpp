@@ -3,11 +3,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "stage/base/RefPtr.h"
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/Log.h"
+#include "stage/render/PictureHeader.h"
+#include "stage/render/PngDecode.h"
 #include "stage/render/Renderer.h"
 
 namespace stage {
@@ -28,21 +33,29 @@ void initImageLoaders() {
 std::mutex g_decodeMutex;
 }  // namespace
 
-bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::vector<uint8_t>& rgba) {
-    width = height = 0;
-    rgba.clear();
-    if (fullPath.empty()) return false;
+namespace {
+
+// One line for a picture that is not drawn, naming its file.
+void refuse(const std::string& fullPath, const std::string& why) {
+    logDebug("picture", "%s: %s; not drawn", fullPath.c_str(), why.c_str());
+}
+
+// Every other format, through SDL_image, from the file in memory.
+bool decodeWithSdl(const std::vector<unsigned char>& file, const std::string& fullPath, int& width, int& height,
+                   std::vector<uint8_t>& rgba, std::string& error) {
     initImageLoaders();
     std::lock_guard<std::mutex> lock(g_decodeMutex);
-    SDL_RWops* stream = FileUtils::getInstance().openStream(fullPath);
-    if (!stream) return false;
-    // The name's extension helps the one format without a signature (TGA).
+    SDL_RWops* stream = SDL_RWFromConstMem(file.data(), int(file.size()));
+    if (!stream) {
+        error = SDL_GetError();
+        return false;
+    }
     const size_t dot = fullPath.rfind('.');
     const std::string type = dot == std::string::npos ? std::string() : fullPath.substr(dot + 1);
     SDL_Surface* loaded = IMG_LoadTyped_RW(stream, 1, type.c_str());
-    if (!loaded) return false;
-    SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    SDL_Surface* conv = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (!conv) error = IMG_GetError();
+    if (loaded) SDL_FreeSurface(loaded);
     if (!conv) return false;
     bool ok = conv->w > 0 && conv->h > 0;
     if (ok) {
@@ -55,9 +68,53 @@ bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::
             std::copy(row, row + size_t(width) * 4, rgba.begin() + ptrdiff_t(size_t(y) * width * 4));
         }
         SDL_UnlockSurface(conv);
+    } else {
+        error = "no pixels";
     }
     SDL_FreeSurface(conv);
     return ok;
+}
+
+}  // namespace
+
+bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::vector<uint8_t>& rgba) {
+    width = height = 0;
+    rgba.clear();
+    if (fullPath.empty()) return false;
+    const FileUtils& files = FileUtils::getInstance();
+    const long long bytes = files.fileSize(fullPath);
+    if (bytes < 0) {
+        refuse(fullPath, "no such file");
+        return false;
+    }
+    if (bytes > PictureLimits::kMaxFileBytes) {
+        refuse(fullPath, std::to_string(bytes) + " bytes, more than the " +
+                             std::to_string(PictureLimits::kMaxFileBytes) + " a picture file may have");
+        return false;
+    }
+    const std::vector<unsigned char> file = files.getDataFromFile(fullPath);
+    if (file.empty()) {
+        refuse(fullPath, bytes == 0 ? "an empty file" : "it cannot be read");
+        return false;
+    }
+    // The decoder allocates what the header asks for: its size is checked first.
+    int w = 0, h = 0;
+    const std::string refusal = pictureRefusal(file, w, h);
+    if (!refusal.empty()) {
+        refuse(fullPath, refusal);
+        return false;
+    }
+    std::string error;
+    const bool png = file[0] == 0x89 && file[1] == 'P';
+    const bool ok = png ? decodePng(file.data(), file.size(), width, height, rgba, error)
+                        : decodeWithSdl(file, fullPath, width, height, rgba, error);
+    if (!ok || width > w || height > h) {
+        refuse(fullPath, ok ? "its pixels are larger than its header says" : "damaged (" + error + ")");
+        width = height = 0;
+        rgba.clear();
+        return false;
+    }
+    return true;
 }
 
 Texture2D* Texture2D::createWithRGBA(int width, int height, std::vector<uint8_t> rgba, const std::string& path,

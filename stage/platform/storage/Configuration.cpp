@@ -4,10 +4,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "stage/base/Utf8.h"
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/storage/PlistDepth.h"
 
 namespace stage {
 
@@ -24,6 +28,13 @@ bool Configuration::loadConfigFile(const std::string& nameOrPath) {
         return false;
     }
     const std::vector<unsigned char> data = files.getDataFromFile(path);
+    if (!plistNestsWithin(data, kMaxNesting)) {
+        std::fprintf(stderr,
+                     "configuration: %s nests deeper than %zu levels or is a damaged property list; the text table is "
+                     "empty\n",
+                     path.c_str(), kMaxNesting);
+        return false;
+    }
     plist_t root = nullptr;
     if (!data.empty())
         plist_from_memory(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()), &root);
@@ -33,6 +44,8 @@ bool Configuration::loadConfigFile(const std::string& nameOrPath) {
                      path.c_str());
         return false;
     }
+    size_t cut = 0;
+    std::string firstCut;
     plist_dict_iter it = nullptr;
     plist_dict_new_iter(root, &it);
     while (it) {
@@ -43,12 +56,21 @@ bool Configuration::loadConfigFile(const std::string& nameOrPath) {
         if (node && plist_get_node_type(node) == PLIST_STRING) {
             uint64_t len = 0;
             const char* text = plist_get_string_ptr(node, &len);
-            values_[key] = Value(std::string(text ? text : "", static_cast<size_t>(len)));
+            // A few bytes past the limit, to see where the character at the limit begins.
+            std::string value(text ? text : "", static_cast<size_t>(std::min<uint64_t>(len, kMaxTextBytes + 4)));
+            if (len > kMaxTextBytes) {
+                value.resize(utf8CutLength(value, kMaxTextBytes));
+                if (cut++ == 0) firstCut = key;
+            }
+            values_[key] = Value(std::move(value));
         }
         std::free(key);
     }
     std::free(it);
     plist_free(root);
+    if (cut)
+        std::fprintf(stderr, "configuration: %s: %zu texts longer than %zu bytes were cut to that (first: %s)\n",
+                     path.c_str(), cut, kMaxTextBytes, firstCut.c_str());
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stage/base/RefPtr.h"
+#include "stage/render/PictureHeader.h"
 
 namespace stage {
 
@@ -24,9 +25,10 @@ namespace web {
 
 class PageImages {
 public:
-    static constexpr int kMaxSide = 8192;
-    static constexpr long long kMaxPixels = 4096LL * 4096LL;
-    static constexpr long long kMaxFileBytes = 32LL << 20;
+    // Those of every picture decoded (PictureHeader).
+    static constexpr int kMaxSide = PictureLimits::kMaxSide;
+    static constexpr long long kMaxPixels = PictureLimits::kMaxPixels;
+    static constexpr long long kMaxFileBytes = PictureLimits::kMaxFileBytes;
     static constexpr long long kMaxPagePixels = 4096LL * 4096LL;  // all of a page's pictures
     static constexpr size_t kMaxPictures = 256;
 
@@ -43,8 +45,7 @@ public:
     bool takeArrivals();
     size_t pendingCount() const;
 
-    // Width and height from a PNG, GIF, JPEG, BMP or WebP file's header (a GIF: the largest of its
-    // screen and its frames); false when unknown.
+    // Width and height from a picture file's header (probePictureSize); false when unknown.
     static bool probeSize(const std::vector<unsigned char>& file, int& width, int& height);
 
 private:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/app/display/TavrelRun.h"
+#include "tests/support/TestPng.h"
 #include "tests/support/TestZip.h"
 
 namespace {
@@ -80,6 +81,24 @@ TEST_F(ZipAssetsRun, ADamagedZipIsToldInOneLineAndTheAppRunsOn) {
     const std::string big = zipOf("big");
     ASSERT_TRUE(testzip::declareSize(big, "ball.png", 0x80000000u));
     const std::string hostile = zipOf("hostile", {{"../ball.png", "x"}, {"/etc/ball.png", "x"}});
+    // Files that would crash or exhaust a reader that trusts them: a picture whose header asks
+    // for 3.6 GB, a picture cut short, a text table nesting 200,000 levels, a text of 1 MB.
+    const std::string ball = testzip::readAll(std::string(TAVREL_ASSETS_DIR) + "/ball.png");
+    const std::string hugeBall =
+        zipOf("huge-ball",
+              {{"ball.png",
+                testpng::file(30000, 30000, 8, 6, testpng::rows(2, 120000, [](uint32_t, uint32_t) { return 7; }))}},
+              "ball.png");
+    const std::string cutBall = zipOf("cut-ball", {{"ball.png", ball.substr(0, ball.size() / 2)}}, "ball.png");
+    std::string deep = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>loading</key>";
+    for (int i = 0; i < 200000; ++i) deep += "<array>";
+    for (int i = 0; i < 200000; ++i) deep += "</array>";
+    const std::string deepTable = zipOf("deep-table", {{"strings.plist", deep + "</dict></plist>"}}, "strings.plist");
+    std::string table = testzip::readAll(std::string(TAVREL_ASSETS_DIR) + "/strings.plist");
+    const size_t loading = table.find("<key>loading</key>");
+    ASSERT_NE(loading, std::string::npos);
+    table.insert(table.find("<string>", loading) + 8, std::string(1 << 20, 'L'));
+    const std::string longText = zipOf("long-text", {{"strings.plist", table}}, "strings.plist");
     struct Case {
         const char* what;
         std::string zip;
@@ -89,8 +108,13 @@ TEST_F(ZipAssetsRun, ADamagedZipIsToldInOneLineAndTheAppRunsOn) {
         {"without strings.plist", zipOf("no-plist", {}, "strings.plist"),
          "strings.plist not found; the text table is empty"},
         {"cut short", cut, "is not a readable zip archive"},
-        {"2 GB declared", big, "ball.png declares 2147483648 bytes"},
+        // The picture's loader refuses it by its size before the archive is asked for it.
+        {"2 GB declared", big, "ball.png: 2147483648 bytes, more than the 33554432 a picture file may have"},
         {"hostile names", hostile, "2 entries with names that could lead outside the archive were left out"},
+        {"a 30000 x 30000 picture", hugeBall, "ball.png: 30000 x 30000 pixels, more than a picture may have"},
+        {"a picture cut short", cutBall, "ball.png: damaged ("},
+        {"a text table 200,000 deep", deepTable, "strings.plist nests deeper than 64 levels"},
+        {"a text of 1 MB", longText, "strings.plist: 1 texts longer than 65536 bytes were cut"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

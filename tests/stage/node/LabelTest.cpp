@@ -299,6 +299,13 @@ TEST_F(LabelTest, Utf8HelpersCountCodePointsAndNeverSplitASequence) {
     EXPECT_EQ(utf8PrefixBytes(s, 2), 4u);
     EXPECT_EQ(utf8PrefixBytes(s, 3), 8u);
     EXPECT_EQ(utf8PrefixBytes(s, 99), s.size());
+    // A cut to a size backs up to the start of the character it would split.
+    const size_t cuts[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 4}, {5, 4}, {7, 4}, {8, 8}, {9, 9}, {50, 9}};
+    for (const auto& c : cuts) EXPECT_EQ(utf8CutLength(s, c[0]), c[1]) << c[0];
+    EXPECT_EQ(utf8CutLength("ab\x80\x80\x80\x80"
+                            "cd",
+                            5),
+              5u);  // broken text: cut where asked
     EXPECT_EQ(utf8Decode(s), (std::vector<uint32_t>{'a', 0x4E2D, 0x1F600, 'z'}));
     // Broken input: a cut sequence and a stray continuation byte each become one U+FFFD.
     EXPECT_EQ(utf8Decode("\xE4\xB8"), (std::vector<uint32_t>{0xFFFD, 0xFFFD}));
@@ -335,6 +342,30 @@ TEST_F(LabelTest, Utf8HelpersCountCodePointsAndNeverSplitASequence) {
 }  // namespace
 
 namespace {
+
+// A text far longer than any screen shows is cut to the label's limit, between two characters,
+// told once in one line; setting it again changes nothing. What the label holds stays bounded.
+TEST_F(LabelTest, AVeryLongTextIsCutOnceWithOneLine) {
+    std::string chinese;
+    while (chinese.size() < 3 * Label::kMaxTextBytes) chinese += "\xE4\xB8\xAD";  // 中
+    // The limit falls on the third byte of a character.
+    const std::string longText = std::string((Label::kMaxTextBytes + 1) % 3, 'x') + chinese;
+    testing::internal::CaptureStderr();
+    Label* l = Label::createWithSystemFont(longText, "Arial", 20);
+    l->setString(longText);
+    l->setString(longText + "more");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("was cut to its first"), std::string::npos) << err;
+    EXPECT_EQ(l->getString().size(), Label::kMaxTextBytes - 2);
+    EXPECT_EQ(utf8Repair(l->getString()), l->getString());
+    EXPECT_EQ(longText.compare(0, l->getString().size(), l->getString()), 0);
+    EXPECT_EQ(l->getGlyphs().size(), utf8Length(l->getString()));
+    EXPECT_LT(l->stateBytes(), size_t(4) << 20);
+    // A short text is kept whole.
+    l->setString("short");
+    EXPECT_EQ(l->getString(), "short");
+}
 
 // Spaces take room wherever a line does not wrap at them; a single-line label shows line breaks
 // as spaces (its text keeps them); a label of fixed height with an ellipsis shows the lines that

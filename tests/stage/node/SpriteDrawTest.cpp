@@ -115,10 +115,15 @@ TEST_F(SpriteDrawTest, ContentSizeIsThePictureAndMissingFilesDrawNothing) {
 TEST_F(SpriteDrawTest, ColourAndOpacityTintThePictureAndOpacityCascades) {
     renderer_->setClearColor(Color4B(0, 0, 255, 255));
     std::string white = pictures_.solid("white.png", 20, 20, {255, 255, 255, 255});
-    Sprite* tinted = Sprite::create(white);
-    tinted->setPosition(50, 50);
-    tinted->setColor(Color3B(255, 128, 0));
-    scene_->addChild(tinted);
+    // An opaque picture, tinted in each channel alone too: a tint that leaves a channel at 255
+    // still tints the others.
+    const std::vector<Color3B> tints = {{255, 128, 0}, {255, 255, 100}, {255, 90, 255}, {70, 255, 255}};
+    for (size_t i = 0; i < tints.size(); ++i) {
+        Sprite* tinted = Sprite::create(white);
+        tinted->setPosition(50, 100 + 40 * float(i));
+        tinted->setColor(tints[i]);
+        scene_->addChild(tinted);
+    }
     Sprite* faded = Sprite::create(white);
     faded->setPosition(100, 50);
     faded->setOpacity(128);  // half white over blue
@@ -131,7 +136,10 @@ TEST_F(SpriteDrawTest, ColourAndOpacityTintThePictureAndOpacityCascades) {
     child->setOpacity(128);  // a quarter white over blue
     parent->addChild(child);
     draw();
-    EXPECT_TRUE(near(at(50, 50), 255, 128, 0)) << at(50, 50);
+    for (size_t i = 0; i < tints.size(); ++i) {
+        const float y = 100 + 40 * float(i);
+        EXPECT_TRUE(near(at(50, y), tints[i].r, tints[i].g, tints[i].b)) << i << ": " << at(50, y);
+    }
     EXPECT_TRUE(near(at(100, 50), 128, 128, 255)) << at(100, 50);
     EXPECT_TRUE(near(at(150, 50), 64, 64, 255, 4)) << at(150, 50);
 }

@@ -151,6 +151,19 @@ TEST_F(AssetSourceTest, DamagedAndHostileArchivesAreToldOnceAndNothingOutsideIsR
          {"/x", "x"},
          "1 entries with names that could lead outside the archive were left out (first: /x)",
          true},
+        // Stored, so that the byte changed is the entry's own data: only its checksum tells.
+        {"a data byte changed",
+         {{"data.txt", "the entry's data, read to its end"}},
+         [](const std::string& z) {
+             std::string bytes = testzip::readAll(z);
+             const size_t at = bytes.find("read to its end");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at] = 'R';
+             std::ofstream(z, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         {"data.txt"},
+         "data.txt cannot be read: the archive is damaged",
+         true},
         {"2 GB declared",
          {{"big.bin", std::string(64, 'b')}},
          [](const std::string& z) { ASSERT_TRUE(testzip::declareSize(z, "big.bin", 0x80000000u)); },

@@ -1,5 +1,8 @@
 // The texture cache: synchronous loads, and asynchronous loads decoded on the loader thread with
 // exactly one completion per request on the main thread, broken and missing files included.
+#include <SDL_image.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +16,8 @@
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
+#include "tests/support/TestPng.h"
+#include "tests/support/TestZip.h"
 
 using namespace stage;
 
@@ -336,6 +341,158 @@ TEST_F(TextureCacheThreaded, LargeWindowsGetTheLargeVariantAtTheDesignSize) {
 
     cache().setPictureScale(1.f);
     FileUtils::getInstance().setAssetsPath(before);
+}
+
+// A picture that may not or cannot be decoded (a header asking for more pixels than a picture may
+// have, a damaged or cut-short file, not a picture at all, a missing file) gives the empty
+// texture and one line naming the file, whether it is loaded at once or on the loader thread,
+// from a directory or from a zip; a decoder's own messages are not spilled. The size is checked
+// before anything is decoded.
+TEST_F(TextureCacheTest, PicturesThatMayNotOrCannotBeDecodedAreToldInOneLine) {
+    auto pixel = [](uint32_t x, uint32_t y) { return uint8_t((x * 7 + y * 3) & 0xFF); };
+    // 200 x 40 RGB, its pixel data in eight IDAT chunks: a file cut after its third one ends
+    // where a chunk ends, with no checksum to catch it.
+    std::string good = "\x89PNG\r\n\x1a\n" + testpng::chunk("IHDR", testpng::be32(200) + testpng::be32(40) +
+                                                                        std::string("\x08\x02\0\0\0", 5));
+    {
+        const std::string z = testpng::zlibStored(testpng::rows(40, 600, pixel));
+        for (size_t at = 0; at < z.size(); at += (z.size() + 7) / 8)
+            good += testpng::chunk("IDAT", z.substr(at, (z.size() + 7) / 8));
+        good += testpng::chunk("IEND", "");
+    }
+    size_t afterThird = 8;
+    for (int n = 0; n < 4; ++n)  // the header and three IDAT chunks: length, type, data, checksum
+        afterThird += 12 + (uint32_t(uint8_t(good[afterThird])) << 24 | uint32_t(uint8_t(good[afterThird + 1])) << 16 |
+                            uint32_t(uint8_t(good[afterThird + 2])) << 8 | uint8_t(good[afterThird + 3]));
+    // Headers that ask for far more than their data: 30000 x 30000 RGBA would be 3.6 GB.
+    const std::string huge = testpng::file(30000, 30000, 8, 6, testpng::rows(2, 120000, pixel));
+    const std::string wide = testpng::file(8193, 1, 8, 6, testpng::rows(1, 8193 * 4, pixel));
+    std::string gif = "GIF89a";
+    gif += std::string("\x0a\0\x0a\0\0\0\0", 7);                                     // a 10 x 10 screen
+    gif += std::string("\x2c\x20\x4e\0\0\x0a\0\x0a\0\0\x02\x02\x44\x01\0\x3b", 16);  // a frame at x = 20000
+    std::string corrupt = good;
+    corrupt[good.size() / 2] ^= 0x55;  // a data byte: its chunk's checksum no longer matches
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string bytes;
+        std::string says;
+        bool exists = true;
+    };
+    const std::vector<Case> cases = {
+        {"30000 x 30000", "huge.png", huge, "30000 x 30000 pixels, more than a picture may have"},
+        {"8193 wide", "wide.png", wide, "8193 x 1 pixels, more than a picture may have"},
+        {"a GIF frame far out", "far.gif", gif, "20010 x 10 pixels, more than a picture may have"},
+        {"cut in a chunk", "cut.png", good.substr(0, good.size() / 2), "damaged"},
+        {"cut after a chunk", "chunks.png", good.substr(0, afterThird), "damaged"},
+        {"a byte changed", "changed.png", corrupt, "damaged"},
+        {"not a picture", "text.png", "hello, this is text", "not a picture in a known format"},
+        {"empty", "empty.png", "", "an empty file"},
+        {"missing", "missing.png", "", "no such file", false},
+    };
+    const std::string zip = pictures_.file("pictures.zip");
+    std::vector<testzip::Entry> entries;
+    for (const Case& c : cases)
+        if (c.exists) entries.push_back({c.name, c.bytes});
+    entries.push_back({"good.png", good});
+    ASSERT_TRUE(testzip::write(zip, "", "", entries));
+    const std::string before = FileUtils::getInstance().getAssetsPath();
+    for (const char* source : {"directory", "zip"}) {
+        SCOPED_TRACE(source);
+        const bool inZip = std::string(source) == "zip";
+        if (inZip) FileUtils::getInstance().setAssetsPath(zip);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string file = inZip ? c.name : pictures_.file(c.name);
+            if (!inZip && c.exists) std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+            for (const bool async : {false, true}) {
+                SCOPED_TRACE(async ? "async" : "sync");
+                cache().removeAllTextures();
+                testing::internal::CaptureStderr();
+                Texture2D* t = nullptr;
+                if (async) {
+                    cache().addImageAsync(file, [&](Texture2D* got) { t = got; });
+                    cache().waitForPendingLoads();
+                    MainQueue::instance().runPending();
+                } else {
+                    t = cache().addImage(file);
+                }
+                const std::string err = testing::internal::GetCapturedStderr();
+                ASSERT_NE(t, nullptr);
+                EXPECT_TRUE(t->isEmpty());
+                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+                EXPECT_NE(err.find(c.name + ": "), std::string::npos) << err;
+                EXPECT_NE(err.find(c.says), std::string::npos) << err;
+                EXPECT_EQ(err.find("libpng"), std::string::npos) << err;
+            }
+        }
+        // The file the damaged ones were made from decodes, as SDL_image decodes it.
+        cache().removeAllTextures();
+        const std::string goodFile = inZip ? "good.png" : pictures_.file("good.png");
+        if (!inZip) std::ofstream(goodFile, std::ios::binary | std::ios::trunc) << good;
+        testing::internal::CaptureStderr();
+        Texture2D* t = cache().addImage(goodFile);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(t->getPixelsWide(), 200);
+        ASSERT_EQ(t->getPixelsHigh(), 40);
+        EXPECT_EQ(t->getPixels()[(13 * 200 + 150) * 4 + 1], pixel(150 * 3 + 1, 13));
+    }
+    FileUtils::getInstance().setAssetsPath(before);
+}
+
+// PNG files of every colour type decode to the pixels SDL_image gives for them, and a grey picture
+// with a transparent grey to its own (SDL_image gets that one wrong).
+TEST_F(TextureCacheTest, PngsOfEveryKindDecodeAsSdlImageDecodesThem) {
+    auto v = [](uint32_t x, uint32_t y) { return uint8_t((x * 37 + y * 11 + (x * y) % 7) & 0xFF); };
+    const std::string palette = std::string("\xff\0\0\0\xff\0\0\0\xff\x10\x20\x30", 12);
+    const std::string alphas = std::string("\x80\xff\0", 3);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"rgba8.png", testpng::file(9, 5, 8, 6, testpng::rows(5, 36, v))},
+        {"rgb8.png", testpng::file(9, 5, 8, 2, testpng::rows(5, 27, v))},
+        {"rgb16.png", testpng::file(9, 5, 16, 2, testpng::rows(5, 54, v))},
+        {"rgba16.png", testpng::file(9, 5, 16, 6, testpng::rows(5, 72, v))},
+        {"grey8.png", testpng::file(9, 5, 8, 0, testpng::rows(5, 9, v))},
+        {"grey1.png", testpng::file(9, 5, 1, 0, testpng::rows(5, 2, v))},
+        {"grey-alpha8.png", testpng::file(9, 5, 8, 4, testpng::rows(5, 18, v))},
+        {"palette2.png", testpng::file(9, 5, 2, 3, testpng::rows(5, 3, v), {{"PLTE", palette}, {"tRNS", alphas}})},
+        {"palette8.png",
+         testpng::file(9, 5, 8, 3, testpng::rows(5, 9, [&](uint32_t x, uint32_t y) { return uint8_t(v(x, y) % 4); }),
+                       {{"PLTE", palette}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = pictures_.file(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(rgba, nullptr);
+        std::vector<uint8_t> want;
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+            want.insert(want.end(), row, row + rgba->w * 4);
+        }
+        SDL_FreeSurface(rgba);
+        Texture2D* t = cache().addImage(path);
+        EXPECT_EQ(t->getPixelsWide(), 9);
+        EXPECT_EQ(t->getPixelsHigh(), 5);
+        EXPECT_TRUE(t->getPixels() == want);
+    }
+    // Grey 37 is transparent.
+    const std::string path = pictures_.file("grey-key.png");
+    std::ofstream(path, std::ios::binary)
+        << testpng::file(9, 5, 8, 0, testpng::rows(5, 9, v), {{"tRNS", std::string("\0\x25", 2)}});
+    std::vector<uint8_t> want;
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 9; ++x)
+            want.insert(want.end(), {v(x, y), v(x, y), v(x, y), uint8_t(v(x, y) == 37 ? 0 : 255)});
+    ASSERT_EQ(v(1, 0), 37);
+    EXPECT_TRUE(cache().addImage(path)->getPixels() == want);
 }
 
 }  // namespace

@@ -250,6 +250,23 @@ TEST_P(WindowDrawTest, ACommandBelowTheFirstRowOfItsAreasIsDrawnAgain) {
     }
 }
 
+// An opaque rectangle over the whole view but clipped to a box that moves a few pixels a frame:
+// in a changed area along the box's edges it is the first command and covers the area, but only
+// the part within its clip; the rest of the area is the clear colour again, as drawn from scratch.
+TEST_P(WindowDrawTest, AClippedOpaqueCoverFirstInAnAreaLeavesTheRestCleared) {
+    float shift = 0;
+    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+        q.pushClip(world, Rect(40 + shift, 30 + 0.5f * shift, 150, 90));
+        q.fillRect(world, Rect(0, 0, 480, 320), Color4B(250, 250, 250, 255));
+        q.popClip();
+    }));
+    for (int frame = 0; frame < 6; ++frame) {
+        shift = 7.f * float(frame);
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        EXPECT_GE(window_renderer_->lastFrameStats().rects, 1u) << "frame " << frame;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Presenters, WindowDrawTest,
                          ::testing::Values(WindowPresenter::Kind::SURFACE, WindowPresenter::Kind::TEXTURE),
                          [](const ::testing::TestParamInfo<WindowPresenter::Kind>& test) {
