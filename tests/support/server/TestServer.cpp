@@ -28,10 +28,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <memory>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -234,20 +234,14 @@ int main(int argc, char** argv) {
         say("failed the certificate or key cannot be used");
         return 1;
     }
-    for (const char* method : {"GET", "POST"}) {
-        auto on = [&routes](const char* server) {
-            return [&routes, server](const httplib::Request& req, httplib::Response& res) {
-                routes.answer(server, req, res);
-            };
-        };
-        if (std::string(method) == "GET") {
-            tls.Get(".*", on("tls"));
-            plain.Get(".*", on("plain"));
-        } else {
-            tls.Post(".*", on("tls"));
-            plain.Post(".*", on("plain"));
-        }
-    }
+    auto on = [&routes](const char* server) {
+        return
+            [&routes, server](const httplib::Request& req, httplib::Response& res) { routes.answer(server, req, res); };
+    };
+    tls.Get(".*", on("tls"));
+    tls.Post(".*", on("tls"));
+    plain.Get(".*", on("plain"));
+    plain.Post(".*", on("plain"));
     const int tlsPort = tls.bind_to_any_port("127.0.0.1");
     const int plainPort = plain.bind_to_any_port("127.0.0.1");
     if (tlsPort <= 0 || plainPort <= 0) {
