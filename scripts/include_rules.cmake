@@ -94,6 +94,8 @@ tavrel_rule(host/program                         USES host/common)
 tavrel_rule(host/phone                           USES host/common LIBS gles2 egl jni)
 tavrel_rule(host/jni                             USES host/common host/phone LIBS jni javah)
 # Tests, benchmarks and tools: everything they try out.
-tavrel_rule(tests                                USES stage app host LIBS sdl sqlite plist fontconfig jni gtest httplib libzip gles2 egl)
+tavrel_rule(tests                                USES stage app host LIBS sdl sqlite plist fontconfig jni gtest libzip gles2 egl)
+# The tests' web server, a program of its own: the only place the server library is used.
+tavrel_rule(tests/support/server                 LIBS httplib)
 tavrel_rule(bench                                USES stage app host LIBS sdl benchmark gles2 egl)
 tavrel_rule(tools                                LIBS sdl fontconfig)

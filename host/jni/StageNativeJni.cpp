@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -81,7 +82,12 @@ JNIEXPORT jboolean JNICALL Java_com_quen_stage_StageNative_setAssets(JNIEnv* env
 
 JNIEXPORT jboolean JNICALL Java_com_quen_stage_StageNative_setFontsDir(JNIEnv* env, jclass, jstring dir) {
     stage::FontLibrary& fonts = stage::FontLibrary::instance();
-    fonts.useFontsDirectory(utf8(env, dir));
+    // A folder of the file system, relative to the working directory: resolved here, once, so
+    // that it never reads as a folder of the assets (set before or after it).
+    std::error_code ec;
+    const std::filesystem::path given = utf8(env, dir);
+    const std::filesystem::path absolute = given.empty() ? given : std::filesystem::absolute(given, ec);
+    fonts.useFontsDirectory(ec ? given.string() : absolute.string());
     return fonts.resolve("Arial") >= 0 ? JNI_TRUE : JNI_FALSE;
 }
 

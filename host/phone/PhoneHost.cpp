@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "stage/base/MainThread.h"
 #include "stage/director/Director.h"
@@ -89,6 +90,7 @@ void PhoneHost::surfaceCreated() {
             logOnce("surfaceCreated after the app ended");
             return;
         }
+        surfaceThread_ = std::this_thread::get_id();
     }
     // A new context (Android calls this for every context it makes): the objects of any earlier
     // one are gone with it.
@@ -191,6 +193,9 @@ void PhoneHost::drawFrame() {
     bool paused = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Frames run where the surface's GL context is current, and on one thread only.
+        if (surfaceThread_ != std::thread::id() && std::this_thread::get_id() != surfaceThread_)
+            return logOnce("drawFrame on a thread other than the surface's");
         if (ended_) return logOnce("drawFrame after the app ended");
         if (!launched_) return logOnce("drawFrame before the first surface");
         if (!hasSurface_) return logOnce("drawFrame while the surface is lost");
@@ -327,8 +332,15 @@ void PhoneHost::keyBack() {
 }
 
 void PhoneHost::insertText(const std::string& utf8) {
-    if (utf8.empty()) return;
-    post(stage::InputEvent::typed(utf8), "typed text");
+    // Control characters (NUL among them) are no text, as in a paste; line breaks and tabs stay.
+    std::string text;
+    text.reserve(utf8.size());
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 ? byte != 0x7F : c == '\n' || c == '\r' || c == '\t') text += c;
+    }
+    if (text.empty()) return;
+    post(stage::InputEvent::typed(text), "typed text");
 }
 
 void PhoneHost::deleteBackward() { post(stage::InputEvent::erase(), "delete backward"); }

@@ -9,6 +9,9 @@
 // depends on the Java side queueing them onto the GL thread itself. surfaceLost may come on
 // either thread.
 //
+// drawFrame on another thread than the one the surface was created on is refused (logged): the
+// GL context is current on that one, and the engine runs on one thread.
+//
 // Surface. The first surface of a usable size launches the app: its size in pixels is the window
 // size the screens read, the loading scene starts, and frames are drawn at that size through the
 // one draw path onto the GL surface (Gles2FramePresenter). A later size change scales the picture
@@ -31,6 +34,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "host/common/AppHost.h"
 #include "host/common/HostOptions.h"
@@ -86,7 +90,7 @@ public:
     void touchUp(int id, float x, float y);
     void touchCancel(int id, float x, float y);
     void keyBack();
-    void insertText(const std::string& utf8);
+    void insertText(const std::string& utf8);  // control characters (NUL) dropped, as a paste drops them
     void deleteBackward();
     void returnKey();
     void pause();
@@ -127,9 +131,10 @@ private:
     bool ended_ = false;
     bool hasSurface_ = false;
     bool paused_ = false;
-    bool restartClock_ = false;  // resumed: the time spent paused is not run
-    int primary_ = -1;           // the finger that touches the app; others are ignored
-    std::string dropped_;        // the reason of the stretch of calls being dropped (logged once)
+    bool restartClock_ = false;      // resumed: the time spent paused is not run
+    int primary_ = -1;               // the finger that touches the app; others are ignored
+    std::thread::id surfaceThread_;  // the thread of the last surfaceCreated: frames run there only
+    std::string dropped_;            // the reason of the stretch of calls being dropped (logged once)
 
     // GL thread only.
     std::function<void(bool)> keyboardHook_;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -275,7 +276,15 @@ host::HostOptions bannerOptions() {
     return o;
 }
 
-TEST(PhoneHost, ASecondFingerIsIgnoredUntilTheFirstIsUp) {
+// How the first finger leaves the glass: lifted or cancelled (the system took the gesture).
+struct FingerEnd {
+    const char* name;
+    void (host::PhoneHost::*end)(int, float, float);
+};
+
+class FirstFinger : public testing::TestWithParam<FingerEnd> {};
+
+TEST_P(FirstFinger, ASecondFingerIsIgnoredUntilTheFirstHasGone) {
     Phone phone(800, 480, bannerOptions());
     ASSERT_TRUE(phone.start()) << phone.gl.why();
     phone.frames(60);
@@ -288,12 +297,79 @@ TEST(PhoneHost, ASecondFingerIsIgnoredUntilTheFirstIsUp) {
     phone.host.touchUp(7, 560, 442);
     phone.frames(30);
     EXPECT_TRUE(panelShown(phone)) << "the second finger's tap reached the app";
-    // Once the first is up, the same tap is the one finger's.
-    phone.host.touchUp(3, 700, 30);
+    // Once the first has gone, a tap of a finger with another id is the one finger's.
+    (phone.host.*GetParam().end)(3, 700, 30);
     phone.frames(1);
-    phone.tap(560, 442);
+    phone.host.touchDown(7, 560, 442);
+    phone.frames(1);
+    phone.host.touchUp(7, 560, 442);
     phone.frames(30);
     EXPECT_FALSE(panelShown(phone));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FirstFinger,
+                         testing::Values(FingerEnd{"Up", &host::PhoneHost::touchUp},
+                                         FingerEnd{"Cancelled", &host::PhoneHost::touchCancel}),
+                         [](const testing::TestParamInfo<FingerEnd>& param) { return std::string(param.param.name); });
+
+// The text of the one edit box of the visible scene.
+std::string boxText(Phone& phone) {
+    jsonlite::Json tree;
+    EXPECT_TRUE(jsonlite::parse(phone.tree(), tree));
+    std::vector<const jsonlite::Json*> boxes;
+    std::function<void(const jsonlite::Json&)> walk = [&](const jsonlite::Json& node) {
+        if (node["kind"].str == "edit_box") boxes.push_back(&node);
+        for (const auto& child : node["children"].items) walk(child);
+    };
+    walk(tree);
+    EXPECT_EQ(boxes.size(), 1u);
+    return boxes.empty() ? std::string() : (*boxes[0])["text"].str;
+}
+
+TEST(PhoneHost, TypedTextLeavesOutControlCharactersAsAPasteDoes) {
+    Phone phone(800, 480, bannerOptions());
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    phone.frames(60);
+    phone.tap(344, 384);  // the text box
+    phone.frames(2);
+    for (int i = 0; i < 40; ++i) phone.host.deleteBackward();
+    phone.host.insertText(
+        std::string("A\0B\x01"
+                    "C\0\x7f",
+                    8));
+    phone.host.insertText(std::string("\0", 1));  // nothing left to type
+    phone.host.insertText("D\tE");
+    phone.frames(2);
+    EXPECT_EQ(boxText(phone), "ABCD\tE");
+}
+
+// A surface of another shape than the app's view, after launch: the picture is stretched over it
+// (read back from GL at the new size) and a touch is mapped onto the view along each axis.
+TEST(PhoneHost, ASurfaceOfAnotherShapeAfterLaunchStretchesThePictureAndMapsTouches) {
+    Phone phone(800, 480, bannerOptions());
+    ASSERT_TRUE(phone.gl.make(1600, 480)) << phone.gl.why();
+    phone.host.surfaceCreated();
+    phone.host.surfaceChanged(800, 480);
+    ASSERT_TRUE(phone.host.launched());
+    phone.frames(60);
+    ASSERT_TRUE(panelShown(phone));
+    const std::vector<uint8_t> view = phone.shown();
+    ASSERT_EQ(view.size(), size_t(800) * 480 * 4);
+
+    phone.host.surfaceChanged(1600, 480);
+    const std::vector<uint8_t> wide = phone.shown();
+    ASSERT_EQ(wide.size(), size_t(1600) * 480 * 4);
+    size_t off = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 1600; ++x)
+            if (std::memcmp(&wide[(size_t(y) * 1600 + x) * 4], &view[(size_t(y) * 800 + x / 2) * 4], 4) != 0) ++off;
+    EXPECT_EQ(off, 0u) << "pixels of the wide surface that are not the view's pixel below them";
+    EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 800.f);
+
+    // OK at (560, 442) of the view is at (1120, 442) of the surface.
+    phone.tap(1120, 442);
+    phone.frames(30);
+    EXPECT_FALSE(panelShown(phone)) << "the tap missed OK";
 }
 
 TEST(PhoneHost, InputFromTwoThreadsWhileFramesRun) {
@@ -367,16 +443,29 @@ TEST(PhoneHost, CallsThatCannotBeServedAreLoggedAndDropped) {
     EXPECT_FALSE(phone.host.launched());
 
     phone.host.surfaceCreated();
-    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 0}, {100000, 100000}, {-5, 192}}) {
-        EXPECT_NE(logOf([&] { phone.host.surfaceChanged(w, h); }).find("refused"), std::string::npos) << w;
-        EXPECT_FALSE(phone.host.launched()) << w;
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 0}, {100000, 100000}, {-5, 192}, {320, 100000}}) {
+        EXPECT_NE(logOf([&] { phone.host.surfaceChanged(w, h); }).find("refused"), std::string::npos) << w << "x" << h;
+        EXPECT_FALSE(phone.host.launched()) << w << "x" << h;
     }
     phone.host.surfaceChanged(320, 192);
     ASSERT_TRUE(phone.host.launched());
     EXPECT_NE(logOf([&] { phone.host.setDataDir(dir.file("late")); }).find("after launch"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("late")));
     phone.frames(5);
-    const unsigned ran = phone.host.framesRun();
+    unsigned ran = phone.host.framesRun();
+    // Frames asked for on another thread than the surface's run nothing: no GL context is
+    // current there, and the engine has one thread.
+    EXPECT_NE(logOf([&] {
+                  std::thread([&] { phone.host.drawFrame(); }).join();
+              }).find("drawFrame on a thread other than the surface's"),
+              std::string::npos);
+    EXPECT_EQ(phone.host.framesRun(), ran);
+    phone.frames(1);
+    EXPECT_EQ(phone.host.framesRun(), ran + 1) << "the surface's own thread runs frames";
+    phone.clock += 10 * kInterval;
+    std::thread([&] { phone.host.drawFrame(); }).join();
+    EXPECT_EQ(phone.host.framesRun(), ran + 1);
+    ran = phone.host.framesRun();
 
     phone.host.surfaceLost();
     const std::vector<Case> whileLost = {

@@ -21,6 +21,7 @@
 
 #include "tests/host/PngPixels.h"
 #include "tests/host/HostTestScenes.h"
+#include "tests/app/menu/SwitchServer.h"
 #include "tests/support/TestZip.h"
 
 // A sanitized library cannot be loaded into an unsanitized JVM: built in the plain build only.
@@ -199,7 +200,24 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(probe_)) << "libtavrel_egl_probe.so not built";
         apk_ = dir_.file("app.apk");
         cut_ = dir_.file("cut.apk");
-        ASSERT_TRUE(testzip::write(apk_, TAVREL_ASSETS_DIR, "assets/", {{"classes.dex", "dex"}}));
+        ASSERT_TRUE(switch_.ok()) << "the HTTPS switch host did not start";
+        // The package's settings point the hosts the app reaches at 127.0.0.1: the switch file
+        // comes from the test's server (trusted through the test CA), the back-end is refused.
+        std::ifstream stock(std::string(TAVREL_ASSETS_DIR) + "/app.conf");
+        std::string conf, line;
+        while (std::getline(stock, line)) {
+            const std::string key = line.substr(0, line.find_first_of(" ="));
+            if (key == "static_host")
+                line = "static_host = " + switch_.host();
+            else if (key == "backend_host")
+                line = "backend_host = 127.0.0.1:" + std::to_string(hosttest::refusedPort());
+            else if (key == "ca_bundle")
+                line = "ca_bundle = " + switchserver::SwitchServer::caFile();
+            conf += line + "\n";
+        }
+        std::ofstream(dir_.file("app.conf")) << conf;
+        ASSERT_TRUE(
+            testzip::write(apk_, TAVREL_ASSETS_DIR, "assets/", {{"classes.dex", "dex"}, {"assets/app.conf", conf}}));
         ASSERT_TRUE(testzip::write(cut_, TAVREL_ASSETS_DIR, "assets/", {}));
         testzip::cutTo(cut_, std::filesystem::file_size(cut_) / 3);
         std::ofstream(dir_.file("PhoneProbe.java")) << kProbe;
@@ -227,8 +245,8 @@ protected:
     void headless(const std::string& script, int w, int h) {
         std::ofstream(dir_.file("walk.txt")) << script;
         const std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + TAVREL_BIN + "' --headless --size " +
-                                std::to_string(w) + "x" + std::to_string(h) + " --script '" + dir_.file("walk.txt") +
-                                "' 2>'" + dir_.file("headless.txt") + "'";
+                                std::to_string(w) + "x" + std::to_string(h) + " --config '" + dir_.file("app.conf") +
+                                "' --script '" + dir_.file("walk.txt") + "' 2>'" + dir_.file("headless.txt") + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << hosttest::readFile(dir_.file("headless.txt"));
     }
     void expectRefusals(const JvmRun& r) {
@@ -243,6 +261,7 @@ protected:
     }
 
     hosttest::TempDir dir_;
+    switchserver::SwitchServer switch_;
     std::string lib_, probe_, apk_, cut_;
 };
 
@@ -255,6 +274,7 @@ TEST_F(PhoneJvm, AFreshInstallWalkedFromJavaToASavedText) {
     EXPECT_NE(r.out.find("show;"), std::string::npos) << r.out;
     expectRefusals(r);
     EXPECT_TRUE(std::filesystem::exists(dir_.file("files/settings.sqlite")));
+    EXPECT_EQ(switch_.requests(), 1) << "the consent asked the package's switch host once";
 
     headless("wait 2\ntap 520 360\nwait 0.5\ntap 504 427\nwait 1\ntap 696 346\nwait 1.5\nshot " +
                  dir_.file("gate.png") +

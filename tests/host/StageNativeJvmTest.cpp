@@ -21,7 +21,10 @@ const char* const kProbe = R"(import com.quen.stage.StageNative;
 public class StageNativeProbe {
     public static void main(String[] args) {
         System.load(args[0]);
+        // A fonts folder relative to the working directory, before the assets and after them.
+        System.out.println("relative-before " + StageNative.setFontsDir("fonts"));
         System.out.println("package " + StageNative.setAssets(args[1], "assets/"));
+        System.out.println("relative-after " + StageNative.setFontsDir("fonts"));
         System.out.println("wrong-folder " + StageNative.setAssets(args[1], "asset/"));
         System.out.println("cut " + StageNative.setAssets(args[2], "assets/"));
         System.out.println("fonts " + StageNative.setFontsDir(args[3]));
@@ -73,16 +76,17 @@ TEST(StageNativeJvm, TheJavaClassReachesTheLibraryAndItsListener) {
     std::string compile = "javac -cp '" + std::string(TAVREL_JAVA_CLASSES) + "' -d '" + dir.file("classes") + "' '" +
                           dir.file("StageNativeProbe.java") + "' 2>'" + dir.file("javac.txt") + "'";
     ASSERT_EQ(std::system(compile.c_str()), 0) << hosttest::readFile(dir.file("javac.txt"));
-    std::string run = "SDL_AUDIODRIVER=dummy java -Xshare:auto -cp '" + classpath + "' StageNativeProbe '" + lib +
-                      "' '" + apk + "' '" + cut + "' '" + dir.file("fonts") + "' '" + dir.file("empty") + "' >'" +
-                      dir.file("out.txt") + "' 2>'" + dir.file("err.txt") + "'";
+    std::string run = "cd '" + dir.path() + "' && SDL_AUDIODRIVER=dummy java -Xshare:auto -cp '" + classpath +
+                      "' StageNativeProbe '" + lib + "' '" + apk + "' '" + cut + "' '" + dir.file("fonts") + "' '" +
+                      dir.file("empty") + "' >'" + dir.file("out.txt") + "' 2>'" + dir.file("err.txt") + "'";
     int raw = std::system(run.c_str());
     const std::string out = hosttest::readFile(dir.file("out.txt"));
     const std::string err = hosttest::readFile(dir.file("err.txt"));
     ASSERT_TRUE(WIFEXITED(raw)) << err;
     EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
     EXPECT_EQ(out,
-              "package true\nwrong-folder false\ncut false\nfonts true\nno-fonts false\nentry returned\n"
+              "relative-before true\npackage true\nrelative-after true\nwrong-folder false\ncut false\nfonts "
+              "true\nno-fonts false\nentry returned\n"
               "unheard false\nheard true\nseen url:https://b.example/;show;hide;\n")
         << err;
     EXPECT_NE(err.find("cut.apk is not a readable zip archive"), std::string::npos) << err;

@@ -21,7 +21,8 @@ struct Entry {
 };
 
 // Writes `path`: every file below `dir` (when given) as folder + its relative name, then the
-// entries. Entries are stored uncompressed when `store` is set. False when libzip refuses.
+// entries (an entry named as a file of `dir` takes its place). Entries are stored uncompressed when `store` is set.
+// False when libzip refuses.
 inline bool write(const std::string& path, const std::string& dir, const std::string& folder,
                   const std::vector<Entry>& entries, bool store = false) {
     std::error_code ec;
@@ -48,7 +49,11 @@ inline bool write(const std::string& path, const std::string& dir, const std::st
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
             if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), dir).string());
         std::sort(files.begin(), files.end());  // the same archive every time
-        for (const auto& rel : files) add(folder + rel, zip_source_file(za, (dir + "/" + rel).c_str(), 0, -1));
+        for (const auto& rel : files) {
+            const std::string name = folder + rel;
+            if (std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; })) continue;
+            add(name, zip_source_file(za, (dir + "/" + rel).c_str(), 0, -1));
+        }
     }
     for (const auto& e : entries) add(e.name, zip_source_buffer(za, e.bytes.data(), e.bytes.size(), 0));
     if (zip_close(za) != 0) {

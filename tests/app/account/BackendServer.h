@@ -1,30 +1,22 @@
 #pragma once
 // A real HTTPS back-end on 127.0.0.1 for the account pages: a test CA and a server certificate
-// for 127.0.0.1 made with openssl when the suite starts, and a server that records every POST it
-// receives and answers with a chosen status (optionally after a delay). The program under test
-// trusts the CA through --ca-bundle.
-#include <httplib.h>
-
+// for 127.0.0.1 made with openssl when the suite starts, and the tests' web server (a process of
+// its own) recording every POST it receives and answering with a chosen status (optionally after
+// a delay). The program under test trusts the CA through --ca-bundle.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <mutex>
+#include <regex>
 #include <string>
-#include <thread>
-
-#include "tests/support/TestCertificates.h"
 #include <utility>
 #include <vector>
+
+#include "tests/support/FormBody.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TestServerProcess.h"
 
 namespace backend {
 
@@ -38,60 +30,36 @@ struct Received {
 
 class Server {
 public:
-    Server() {
-        Certificates& certs = Certificates::shared();
-        if (!certs.ok) return;
-        server_ = std::make_unique<httplib::SSLServer>(certs.cert.c_str(), certs.key.c_str());
-        if (!server_->is_valid()) return;
-        server_->Post(R"(/app/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            int status = 200;
-            int delayMs = 0;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                received_.push_back({req.path, req.body, req.get_header_value("Content-Type")});
-                status = status_;
-                delayMs = delayMs_;
-            }
-            if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            res.status = status;
-            res.set_content("ok", "text/plain");
-        });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return;
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        for (int i = 0; i < 400 && !server_->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~Server() {
-        if (server_) server_->stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
+    Server() : server_(Certificates::shared()) { ready_ = server_.ok() && answerWith(200); }
 
-    bool running() const { return server_ && server_->is_running(); }
-    int port() const { return port_; }
+    bool running() const { return ready_; }
+    int port() const { return server_.tlsPort(); }
     // The value of --backend-host.
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string host() const { return "127.0.0.1:" + std::to_string(server_.tlsPort()); }
 
-    void answerWith(int status, int delayMs = 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        status_ = status;
-        delayMs_ = delayMs;
+    bool answerWith(int status, int delayMs = 0) const {
+        testserver::Route route;
+        route.method = "POST";
+        route.pattern = kFormPaths;
+        route.status = status;
+        route.delayMs = delayMs;
+        route.text = "ok";
+        return server_.route(route);
     }
+    // The POSTs to the back-end's form paths, in order.
     std::vector<Received> received() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
+        std::vector<Received> out;
+        const std::regex paths(kFormPaths);
+        for (const testserver::Request& r : server_.requests())
+            if (r.server == "tls" && r.method == "POST" && std::regex_match(r.path, paths))
+                out.push_back({r.path, r.body, r.type});
+        return out;
     }
 
 private:
-    std::unique_ptr<httplib::SSLServer> server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    std::vector<Received> received_;
-    int status_ = 200;
-    int delayMs_ = 0;
+    static constexpr const char* kFormPaths = "/app/.*";
+    testserver::Process server_;
+    bool ready_ = false;
 };
 
 // A port on 127.0.0.1 where nothing listens: bound and closed again at once, so a connection
@@ -112,52 +80,8 @@ inline int deadPort() {
     return port;
 }
 
-// ---- Form bodies ---------------------------------------------------------------------------------
-
-// Decodes one percent-encoded form value ('+' is a space); false on a broken escape.
-inline bool percentDecode(const std::string& in, std::string& out) {
-    out.clear();
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '%') {
-            if (i + 2 >= in.size()) return false;
-            const int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
-            if (hi < 0 || lo < 0) return false;
-            out.push_back(static_cast<char>(hi * 16 + lo));
-            i += 2;
-        } else if (in[i] == '+') {
-            out.push_back(' ');
-        } else {
-            out.push_back(in[i]);
-        }
-    }
-    return true;
-}
-
-// The fields of a form body in their order: name and decoded value. A part without "=" or with
-// a broken escape fails the test.
-inline std::vector<std::pair<std::string, std::string>> fields(const std::string& body) {
-    std::vector<std::pair<std::string, std::string>> out;
-    size_t start = 0;
-    while (start <= body.size()) {
-        size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const std::string part = body.substr(start, end - start);
-        const size_t eq = part.find('=');
-        std::string value;
-        if (eq == std::string::npos || !percentDecode(part.substr(eq + 1), value)) {
-            ADD_FAILURE() << "not a form field: " << part;
-            return out;
-        }
-        out.emplace_back(part.substr(0, eq), value);
-        start = end + 1;
-    }
-    return out;
-}
+// The fields of a form body (tests/support/FormBody.h).
+using testform::fields;
+using testform::percentDecode;
 
 }  // namespace backend

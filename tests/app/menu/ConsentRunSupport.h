@@ -86,7 +86,7 @@ class ConsentRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "the program is not built";
-        ASSERT_TRUE(server.ok()) << "the HTTPS switch host did not start (openssl or cpp-httplib)";
+        ASSERT_TRUE(server.ok()) << "the HTTPS switch host did not start (openssl or the test server program)";
     }
 
     // A run from a launch (no --scene) against the switch host (or another static host).

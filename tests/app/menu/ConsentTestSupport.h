@@ -168,7 +168,7 @@ protected:
         MenuSence::baseModeConfirmShowdCount = 0;
         MenuSence::isPopupWebViewShow = false;
         GameUtil::isNative = false;
-        ASSERT_TRUE(server.ok()) << "the HTTPS switch host did not start (openssl or cpp-httplib)";
+        ASSERT_TRUE(server.ok()) << "the HTTPS switch host did not start (openssl or the test server program)";
         auto& settings = stage::AppSettings::getInstance();
         settings.clear();
         settings.set("static_host", server.host());

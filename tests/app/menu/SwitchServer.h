@@ -1,26 +1,17 @@
 #pragma once
 // A real HTTPS host for the verification switch file on 127.0.0.1: a CA and a server certificate
-// made with openssl for the test run, a cpp-httplib server that answers
-// "/com.quen.tavrel/pvset.txt" with a chosen body or status (and counts the requests), a port
+// made with openssl for the test run, the tests' web server (a process of its own) answering
+// "/com.quen.tavrel/pvset.txt" with a chosen body or status (and counting the requests), a port
 // that accepts connections and never answers, and a port that refuses them.
-#include <httplib.h>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "tests/support/TestCertificates.h"
+#include "tests/support/TestServerProcess.h"
 
 namespace switchserver {
 
@@ -33,61 +24,31 @@ constexpr const char* kSwitchPath = "/com.quen.tavrel/pvset.txt";
 
 class SwitchServer {
 public:
-    SwitchServer() {
-        Certificates& certs = certificates();
-        if (!certs.ok) return;
-        server_ = std::make_unique<httplib::SSLServer>(certs.cert.c_str(), certs.key.c_str());
-        if (!server_->is_valid()) return;
-        server_->Get(kSwitchPath, [this](const httplib::Request&, httplib::Response& res) {
-            ++requests_;
-            std::string body;
-            int status = 200;
-            int delayMs = 0;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                body = body_;
-                status = status_;
-                delayMs = delayMs_;
-            }
-            if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            res.status = status;
-            res.set_content(body, "text/plain");
-        });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return;
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        for (int i = 0; i < 400 && !server_->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ~SwitchServer() {
-        if (server_) server_->stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    SwitchServer(const SwitchServer&) = delete;
-    SwitchServer& operator=(const SwitchServer&) = delete;
+    SwitchServer() : server_(certificates()) { ready_ = server_.ok() && serve("0"); }
 
-    bool ok() const { return server_ && port_ > 0 && server_->is_running(); }
+    bool ok() const { return ready_; }
     // The file's content, the status it is served with and a delay before the answer.
-    void serve(const std::string& body, int status = 200, int delayMs = 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        body_ = body;
-        status_ = status;
-        delayMs_ = delayMs;
+    bool serve(const std::string& body, int status = 200, int delayMs = 0) const {
+        testserver::Route route;
+        route.pattern = kSwitchPath;
+        route.text = body;
+        route.status = status;
+        route.delayMs = delayMs;
+        return server_.route(route);
     }
-    int requests() const { return requests_; }
+    int requests() const {
+        int n = 0;
+        for (const testserver::Request& r : server_.requests())
+            if (r.server == "tls" && r.method == "GET" && r.path == kSwitchPath) ++n;
+        return n;
+    }
     // "127.0.0.1:PORT", the static host setting that points at this server.
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string host() const { return "127.0.0.1:" + std::to_string(server_.tlsPort()); }
     static const std::string& caFile() { return certificates().ca; }
 
 private:
-    std::unique_ptr<httplib::SSLServer> server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex mutex_;
-    std::string body_ = "0";
-    int status_ = 200;
-    int delayMs_ = 0;
-    std::atomic<int> requests_{0};
+    testserver::Process server_;
+    bool ready_ = false;
 };
 
 // A listening socket that accepts connections (the kernel completes them) and never says a word.

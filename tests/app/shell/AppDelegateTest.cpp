@@ -125,7 +125,8 @@ TEST_F(AppDelegateTest, EntryLogsKeepsTheEnvironmentAndReplacesTheApplication) {
     testing::internal::CaptureStderr();
     tavrelEntry(&fakeEnv);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("main"), std::string::npos) << log;
+    // One line, the entry's own, under the tag the phone's log is filtered by.
+    EXPECT_EQ(log, "D/main: tavrelEntry: creating the application\n");
     EXPECT_EQ(stage::JniHelper::getEnv(), &fakeEnv);
 
     auto* first = dynamic_cast<AppDelegate*>(stage::Application::getInstance());

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
 #include "tests/app/shell/ShellTestSupport.h"
 #include "app/account/CommentSence.h"
 #include "app/shell/SceneFrame.h"
@@ -66,7 +72,19 @@ TEST_F(GameSettingTest, FreshStoreReadsEveryDefault) {
         {GameSetting::userInputContentStr, "userInputContentStr", content},
         {GameSetting::userInputContentStr2, "userInputContentStr2", content},
     };
-    EXPECT_EQ(std::size(ints) + std::size(bools) + std::size(strings), 19u);
+    // The table holds every key the class declares, and each once.
+    std::ifstream header(std::string(TAVREL_SOURCE_DIR) + "/app/shell/GameSetting.h");
+    ASSERT_TRUE(header) << "app/shell/GameSetting.h";
+    const std::string source((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+    const std::regex declared(R"re(static\s+constexpr\s+(Int|Bool|String)Key\s+\w+\s*\{\s*"([^"]+)")re");
+    std::multiset<std::string> inClass, inTable;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), declared); it != std::sregex_iterator(); ++it)
+        inClass.insert((*it)[1].str() + " " + (*it)[2].str());
+    for (const auto& c : ints) inTable.insert(std::string("Int ") + c.key.name);
+    for (const auto& c : bools) inTable.insert(std::string("Bool ") + c.key.name);
+    for (const auto& c : strings) inTable.insert(std::string("String ") + c.key.name);
+    EXPECT_FALSE(inClass.empty());
+    EXPECT_EQ(inTable, inClass);
 
     for (const auto& c : ints) {
         EXPECT_STREQ(c.key.name, c.name);

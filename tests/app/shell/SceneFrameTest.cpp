@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -55,6 +56,23 @@ public:
     int touchEnds = 0;
     stage::Size winSize;
     stage::Configuration* texts = nullptr;
+};
+
+// A screen whose members have no initialisers, made in memory filled with a pattern: a screen
+// that is value-initialised starts with them zero, as the app's screens (whose counters and
+// pointers are set in init() or not at all) rely on.
+class BareSence : public stage::Layer {
+public:
+    static BareSence* create() { return SceneFrame::create<BareSence>(); }
+    static void* operator new(size_t size) {
+        void* p = ::operator new(size);
+        std::memset(p, 0xA5, size);
+        return p;
+    }
+    static void operator delete(void* p) { ::operator delete(p); }
+    bool init() override { return stage::Layer::init(); }
+    int count;
+    void* pointer;
 };
 
 // A screen whose initialisation fails.
@@ -126,7 +144,10 @@ TEST_F(SceneFrameTest, CreateHandsOverToThePoolAndFailedInitGivesNull) {
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(stage::ReleasePool::instance().contains(layer));
     EXPECT_EQ(layer->getReferenceCount(), 1u);
-    EXPECT_EQ(layer->backs, 0);  // value-initialised
+    BareSence* bare = BareSence::create();
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->count, 0) << "not value-initialised";
+    EXPECT_EQ(bare->pointer, nullptr);
 
     EXPECT_EQ(FailingSence::create(), nullptr);
 

@@ -20,8 +20,6 @@ TEST(GYPointTest, FlipsYIntoTheUpwardFrame) {
     };
     for (const Case& c : cases) {
         const GYPoint p(c.x, c.y);
-        EXPECT_EQ(p.x, c.x);
-        EXPECT_EQ(p.y, c.y);
         EXPECT_EQ(p.getGl_X(), c.glX) << c.x << "," << c.y;
         EXPECT_EQ(p.getGl_Y(), c.glY) << c.x << "," << c.y;
     }

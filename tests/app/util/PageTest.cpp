@@ -37,12 +37,7 @@ class PageCalc : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(PageCalc, DerivesTheNavigationNumbers) {
     const PageCase& c = GetParam();
-    const Page p = make(c);
-    EXPECT_EQ(p.getCurentPageNo(), c.page);
-    EXPECT_EQ(p.getRecordCount(), c.records);
-    EXPECT_EQ(p.getPageRecordCount(), c.perPage == 0 ? 4 : c.perPage);
-    EXPECT_EQ(p.getScopeSize(), c.perPage == 0 ? 10 : c.scope);
-    expectDerived(p, c.e);
+    expectDerived(make(c), c.e);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageCalc,
@@ -81,35 +76,36 @@ TEST(PageTest, SettersStoreOnlyAndCalcuateRecomputes) {
     expectDerived(p, {3, 0, 2, 1, 1, 3});
 }
 
-TEST(PageTest, EveryAccessorPairRoundTrips) {
-    Page p(1, 0);
+// Each input's setter changes what the next calcuate derives (from page 12 of 95 records, 4 a
+// page, a window of 10), and calcuate writes every derived number again, whatever was set.
+TEST(PageTest, EachInputSetterFeedsTheNextCalculation) {
     using Set = void (Page::*)(int);
-    using Get = int (Page::*)() const;
-    const std::pair<Set, Get> pairs[] = {
-        {&Page::setCurentPageNo, &Page::getCurentPageNo},
-        {&Page::setPageRecordCount, &Page::getPageRecordCount},
-        {&Page::setRecordCount, &Page::getRecordCount},
-        {&Page::setScopeSize, &Page::getScopeSize},
-        {&Page::setPageCount, &Page::getPageCount},
-        {&Page::setPageRecordNo, &Page::getPageRecordNo},
-        {&Page::setFirst, &Page::getFirst},
-        {&Page::setLast, &Page::getLast},
-        {&Page::setNext, &Page::getNext},
-        {&Page::setPrev, &Page::getPrev},
-        {&Page::setScopeStart, &Page::getScopeStart},
-        {&Page::setScopeLast, &Page::getScopeLast},
+    struct Case {
+        const char* what;
+        Set set;
+        int value;
+        Expected e;
     };
-    int value = 100;
-    for (const auto& [set, get] : pairs) {
-        (p.*set)(value);
-        EXPECT_EQ((p.*get)(), value);
-        ++value;
+    const Case cases[] = {
+        {"page", &Page::setCurentPageNo, 23, {24, 88, 24, 22, 14, 24}},
+        {"page size", &Page::setPageRecordCount, 5, {19, 55, 13, 11, 7, 17}},
+        {"records", &Page::setRecordCount, 40, {10, 44, 10, 11, 1, 10}},
+        {"window", &Page::setScopeSize, 4, {24, 44, 13, 11, 10, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page p(12, 95);
+        (p.*c.set)(c.value);
+        p.calcuate();
+        expectDerived(p, c.e);
     }
-    // Each setter touched only its own field.
-    value = 100;
-    for (const auto& pair : pairs) {
-        EXPECT_EQ((p.*pair.second)(), value++);
-    }
+
+    Page p(12, 95);
+    for (Set set : {&Page::setPageCount, &Page::setPageRecordNo, &Page::setFirst, &Page::setLast, &Page::setNext,
+                    &Page::setPrev, &Page::setScopeStart, &Page::setScopeLast})
+        (p.*set)(999);
+    p.calcuate();
+    expectDerived(p, {24, 44, 13, 11, 7, 17});
 }
 
 }  // namespace

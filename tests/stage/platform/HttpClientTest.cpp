@@ -1,8 +1,5 @@
 // The HTTP client against a real HTTPS server on 127.0.0.1, with a CA and a server certificate
 // made for the test run.
-// httplib's own build flags (OpenSSL support among them) come from its pkg-config file.
-#include <httplib.h>
-
 #include "stage/platform/net/HttpClient.h"
 
 #include <arpa/inet.h>
@@ -24,7 +21,9 @@
 
 #include "stage/base/MainQueue.h"
 #include "stage/platform/system/Observer.h"
+#include "tests/support/FormBody.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/TestServerProcess.h"
 
 namespace fs = std::filesystem;
 using stage::HttpClient;
@@ -55,87 +54,57 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(certs_->ok) << "could not make test certificates with openssl";
-        server_ = std::make_unique<httplib::SSLServer>(certs_->cert.c_str(), certs_->key.c_str());
-        ASSERT_TRUE(server_->is_valid());
-        server_->Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(binaryBody(), "application/octet-stream");
-        });
-        server_->Get("/pvset.txt",
-                     [](const httplib::Request&, httplib::Response& res) { res.set_content("2", "text/plain"); });
-        server_->Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
-            {
-                std::lock_guard<std::mutex> lock(seenMutex_);
-                seenBody_ = req.body;
-                seenType_ = req.get_header_value("Content-Type");
-            }
-            res.set_content(req.body, "text/plain");
-        });
-        server_->Get("/missing", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 404;
-            res.set_content("not here", "text/plain");
-        });
-        server_->Get("/exact", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string(HttpClient::kDefaultMaxResponseBytes, 'x'), "text/plain");
-        });
-        server_->Get("/big", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string(HttpClient::kDefaultMaxResponseBytes + 1, 'x'), "text/plain");
-        });
-        server_->Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
-            // No length announced: the cap must hold while the body streams in.
-            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
-                if (offset >= 3 * 1024 * 1024) {
-                    sink.done();
-                    return true;
-                }
-                std::string chunk(64 * 1024, 'y');
-                return sink.write(chunk.data(), chunk.size());
-            });
-        });
-        server_->Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            res.set_content("slow", "text/plain");
-        });
+        server_ = std::make_unique<testserver::Process>(*certs_);
+        ASSERT_TRUE(server_->ok()) << server_->why();
+        port_ = server_->tlsPort();
+        plainPort_ = server_->plainPort();
+        auto route = [this](const std::string& method, const std::string& pattern, int status, const std::string& text,
+                            const std::string& type = "text/plain") {
+            testserver::Route r;
+            r.method = method;
+            r.pattern = pattern;
+            r.status = status;
+            r.text = text;
+            r.type = type;
+            return r;
+        };
+        std::vector<testserver::Route> routes = {
+            route("GET", "/bytes", 200, binaryBody(), "application/octet-stream"),
+            route("GET", "/pvset.txt", 200, "2"),
+            route("GET", "/missing", 404, "not here"),
+            route("GET", "/landing", 200, "landed"),
+            route("POST", "/landing", 200, "landed"),
+        };
+        testserver::Route echo = route("POST", "/echo", 200, "");
+        echo.echo = true;
+        testserver::Route exact = route("GET", "/exact", 200, "");
+        exact.repeat = HttpClient::kDefaultMaxResponseBytes;
+        testserver::Route big = route("GET", "/big", 200, "");
+        big.repeat = HttpClient::kDefaultMaxResponseBytes + 1;
+        // No length announced: the cap must hold while the body streams in.
+        testserver::Route chunked = route("GET", "/big-chunked", 200, "");
+        chunked.repeat = 3 * 1024 * 1024;
+        chunked.chunk = 64 * 1024;
+        chunked.fill = 'y';
+        testserver::Route slow = route("GET", "/slow", 200, "slow");
+        slow.delayMs = 300;
+        testserver::Route loop = route("GET", "/loop", 302, "");
+        loop.location = url("/loop");
+        routes.insert(routes.end(), {echo, exact, big, chunked, slow, loop});
         // Redirects: /redirect/STATUS/plain leads to the plain HTTP server, /redirect/STATUS/tls
         // to /landing on this one.
-        auto redirect = [this](const httplib::Request& req, httplib::Response& res) {
-            res.status = std::stoi(req.matches[1]);
-            res.set_header("Location", req.matches[2] == "plain"
-                                           ? "http://127.0.0.1:" + std::to_string(plainPort_) + "/landing"
-                                           : url("/landing"));
-            res.set_content("moved", "text/plain");
-        };
-        server_->Get(R"(/redirect/(\d+)/(plain|tls))", redirect);
-        server_->Post(R"(/redirect/(\d+)/(plain|tls))", redirect);
-        auto land = [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(seenMutex_);
-            landed_.push_back(req.method + " " + req.body);
-            res.set_content("landed", "text/plain");
-        };
-        server_->Get("/loop", [this](const httplib::Request&, httplib::Response& res) {
-            res.status = 302;
-            res.set_header("Location", url("/loop"));
-        });
-        server_->Get("/landing", land);
-        server_->Post("/landing", land);
-        plain_ = std::make_unique<httplib::Server>();
-        plain_->Get("/landing", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(seenMutex_);
-            plainSeen_.push_back(req.method + " " + req.body);
-            res.set_content("plain", "text/plain");
-        });
-        plain_->Post("/landing", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> lock(seenMutex_);
-            plainSeen_.push_back(req.method + " " + req.body);
-            res.set_content("plain", "text/plain");
-        });
-        plainPort_ = plain_->bind_to_any_port("127.0.0.1");
-        ASSERT_GT(plainPort_, 0);
-        plainThread_ = std::thread([this] { plain_->listen_after_bind(); });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        serverThread_ = std::thread([this] { server_->listen_after_bind(); });
-        for (int i = 0; i < 200 && !(server_->is_running() && plain_->is_running()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const char* method : {"GET", "POST"}) {
+            for (const char* target : {"plain", "tls"}) {
+                testserver::Route r = route(method, std::string(R"(/redirect/(\d+)/)") + target, 0, "moved");
+                r.statusFromGroup = true;
+                r.location = std::string(target) == "plain" ? server_->plainOrigin() + "/landing" : url("/landing");
+                routes.push_back(r);
+            }
+            testserver::Route plain = route(method, "/landing", 200, "plain");
+            plain.server = "plain";
+            routes.push_back(plain);
+        }
+        for (const testserver::Route& r : routes) ASSERT_TRUE(server_->route(r)) << r.command();
 
         auto& client = HttpClient::getInstance();
         client.setCABundle(certs_->ca);
@@ -155,10 +124,7 @@ protected:
         HttpClient::getInstance().setCABundle("");
         HttpClient::getInstance().setTimeoutMs(HttpClient::kDefaultTimeoutMs);
         MainQueue::instance().clear();
-        if (server_) server_->stop();
-        if (serverThread_.joinable()) serverThread_.join();
-        if (plain_) plain_->stop();
-        if (plainThread_.joinable()) plainThread_.join();
+        server_.reset();
     }
 
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
@@ -192,15 +158,22 @@ protected:
     }
 
     static Certificates* certs_;
-    std::unique_ptr<httplib::SSLServer> server_;
-    std::thread serverThread_;
+    // "METHOD body" of each request that reached `path` on `server` ("tls" or "plain").
+    std::vector<std::string> arrived(const std::string& server, const std::string& path) const {
+        std::vector<std::string> out;
+        for (const testserver::Request& r : server_->requests())
+            if (r.server == server && r.path == path) out.push_back(r.method + " " + r.body);
+        return out;
+    }
+    // The last request the server received.
+    testserver::Request lastRequest() const {
+        const std::vector<testserver::Request> all = server_->requests();
+        return all.empty() ? testserver::Request{} : all.back();
+    }
+
+    std::unique_ptr<testserver::Process> server_;
     int port_ = 0;
-    std::mutex seenMutex_;
-    std::string seenBody_, seenType_;
-    std::unique_ptr<httplib::Server> plain_;
-    std::thread plainThread_;
     int plainPort_ = 0;
-    std::vector<std::string> landed_, plainSeen_;  // "METHOD body" of each request that arrived
     std::vector<std::string> reports_;
 };
 
@@ -237,17 +210,15 @@ TEST_F(HttpClientThreaded, PostBodyArrivesAsSent) {
     auto r = fetch(req);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->succeeded()) << r->getErrorBuffer();
-    {
-        std::lock_guard<std::mutex> lock(seenMutex_);
-        EXPECT_EQ(seenBody_, body);
-        EXPECT_EQ(seenType_, "application/x-www-form-urlencoded");
-    }
+    const testserver::Request seen = lastRequest();
+    EXPECT_EQ(seen.path, "/echo");
+    EXPECT_EQ(seen.body, body);
+    EXPECT_EQ(seen.type, "application/x-www-form-urlencoded");
     EXPECT_EQ(std::string(r->getResponseData().begin(), r->getResponseData().end()), body);
     // The encoded comment decodes back to one field holding the text.
-    httplib::Params params;
-    httplib::detail::parse_query_text(body, params);
-    EXPECT_EQ(params.size(), 3u);
-    EXPECT_EQ(params.find("comment")->second, comment);
+    const auto params = testform::fields(body);
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[1], (std::pair<std::string, std::string>("comment", comment)));
     EXPECT_EQ(reports_.front(), "http method=POST address=" + url("/echo") + " body=" + body);
 
     // A body with NUL bytes goes out whole.
@@ -255,8 +226,7 @@ TEST_F(HttpClientThreaded, PostBodyArrivesAsSent) {
     req.setRequestData(binary.data(), binary.size());
     r = fetch(req);
     ASSERT_TRUE(r && r->succeeded());
-    std::lock_guard<std::mutex> lock(seenMutex_);
-    EXPECT_EQ(seenBody_, binary);
+    EXPECT_EQ(lastRequest().body, binary);
 }
 
 TEST_F(HttpClientThreaded, UrlEncodeEscapesEverythingButUnreserved) {
@@ -336,11 +306,7 @@ TEST_F(HttpClientThreaded, RedirectsLeadOnlyToHttpsAndNeverDropAPostBody) {
             const bool toPlain = std::string(target) == "plain";
             SCOPED_TRACE(std::string(c.type == T::POST ? "POST " : "GET ") + std::to_string(c.status) + " to " +
                          target);
-            {
-                std::lock_guard<std::mutex> lock(seenMutex_);
-                landed_.clear();
-                plainSeen_.clear();
-            }
+            server_->clearRequests();
             HttpRequest req;
             req.setRequestType(c.type);
             req.setUrl(url("/redirect/" + std::to_string(c.status) + "/" + target));
@@ -357,12 +323,13 @@ TEST_F(HttpClientThreaded, RedirectsLeadOnlyToHttpsAndNeverDropAPostBody) {
                 EXPECT_EQ(r->getResponseCode(), c.status);
                 EXPECT_NE(r->getErrorBuffer(), "");
             }
-            std::lock_guard<std::mutex> lock(seenMutex_);
-            EXPECT_TRUE(plainSeen_.empty()) << plainSeen_.front();
+            const std::vector<std::string> plainSeen = arrived("plain", "/landing");
+            const std::vector<std::string> landed = arrived("tls", "/landing");
+            EXPECT_TRUE(plainSeen.empty()) << plainSeen.front();
             if (toPlain || !*c.arrived) {
-                EXPECT_TRUE(landed_.empty()) << landed_.front();
+                EXPECT_TRUE(landed.empty()) << landed.front();
             } else {
-                EXPECT_EQ(landed_, std::vector<std::string>{c.arrived});
+                EXPECT_EQ(landed, std::vector<std::string>{c.arrived});
             }
         }
     }

@@ -1,7 +1,6 @@
 // The web view: the app's pages laid out and drawn inside the view at its on-screen width,
 // addresses refused or missing, pages fetched over HTTPS, scrolling, links, and hostile pages
 // kept within bounds.
-#include <httplib.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 #include "stage/ui/web/HtmlContainer.h"
 #include "stage/ui/web/HtmlPage.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/TestServerProcess.h"
 #include "stage/ui/web/PageImages.h"
 
 using namespace stage;
@@ -734,29 +734,25 @@ using testtls::Certificates;
 TEST_F(WebViewTest, HttpsPagesAreShownWhenTheyArriveAndFailuresShowAMessage) {
     Certificates certs;
     ASSERT_TRUE(certs.ok) << "could not make test certificates with openssl";
-    httplib::SSLServer server(certs.cert.c_str(), certs.key.c_str());
-    ASSERT_TRUE(server.is_valid());
-    server.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(
-            "<title>Remote</title><p>from the network</p><a href='next.html' style='display:block'>next</a>",
-            "text/html");
-    });
-    server.Get("/missing.html", [](const httplib::Request&, httplib::Response& res) {
-        res.status = 404;
-        res.set_content("<title>Not here</title>", "text/html");
-    });
-    server.Get("/slow.html", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        res.set_content("<title>Slow</title>", "text/html");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread serving([&] { server.listen_after_bind(); });
-    for (int i = 0; i < 200 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testserver::Process server(certs);
+    ASSERT_TRUE(server.ok()) << server.why();
+    testserver::Route page;
+    page.pattern = "/page.html";
+    page.type = "text/html";
+    page.text = "<title>Remote</title><p>from the network</p><a href='next.html' style='display:block'>next</a>";
+    testserver::Route missing = page;
+    missing.pattern = "/missing.html";
+    missing.status = 404;
+    missing.text = "<title>Not here</title>";
+    testserver::Route slow = page;
+    slow.pattern = "/slow.html";
+    slow.delayMs = 300;
+    slow.text = "<title>Slow</title>";
+    for (const testserver::Route& r : {page, missing, slow}) ASSERT_TRUE(server.route(r));
     HttpClient& client = HttpClient::getInstance();
     const std::string savedCa = client.getCABundle();
     client.setCABundle(certs.ca);
-    const std::string origin = "https://127.0.0.1:" + std::to_string(port);
+    const std::string origin = server.tlsOrigin();
 
     WebView* w = makeView();
     w->loadURL(origin + "/page.html");
@@ -791,8 +787,6 @@ TEST_F(WebViewTest, HttpsPagesAreShownWhenTheyArriveAndFailuresShowAMessage) {
     settle();
 
     client.setCABundle(savedCa);
-    server.stop();
-    serving.join();
 }
 
 TEST(HtmlBoundsTest, WritesWellFormedHtmlAsABrowserWouldReadIt) {
