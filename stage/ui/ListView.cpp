@@ -12,10 +12,11 @@ namespace stage {
 namespace ui {
 
 namespace {
-constexpr float kDeceleration = 4.f;     // inertia: velocity falls by e^-4 per second
-constexpr float kOverscrollDrag = 0.5f;  // a drag past the end moves half as far
-constexpr float kSpringRate = 12.f;      // bounce back: the gap closes by e^-12 per second
-constexpr float kStopSpeed = 5.f;        // units per second below which inertia stops
+constexpr float kDeceleration = 4.f;      // inertia: velocity falls by e^-4 per second
+constexpr float kOverscrollDrag = 0.5f;   // a drag past the end moves half as far
+constexpr float kSpringRate = 12.f;       // bounce back: the gap closes by e^-12 per second
+constexpr float kStopSpeed = 5.f;         // units per second below which inertia stops
+constexpr float kSpeedHalfLife = 0.025f;  // the finger's speed: what was measured before halves in this
 }  // namespace
 
 ListView* ListView::create() { return initAndAutorelease(new ListView()); }
@@ -347,8 +348,10 @@ void ListView::update(float dt) {
     clock_ += dt;
     if (dt <= 0.f) return;
     if (dragging_) {
-        // Finger speed, smoothed over the last frames.
-        velocity_ = 0.5f * velocity_ + 0.5f * (lastMoveDelta_ / dt);
+        // Finger speed, smoothed over the last moments: half of what was measured before
+        // counts after each kSpeedHalfLife seconds, at any frame rate.
+        const float keep = std::pow(0.5f, dt / kSpeedHalfLife);
+        velocity_ = keep * velocity_ + (1.f - keep) * (lastMoveDelta_ / dt);
         lastMoveDelta_ = 0.f;
         return;
     }
