@@ -26,9 +26,15 @@ void FrameClock::learn(double now, double interval, bool stall) {
         startSpan(now);
         return;
     }
-    intervals_[next_] = interval;
-    next_ = (next_ + 1) % kWindow;
-    count_ = std::min(count_ + 1, kWindow);
+    // Calls much closer together than the period (a host catching up, or calling twice) say
+    // nothing of the display's rate, unless they keep coming that way.
+    const bool shortInterval = measured_ && interval < kShortShare * period_;
+    shortRun_ = shortInterval ? shortRun_ + 1 : 0;
+    if (!shortInterval || shortRun_ >= kWindow) {
+        intervals_[next_] = interval;
+        next_ = (next_ + 1) % kWindow;
+        count_ = std::min(count_ + 1, kWindow);
+    }
     std::array<double, kWindow> sorted{};
     std::copy(intervals_.begin(), intervals_.begin() + static_cast<std::ptrdiff_t>(count_), sorted.begin());
     const auto mid = sorted.begin() + static_cast<std::ptrdiff_t>((count_ - 1) / 2);

@@ -29,6 +29,9 @@ public:
     static constexpr size_t kSpan = 64;
     // A median this far (as a share of the period) from the period is a new cadence, taken at once.
     static constexpr double kNewCadence = 0.25;
+    // Intervals shorter than this share of the period tell the cadence only once kWindow of them
+    // came in a row.
+    static constexpr double kShortShare = 0.4;
 
     // firstPeriod: the period assumed until the calls show one (the step of the first frame);
     // a value that is not a positive number is 1 / 60 s.
@@ -61,8 +64,9 @@ private:
     int lastPeriods_ = 1;
     bool dropped_ = false;
     std::array<double, kWindow> intervals_{};
-    size_t count_ = 0;  // intervals kept (up to kWindow)
-    size_t next_ = 0;   // where the next interval goes
+    size_t count_ = 0;     // intervals kept (up to kWindow)
+    size_t shortRun_ = 0;  // short intervals in a row
+    size_t next_ = 0;      // where the next interval goes
     // The span: the times of the last calls and the periods counted up to each.
     struct Mark {
         double t;

@@ -96,6 +96,22 @@ TEST(FrameClock, AnEarlyCallCountsAsOnePeriodAndTheNextLongGapPaysItBack) {
     EXPECT_NEAR(clock.tick(t += 2 * p), p, 0.01 * p);
 }
 
+TEST(FrameClock, ABurstOfCallsDoesNotChangeThePeriodButAFasterDisplayDoes) {
+    const double p = 1.0 / 60;
+    FrameClock clock(p);
+    double t = 0;
+    for (int i = 0; i < 30; ++i) clock.tick(t += p);
+    // A host catching up: six calls a millisecond apart, then on time again.
+    for (int i = 0; i < 6; ++i) clock.tick(t += 0.001);
+    t += p - 0.006;
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(clock.tick(t += p), p, 0.05 * p) << i;
+    EXPECT_NEAR(clock.period(), p, 0.01 * p);
+    // A display four times as fast: taken once it keeps up.
+    int calls = 0;
+    while (std::fabs(clock.tick(t += p / 4) - p / 4) > 0.01 * p && calls < 100) ++calls;
+    EXPECT_LE(calls, int(FrameClock::kWindow * 2));
+}
+
 TEST(FrameClock, ANewCadenceIsTakenWithinAFewCalls) {
     FrameClock clock(1.0 / 60);
     double t = 0;
