@@ -11,17 +11,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
 #include "host/common/AppHost.h"
 #include "host/common/WindowRunner.h"
+#include "stage/director/FrameClock.h"
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
@@ -347,6 +350,39 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
 
 // While the window is minimised no click, typing or key reaches the app, as on a phone; once it
 // is restored they do again.
+// The window runs a frame at every refresh of its display (SDL's dummy display reports 60 Hz; a
+// display that reports none is taken as 60 Hz too), not at the app's interval of 0.025 s: each
+// frame advances by a whole number of refresh periods, mostly one (a refresh missed on a busy
+// machine is two).
+TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    host::HostOptions o;
+    o.size = stage::Size(320, 200);
+    o.dataDir = dir.file("data");
+    o.dataDirGiven = true;
+    hosttest::registerScenes();
+    Probe::reset();
+    hosttest::ProbeApp app;
+    host::WindowRunner runner(o);
+    std::vector<double> times;
+    runner.setFrameLimit(90);
+    runner.setFrameHook([&](unsigned) { times.push_back(stage::Director::getInstance()->getTotalTime()); });
+    std::ostringstream err;
+    ASSERT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 0) << err.str();
+    ASSERT_EQ(times.size(), 90u);
+    int single = 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+        const double periods = (times[i] - times[i - 1]) * 60.0;
+        EXPECT_NEAR(periods, std::round(periods), 0.03) << "frame " << i;
+        EXPECT_GE(std::round(periods), 1.0) << "frame " << i;
+        EXPECT_LE(std::round(periods), double(stage::FrameClock::kMaxStepPeriods)) << "frame " << i;
+        if (std::round(periods) == 1.0) ++single;
+    }
+    EXPECT_GE(single, 60) << "most frames step by one refresh";
+}
+
 TEST(WindowRunner, NothingTheUserDoesReachesTheAppWhileMinimised) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
