@@ -54,6 +54,8 @@ public:
     void setSettleBackgroundWork(bool settle) { settle_ = settle; }
     // The window and its renderer while it runs (null before and after).
     SDL_Window* window() const { return window_; }
+    // The clock that steps the frames (the display's period as measured so far).
+    const stage::FrameClock& frameClock() const { return frameClock_; }
     stage::Renderer* renderer() const { return renderer_.get(); }
 
     // One input or window event as the window receives it (public so that tests can feed events).
