@@ -86,6 +86,18 @@ std::string scriptFor(const Journey& j, int hz, const tavrelrun::Session& sessio
     return s.str();
 }
 
+// The menu's twinkling stars come at random places: left out of the trees compared.
+Json withoutStars(Json tree) {
+    for (auto& [key, value] : tree.members) {
+        if (key != "children") continue;
+        std::vector<Json> kept;
+        for (Json& child : value.items)
+            if (child["picture"].str.rfind("star_ani", 0) != 0) kept.push_back(withoutStars(std::move(child)));
+        value.items = std::move(kept);
+    }
+    return tree;
+}
+
 // The node at the same place in another tree (null when that tree has no such node).
 const Json* follow(const Json* node, size_t child) {
     if (node == nullptr || child >= (*node)["children"].items.size()) return nullptr;
@@ -200,17 +212,27 @@ TEST_P(RefreshRates, TheSameScreensAtTheSameMomentsWithinAFrame) {
     }
     for (size_t k = 0; k < checkpoints; ++k) {
         const std::string cp = "cp" + std::to_string(k);
-        const Json before = runs[0]->json(cp + "-before.json"), at = runs[0]->json(cp + ".json"),
-                   after = runs[0]->json(cp + "-after.json");
+        const Json before = withoutStars(runs[0]->json(cp + "-before.json")),
+                   at = withoutStars(runs[0]->json(cp + ".json")),
+                   after = withoutStars(runs[0]->json(cp + "-after.json"));
         for (size_t r = 1; r < runs.size(); ++r) {
             Comparison c(std::string(j.name) + " " + cp + " at " + (r == 1 ? "60" : "120") + " Hz:");
-            c.node(runs[r]->json(cp + ".json"), {&before, &at, &after}, "");
+            c.node(withoutStars(runs[r]->json(cp + ".json")), {&before, &at, &after}, "");
             EXPECT_TRUE(c.ok()) << j.name << " checkpoint " << k;
         }
     }
 }
 
-// At 800 x 480. The scrolling text: the loading count, the banner under its panel, the panel
+// At 800 x 480. A fresh install: loading, the menu's title letters and pulsing buttons under the
+// age and consent dialogs (the switch file's host does not answer: consent is granted), then the
+// flip into the mode list.
+const Journey kMenu{"menu",
+                    "",
+                    "--static-host 127.0.0.1:9",
+                    {checkpoint(1.0), checkpoint(1.6), checkpoint(2.0), touch(2.1, 520, 360), checkpoint(2.5),
+                     touch(2.6, 504, 427), checkpoint(3.0), checkpoint(3.5), touch(3.6, 696, 346), checkpoint(4.0),
+                     checkpoint(4.35), checkpoint(4.8), checkpoint(5.5)}};
+// The scrolling text: the loading count, the banner under its panel, the panel
 // hidden by OK and brought back by a swipe.
 const Journey kBanner{"banner",
                       "Game610GameSence",
@@ -239,7 +261,7 @@ const Journey kPage{"page",
                     {checkpoint(2.0), touch(2.1, 240, 389), checkpoint(2.6), swipe(2.7, 400, 340, 400, 130, 0.5),
                      checkpoint(3.3), checkpoint(3.6)}};
 
-INSTANTIATE_TEST_SUITE_P(Journeys, RefreshRates, ::testing::Values(kBanner, kAnimated, kModes, kPage),
+INSTANTIATE_TEST_SUITE_P(Journeys, RefreshRates, ::testing::Values(kMenu, kBanner, kAnimated, kModes, kPage),
                          [](const ::testing::TestParamInfo<Journey>& p) { return std::string(p.param.name); });
 
 }  // namespace
