@@ -13,7 +13,9 @@ void FrameClock::restart() {
     ahead_ = 0;
 }
 
-void FrameClock::startSpan(double at) {
+void FrameClock::startSpan(double at, bool keepPeriod) {
+    held_ = period_;
+    heldWeight_ = keepPeriod && measured_ ? static_cast<double>(kSpan / 2) : 0.0;
     spanCount_ = 1;
     spanNext_ = 1 % kSpan;
     counted_ = 0;
@@ -23,7 +25,7 @@ void FrameClock::startSpan(double at) {
 void FrameClock::learn(double now, double interval, bool stall) {
     if (stall) {
         // A stall says nothing about the display's rate: the span starts again after it.
-        startSpan(now);
+        startSpan(now, true);
         return;
     }
     // Calls much closer together than the period (a host catching up, or calling twice) say
@@ -44,15 +46,18 @@ void FrameClock::learn(double now, double interval, bool stall) {
         // The first measure, or the display changed its rate: taken as it is, measured afresh.
         measured_ = true;
         period_ = median;
-        startSpan(now - interval);
+        startSpan(now - interval, false);
     }
     counted_ += std::max(0L, std::lround(interval / period_));
     span_[spanNext_] = Mark{now, counted_};
     spanNext_ = (spanNext_ + 1) % kSpan;
     spanCount_ = std::min(spanCount_ + 1, kSpan);
     const Mark& oldest = span_[(spanNext_ + kSpan - spanCount_) % kSpan];
-    if (counted_ > oldest.periods && now > oldest.t)
-        period_ = (now - oldest.t) / static_cast<double>(counted_ - oldest.periods);
+    // After a stall or a pause the period measured before counts as kSpan / 2 periods of the new
+    // span until it is full: a span of a few jittery intervals alone would be no measure.
+    if (spanCount_ == kSpan) heldWeight_ = 0;
+    const double periods = static_cast<double>(counted_ - oldest.periods);
+    if (periods >= 1 && now > oldest.t) period_ = ((now - oldest.t) + heldWeight_ * held_) / (periods + heldWeight_);
 }
 
 double FrameClock::tick(double now) {
@@ -62,7 +67,7 @@ double FrameClock::tick(double now) {
     if (!started_) {
         started_ = true;
         last_ = now;
-        startSpan(now);
+        startSpan(now, true);
         return period_;
     }
     const double interval = now - last_;

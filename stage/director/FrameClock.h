@@ -54,7 +54,8 @@ public:
 private:
     // Learns from the interval that ended at `now`; a stall restarts the span.
     void learn(double now, double interval, bool stall);
-    void startSpan(double at);
+    // keepPeriod: after a break (a stall, a pause), the period measured so far goes on counting.
+    void startSpan(double at, bool keepPeriod);
 
     double period_;
     double last_ = 0;
@@ -76,6 +77,8 @@ private:
     size_t spanCount_ = 0;
     size_t spanNext_ = 0;
     long counted_ = 0;
+    double held_ = 0;        // the period when the span started
+    double heldWeight_ = 0;  // how many periods of the span it counts for
 };
 
 }  // namespace stage

@@ -122,6 +122,23 @@ TEST(FrameClock, ANewCadenceIsTakenWithinAFewCalls) {
     EXPECT_LE(calls, int(FrameClock::kWindow / 2 + 1));
 }
 
+// After a stall the period measured before stays: the calls around it are as jittery as ever, and
+// a span of one interval would be no measure.
+TEST(FrameClock, APeriodMeasuredUnderJitterSurvivesAStall) {
+    const double p = 1.0 / 60;
+    FrameClock clock(p);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> jitter(-0.002, 0.002);
+    double t = 0;
+    for (int i = 0; i < 120; ++i) clock.tick((t += p) + jitter(random));
+    t += 0.5;
+    clock.tick(t + jitter(random));
+    EXPECT_TRUE(clock.lastStepDropped());
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_NEAR(clock.tick((t += p) + jitter(random)), p, 0.01 * p) << i;
+    }
+}
+
 TEST(FrameClock, ARestartStepsByOnePeriodWhateverTimePassed) {
     const double p = 1.0 / 90;
     FrameClock clock(0.025);
