@@ -19,10 +19,14 @@
 // context) continues the same scenes: the presenter makes its GL objects again and shows the same
 // picture.
 //
-// Frames. drawFrame is called at the display's rate; the engine runs at the app's frame interval
-// (0.025 s): real time is accumulated and each call runs as many whole intervals as have passed
-// (none, one or more, at most kMaxFramesPerDraw; a longer stall is dropped), then the surface is
-// drawn (the last frame again when no new one ran, since a swap leaves the back buffer undefined).
+// Frames. drawFrame is called once per refresh of the display, and each call runs exactly one
+// frame and draws it. The frame's time step comes from the display's cadence (FrameClock): the
+// refresh period measured from the calls, a whole number of periods a frame, so the banner moves
+// by an even step in every picture whatever the display's rate and however late the GL thread is
+// woken; a stall longer than FrameClock::kMaxStepPeriods periods is dropped beyond that. The first
+// frame after launch and after a resume steps by the learnt period (the app's frame interval before
+// any was measured). A call that runs no frame (paused) draws the last picture again, since a swap
+// leaves the back buffer undefined.
 //
 // Lifecycle. pause and resume are the app's background and foreground: the frame loop stops and
 // starts again, the scenes keep their state; touches, keys and typing while paused are dropped.
@@ -38,6 +42,7 @@
 
 #include "host/common/AppHost.h"
 #include "host/common/HostOptions.h"
+#include "stage/director/FrameClock.h"
 
 namespace stage {
 class Engine;
@@ -50,7 +55,6 @@ namespace host {
 
 class PhoneHost {
 public:
-    static constexpr int kMaxFramesPerDraw = 4;
     // The largest surface side taken (the renderer's limit; the GL context may allow less).
     static constexpr int kMaxSurfaceSide = 16384;
     // The Java class whose openURL, showKeyboard and hideKeyboard the phone calls.
@@ -104,6 +108,8 @@ public:
     stage::Gles2FramePresenter* presenter() const { return presenter_; }
     double now() const { return now_; }  // virtual seconds of the frames run
     unsigned framesRun() const { return frames_; }
+    // The clock that steps the frames (the display's period as measured so far).
+    const stage::FrameClock& frameClock() const { return frameClock_; }
     AppHost& appHost() { return host_; }
     // Ends the run now: the scenes go, the engine stops (GL thread).
     void end();
@@ -141,8 +147,7 @@ private:
     bool keyboardShown_ = false;
     std::function<double()> clock_;
     bool settle_ = false;
-    double last_ = -1;    // clock at the last drawFrame; < 0: none yet
-    double pending_ = 0;  // real time not yet run as frames; < 0: one interval (launch, resume)
+    stage::FrameClock frameClock_;
     double now_ = 0;
     unsigned frames_ = 0;
     bool drawThisFrame_ = true;

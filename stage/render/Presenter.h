@@ -57,6 +57,9 @@ public:
     void invalidate() { full_ = true; }
     // What the screen shows, RGBA rows top to bottom (empty when it cannot be read back).
     virtual std::vector<uint8_t> readShown() = 0;
+    // Whether showing a frame waits for the display's next refresh (vsync), so that a host that
+    // presents every frame runs in step with the display without a timer of its own.
+    virtual bool waitsForRefresh() const { return false; }
 
     // Totals since creation: presents and pixels handed to show().
     uint64_t presents() const { return presents_; }

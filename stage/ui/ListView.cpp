@@ -16,6 +16,7 @@ constexpr float kDeceleration = 4.f;     // inertia: velocity falls by e^-4 per 
 constexpr float kOverscrollDrag = 0.5f;  // a drag past the end moves half as far
 constexpr float kSpringRate = 12.f;      // bounce back: the gap closes by e^-12 per second
 constexpr float kStopSpeed = 5.f;        // units per second below which inertia stops
+constexpr float kSpeedWindow = 0.1f;     // the finger's speed: its travel over this many seconds
 }  // namespace
 
 ListView* ListView::create() { return initAndAutorelease(new ListView()); }
@@ -68,7 +69,7 @@ void ListView::removeAllItems() {
         touching_ = false;
         dragging_ = false;
         velocity_ = 0.f;
-        lastMoveDelta_ = 0.f;
+        resetDrag();
         pressedChild_ = nullptr;
     }
     touchItem_ = -1;
@@ -260,7 +261,7 @@ void ListView::handleBegan(const Vec2& world, Widget* sender) {
     dragging_ = false;
     autoScrolling_ = false;
     velocity_ = 0.f;
-    lastMoveDelta_ = 0.f;
+    resetDrag();
     pressedChild_ = sender;
     touchStart_ = world;
     touchItem_ = sender ? itemIndexFor(sender) : itemIndexAt(world);
@@ -303,7 +304,7 @@ void ListView::handleMoved(const Vec2& world, const Vec2& previous) {
             delta *= kOverscrollDrag;
         }
     }
-    lastMoveDelta_ += delta;
+    dragTravel_ += delta;
     setOffset(o + delta);
     scrollEvent(ScrollEventType::SCROLLING);
 }
@@ -339,17 +340,33 @@ void ListView::handleEnded(const Vec2& /*world*/) {
     }
     dragging_ = false;
     touchItem_ = -1;
-    autoScrolling_ = true;  // inertia with the last frames' speed, then back inside the ends
+    velocity_ = dragSpeed();
+    autoScrolling_ = true;  // inertia with the finger's last speed, then back inside the ends
     scrollEvent(ScrollEventType::SCROLLING_ENDED);
+}
+
+void ListView::resetDrag() {
+    dragTravel_ = 0.f;
+    dragSamples_.clear();
+    dragSamples_.emplace_back(clock_, 0.f);
+}
+
+float ListView::dragSpeed() const {
+    // The oldest sample kept is the last one at least the window old (or the drag's start).
+    if (dragSamples_.empty()) return 0.f;
+    const auto& [since, travel] = dragSamples_.front();
+    const double span = clock_ - since;
+    return span > 1e-6 ? static_cast<float>(double(dragTravel_ - travel) / span) : 0.f;
 }
 
 void ListView::update(float dt) {
     clock_ += dt;
     if (dt <= 0.f) return;
     if (dragging_) {
-        // Finger speed, smoothed over the last frames.
-        velocity_ = 0.5f * velocity_ + 0.5f * (lastMoveDelta_ / dt);
-        lastMoveDelta_ = 0.f;
+        dragSamples_.emplace_back(clock_, dragTravel_);
+        while (dragSamples_.size() > 2 && dragSamples_[1].first <= clock_ - double(kSpeedWindow) + 1e-9)
+            dragSamples_.pop_front();
+        velocity_ = dragSpeed();
         return;
     }
     if (!autoScrolling_) return;
@@ -358,9 +375,12 @@ void ListView::update(float dt) {
     if (o > hi || o < lo) {
         float bound = o > hi ? hi : lo;
         if (velocity_ != 0.f && (bound - o) * velocity_ < 0.f) {
-            velocity_ *= std::exp(-dt * kSpringRate * 2.f);  // running away from the end: brake hard
+            // Running away from the end: brake hard (the way the braked speed covers in dt).
+            const float brake = kSpringRate * 2.f, fall = std::exp(-dt * brake);
+            const float way = velocity_ * (1.f - fall) / brake;
+            velocity_ *= fall;
             if (std::fabs(velocity_) < kStopSpeed) velocity_ = 0.f;
-            setOffset(o + velocity_ * dt);
+            setOffset(o + way);
             return;
         }
         velocity_ = 0.f;
@@ -384,8 +404,10 @@ void ListView::update(float dt) {
         scrollEvent(ScrollEventType::AUTOSCROLL_ENDED);
         return;
     }
-    float next = o + velocity_ * dt;
-    velocity_ *= std::exp(-dt * kDeceleration);
+    // The way a speed falling by e^-kDeceleration a second covers in dt, whatever dt is.
+    const float fall = std::exp(-dt * kDeceleration);
+    float next = o + velocity_ * (1.f - fall) / kDeceleration;
+    velocity_ *= fall;
     if (!bounce_ && (next > hi || next < lo)) {
         next = std::clamp(next, lo, hi);
         velocity_ = 0.f;

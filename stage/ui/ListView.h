@@ -12,7 +12,9 @@
 // The scroll bar (on by default) is drawn along the far edge, scrollBarPositionFromCorner from
 // the corner (of the part of the list inside the window, for a list reaching past it), whenever the items do not fit
 // (the list can move) or the list is bouncing back.
+#include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "stage/ui/Layout.h"
@@ -145,7 +147,14 @@ protected:
     int touchItem_ = -1;
     Vec2 touchStart_;
     float velocity_ = 0.f;  // units per second along the axis
-    float lastMoveDelta_ = 0.f;
+    // The finger's speed: the drag's travel so far, and where it stood at the last frames (frame
+    // time, travel), as far back as kSpeedWindow seconds.
+    float dragTravel_ = 0.f;
+    std::deque<std::pair<double, float>> dragSamples_;
+    void resetDrag();
+    // The drag's speed over the last kSpeedWindow seconds of frames (the moves since the last
+    // frame counted in, as the frame's).
+    float dragSpeed() const;
     double lastMoveTime_ = 0.0;
     double clock_ = 0.0;
 };

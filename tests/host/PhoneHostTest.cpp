@@ -8,23 +8,29 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/host/PngPixels.h"
+#include "app/display/Game610GameSence.h"
+#include "app/display/Game610GameSence2.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/NodeTree.h"
 #include "host/phone/PhoneHost.h"
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
+#include "stage/node/Label.h"
 #include "stage/node/Scene.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/JsonLite.h"
@@ -502,6 +508,157 @@ TEST(PhoneHost, TheBackKeyOnTheMenuEndsTheApp) {
     EXPECT_TRUE(phone.host.ended());
     EXPECT_EQ(phone.host.presenter(), nullptr);
     EXPECT_NE(logOf([&] { phone.host.touchDown(0, 5, 5); }).find("after the app ended"), std::string::npos);
+}
+
+// ---- Pacing: one frame per refresh, each stepped by the time it stands for ---------------------
+
+// The running screen's layer of class T, and its first label (the banner, the animated text).
+template <class T>
+T* runningLayer() {
+    stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) return nullptr;
+    for (stage::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<T*>(child)) return layer;
+    return nullptr;
+}
+
+stage::Label* firstLabel(stage::Node* layer) {
+    if (layer == nullptr) return nullptr;
+    for (stage::Node* child : layer->getChildren())
+        if (auto* label = dynamic_cast<stage::Label*>(child)) return label;
+    return nullptr;
+}
+
+struct Display {
+    double hz;
+    double jitter;  // each drawFrame up to this many seconds early or late
+};
+
+// What moved from one picture to the next: its mean, spread (std. dev. / mean) and the smallest.
+struct Steps {
+    double mean = 0, spread = 0, smallest = 0;
+    size_t count = 0;
+};
+
+Steps stepsOf(const std::vector<double>& steps) {
+    Steps out;
+    out.count = steps.size();
+    if (steps.empty()) return out;
+    out.smallest = steps[0];
+    for (double s : steps) {
+        out.mean += s;
+        out.smallest = std::min(out.smallest, s);
+    }
+    out.mean /= double(steps.size());
+    double var = 0;
+    for (double s : steps) var += (s - out.mean) * (s - out.mean);
+    out.spread = std::sqrt(var / double(steps.size())) / out.mean;
+    return out;
+}
+
+// A phone whose drawFrame comes once per refresh of a display of this rate (with the jitter of
+// the GL thread's scheduling): the calls run `warmUp` seconds, then `seconds` more, reading
+// `value` after each call of the second stretch.
+std::vector<double> readPerPicture(Phone& phone, const Display& d, double warmUp, double seconds,
+                                   const std::function<double()>& value, std::mt19937& random) {
+    std::uniform_real_distribution<double> jitter(-d.jitter, d.jitter);
+    const double start = phone.clock;
+    std::vector<double> values;
+    const int warm = int(std::lround(warmUp * d.hz)), calls = int(std::lround(seconds * d.hz));
+    for (int i = 0; i < warm + calls; ++i) {
+        phone.clock = start + i / d.hz + (d.jitter > 0 ? jitter(random) : 0.0);
+        phone.host.drawFrame();
+        if (i >= warm) values.push_back(value());
+    }
+    phone.clock = start + (warm + calls) / d.hz;
+    return values;
+}
+
+class PhonePacing : public ::testing::TestWithParam<Display> {};
+
+TEST_P(PhonePacing, TheBannerMovesByAnEvenStepInEveryPictureAtItsSpeed) {
+    const Display d = GetParam();
+    host::HostOptions options = bannerOptions();
+    Phone phone(1280, 720, options);
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    std::mt19937 random(11);
+    // Launched on the scrolling text (the loading screen hands over to it).
+    readPerPicture(
+        phone, d, 2.0, 0.0, [] { return 0.0; }, random);
+    stage::Label* banner = firstLabel(runningLayer<Game610GameSence>());
+    ASSERT_NE(banner, nullptr);
+    const std::vector<double> x = readPerPicture(
+        phone, d, 0.0, 3.0, [banner] { return double(banner->getPositionX()); }, random);
+    std::vector<double> steps;
+    for (size_t i = 1; i < x.size(); ++i)
+        if (x[i] <= x[i - 1] + 1.0) steps.push_back(x[i - 1] - x[i]);  // leftwards; not the new pass
+    ASSERT_GT(steps.size(), x.size() * 9 / 10) << "the banner did not scroll through the run";
+    const Steps s = stepsOf(steps);
+    // A fresh install: speed 2, 140 design units a second times W / 800.
+    const double speed = 140.0 * 1280.0 / 800.0;
+    std::printf("[ banner ] %.0f Hz, jitter %.1f ms: step %.4f px (spread %.5f, smallest %.4f), %.2f px/s over %zu\n",
+                d.hz, d.jitter * 1000, s.mean, s.spread, s.smallest, s.mean * d.hz, s.count);
+    EXPECT_LE(s.spread, 0.05);
+    EXPECT_GT(s.smallest, 0.0) << "a picture in which the banner did not move";
+    EXPECT_NEAR(s.mean * d.hz, speed, 0.01 * speed);
+}
+
+TEST_P(PhonePacing, TheSpinTurnsByAnEvenAngleInEveryPictureAtItsSpeed) {
+    const Display d = GetParam();
+    host::HostOptions options = phoneOptions();
+    options.sceneName = "Game610GameSence2";
+    Phone phone(1280, 720, options);
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    std::mt19937 random(13);
+    readPerPicture(
+        phone, d, 1.5, 0.0, [] { return 0.0; }, random);
+    auto* screen = runningLayer<Game610GameSence2>();
+    ASSERT_NE(screen, nullptr);
+    screen->startAction(Game610GameSence2::kSpin);
+    stage::Label* text = firstLabel(screen);
+    ASSERT_NE(text, nullptr);
+    const std::vector<double> angle = readPerPicture(
+        phone, d, 0.5, 3.0, [text] { return double(text->getRotation()); }, random);
+    std::vector<double> steps;
+    for (size_t i = 1; i < angle.size(); ++i) steps.push_back(angle[i] - angle[i - 1]);
+    const Steps s = stepsOf(steps);
+    std::printf("[ spin ] %.0f Hz, jitter %.1f ms: step %.4f deg (spread %.5f, smallest %.4f), %.2f deg/s\n", d.hz,
+                d.jitter * 1000, s.mean, s.spread, s.smallest, s.mean * d.hz);
+    EXPECT_LE(s.spread, 0.05);
+    EXPECT_GT(s.smallest, 0.0) << "a picture in which the text did not turn";
+    // 180 degrees in 0.9 s.
+    EXPECT_NEAR(s.mean * d.hz, 200.0, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PhonePacing,
+                         ::testing::Values(Display{60, 0}, Display{90, 0}, Display{120, 0}, Display{60, 0.002}),
+                         [](const ::testing::TestParamInfo<Display>& p) {
+                             return std::to_string(int(p.param.hz)) + "Hz" + (p.param.jitter > 0 ? "Jitter" : "");
+                         });
+
+// After a stall (the GL thread held up for half a second) one drawFrame runs one frame, stepped by
+// the longest step and no more, and the picture shown is that frame's.
+TEST(PhoneHost, AfterAStallOneDrawFrameRunsOneFrameAndShowsIt) {
+    Phone phone(800, 480, bannerOptions());
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    phone.frames(80);
+    stage::Label* banner = firstLabel(runningLayer<Game610GameSence>());
+    ASSERT_NE(banner, nullptr);
+    const unsigned before = phone.host.framesRun();
+    const double now = phone.host.now();
+    const float x = banner->getPositionX();
+    phone.clock += 0.5;
+    phone.host.drawFrame();
+    EXPECT_EQ(phone.host.framesRun(), before + 1);
+    EXPECT_TRUE(phone.host.frameClock().lastStepDropped());
+    const double step = phone.host.now() - now;
+    EXPECT_NEAR(step, stage::FrameClock::kMaxStepPeriods * kInterval, 1e-9);
+    // Speed 2 at a width of 800: 140 pixels a second.
+    EXPECT_NEAR(x - banner->getPositionX(), 140.0 * step, 0.01);
+    // What the surface shows is the frame just run: the same picture drawn from the nodes now.
+    const std::vector<uint8_t> shown = phone.shown();
+    phone.host.renderer()->render(stage::Director::getInstance()->getRunningScene());
+    EXPECT_EQ(differing(shown, phone.host.renderer()->readPixels()), 0u);
 }
 
 }  // namespace

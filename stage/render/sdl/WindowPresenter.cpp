@@ -93,22 +93,31 @@ WindowPresenter::GpuCheck WindowPresenter::checkGpu() {
 std::unique_ptr<Presenter> WindowPresenter::create(SDL_Window* window, Kind kind) {
     if (!window) return nullptr;
     std::string why;
+    // On a GPU the frames are presented in step with the display (vsync); a renderer asked for
+    // by name (tests, benchmarks) presents at once.
+    bool vsync = false;
     if (kind == Kind::AUTO) {
         GpuCheck gpu = checkGpu();
         kind = gpu.gpu ? Kind::TEXTURE : Kind::SURFACE;
         why = gpu.gpu ? gpu.reason : "no GPU: " + gpu.reason;
+        vsync = gpu.gpu;
     } else {
         why = "as asked";
     }
     if (kind == Kind::TEXTURE) {
-        SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        SDL_Renderer* r =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         int w = 0, h = 0;
         if (r && SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
             SDL_RendererInfo info{};
             SDL_GetRendererInfo(r, &info);
-            return std::make_unique<TexturePresenter>(
-                r, std::string("renderer texture (") + (info.name ? info.name : "?") + "; " + why + ")");
+            const bool waits = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            return std::make_unique<TexturePresenter>(r,
+                                                      std::string("renderer texture (") +
+                                                          (info.name ? info.name : "?") + "; " + why +
+                                                          (waits ? "; vsync" : "") + ")",
+                                                      waits);
         }
         if (r) SDL_DestroyRenderer(r);
         why += "; no renderer: " + std::string(SDL_GetError());
