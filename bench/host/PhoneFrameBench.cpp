@@ -143,7 +143,7 @@ void PhoneFrame(benchmark::State& state) {
         for (auto _ : state) {
             phone.drawFrame();
             clock += 0.025;
-            uploaded += phone.presenter()->uploadedPixels();
+            uploaded += phone.presenter()->lastTraffic().bytes / 4;
             ++n;
         }
         const double cpu = (processSeconds() - cpu0) / n;

@@ -10,11 +10,12 @@
 // either thread.
 //
 // Surface. The first surface of a usable size launches the app: its size in pixels is the window
-// size the screens read, the loading scene starts, and frames are drawn at that size through the
-// one draw path onto the GL surface (Gles2FramePresenter). A later size change scales the picture
-// over the new surface and maps touches onto it. A surface lost and created again (a new GL
-// context) continues the same scenes: the presenter makes its GL objects again and shows the same
-// picture.
+// size the screens read, the loading scene starts, and frames are recorded at that size and drawn
+// by the GPU from their draw lists (Gles2ListPresenter; or, when asked, drawn in memory with their
+// changed areas uploaded: Gles2FramePresenter). A later size change scales the picture over the
+// new surface and maps touches onto it. A surface lost and created again (a new GL context)
+// continues the same scenes: the presenter makes its GL objects again (pictures and glyphs
+// uploaded again from what the engine holds) and shows the same picture.
 //
 // Frames. drawFrame is called at the display's rate; the engine runs at the app's frame interval
 // (0.025 s): real time is accumulated and each call runs as many whole intervals as have passed
@@ -37,7 +38,7 @@
 
 namespace stage {
 class Engine;
-class Gles2FramePresenter;
+class Gles2SurfacePresenter;
 class Renderer;
 struct InputEvent;
 }  // namespace stage
@@ -60,6 +61,10 @@ public:
     PhoneHost& operator=(const PhoneHost&) = delete;
 
     // Before the first surface (any thread).
+    // How frames reach the surface: played by the GPU from their draw lists (the default), or
+    // drawn in memory by the software player and their changed areas uploaded.
+    enum class Drawing { GPU_LISTS, SOFTWARE_FRAMES };
+    void setDrawing(Drawing drawing);
     // The app's writable directory (the settings store, the saved texts): made when missing, and
     // it must take a file. False (with a log line) otherwise, or once the app runs. Without one the
     // app's files last for the run only.
@@ -97,7 +102,7 @@ public:
 
     // GL thread (tests and tools).
     stage::Renderer* renderer() const { return renderer_.get(); }
-    stage::Gles2FramePresenter* presenter() const { return presenter_; }
+    stage::Gles2SurfacePresenter* presenter() const { return presenter_; }
     double now() const { return now_; }  // virtual seconds of the frames run
     unsigned framesRun() const { return frames_; }
     AppHost& appHost() { return host_; }
@@ -117,7 +122,8 @@ private:
     HostOptions options_;
     AppHost host_;
     std::unique_ptr<stage::Renderer> renderer_;
-    stage::Gles2FramePresenter* presenter_ = nullptr;  // owned by renderer_
+    stage::Gles2SurfacePresenter* presenter_ = nullptr;  // owned by renderer_
+    Drawing drawing_ = Drawing::GPU_LISTS;
 
     mutable std::mutex mutex_;         // the state below, shared with the input threads
     stage::Engine* engine_ = nullptr;  // while launched and not ended

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/PictureFidelity.h"
 #include "tests/host/PngPixels.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/NodeTree.h"
@@ -173,7 +174,19 @@ public:
             const std::vector<uint8_t> headless = readPng(shotFiles_[i], w, h);
             ASSERT_EQ(w, w_) << shotFiles_[i];
             ASSERT_EQ(h, h_) << shotFiles_[i];
-            EXPECT_EQ(differing(headless, phoneShots_[i]), 0u) << "checkpoint " << i;
+            const hosttest::Fidelity f = hosttest::compareFidelity(headless, phoneShots_[i], w_, h_);
+            std::printf("checkpoint %zu at %d x %d: %s\n", i, w_, h_, f.describe().c_str());
+            EXPECT_TRUE(f.ok()) << "checkpoint " << i << ": " << f.describe();
+            if (!f.ok() && std::getenv("TAVREL_KEEP_PICTURES")) {
+                const std::string out = std::string(std::getenv("TAVREL_KEEP_PICTURES")) + "/phone" +
+                                        std::to_string(w_) + "_" + std::to_string(i) + ".png";
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(phoneShots_[i].data(), w_, h_, 32, w_ * 4,
+                                                                    SDL_PIXELFORMAT_RGBA32);
+                IMG_SavePNG(s, out.c_str());
+                SDL_FreeSurface(s);
+                std::filesystem::copy_file(shotFiles_[i], out + ".software.png",
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
         }
     }
 
