@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -204,12 +205,19 @@ Step frames(int n) { return step(Step::FRAMES, n); }
 Step tap(float x, float y) { return step(Step::TAP, 0, x, y); }
 Step shot() { return step(Step::SHOT); }
 
-TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
+// The walk at the design size and on a wide phone, drawn by the GPU: every checkpoint within the
+// tolerance of the scripted runner's frame (the taps at the same places of the screen's design).
+class PhoneWalk : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PhoneWalk, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
+    const auto [w, h] = GetParam();
+    const float sx = float(w) / 800.f, sy = float(h) / 480.f;
+    auto tap = [&](float x, float y) { return ::tap(std::round(x * sx), std::round(y * sy)); };
     hosttest::TempDir data;
-    Phone phone(800, 480);
+    Phone phone(w, h);
     ASSERT_TRUE(phone.host.setDataDir(data.file("files")));
     ASSERT_TRUE(phone.start()) << phone.gl.why();
-    Walk walk(800, 480);
+    Walk walk(w, h);
     walk.run(phone, {
                         frames(20),
                         shot(),  // the loading scene
@@ -256,6 +264,11 @@ TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
     // The settings went into the directory the phone gave.
     EXPECT_TRUE(std::filesystem::exists(data.file("files/settings.sqlite")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PhoneWalk, testing::Values(std::make_pair(800, 480), std::make_pair(2400, 1080)),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& p) {
+                             return std::to_string(p.param.first) + "x" + std::to_string(p.param.second);
+                         });
 
 TEST(PhoneHost, AWidePhoneLaunchesAtItsSurfaceSize) {
     Phone phone(2400, 1080);
