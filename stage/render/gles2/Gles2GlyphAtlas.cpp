@@ -27,17 +27,19 @@ const Gles2GlyphAtlas::Glyph* Gles2GlyphAtlas::find(uint64_t key) {
     return &it->second;
 }
 
-int Gles2GlyphAtlas::newPage(int side) {
+int Gles2GlyphAtlas::newPage(int side, bool color) {
     auto page = std::make_unique<Page>();
     page->side = side;
+    page->color = color;
     page->bottom = kWhite;
     page->lastFrame = frame_;
     GLuint t = 0;
     glGenTextures(1, &t);
     page->texture = t;
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = color ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -57,7 +59,7 @@ int Gles2GlyphAtlas::newPage(int side) {
 }
 
 unsigned Gles2GlyphAtlas::pageTexture(int page) {
-    if (page == 0 && pages_.empty()) newPage(std::min(kPageSide, maxSide_));
+    if (page == 0 && pages_.empty()) newPage(std::min(kPageSide, maxSide_), false);
     if (page < 0 || size_t(page) >= pages_.size() || !pages_[size_t(page)]) return 0;
     return pages_[size_t(page)]->texture;
 }
@@ -106,10 +108,11 @@ const Gles2GlyphAtlas::Glyph* Gles2GlyphAtlas::add(uint64_t key, const GlyphBitm
     if (w + kWhite > maxSide_ || h + kWhite > maxSide_) return nullptr;
     int page = -1, x = 0, y = 0;
     for (size_t i = 0; i < pages_.size() && page < 0; ++i)
-        if (pages_[i] && place(*pages_[i], w, h, x, y)) page = int(i);
+        if (pages_[i] && pages_[i]->color == glyph.color && place(*pages_[i], w, h, x, y)) page = int(i);
     if (page < 0) {
         const int side = std::min(maxSide_, std::max(kPageSide, pow2AtLeast(std::max(w, h) + kWhite)));
-        page = newPage(side);
+        if (pages_.empty() && glyph.color) newPage(std::min(kPageSide, maxSide_), false);  // page 0: fills
+        page = newPage(side, glyph.color);
         if (!place(*pages_[size_t(page)], w, h, x, y)) return nullptr;
     }
     Page& p = *pages_[size_t(page)];

@@ -6,6 +6,10 @@
 // sampling never reaches its neighbours; every page holds a small white block that fills sample,
 // so that rectangles and text share one texture and one batch.
 //
+// Coverage glyphs are sampled nearest (each screen pixel takes the bitmap pixel under its centre,
+// as the software player maps turned and stretched glyphs; upright ones sit texel on pixel), and
+// colour glyphs, on pages of their own, filtered (they are stretched from the font's one size).
+//
 // The atlas grows when new glyphs appear: a glyph that fits on no page opens a new one. Pages no
 // glyph of the current frame uses go at the end of a frame while more than kKeepPages exist.
 // Nothing of it outlives its GL context: after a loss everything is forgotten and the glyphs are
@@ -80,8 +84,9 @@ private:
         std::vector<Shelf> shelves;
         int bottom = 0;  // first row below every shelf
         uint64_t lastFrame = 0;
+        bool color = false;  // colour glyphs (filtered), or coverage ones and the white block
     };
-    int newPage(int side);
+    int newPage(int side, bool color);
     bool place(Page& page, int w, int h, int& x, int& y);
     void dropPage(int index);
 

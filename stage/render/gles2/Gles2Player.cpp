@@ -44,6 +44,9 @@ void main() {
 }
 )";
 
+// Runs of up to this many glyphs have all their glyphs added to the atlas at once.
+constexpr size_t kWholeRunGlyphs = 512;
+
 constexpr size_t kShortIndexQuads = 16384;  // 65536 vertices: the most 16-bit indices reach
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
@@ -298,14 +301,23 @@ void Gles2Player::text(const DrawList& list, const DrawCommand& c) {
     const TextScale ts = recordedTextScale(c.rasterPx, c.rasterHdpi, c.rasterFast, run.fontSize);
     const PixelRect clip = runClip(run, c.world, c.clip, height_);
     if (clip.empty()) return;
-    for (size_t i = 0; i < run.count; ++i) {
-        const PixelRect cell = glyphCell(run, i, c.world, height_);
-        if (!cellMeets(cell, clip)) continue;
+    auto glyphOf = [&](size_t i) {
         const PlacedGlyph& pg = run.glyphs[i];
         const int fontId = pg.fontId >= 0 ? pg.fontId : run.fontId;
         const uint64_t key = GlyphCache::key(fontId, ts.px, ts.hdpi, pg.codepoint);
         const Gles2GlyphAtlas::Glyph* g = atlas_.find(key);
-        if (!g) g = atlas_.add(key, GlyphCache::instance().glyph(fontId, ts.px, ts.hdpi, pg.codepoint));
+        return g ? g : atlas_.add(key, GlyphCache::instance().glyph(fontId, ts.px, ts.hdpi, pg.codepoint));
+    };
+    // A line that moves (the banner) brings its glyphs into view one after another: all of a
+    // short run's glyphs go into the atlas when it is first drawn, so that moving it later hands
+    // nothing but vertices to GL.
+    if (run.count <= kWholeRunGlyphs)
+        for (size_t i = 0; i < run.count; ++i) glyphOf(i);
+    for (size_t i = 0; i < run.count; ++i) {
+        const PixelRect cell = glyphCell(run, i, c.world, height_);
+        if (!cellMeets(cell, clip)) continue;
+        const PlacedGlyph& pg = run.glyphs[i];
+        const Gles2GlyphAtlas::Glyph* g = glyphOf(i);
         if (!g || g->page < 0) continue;
         const unsigned t = atlas_.pageTexture(g->page);
         // Colour glyphs keep their colours: only the opacity applies.
@@ -506,6 +518,10 @@ bool Gles2Player::play(const DrawList& list, const Color4B& clear, int frameW, i
         }
     }
     atlas_.endFrame();
+    totals_.bytes += stats_.bytes;
+    totals_.pixelBytes += stats_.pixelBytes;
+    totals_.drawCalls += stats_.drawCalls;
+    totals_.quads += stats_.quads;
     return glGetError() == GL_NO_ERROR;
 }
 

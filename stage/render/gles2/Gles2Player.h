@@ -63,6 +63,8 @@ public:
         uint32_t quads = 0;
     };
     const Stats& lastStats() const { return stats_; }
+    // Every play's since creation.
+    const Stats& totals() const { return totals_; }
     // Bytes held on the GPU: picture textures and atlas pages.
     size_t gpuBytes() const;
     size_t textureCount() const { return textures_.size(); }
@@ -119,7 +121,7 @@ private:
     bool viewScaleSet_ = false;
     int height_ = 0, width_ = 0;
     uint64_t frame_ = 0;
-    Stats stats_;
+    Stats stats_, totals_;
 };
 
 }  // namespace stage
