@@ -133,7 +133,7 @@ void Gles2Player::destroy() {
         atlas_.release();
         for (auto& [id, p] : textures_) {
             GLuint t = p.texture;
-            glDeleteTextures(1, &t);
+            if (t) glDeleteTextures(1, &t);
         }
         GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
         glDeleteBuffers(2, buffers);
@@ -163,7 +163,7 @@ void Gles2Player::dropReleased() {
         auto it = textures_.find(id);
         if (it == textures_.end()) continue;
         GLuint t = it->second.texture;
-        glDeleteTextures(1, &t);
+        if (t) glDeleteTextures(1, &t);
         textures_.erase(it);
     }
     released_.clear();
@@ -178,15 +178,28 @@ size_t Gles2Player::gpuBytes() const {
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-unsigned Gles2Player::pictureTexture(const Texture2D* texture) {
+const Gles2Player::Picture* Gles2Player::pictureOf(const Texture2D* texture) {
     auto it = textures_.find(texture->getName());
     if (it != textures_.end()) {
         it->second.lastFrame = frame_;
-        return it->second.texture;
+        return &it->second;
     }
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     const std::vector<uint8_t>& pixels = texture->getPixels();
-    if (w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h) * 4) return 0;
+    if (w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h) * 4) return nullptr;
+    // One colour throughout: however it is scaled or filtered, every pixel of it is that colour.
+    const size_t count = size_t(w) * size_t(h);
+    size_t same = 1;
+    while (same < count && std::memcmp(&pixels[same * 4], pixels.data(), 4) == 0) ++same;
+    if (same == count) {
+        Picture p;
+        p.width = w;
+        p.height = h;
+        p.lastFrame = frame_;
+        p.uniform = true;
+        p.color = Color4B(pixels[0], pixels[1], pixels[2], pixels[3]);
+        return &(textures_[texture->getName()] = p);
+    }
     // Larger than the context's textures: reduced, each texel the pixel under its centre.
     int tw = w, th = h;
     const uint8_t* data = pixels.data();
@@ -217,8 +230,13 @@ unsigned Gles2Player::pictureTexture(const Texture2D* texture) {
     const size_t bytes = size_t(tw) * size_t(th) * 4;
     stats_.bytes += bytes;
     stats_.pixelBytes += bytes;
-    textures_[texture->getName()] = Picture{t, w, h, bytes, frame_};
-    return t;
+    Picture p;
+    p.texture = t;
+    p.width = w;
+    p.height = h;
+    p.bytes = bytes;
+    p.lastFrame = frame_;
+    return &(textures_[texture->getName()] = p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,9 +269,11 @@ unsigned Gles2Player::whiteTexture(float& u, float& v) {
     return t;
 }
 
-void Gles2Player::fill(const DrawCommand& c) {
+void Gles2Player::fill(const DrawCommand& c) { fillQuad(c, c.color); }
+
+void Gles2Player::fillQuad(const DrawCommand& c, const Color4B& color) {
     float u = 0, v = 0;
-    const bool blend = c.color.a != 255;
+    const bool blend = color.a != 255;
     if (axisAligned(c.world)) {
         const PixelRect box = snap(toScreen(c.world, c.rect, height_));
         if (box.intersection(c.clip).empty()) return;
@@ -261,25 +281,32 @@ void Gles2Player::fill(const DrawCommand& c) {
         if (!blend && box.contains(PixelRect{0, 0, width_, height_}) && c.clip == PixelRect{0, 0, width_, height_}) {
             vertices_.clear();
             batches_.clear();
-            clear_ = c.color;
+            clear_ = color;
             return;
         }
         const unsigned t = whiteTexture(u, v);
         const float xs[4] = {float(box.x0), float(box.x1), float(box.x1), float(box.x0)};
         const float ys[4] = {float(box.y1), float(box.y1), float(box.y0), float(box.y0)};
-        quad(t, c.clip, blend, xs, ys, u, v, u, v, c.color);
+        quad(t, c.clip, blend, xs, ys, u, v, u, v, color);
         return;
     }
     const ScreenQuad q = toScreen(c.world, c.rect, height_);
     const unsigned t = whiteTexture(u, v);
-    quad(t, c.clip, blend, q.x, q.y, u, v, u, v, c.color);
+    quad(t, c.clip, blend, q.x, q.y, u, v, u, v, color);
 }
 
 void Gles2Player::picture(const DrawCommand& c) {
     const Texture2D* texture = c.texture;
     if (!texture || texture->isEmpty()) return;
-    const unsigned t = pictureTexture(texture);
-    if (!t) return;
+    const Picture* pic = pictureOf(texture);
+    if (!pic) return;
+    if (pic->uniform) {
+        auto mul = [](uint8_t x, uint8_t y) { return uint8_t((unsigned(x) * unsigned(y) + 127) / 255); };
+        fillQuad(c, Color4B(mul(pic->color.r, c.color.r), mul(pic->color.g, c.color.g), mul(pic->color.b, c.color.b),
+                            mul(pic->color.a, c.color.a)));
+        return;
+    }
+    const unsigned t = pic->texture;
     const float tw = float(texture->getPixelsWide()), th = float(texture->getPixelsHigh());
     const float u0 = c.src.getMinX() / tw, u1 = c.src.getMaxX() / tw;
     const float v0 = c.src.getMinY() / th, v1 = c.src.getMaxY() / th;
@@ -511,7 +538,7 @@ bool Gles2Player::play(const DrawList& list, const Color4B& clear, int frameW, i
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.lastFrame + kTextureKeepFrames < frame_) {
             GLuint t = it->second.texture;
-            glDeleteTextures(1, &t);
+            if (t) glDeleteTextures(1, &t);
             it = textures_.erase(it);
         } else {
             ++it;

@@ -6,7 +6,8 @@
 //   again in a new context); a texture unused for a while, or released, goes.
 // - Text comes from a glyph atlas (Gles2GlyphAtlas) of the glyphs rasterised at the size each run
 //   was recorded at, so it is as sharp as the software frame's; colour glyphs keep their colours.
-// - Fills sample the atlas's white block, so that rectangles and text share a batch.
+// - Fills sample the atlas's white block, so that rectangles and text share a batch. A picture
+//   whose pixels are all one colour (a plain background) is drawn as a fill of that colour.
 // - The clip in force is the scissor rectangle; a run's own box cuts its glyph quads.
 // - Rotation, scale and opacity are in the vertices: corners mapped by the world transform, the
 //   colour's alpha. Upright rectangles and pictures are snapped to whole pixels, and upright glyphs
@@ -86,9 +87,13 @@ private:
         int width = 0, height = 0;  // of the Texture2D (texture coordinates are fractions of it)
         size_t bytes = 0;
         uint64_t lastFrame = 0;
+        bool uniform = false;  // every pixel the same colour: drawn as a fill, never uploaded
+        Color4B color;         // that colour
     };
 
-    unsigned pictureTexture(const Texture2D* texture);
+    // The picture's entry, its texture uploaded unless it is of one colour; null when it has none.
+    const Picture* pictureOf(const Texture2D* texture);
+    void fillQuad(const DrawCommand& c, const Color4B& color);
     void quad(unsigned texture, const PixelRect& scissor, bool blend, const float* xs, const float* ys, float u0,
               float v0, float u1, float v1, const Color4B& color);
     void fill(const DrawCommand& c);
