@@ -36,6 +36,14 @@ void Gles2ListPresenter::setViewport(int width, int height) {
     viewHeight_ = height;
 }
 
+void Gles2ListPresenter::setFrameSize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+    width_ = viewWidth_ = width;
+    height_ = viewHeight_ = height;
+    haveFrame_ = false;  // the last list was recorded at the old size
+    invalidate();
+}
+
 bool Gles2ListPresenter::outputSize(int& w, int& h) const {
     w = width_;
     h = height_;

@@ -30,6 +30,8 @@ public:
     bool attached() const override { return player_.ready(); }
     const std::string& error() const override { return player_.error(); }
     void setViewport(int width, int height) override;
+    // Frames of another size from now on (a window resized), shown pixel for pixel.
+    void setFrameSize(int width, int height);
     bool redraw() override;
     GlTraffic lastTraffic() const override {
         return GlTraffic{player_.lastStats().bytes, player_.lastStats().drawCalls};
