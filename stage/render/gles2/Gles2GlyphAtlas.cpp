@@ -42,11 +42,12 @@ int Gles2GlyphAtlas::newPage(int side, bool color) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Storage only: each glyph is uploaded with its transparent border, the white block here.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    const std::vector<uint8_t> white(size_t(kWhite) * kWhite * 4, 255);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    const GLenum format = color ? GL_RGBA : GL_LUMINANCE_ALPHA;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), side, side, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    const std::vector<uint8_t> white(size_t(kWhite) * kWhite * (color ? 4 : 2), 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhite, kWhite, format, GL_UNSIGNED_BYTE, white.data());
     uploaded_ += white.size();
     for (size_t i = 0; i < pages_.size(); ++i) {
         if (!pages_[i]) {
@@ -117,11 +118,13 @@ const Gles2GlyphAtlas::Glyph* Gles2GlyphAtlas::add(uint64_t key, const GlyphBitm
     }
     Page& p = *pages_[size_t(page)];
     p.lastFrame = frame_;
-    // The glyph's pixels inside a transparent border, RGBA with straight alpha.
-    scratch_.assign(size_t(w) * size_t(h) * 4, 0);
+    // The glyph's pixels inside a transparent border: RGBA with straight alpha, or white (255) and
+    // the coverage as luminance and alpha.
+    const size_t texel = glyph.color ? 4 : 2;
+    scratch_.assign(size_t(w) * size_t(h) * texel, 0);
     for (int row = 0; row < sh; ++row) {
-        uint8_t* d = scratch_.data() + (size_t(row + 1) * size_t(w) + 1) * 4;
-        for (int col = 0; col < sw; ++col, d += 4) {
+        uint8_t* d = scratch_.data() + (size_t(row + 1) * size_t(w) + 1) * texel;
+        for (int col = 0; col < sw; ++col, d += texel) {
             if (glyph.color) {
                 const uint32_t argb = g->argb[size_t(row) * size_t(sw) + size_t(col)];
                 d[0] = uint8_t(argb >> 16);
@@ -129,14 +132,15 @@ const Gles2GlyphAtlas::Glyph* Gles2GlyphAtlas::add(uint64_t key, const GlyphBitm
                 d[2] = uint8_t(argb);
                 d[3] = uint8_t(argb >> 24);
             } else {
-                d[0] = d[1] = d[2] = 255;
-                d[3] = g->coverage[size_t(row) * size_t(sw) + size_t(col)];
+                d[0] = 255;
+                d[1] = g->coverage[size_t(row) * size_t(sw) + size_t(col)];
             }
         }
     }
     glBindTexture(GL_TEXTURE_2D, p.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, scratch_.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, glyph.color ? GL_RGBA : GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                    scratch_.data());
     uploaded_ += scratch_.size();
     const float side = float(p.side);
     glyph.page = page;
@@ -180,7 +184,7 @@ void Gles2GlyphAtlas::contextLost() {
 size_t Gles2GlyphAtlas::bytes() const {
     size_t b = 0;
     for (const auto& p : pages_)
-        if (p) b += size_t(p->side) * size_t(p->side) * 4;
+        if (p) b += size_t(p->side) * size_t(p->side) * (p->color ? 4 : 2);
     return b;
 }
 

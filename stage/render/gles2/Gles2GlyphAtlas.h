@@ -1,10 +1,10 @@
 #pragma once
 // The GPU player's glyphs: rasterised glyphs (GlyphCache bitmaps, at the size they are drawn at)
-// packed into RGBA textures, pages of shelves. A coverage glyph is stored white with its coverage
-// as alpha (the vertex colour tints it), a colour glyph (emoji) with its own pixels at the font's
-// size (stretched when drawn). Each glyph keeps a transparent border of one texel so that filtered
-// sampling never reaches its neighbours; every page holds a small white block that fills sample,
-// so that rectangles and text share one texture and one batch.
+// packed into textures, pages of shelves. A coverage glyph is stored white with its coverage as
+// alpha (luminance-alpha texels: sampled as white at that alpha, which the vertex colour tints), a
+// colour glyph (emoji) as RGBA with its own pixels at the font's size (stretched when drawn). Each glyph keeps a
+// transparent border of one texel so that filtered sampling never reaches its neighbours; every page holds a small
+// white block that fills sample, so that rectangles and text share one texture and one batch.
 //
 // Coverage glyphs are sampled nearest (each screen pixel takes the bitmap pixel under its centre,
 // as the software player maps turned and stretched glyphs; upright ones sit texel on pixel), and
