@@ -174,13 +174,18 @@ public:
                                 dir_.file("err.txt") + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << hosttest::readFile(dir_.file("err.txt"));
     }
-    void expectSamePictures() {
+    // Within the GPU player's tolerance; `exact`: pixel for pixel (frames drawn in memory).
+    void expectSamePictures(bool exact = false) {
         ASSERT_EQ(shotFiles_.size(), phoneShots_.size());
         for (size_t i = 0; i < shotFiles_.size(); ++i) {
             int w = 0, h = 0;
             const std::vector<uint8_t> headless = readPng(shotFiles_[i], w, h);
             ASSERT_EQ(w, w_) << shotFiles_[i];
             ASSERT_EQ(h, h_) << shotFiles_[i];
+            if (exact) {
+                EXPECT_EQ(differing(headless, phoneShots_[i]), 0u) << "checkpoint " << i;
+                continue;
+            }
             const hosttest::Fidelity f = hosttest::compareFidelity(headless, phoneShots_[i], w_, h_);
             std::printf("checkpoint %zu at %d x %d: %s\n", i, w_, h_, f.describe().c_str());
             EXPECT_TRUE(f.ok()) << "checkpoint " << i << ": " << f.describe();
@@ -213,16 +218,26 @@ Step shot() { return step(Step::SHOT); }
 
 // The walk at the design size and on a wide phone, drawn by the GPU: every checkpoint within the
 // tolerance of the scripted runner's frame (the taps at the same places of the screen's design).
-class PhoneWalk : public testing::TestWithParam<std::pair<int, int>> {};
+// Drawn in memory with the changed areas uploaded, the same pixel for pixel.
+struct WalkCase {
+    int w, h;
+    host::PhoneHost::Drawing drawing;
+    const char* name;
+};
+
+class PhoneWalk : public testing::TestWithParam<WalkCase> {};
 
 TEST_P(PhoneWalk, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
-    const auto [w, h] = GetParam();
+    const int w = GetParam().w, h = GetParam().h;
+    const bool software = GetParam().drawing == host::PhoneHost::Drawing::SOFTWARE_FRAMES;
     const float sx = float(w) / 800.f, sy = float(h) / 480.f;
     auto tap = [&](float x, float y) { return ::tap(std::round(x * sx), std::round(y * sy)); };
     hosttest::TempDir data;
     Phone phone(w, h);
     ASSERT_TRUE(phone.host.setDataDir(data.file("files")));
+    phone.host.setDrawing(GetParam().drawing);
     ASSERT_TRUE(phone.start()) << phone.gl.why();
+    EXPECT_EQ(dynamic_cast<stage::Gles2ListPresenter*>(phone.host.presenter()) == nullptr, software);
     Walk walk(w, h);
     walk.run(phone, {
                         frames(20),
@@ -262,7 +277,7 @@ TEST_P(PhoneWalk, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames)
                         frames(60),
                         shot(),  // the saved list
                     });
-    walk.expectSamePictures();
+    walk.expectSamePictures(software);
     EXPECT_NE(phone.tree().find("你好🎉 ok"), std::string::npos) << "the saved list shows the typed text";
     EXPECT_EQ(phone.keyboard.substr(0, 5), "show;") << phone.keyboard;
     EXPECT_NE(phone.keyboard.find("hide;"), std::string::npos) << phone.keyboard;
@@ -271,10 +286,12 @@ TEST_P(PhoneWalk, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames)
     EXPECT_TRUE(std::filesystem::exists(data.file("files/settings.sqlite")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PhoneWalk, testing::Values(std::make_pair(800, 480), std::make_pair(2400, 1080)),
-                         [](const testing::TestParamInfo<std::pair<int, int>>& p) {
-                             return std::to_string(p.param.first) + "x" + std::to_string(p.param.second);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, PhoneWalk,
+                         testing::Values(WalkCase{800, 480, host::PhoneHost::Drawing::GPU_LISTS, "800x480"},
+                                         WalkCase{2400, 1080, host::PhoneHost::Drawing::GPU_LISTS, "2400x1080"},
+                                         WalkCase{800, 480, host::PhoneHost::Drawing::SOFTWARE_FRAMES,
+                                                  "800x480_software_frames"}),
+                         [](const testing::TestParamInfo<WalkCase>& p) { return std::string(p.param.name); });
 
 TEST(PhoneHost, AWidePhoneLaunchesAtItsSurfaceSize) {
     Phone phone(2400, 1080);
