@@ -115,7 +115,8 @@ void FrameRenderer::windowExposed() {
     if (!presenter_ || frame_ == 0) return;
     presenter_->invalidate();
     if (lists_) {
-        presenter_->presentList(before_, lastClear_);
+        // Not the list kept here: a texture of it may have gone since it was drawn.
+        presenter_->replayLast();
         return;
     }
     presenter_->present(frame(), {});

@@ -62,6 +62,9 @@ public:
     virtual bool playsLists() const { return false; }
     // Draws the whole frame from its list over `clear` and shows it. False when it failed.
     bool presentList(const DrawList& list, const Color4B& clear);
+    // A list-playing presenter shows the last frame it was given again (the screen lost it),
+    // leaving out pictures whose textures went since. False when it has none.
+    virtual bool replayLast() { return false; }
     // The texture with this id is gone: a presenter that keeps copies of pictures lets its go.
     virtual void textureReleased(unsigned /*textureId*/) {}
     // The screen lost what it showed (exposed, resized): the next present shows everything.

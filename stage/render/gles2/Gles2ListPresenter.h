@@ -38,6 +38,7 @@ public:
     }
 
     bool playsLists() const override { return true; }
+    bool replayLast() override { return redraw(); }
     bool outputSize(int& w, int& h) const override;
     // The surface's pixels: RGBA rows top to bottom (empty when not attached).
     std::vector<uint8_t> readShown() override;

@@ -239,11 +239,24 @@ const Gles2Player::Picture* Gles2Player::pictureOf(const Texture2D* texture) {
     return &(textures_[texture->getName()] = p);
 }
 
+void Gles2Player::setFilter(unsigned texture, int filter) {
+    for (auto& [id, p] : textures_) {
+        if (p.texture != texture) continue;
+        if (p.filter != filter) {
+            const GLint f = filter ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+            p.filter = filter;
+        }
+        return;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Quads
 
 void Gles2Player::quad(unsigned texture, const PixelRect& scissor, bool blend, const float* xs, const float* ys,
-                       float u0, float v0, float u1, float v1, const Color4B& color) {
+                       float u0, float v0, float u1, float v1, const Color4B& color, int filter) {
     // Corners bottom-left, bottom-right, top-right, top-left of the local rectangle; the local
     // bottom edge takes the texture's lower row (v1).
     const float us[4] = {u0, u1, u1, u0};
@@ -253,12 +266,12 @@ void Gles2Player::quad(unsigned texture, const PixelRect& scissor, bool blend, c
     if (!batches_.empty()) {
         Batch& last = batches_.back();
         // Blending an opaque quad gives its own colour: it may join a blending batch.
-        if (last.texture == texture && last.scissor == scissor && (last.blend || !blend)) {
+        if (last.texture == texture && last.scissor == scissor && last.filter == filter && (last.blend || !blend)) {
             ++last.quads;
             return;
         }
     }
-    batches_.push_back(Batch{texture, scissor, blend, uint32_t(vertices_.size() / 4 - 1), 1});
+    batches_.push_back(Batch{texture, scissor, blend, filter, uint32_t(vertices_.size() / 4 - 1), 1});
 }
 
 unsigned Gles2Player::whiteTexture(float& u, float& v) {
@@ -316,11 +329,11 @@ void Gles2Player::picture(const DrawCommand& c) {
         if (box.empty() || box.intersection(c.clip).empty()) return;
         const float xs[4] = {float(box.x0), float(box.x1), float(box.x1), float(box.x0)};
         const float ys[4] = {float(box.y1), float(box.y1), float(box.y0), float(box.y0)};
-        quad(t, c.clip, blend, xs, ys, u0, v0, u1, v1, c.color);
+        quad(t, c.clip, blend, xs, ys, u0, v0, u1, v1, c.color, 0);
         return;
     }
     const ScreenQuad q = toScreen(c.world, c.rect, height_);
-    quad(t, c.clip, blend, q.x, q.y, u0, v0, u1, v1, c.color);
+    quad(t, c.clip, blend, q.x, q.y, u0, v0, u1, v1, c.color, 1);
 }
 
 void Gles2Player::text(const DrawList& list, const DrawCommand& c) {
@@ -510,6 +523,7 @@ bool Gles2Player::play(const DrawList& list, const Color4B& clear, int frameW, i
             glBindTexture(GL_TEXTURE_2D, b.texture);
             bound = b.texture;
         }
+        if (b.filter >= 0) setFilter(b.texture, b.filter);
         if (int(b.blend) != blending) {
             if (b.blend)
                 glEnable(GL_BLEND);

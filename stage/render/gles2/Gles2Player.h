@@ -11,7 +11,8 @@
 // - The clip in force is the scissor rectangle; a run's own box cuts its glyph quads.
 // - Rotation, scale and opacity are in the vertices: corners mapped by the world transform, the
 //   colour's alpha. Upright rectangles and pictures are snapped to whole pixels, and upright glyphs
-//   placed on whole pixels, as the software player draws them.
+//   placed on whole pixels, as the software player draws them; upright pictures are filtered, and
+//   turned or mirrored ones take the texel under each pixel's centre, as the software player's.
 // Consecutive quads with the same texture, clip and blending are one draw call. The vertices go
 // to one buffer, of which only the part that differs from the last frame's is handed to GL; an
 // opaque rectangle over the whole view becomes the clear colour.
@@ -80,6 +81,7 @@ private:
         unsigned texture = 0;
         PixelRect scissor;
         bool blend = true;
+        int filter = -1;  // a picture's sampling: 1 nearest, 0 filtered; -1 the texture's own (atlas)
         uint32_t firstQuad = 0, quads = 0;
     };
     struct Picture {
@@ -88,6 +90,7 @@ private:
         size_t bytes = 0;
         uint64_t lastFrame = 0;
         bool uniform = false;  // every pixel the same colour: drawn as a fill, never uploaded
+        int filter = 0;        // the texture's sampling now: 1 nearest, 0 filtered
         Color4B color;         // that colour
     };
 
@@ -95,13 +98,15 @@ private:
     const Picture* pictureOf(const Texture2D* texture);
     void fillQuad(const DrawCommand& c, const Color4B& color);
     void quad(unsigned texture, const PixelRect& scissor, bool blend, const float* xs, const float* ys, float u0,
-              float v0, float u1, float v1, const Color4B& color);
+              float v0, float u1, float v1, const Color4B& color, int filter = -1);
     void fill(const DrawCommand& c);
     void picture(const DrawCommand& c);
     void text(const DrawList& list, const DrawCommand& c);
     // The white texel of the atlas page the last batch uses (or the first page's).
     unsigned whiteTexture(float& u, float& v);
     bool ensureIndices(size_t quads);
+    // Sets how a bound picture texture is sampled, when it is not so already.
+    void setFilter(unsigned texture, int filter);
     void dropReleased();
 
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;

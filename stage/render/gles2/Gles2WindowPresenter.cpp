@@ -61,6 +61,12 @@ bool Gles2WindowPresenter::showList(const DrawList& list, const Color4B& clear) 
     return true;
 }
 
+bool Gles2WindowPresenter::replayLast() {
+    if (!makeCurrent() || !gl_->redraw()) return false;
+    SDL_GL_SwapWindow(window_);
+    return true;
+}
+
 std::vector<uint8_t> Gles2WindowPresenter::readShown() {
     if (!makeCurrent() || !gl_->redraw()) return {};
     return gl_->readShown();

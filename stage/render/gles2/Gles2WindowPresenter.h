@@ -26,6 +26,7 @@ public:
     ~Gles2WindowPresenter() override;
 
     bool playsLists() const override { return true; }
+    bool replayLast() override;
     // The window's drawable size in pixels.
     bool outputSize(int& w, int& h) const override;
     // The last frame drawn again and read back (a swapped back buffer is undefined).
