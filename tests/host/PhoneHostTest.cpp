@@ -1,7 +1,8 @@
 // The phone host on a real GLES 2 context (Mesa through EGL, surfaceless): the app launched at the
-// first surface, walked from a fresh install to a saved text, its surface pixels equal to the
-// scripted runner's frames of the same script; input from other threads while frames run; and the
-// calls the phone host must refuse.
+// first surface, walked from a fresh install to a saved text, its surface pixels (drawn by the GPU)
+// within the tolerance of the scripted runner's frames of the same script, the same after a new
+// context; what each picture of some screens hands to GL; input from other threads while frames
+// run; and the calls the phone host must refuse.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
