@@ -19,6 +19,7 @@
 #include "stage/render/Presenter.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/Texture2D.h"
+#include "stage/platform/system/Log.h"
 #include "stage/render/sdl/WindowPresenter.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/storage/FileUtils.h"
@@ -189,7 +190,8 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     window_ = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
                                static_cast<int>(size.height),
                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                                   (stage::WindowPresenter::needsOpenGLWindow(presenterKind_) ? SDL_WINDOW_OPENGL : 0));
     if (!window_) {
         err << "tavrel: no display to open a window on (" << SDL_GetError()
             << "); run with --headless for the scripted runner\n";
@@ -210,6 +212,8 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
+    // Which way the window draws, and why: once.
+    stage::logDebug("window", "drawing with %s", renderer_->presenter()->description().c_str());
     // Making the renderer may hide and show the window again; that is no trip to the background.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);

@@ -15,6 +15,7 @@
 #include "stage/platform/system/OpenURL.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
+#include "stage/render/gles2/Gles2ListPresenter.h"
 
 namespace host {
 
@@ -59,6 +60,15 @@ bool PhoneHost::setDataDir(const std::string& dir) {
     }
     dataDir_ = dir;
     return true;
+}
+
+void PhoneHost::setDrawing(Drawing drawing) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (launched_ || ended_) {
+        stage::logDebug(kTag, "setDrawing after launch: the surface keeps its way of drawing");
+        return;
+    }
+    drawing_ = drawing;
 }
 
 void PhoneHost::setAssetsGiven() {
@@ -163,8 +173,16 @@ void PhoneHost::launch(int width, int height) {
     // Addresses go to the Java side, which hands them to the activity.
     stage::setURLLauncherJava(kJavaClass);
 
-    auto presenter = std::make_unique<stage::Gles2FramePresenter>(width, height);
+    std::unique_ptr<stage::Gles2SurfacePresenter> presenter;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (drawing_ == Drawing::GPU_LISTS)
+            presenter = std::make_unique<stage::Gles2ListPresenter>(width, height);
+        else
+            presenter = std::make_unique<stage::Gles2FramePresenter>(width, height);
+    }
     presenter_ = presenter.get();
+    stage::logDebug(kTag, "drawing with %s", presenter_->description().c_str());
     if (!presenter_->attach())
         stage::logDebug(kTag, "the GL context refused the frame's objects: %s", presenter_->error().c_str());
     renderer_ = stage::Renderer::createForPresenter(std::move(presenter));

@@ -13,11 +13,12 @@
 // GL context is current on that one, and the engine runs on one thread.
 //
 // Surface. The first surface of a usable size launches the app: its size in pixels is the window
-// size the screens read, the loading scene starts, and frames are drawn at that size through the
-// one draw path onto the GL surface (Gles2FramePresenter). A later size change scales the picture
-// over the new surface and maps touches onto it. A surface lost and created again (a new GL
-// context) continues the same scenes: the presenter makes its GL objects again and shows the same
-// picture.
+// size the screens read, the loading scene starts, and frames are recorded at that size and drawn
+// by the GPU from their draw lists (Gles2ListPresenter; or, when asked, drawn in memory with their
+// changed areas uploaded: Gles2FramePresenter). A later size change scales the picture over the
+// new surface and maps touches onto it. A surface lost and created again (a new GL context)
+// continues the same scenes: the presenter makes its GL objects again (pictures and glyphs
+// uploaded again from what the engine holds) and shows the same picture.
 //
 // Frames. drawFrame is called once per refresh of the display, and each call runs exactly one
 // frame and draws it. The frame's time step comes from the display's cadence (FrameClock): the
@@ -46,7 +47,7 @@
 
 namespace stage {
 class Engine;
-class Gles2FramePresenter;
+class Gles2SurfacePresenter;
 class Renderer;
 struct InputEvent;
 }  // namespace stage
@@ -68,6 +69,10 @@ public:
     PhoneHost& operator=(const PhoneHost&) = delete;
 
     // Before the first surface (any thread).
+    // How frames reach the surface: played by the GPU from their draw lists (the default), or
+    // drawn in memory by the software player and their changed areas uploaded.
+    enum class Drawing { GPU_LISTS, SOFTWARE_FRAMES };
+    void setDrawing(Drawing drawing);
     // The app's writable directory (the settings store, the saved texts): made when missing, and
     // it must take a file. False (with a log line) otherwise, or once the app runs. Without one the
     // app's files last for the run only.
@@ -105,7 +110,7 @@ public:
 
     // GL thread (tests and tools).
     stage::Renderer* renderer() const { return renderer_.get(); }
-    stage::Gles2FramePresenter* presenter() const { return presenter_; }
+    stage::Gles2SurfacePresenter* presenter() const { return presenter_; }
     double now() const { return now_; }  // virtual seconds of the frames run
     unsigned framesRun() const { return frames_; }
     // The clock that steps the frames (the display's period as measured so far).
@@ -127,7 +132,8 @@ private:
     HostOptions options_;
     AppHost host_;
     std::unique_ptr<stage::Renderer> renderer_;
-    stage::Gles2FramePresenter* presenter_ = nullptr;  // owned by renderer_
+    stage::Gles2SurfacePresenter* presenter_ = nullptr;  // owned by renderer_
+    Drawing drawing_ = Drawing::GPU_LISTS;
 
     mutable std::mutex mutex_;         // the state below, shared with the input threads
     stage::Engine* engine_ = nullptr;  // while launched and not ended

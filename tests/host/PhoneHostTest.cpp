@@ -1,7 +1,8 @@
 // The phone host on a real GLES 2 context (Mesa through EGL, surfaceless): the app launched at the
-// first surface, walked from a fresh install to a saved text, its surface pixels equal to the
-// scripted runner's frames of the same script; input from other threads while frames run; and the
-// calls the phone host must refuse.
+// first surface, walked from a fresh install to a saved text, its surface pixels (drawn by the GPU)
+// within the tolerance of the scripted runner's frames of the same script, the same after a new
+// context; what each picture of some screens hands to GL; input from other threads while frames
+// run; and the calls the phone host must refuse.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/GlCallCounter.h"
+#include "tests/host/PictureFidelity.h"
 #include "tests/host/PngPixels.h"
 #include "app/display/Game610GameSence.h"
 #include "app/display/Game610GameSence2.h"
@@ -30,8 +33,13 @@
 #include "stage/director/Director.h"
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
+#include "app/texts/SqliteManager.h"
+#include "stage/director/SceneRegistry.h"
+#include "stage/platform/storage/UserDefault.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
+#include "stage/render/gles2/Gles2ListPresenter.h"
+#include "stage/ui/WebView.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/JsonLite.h"
 #include "tests/support/EglTestContext.h"
@@ -173,14 +181,31 @@ public:
                                 dir_.file("err.txt") + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << hosttest::readFile(dir_.file("err.txt"));
     }
-    void expectSamePictures() {
+    // Within the GPU player's tolerance; `exact`: pixel for pixel (frames drawn in memory).
+    void expectSamePictures(bool exact = false) {
         ASSERT_EQ(shotFiles_.size(), phoneShots_.size());
         for (size_t i = 0; i < shotFiles_.size(); ++i) {
             int w = 0, h = 0;
             const std::vector<uint8_t> headless = readPng(shotFiles_[i], w, h);
             ASSERT_EQ(w, w_) << shotFiles_[i];
             ASSERT_EQ(h, h_) << shotFiles_[i];
-            EXPECT_EQ(differing(headless, phoneShots_[i]), 0u) << "checkpoint " << i;
+            if (exact) {
+                EXPECT_EQ(differing(headless, phoneShots_[i]), 0u) << "checkpoint " << i;
+                continue;
+            }
+            const hosttest::Fidelity f = hosttest::compareFidelity(headless, phoneShots_[i], w_, h_);
+            std::printf("checkpoint %zu at %d x %d: %s\n", i, w_, h_, f.describe().c_str());
+            EXPECT_TRUE(f.ok()) << "checkpoint " << i << ": " << f.describe();
+            if (!f.ok() && std::getenv("TAVREL_KEEP_PICTURES")) {
+                const std::string out = std::string(std::getenv("TAVREL_KEEP_PICTURES")) + "/phone" +
+                                        std::to_string(w_) + "_" + std::to_string(i) + ".png";
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(phoneShots_[i].data(), w_, h_, 32, w_ * 4,
+                                                                    SDL_PIXELFORMAT_RGBA32);
+                IMG_SavePNG(s, out.c_str());
+                SDL_FreeSurface(s);
+                std::filesystem::copy_file(shotFiles_[i], out + ".software.png",
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
         }
     }
 
@@ -198,12 +223,29 @@ Step frames(int n) { return step(Step::FRAMES, n); }
 Step tap(float x, float y) { return step(Step::TAP, 0, x, y); }
 Step shot() { return step(Step::SHOT); }
 
-TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
+// The walk at the design size and on a wide phone, drawn by the GPU: every checkpoint within the
+// tolerance of the scripted runner's frame (the taps at the same places of the screen's design).
+// Drawn in memory with the changed areas uploaded, the same pixel for pixel.
+struct WalkCase {
+    int w, h;
+    host::PhoneHost::Drawing drawing;
+    const char* name;
+};
+
+class PhoneWalk : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(PhoneWalk, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
+    const int w = GetParam().w, h = GetParam().h;
+    const bool software = GetParam().drawing == host::PhoneHost::Drawing::SOFTWARE_FRAMES;
+    const float sx = float(w) / 800.f, sy = float(h) / 480.f;
+    auto tap = [&](float x, float y) { return ::tap(std::round(x * sx), std::round(y * sy)); };
     hosttest::TempDir data;
-    Phone phone(800, 480);
+    Phone phone(w, h);
     ASSERT_TRUE(phone.host.setDataDir(data.file("files")));
+    phone.host.setDrawing(GetParam().drawing);
     ASSERT_TRUE(phone.start()) << phone.gl.why();
-    Walk walk(800, 480);
+    EXPECT_EQ(dynamic_cast<stage::Gles2ListPresenter*>(phone.host.presenter()) == nullptr, software);
+    Walk walk(w, h);
     walk.run(phone, {
                         frames(20),
                         shot(),  // the loading scene
@@ -242,7 +284,7 @@ TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
                         frames(60),
                         shot(),  // the saved list
                     });
-    walk.expectSamePictures();
+    walk.expectSamePictures(software);
     EXPECT_NE(phone.tree().find("你好🎉 ok"), std::string::npos) << "the saved list shows the typed text";
     EXPECT_EQ(phone.keyboard.substr(0, 5), "show;") << phone.keyboard;
     EXPECT_NE(phone.keyboard.find("hide;"), std::string::npos) << phone.keyboard;
@@ -250,6 +292,13 @@ TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
     // The settings went into the directory the phone gave.
     EXPECT_TRUE(std::filesystem::exists(data.file("files/settings.sqlite")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PhoneWalk,
+                         testing::Values(WalkCase{800, 480, host::PhoneHost::Drawing::GPU_LISTS, "800x480"},
+                                         WalkCase{2400, 1080, host::PhoneHost::Drawing::GPU_LISTS, "2400x1080"},
+                                         WalkCase{800, 480, host::PhoneHost::Drawing::SOFTWARE_FRAMES,
+                                                  "800x480_software_frames"}),
+                         [](const testing::TestParamInfo<WalkCase>& p) { return std::string(p.param.name); });
 
 TEST(PhoneHost, AWidePhoneLaunchesAtItsSurfaceSize) {
     Phone phone(2400, 1080);
@@ -660,5 +709,161 @@ TEST(PhoneHost, AfterAStallOneDrawFrameRunsOneFrameAndShowsIt) {
     phone.host.renderer()->render(stage::Director::getInstance()->getRunningScene());
     EXPECT_EQ(differing(shown, phone.host.renderer()->readPixels()), 0u);
 }
+
+// ---------------------------------------------------------------------------------------------
+// What each picture hands to GL
+
+const stage::Node* nodeShowing(const stage::Node* n, const std::string& picture) {
+    if (!n || !n->isVisible()) return nullptr;
+    stage::ValueFields fields;
+    n->describe(fields);
+    for (const auto& [k, v] : fields)
+        if (k == "picture" && v.asString() == picture) return n;
+    for (const stage::Node* c : n->getChildren())
+        if (const stage::Node* hit = nodeShowing(c, picture)) return hit;
+    return nullptr;
+}
+
+// A web view over most of the screen, showing the (long) offline privacy policy.
+stage::Scene* webPageScene() {
+    stage::Scene* scene = stage::Scene::create();
+    const stage::Size win = stage::Director::getInstance()->getWinSize();
+    stage::ui::WebView* view = stage::ui::WebView::create();
+    view->setContentSize(stage::Size(win.width * 0.9f, win.height * 0.9f));
+    view->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    view->setPosition(stage::Vec2(win.width / 2, win.height / 2));
+    view->loadURL("file:///android_asset/www/yszc_native.html");
+    scene->addChild(view);
+    return scene;
+}
+
+std::string fiftyCharacters() {
+    const std::string unit = "欢迎光临本店新品上市全场八折";
+    std::string s;
+    while (s.size() < 50 * 3) s += unit;
+    return s.substr(0, 50 * 3);
+}
+
+struct TrafficCase {
+    const char* name;
+    const char* scene;
+    std::function<void(Phone&)> prepare;    // after the launch, before the screen opens
+    bool hidePanel;                         // tap the option panel's OK first
+    std::function<void(Phone&, int)> step;  // input before measured frame i
+    uint32_t maxDrawCalls;
+    // Whether pictures or glyphs may come into view while it is measured (rows scrolled in).
+    bool newPixels;
+};
+
+// A finger dragging up the middle of the screen, 12 pixels a frame, lifted after 24 frames.
+void dragUp(Phone& phone, int i) {
+    const float x = float(phone.width) / 2, y0 = float(phone.height) * 0.8f;
+    if (i == 0) phone.host.touchDown(0, x, y0);
+    if (i > 0 && i < 24) phone.host.touchMove(0, x, y0 - 12.f * float(i));
+    if (i == 24) phone.host.touchUp(0, x, y0 - 12.f * 24);
+}
+
+void noInput(Phone&, int) {}
+
+class PhoneGlTraffic : public testing::TestWithParam<TrafficCase> {};
+
+// Each picture of these screens, counted by the GPU player and, independently, by the wrapper of
+// the GL calls this binary carries (GlCallCounter): both agree, frame by frame. Once a screen's
+// pictures and glyphs are on the GPU nothing of them goes again: a picture hands GL its vertices
+// and uniforms only, at most 1 % of a frame's bytes, in few draw calls; a picture or glyph that
+// comes into view for the first time (a row scrolled in) is uploaded once. And the picture is the
+// software frame's within the tolerance.
+TEST_P(PhoneGlTraffic, EachPictureHandsGlAFewBytes) {
+    const TrafficCase& tc = GetParam();
+    constexpr int kW = 2400, kH = 1080;
+    stage::SceneRegistry::add("PhoneWebPageSence", webPageScene);
+    host::HostOptions o = phoneOptions();
+    o.sceneName = tc.scene;
+    hosttest::TempDir data;
+    Phone phone(kW, kH, o);
+    ASSERT_TRUE(phone.host.setDataDir(data.file("files")));
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    auto* presenter = dynamic_cast<stage::Gles2ListPresenter*>(phone.host.presenter());
+    ASSERT_NE(presenter, nullptr) << "the phone does not draw with the GPU player";
+    if (tc.prepare) tc.prepare(phone);
+    phone.frames(90);
+    if (tc.hidePanel) {
+        const stage::Node* ok =
+            nodeShowing(stage::Director::getInstance()->getRunningScene(), "game610_button_submit.png");
+        ASSERT_NE(ok, nullptr) << "no option panel";
+        const stage::Rect box = host::windowBox(ok, float(kH));
+        phone.tap(box.getMidX(), box.getMidY());
+        phone.frames(20);
+    }
+    phone.frames(10);
+    const uint64_t frameBytes = uint64_t(kW) * kH * 4;
+    uint64_t most = 0, total = 0, mostPixels = 0;
+    uint32_t mostCalls = 0;
+    constexpr int kMeasured = 40;
+    for (int i = 0; i < kMeasured; ++i) {
+        tc.step(phone, i);
+        const gltest::GlCounts before = gltest::glCounts();
+        const stage::Gles2Player::Stats counted = presenter->player().totals();
+        phone.frames(1);
+        const gltest::GlCounts after = gltest::glCounts();
+        const stage::Gles2Player::Stats now = presenter->player().totals();
+        const uint64_t bytes = now.bytes - counted.bytes, pixels = now.pixelBytes - counted.pixelBytes;
+        const uint32_t calls = now.drawCalls - counted.drawCalls;
+        if (!tc.newPixels) {
+            EXPECT_EQ(pixels, 0u) << tc.name << " frame " << i << ": pixels uploaded again";
+        }
+        EXPECT_LE((bytes - pixels) * 100, frameBytes) << tc.name << " frame " << i;
+        mostPixels = std::max(mostPixels, pixels);
+        EXPECT_EQ(after.bytes - before.bytes, bytes) << tc.name << " frame " << i;
+        EXPECT_EQ(after.drawCalls - before.drawCalls, calls) << tc.name << " frame " << i;
+        EXPECT_GT(after.drawCalls - before.drawCalls, 0u) << tc.name << " frame " << i << ": nothing drawn";
+        most = std::max(most, bytes);
+        mostCalls = std::max(mostCalls, calls);
+        total += bytes;
+    }
+    std::printf(
+        "%s at %d x %d: %.1f bytes a picture on average, at most %llu (%.4f %% of a frame; of which "
+        "pixels of pictures or glyphs new on screen at most %llu), at most %u draw calls\n",
+        tc.name, kW, kH, double(total) / kMeasured, static_cast<unsigned long long>(most),
+        100.0 * double(most) / double(frameBytes), static_cast<unsigned long long>(mostPixels), mostCalls);
+    EXPECT_LE(mostCalls, tc.maxDrawCalls) << tc.name;
+
+    // The same moment drawn by the software player.
+    std::unique_ptr<stage::Renderer> software = stage::Renderer::createHeadless(stage::Size(kW, kH));
+    ASSERT_NE(software, nullptr);
+    software->render(stage::Director::getInstance()->getRunningScene());
+    const hosttest::Fidelity f = hosttest::compareFidelity(phone.shown(), software->readPixels(), kW, kH);
+    std::printf("%s: %s\n", tc.name, f.describe().c_str());
+    EXPECT_TRUE(f.ok()) << tc.name << ": " << f.describe();
+    phone.host.end();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PhoneGlTraffic,
+    testing::Values(
+        TrafficCase{
+            "banner", "Game610GameSence",
+            [](Phone&) { stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fiftyCharacters()); },
+            true, noInput, 20, false},
+        TrafficCase{"spin", "Game610GameSence2",
+                    [](Phone&) {
+                        stage::UserDefault::getInstance().setStringForKey("userInputContentStr2",
+                                                                          fiftyCharacters().substr(0, 8 * 3));
+                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdFontActionIndex2", 4);
+                    },
+                    true, noInput, 20, false},
+        TrafficCase{"colour", "Game610GameSence3", nullptr, false, noInput, 20, false},
+        TrafficCase{"saved_list", "Game610TopicListSence",
+                    [](Phone&) {
+                        SqliteManager db;
+                        ASSERT_TRUE(db.openOrCreateSqliteDatebase());
+                        db.createTable_topic_game610();
+                        for (int i = 0; i < 30; ++i)
+                            ASSERT_TRUE(db.insertTable_topic_game610("保存的文字 " + std::to_string(i) + " 🎉"));
+                        db.closeDataBase();
+                    },
+                    false, dragUp, 40, true},
+        TrafficCase{"web_page", "PhoneWebPageSence", nullptr, false, dragUp, 40, true}),
+    [](const testing::TestParamInfo<TrafficCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "stage/render/gles2/Gles2WindowPresenter.h"
 #include "stage/render/sdl/SurfacePresenter.h"
 #include "stage/render/sdl/TexturePresenter.h"
 
@@ -80,14 +81,21 @@ WindowPresenter::GpuCheck WindowPresenter::askOpenGL() {
 }
 
 WindowPresenter::GpuCheck WindowPresenter::checkGpu() {
+    static const GpuCheck answer = [] {
 #ifdef __linux__
-    if (!hasGpuDevice()) {
-        GpuCheck out;
-        out.reason = "no GPU device";
-        return out;
-    }
+        if (!hasGpuDevice()) {
+            GpuCheck out;
+            out.reason = "no GPU device";
+            return out;
+        }
 #endif
-    return askOpenGL();
+        return askOpenGL();
+    }();
+    return answer;
+}
+
+bool WindowPresenter::needsOpenGLWindow(Kind kind) {
+    return kind == Kind::GPU || (kind == Kind::AUTO && checkGpu().gpu);
 }
 
 std::unique_ptr<Presenter> WindowPresenter::create(SDL_Window* window, Kind kind) {
@@ -98,11 +106,18 @@ std::unique_ptr<Presenter> WindowPresenter::create(SDL_Window* window, Kind kind
     bool vsync = false;
     if (kind == Kind::AUTO) {
         GpuCheck gpu = checkGpu();
-        kind = gpu.gpu ? Kind::TEXTURE : Kind::SURFACE;
+        kind = gpu.gpu ? Kind::GPU : Kind::SURFACE;
         why = gpu.gpu ? gpu.reason : "no GPU: " + gpu.reason;
         vsync = gpu.gpu;
     } else {
         why = "as asked";
+    }
+    if (kind == Kind::GPU) {
+        std::string error;
+        if (auto gl = Gles2WindowPresenter::create(window, why, error)) return gl;
+        // No ES 2 context on this window: the renderer's texture.
+        why += "; no GPU player: " + error;
+        kind = Kind::TEXTURE;
     }
     if (kind == Kind::TEXTURE) {
         SDL_Renderer* r =
@@ -134,6 +149,7 @@ std::unique_ptr<Presenter> WindowPresenter::create(SDL_Window* window, Kind kind
 WindowPresenter::Kind WindowPresenter::kindOf(const Presenter* presenter) {
     if (dynamic_cast<const SurfacePresenter*>(presenter)) return Kind::SURFACE;
     if (dynamic_cast<const TexturePresenter*>(presenter)) return Kind::TEXTURE;
+    if (dynamic_cast<const Gles2WindowPresenter*>(presenter)) return Kind::GPU;
     return Kind::AUTO;
 }
 
