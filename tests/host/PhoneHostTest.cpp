@@ -399,32 +399,56 @@ TEST(PhoneHost, TypedTextLeavesOutControlCharactersAsAPasteDoes) {
 }
 
 // A surface of another shape than the app's view, after launch: the picture is stretched over it
-// (read back from GL at the new size) and a touch is mapped onto the view along each axis.
+// (read back from GL at the new size) and a touch is mapped onto the view along each axis. Frames
+// drawn in memory are stretched pixel for pixel; the GPU's draw lists are drawn again at the
+// surface's size, within the tolerance of the GPU's pictures.
 TEST(PhoneHost, ASurfaceOfAnotherShapeAfterLaunchStretchesThePictureAndMapsTouches) {
-    Phone phone(800, 480, bannerOptions());
-    ASSERT_TRUE(phone.gl.make(1600, 480)) << phone.gl.why();
-    phone.host.surfaceCreated();
-    phone.host.surfaceChanged(800, 480);
-    ASSERT_TRUE(phone.host.launched());
-    phone.frames(60);
-    ASSERT_TRUE(panelShown(phone));
-    const std::vector<uint8_t> view = phone.shown();
-    ASSERT_EQ(view.size(), size_t(800) * 480 * 4);
+    for (const auto drawing : {host::PhoneHost::Drawing::SOFTWARE_FRAMES, host::PhoneHost::Drawing::GPU_LISTS}) {
+        const bool software = drawing == host::PhoneHost::Drawing::SOFTWARE_FRAMES;
+        SCOPED_TRACE(software ? "software frames" : "GPU lists");
+        Phone phone(800, 480, bannerOptions());
+        phone.host.setDrawing(drawing);
+        ASSERT_TRUE(phone.gl.make(1600, 480)) << phone.gl.why();
+        phone.host.surfaceCreated();
+        phone.host.surfaceChanged(800, 480);
+        ASSERT_TRUE(phone.host.launched());
+        phone.frames(60);
+        ASSERT_TRUE(panelShown(phone));
+        const std::vector<uint8_t> view = phone.shown();
+        ASSERT_EQ(view.size(), size_t(800) * 480 * 4);
 
-    phone.host.surfaceChanged(1600, 480);
-    const std::vector<uint8_t> wide = phone.shown();
-    ASSERT_EQ(wide.size(), size_t(1600) * 480 * 4);
-    size_t off = 0;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 1600; ++x)
-            if (std::memcmp(&wide[(size_t(y) * 1600 + x) * 4], &view[(size_t(y) * 800 + x / 2) * 4], 4) != 0) ++off;
-    EXPECT_EQ(off, 0u) << "pixels of the wide surface that are not the view's pixel below them";
-    EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 800.f);
+        phone.host.surfaceChanged(1600, 480);
+        const std::vector<uint8_t> wide = phone.shown();
+        ASSERT_EQ(wide.size(), size_t(1600) * 480 * 4);
+        std::vector<uint8_t> stretched(wide.size());
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 1600; ++x)
+                std::memcpy(&stretched[(size_t(y) * 1600 + x) * 4], &view[(size_t(y) * 800 + x / 2) * 4], 4);
+        if (software) {
+            EXPECT_EQ(wide, stretched) << "pixels of the wide surface that are not the view's pixel below them";
+        } else {
+            // The GPU draws the lists again at the surface's size, so edges are sampled anew: each
+            // pair of the wide surface's columns, averaged, is the view's column below them within
+            // the block bound of the GPU's pictures (a part missing or out of place fails it).
+            std::vector<uint8_t> halved(view.size());
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 800; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        halved[(size_t(y) * 800 + x) * 4 + k] =
+                            uint8_t((wide[(size_t(y) * 1600 + 2 * x) * 4 + k] +
+                                     wide[(size_t(y) * 1600 + 2 * x + 1) * 4 + k] + 1) /
+                                    2);
+            const hosttest::Fidelity f = hosttest::compareFidelity(halved, view, 800, 480);
+            EXPECT_TRUE(f.sameSize && f.worstBlock <= hosttest::Fidelity::kMaxBlock) << f.describe();
+            EXPECT_NE(wide, std::vector<uint8_t>(wide.size(), 0)) << "nothing drawn on the wide surface";
+        }
+        EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 800.f);
 
-    // OK at (560, 442) of the view is at (1120, 442) of the surface.
-    phone.tap(1120, 442);
-    phone.frames(30);
-    EXPECT_FALSE(panelShown(phone)) << "the tap missed OK";
+        // OK at (560, 442) of the view is at (1120, 442) of the surface.
+        phone.tap(1120, 442);
+        phone.frames(30);
+        EXPECT_FALSE(panelShown(phone)) << "the tap missed OK";
+    }
 }
 
 TEST(PhoneHost, InputFromTwoThreadsWhileFramesRun) {
