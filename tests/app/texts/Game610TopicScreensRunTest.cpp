@@ -611,6 +611,25 @@ TEST_F(TopicScreensRun, FileWithAnExtraIndexIsUsedAsItIs) {
     EXPECT_EQ(session.errors().find("saved texts:"), std::string::npos) << session.errors();
 }
 
+// A file whose table could refuse a save (a unique index) is set aside, and the list of the fresh
+// database still shows every text it held.
+TEST_F(TopicScreensRun, FileSetAsideKeepsItsTextsInTheList) {
+    session.seedTexts({"A", "B", "C"});
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((session.dataDir() + "/user_record.db3").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "create unique index once on t_topic_game610(d_content)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("list.json"), kW, kH, "Game610TopicListSence"), 0)
+        << session.errors();
+    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(filesSetAside(session.dataDir()), 1u);
+    EXPECT_NE(session.errors().find("user_record.db3"), std::string::npos) << session.errors();
+}
+
 // Several programs at once on one data folder that does not exist yet, each saving a few texts:
 // every save that the screen took as done (the list opened) is in the database. A few rounds,
 // because whether two saves meet depends on timing.
