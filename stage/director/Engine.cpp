@@ -253,7 +253,7 @@ void Engine::runFrame(float dt) {
     // foreground that starts it again).
     services_->mainQueue->runPending(inputLane_);
     // Settings set while another process held the store's file are written once it lets go.
-    services_->store->poll();
+    services_->store->poll(dt);
     director_->mainLoop(dt);
 }
 

@@ -106,11 +106,8 @@ void UserDefault::reopen() {
 bool UserDefault::ensureOpen() {
     if (db_) return true;
     if (gaveUp_ || runOnly_) return false;
-    if (locked_) {
-        // Reads while the lock lasts look again now and then, without waiting.
-        if (std::chrono::steady_clock::now() - lastTry_ < std::chrono::milliseconds(kPollIntervalMs)) return false;
-        return retryLocked(0);
-    }
+    // Tried again by poll(), flush() and close() only: a read must not wait for the lock again.
+    if (locked_) return false;
     const std::string file = FileUtils::getInstance().getWritablePath() + kFileName;
     // SQLite's open of a FIFO (or a read from it) would wait for ever: what is not a regular file
     // is refused before SQLite is let near it, the store's side files as well.
@@ -166,7 +163,7 @@ bool UserDefault::ensureOpen() {
         locked_ = true;
         saidLocked_ = true;
         file_ = file;
-        lastTry_ = std::chrono::steady_clock::now();
+        sincePoll_ = 0.f;
         std::fprintf(stderr,
                      "settings: %s is held locked by another process (%s); starting with defaults, the file is "
                      "left as it is, and what is set is written once it is free\n",
@@ -303,7 +300,6 @@ bool UserDefault::setAside(const std::string& file, const std::string& why) {
 }
 
 bool UserDefault::retryLocked(int waitMs) {
-    lastTry_ = std::chrono::steady_clock::now();
     const Outcome outcome = waitMs > 0 ? openWaiting(file_) : openAt(file_, true, 0);
     if (outcome.code != SQLITE_OK || outcome.damaged) return false;
     locked_ = false;
@@ -312,10 +308,11 @@ bool UserDefault::retryLocked(int waitMs) {
     return true;
 }
 
-void UserDefault::poll() {
-    if (held_.empty() || runOnly_ || readOnly_) return;
-    if (std::chrono::steady_clock::now() - lastTry_ < std::chrono::milliseconds(kPollIntervalMs)) return;
-    lastTry_ = std::chrono::steady_clock::now();
+void UserDefault::poll(float dt) {
+    if ((held_.empty() && !locked_) || runOnly_ || readOnly_) return;
+    sincePoll_ += dt;
+    if (sincePoll_ < kPollSeconds) return;
+    sincePoll_ = 0.f;
     if (db_ == nullptr) {
         if (locked_) retryLocked(0);
         return;

@@ -11,13 +11,12 @@
 // - locked by another process: waited for up to kBusyTimeoutMs (the open as well as every
 //   statement); past that the file is left as it is, the store serves defaults, and what is set
 //   meanwhile is held in memory (and read back from there) until it can be written: poll() tries
-//   now and then, flush() (going to the background) and close() wait for the lock once more;
+//   every few frames, flush() (going to the background) and close() wait for the lock once more;
 // - not a regular file or directory (a FIFO, a device), or one of its side files such: refused
 //   without opening it, and the values set live for this run only;
 // - not writable (full disk, read-only directory or file): the file is kept and its values are
 //   served, and every set fails.
 // Each of these is said in one line on the error stream. Main thread only.
-#include <chrono>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -58,10 +57,11 @@ public:
     // Every stored key with its typed value, sorted by key (byte order).
     std::vector<std::pair<std::string, Value>> allValues();
 
-    // Writes the values held while another process kept the file locked, when that has gone; a
-    // try without waiting, at most every kPollIntervalMs. The engine calls it every frame.
-    void poll();
-    static constexpr int kPollIntervalMs = 250;
+    // Opens a file that another process kept locked, and writes the values held meanwhile, once
+    // that has gone: a try without waiting every kPollSeconds of the time given. The engine calls
+    // it every frame with the frame's time.
+    void poll(float dt);
+    static constexpr float kPollSeconds = 0.25f;
     // Writes the values held, waiting for a lock up to kBusyTimeoutMs (the app goes to the
     // background, where it may be ended). True when nothing is held any more.
     bool flush();
@@ -121,7 +121,7 @@ private:
     bool runOnly_ = false;     // the file was refused: held values live for this run only
     bool saidLocked_ = false;  // the line about a lock has been written
     std::map<std::string, Held> held_;
-    std::chrono::steady_clock::time_point lastTry_{};
+    float sincePoll_ = 0.f;
     std::string file_;  // the file that was locked or refused
     std::string path_;
 };

@@ -460,7 +460,7 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
     EXPECT_EQ(ud.heldCount(), 2u);
-    ud.poll();  // the lock is still there
+    ud.poll(UserDefault::kPollSeconds);  // the lock is still there
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err), 1u) << err;
     EXPECT_NE(err.find("locked"), std::string::npos) << err;
@@ -469,10 +469,9 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
     lock.release();
     // The next poll after the lock went writes what was set; the file's other values come back.
     ::testing::internal::CaptureStderr();
-    for (int i = 0; i < 100 && ud.heldCount() > 0; ++i) {
-        usleep(20 * 1000);
-        ud.poll();
-    }
+    ud.poll(UserDefault::kPollSeconds / 2);
+    EXPECT_EQ(ud.heldCount(), 2u) << "not before its time";
+    ud.poll(UserDefault::kPollSeconds / 2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ud.heldCount(), 0u);
     EXPECT_EQ(storedInt(file, "savedItemNo"), 2);
