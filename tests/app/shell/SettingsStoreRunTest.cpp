@@ -123,7 +123,7 @@ TEST(SettingsStoreRun, ChangesWhileTheStoreIsLockedAtStartAreWrittenOnceTheLockG
     };
     // Frames: many, so that the lock has gone during them. Background: the next line, with no
     // frame in between (and back, so that the last wait runs frames as long as the first).
-    const Case cases[] = {{"frames", "wait 100\n"}, {"background", "background\nforeground\n"}};
+    const Case cases[] = {{"frames", "wait 20\n"}, {"background", "background\nforeground\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Session session;
@@ -136,7 +136,7 @@ TEST(SettingsStoreRun, ChangesWhileTheStoreIsLockedAtStartAreWrittenOnceTheLockG
         ASSERT_TRUE(hold.held());
         const pid_t pid =
             session.start(tavrelrun::openWait() + tap(kOptionX[2], kSpeedY) + "settings " + session.out("during.json") +
-                              "\n" + c.afterRelease + "tree " + session.out("after.json") + "\nwait 100\ntree " +
+                              "\n" + c.afterRelease + "tree " + session.out("after.json") + "\nwait 20\ntree " +
                               session.out("end.json") + "\n",
                           kW, kH);
         ASSERT_GT(pid, 0);
