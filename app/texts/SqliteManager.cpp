@@ -135,7 +135,7 @@ std::vector<std::string> readableTexts(const std::string& path) {
     std::vector<std::string> texts;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, SqliteManager::kTryWaitMs);
+        sqlite3_busy_timeout(db, SqliteManager::kBusyTimeoutMs);
         sqlite3_stmt* statement = nullptr;
         // A table without the id column still has its texts in the order they were added.
         for (const char* sql :
@@ -288,7 +288,7 @@ size_t SqliteManager::carry(const std::vector<std::string>& texts) {
         if (all && execute("commit")) carried = texts.size();
         if (carried == 0) execute("rollback");
     }
-    sqlite3_busy_timeout(db_, kTryWaitMs);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     return carried;
 }
 
@@ -299,7 +299,7 @@ bool SqliteManager::openAt(const std::string& path) {
     if (result_ == SQLITE_OK) {
         // Another process may be writing: each statement waits a short while for its lock instead
         // of failing at once (longer waits are the callers' later tries).
-        sqlite3_busy_timeout(db, kTryWaitMs);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // SQLite reads the file lazily; reading it whole now makes a file that is not a database,
         // or one that is cut short or corrupt, fail here, where every caller checks, instead of
         // in a later statement.

@@ -39,7 +39,7 @@ public:
     bool openOrCreateSqliteDatebase();
     // How long the open and each statement wait for another process's lock on the file: a short
     // while, so that the screen is not held up; callers try again on later frames (DatabaseRetry).
-    static constexpr int kTryWaitMs = 10;
+    static constexpr int kBusyTimeoutMs = 10;
     // Whether a result code says that another connection's lock was in the way.
     static bool isBusy(int code);
     // Creates t_topic_game610; fails harmlessly when the table already exists.

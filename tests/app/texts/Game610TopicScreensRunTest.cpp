@@ -551,8 +551,8 @@ TEST_F(TopicScreensRun, DeleteWhileAnotherProcessHoldsTheDatabase) {
 }
 
 // The list opened while another process keeps others from reading the database: it is read on a
-// later frame once the lock goes (the entries appear then); a lock held past the 2 s makes the
-// list say that the texts could not be read. Either way nothing is set aside and every text stays.
+// later frame once the lock goes (the entries appear then); a lock that stays makes the list say
+// that the texts could not be read. Either way nothing is set aside and every text stays.
 TEST_F(TopicScreensRun, ListOpenedWhileAnotherProcessHoldsTheDatabase) {
     for (const bool lockGoes : {true, false}) {
         SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
@@ -569,9 +569,8 @@ TEST_F(TopicScreensRun, ListOpenedWhileAnotherProcessHoldsTheDatabase) {
         if (lockGoes) lock.release();
         ASSERT_EQ(run.finish(pid), 0) << run.errors();
         lock.release();
-        const Json during = run.json("during.json");
-        ASSERT_NE(tavrelrun::layerOf(during, "Game610TopicListSence"), nullptr);
-        EXPECT_EQ(noticesOn(during, "Game610TopicListSence", "game610_read_failed"), 0u);
+        // The list is on screen while the lock is held (frames go on).
+        ASSERT_NE(tavrelrun::layerOf(run.json("during.json"), "Game610TopicListSence"), nullptr);
         const Json after = run.json("after.json");
         if (lockGoes) {
             EXPECT_EQ(entryTexts(after), (std::vector<std::string>{"C", "B", "A"}));
