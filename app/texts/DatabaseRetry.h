@@ -3,9 +3,9 @@
 // file does not turn into a frozen screen or into a failure that looks like success. The first
 // try runs at once, so that without such a program the work is done before run() returns. While
 // the file is locked, the use is tried again on each later frame of the node that asked, for up
-// to kWaitSeconds of frame time; each try waits at most SqliteManager::kBusyTimeoutMs for the lock, so
-// the screen goes on drawing. Then `done` hears whether the work was done. A try still to come
-// is dropped with its node (leaving the screen gives up the use).
+// to kWaitSeconds of frame time; each try waits at most SqliteManager::kBusyTimeoutMs for the
+// lock, so the screen goes on drawing. Then `done` hears whether the work was done. A try still
+// to come is dropped with its node (leaving the screen gives up the use).
 //
 // Main thread only.
 #include <functional>

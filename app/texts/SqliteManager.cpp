@@ -15,6 +15,8 @@
 namespace {
 
 const char* const kDatabaseFile = "user_record.db3";
+// How long carrying the texts of a damaged file into the fresh one waits for a lock.
+constexpr int kCarryWaitMs = 2000;
 const char* const kCreateTopicTable =
     "create table  t_topic_game610(id integer primary key autoincrement,d_content text)";
 
@@ -279,7 +281,7 @@ size_t SqliteManager::carry(const std::vector<std::string>& texts) {
     if (texts.empty()) return 0;
     // One transaction with the table, so that no other process sees the fresh file without them;
     // a rare step, so it may wait for another process as long as a set of the settings store does.
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, kCarryWaitMs);
     size_t carried = 0;
     if (execute("begin immediate")) {
         createTable_topic_game610();  // fails harmlessly when another process made it first
