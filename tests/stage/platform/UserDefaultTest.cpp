@@ -496,9 +496,9 @@ TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
         int stored;  // what the file holds afterwards
     };
     const Case cases[] = {
-        {"flush", 600, [](UserDefault& u) { EXPECT_TRUE(u.flush()); }, 7},
-        {"close", 600, [](UserDefault& u) { u.close(); }, 7},
-        {"close past the wait", UserDefault::kBusyTimeoutMs + 2500, [](UserDefault& u) { u.close(); }, 3},
+        {"flush", 1200, [](UserDefault& u) { EXPECT_TRUE(u.flush()); }, 7},
+        {"close", 1200, [](UserDefault& u) { u.close(); }, 7},
+        {"close past the wait", UserDefault::kBusyTimeoutMs + 6000, [](UserDefault& u) { u.close(); }, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
