@@ -645,9 +645,11 @@ TEST_F(TopicScreensRun, ConcurrentProgramsOnOneNewDataFolderKeepEverySave) {
             // A small window: what is drawn does not matter here.
             constexpr int w = 400, h = 240;
             std::string script = tavrelrun::openWait();
+            // A save that meets another program's lock is tried again for up to 2 s of frames; the
+            // list then fades in for 1 s: its back is tapped after both.
             for (int k = 0; k < kSaves; ++k)
                 script += "tap " + at(kEditX, kTextY, w, h) + "\nerase 60\ntype p" + std::to_string(p) + "s" +
-                          std::to_string(k) + "\nreturn\ntap " + at(kSaveX, kTextY, w, h) + "\nwait 1.5\ntap " +
+                          std::to_string(k) + "\nreturn\ntap " + at(kSaveX, kTextY, w, h) + "\nwait 3.5\ntap " +
                           at(0.35, 0.065, w, h) + "\nwait 1\n";
             pids.push_back(programs.back()->start(script, w, h));
         }
