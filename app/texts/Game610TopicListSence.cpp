@@ -9,6 +9,7 @@
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
+#include "app/texts/DatabaseRetry.h"
 #include "app/texts/Game610TopicUpdateSence.h"
 #include "app/util/StringUtil.h"
 
@@ -22,6 +23,10 @@ constexpr const char* kItemBgPressed = "game610_topiclist_itembg_light.png";
 constexpr const char* kErrorSound = "ef_wrong2.mp3";
 constexpr float kEntryButtonScale = 0.45f;
 constexpr float kBottomButtonScale = 0.7f;
+// Over the title, clear of the entries.
+constexpr float kNoticeY = 0.87f;
+constexpr const char* kReadRetryKey = "read-retry";
+constexpr const char* kDeleteRetryKey = "delete-retry";
 
 }  // namespace
 
@@ -37,12 +42,23 @@ Game610TopicListSence::~Game610TopicListSence() { delete database; }
 bool Game610TopicListSence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;
 
-    // The saved texts, newest first.
+    // The saved texts, newest first. While another program holds the file they are read on a
+    // later frame and the entries added then; a list that cannot be read says so.
     database = new SqliteManager();
-    if (database->openOrCreateSqliteDatebase()) {
-        rows = database->searchData("select * from t_topic_game610 order by id desc");
-        database->closeDataBase();
-    }
+    DatabaseRetry::run(
+        this, *database, kReadRetryKey,
+        [this](SqliteManager& db) {
+            rows = db.searchData("select * from t_topic_game610 order by id desc");
+            return DatabaseRetry::resultOfSearch(db);
+        },
+        [this](bool read) {
+            if (!read) {
+                rows.clear();
+                SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_read_failed"), kNoticeY);
+            } else if (listView != nullptr) {
+                for (size_t i = 0; i < rows.size(); ++i) addEntry(static_cast<int>(i) + 1, rows[i]);
+            }
+        });
 
     SceneFrame::addBackground(this, winSize, "game610_topiclist_bg.png");
 
@@ -152,12 +168,21 @@ void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType t
                 SceneFrame::playEffectIfSoundOn(kErrorSound);
                 return;
             }
-            if (!database->openOrCreateSqliteDatebase()) return;
-            database->deleteTable_topic_game610(id);
-            database->closeDataBase();
-            // A fresh list of the same origin (create() leaves `from` as it is).
-            SceneFrame::replaceScene(SceneFrame::createScene<Game610TopicListSence>(),
-                                     SceneFrame::Transition::FadeShort);
+            // A delete that waits for the database takes this press too.
+            if (DatabaseRetry::waiting(this, kDeleteRetryKey)) return;
+            DatabaseRetry::run(
+                this, *database, kDeleteRetryKey,
+                [id](SqliteManager& db) { return DatabaseRetry::resultOf(db, db.deleteTable_topic_game610(id)); },
+                [this](bool deleted) {
+                    if (!deleted) {
+                        // The entry stays, and the list says that it could not go.
+                        SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_delete_failed"), kNoticeY);
+                        return;
+                    }
+                    // A fresh list of the same origin (create() leaves `from` as it is).
+                    SceneFrame::replaceScene(SceneFrame::createScene<Game610TopicListSence>(),
+                                             SceneFrame::Transition::FadeShort);
+                });
             break;
         }
         case kAddTag:

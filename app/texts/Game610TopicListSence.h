@@ -1,7 +1,10 @@
 #pragma once
 // The list of saved texts, newest first. Each entry offers use (the text becomes the banner of
 // the display screen that opened the list, and the app returns there), edit and delete; below the
-// list, add opens the editor for a new text and back returns to the display screen.
+// list, add opens the editor for a new text and back returns to the display screen. While another
+// program holds the database, the read and a delete are tried again on later frames
+// (DatabaseRetry); one that cannot be done shows the notice "game610_read_failed" or
+// "game610_delete_failed".
 #include <map>
 #include <string>
 

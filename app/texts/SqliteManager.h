@@ -27,16 +27,21 @@ public:
 
     // Opens (creating when missing) writable directory + "user_record.db3". Damage under the
     // name is renamed to "user_record.db3.damaged-<time>" beside it, with one line on the error
-    // stream, and a fresh file with the table of saved texts takes its place. Damage is a file
-    // that SQLite finds damaged (not a database, cut short, corrupt), a table of saved texts of
-    // another layout (other columns, a view, a trigger or an index on it), or something other
-    // than a file under the name (a directory, a FIFO, a device, a dangling link; the type is
-    // looked at before SQLite opens it, so that nothing blocks). A file that cannot be opened for
-    // another reason (a read-only place, another process's lock held past kBusyTimeoutMs) fails
-    // here, and the half-opened handle is released.
+    // stream, and a fresh file with the table of saved texts takes its place, holding the saved
+    // texts that could still be read from the damaged one (in their order, numbered afresh).
+    // Damage is a file that SQLite finds damaged (not a database, cut short, corrupt), a table of
+    // saved texts that the statements here could not use unchanged (other columns or checks, a
+    // view, a trigger, a unique index or one over expressions; a plain index is fine), or
+    // something other than a file under the name (a directory, a FIFO, a device, a dangling link;
+    // the type is looked at before SQLite opens it, so that nothing blocks). A file that cannot be
+    // opened for another reason (a read-only place, another process's lock) fails here, moves
+    // nothing, and the half-opened handle is released.
     bool openOrCreateSqliteDatebase();
-    // How long the open and each statement wait for another process's lock on the file.
-    static constexpr int kBusyTimeoutMs = 2000;
+    // How long the open and each statement wait for another process's lock on the file: a short
+    // while, so that the screen is not held up; callers try again on later frames (DatabaseRetry).
+    static constexpr int kBusyTimeoutMs = 10;
+    // Whether a result code says that another connection's lock was in the way.
+    static bool isBusy(int code);
     // Creates t_topic_game610; fails harmlessly when the table already exists.
     bool createTable_topic_game610();
     bool insertTable_topic_game610(std::string text);
@@ -44,8 +49,10 @@ public:
     bool updateTable_topic_game610(int id, std::string text);
     bool deleteTable_topic_game610(int id);
     // Runs one complete statement and returns its rows; empty when the statement fails or the
-    // manager is not open. Leaves the last result code as it was.
+    // manager is not open. Leaves the last result code as it was; its own result code is the last
+    // search code.
     RowList searchData(std::string sql);
+    int getLastSearchCode() const { return searchResult_; }
     // Closes the connection and returns the close's result code; closing when not open is a
     // harmless SQLITE_OK.
     int closeDataBase();
@@ -78,6 +85,9 @@ public:
 private:
     struct Binding;
     bool openAt(const std::string& path);
+    // Puts the texts of a damaged file into the fresh one just opened; how many went in (all or
+    // none).
+    size_t carry(const std::vector<std::string>& texts);
     bool execute(const char* sql);
     bool runBound(const char* sql, const std::vector<Binding>& bindings);
     // Runs a table query into the result table; returns the number of result rows or -1.
@@ -88,6 +98,7 @@ private:
 
     sqlite3* db_ = nullptr;
     int result_ = 0;
+    int searchResult_ = 0;
     const char* damage_ = nullptr;  // what openAt found wrong with the tables, in words
     char** table_ = nullptr;
     int tableRows_ = 0;

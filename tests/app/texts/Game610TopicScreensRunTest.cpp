@@ -3,8 +3,11 @@
 // come through every step unchanged.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -383,21 +386,22 @@ INSTANTIATE_TEST_SUITE_P(SpecialTexts, TopicTextsRun,
 
 namespace {
 
-// The notice after a save that could not be written, from the app's text table.
-std::string notSavedText() {
+// A text of the app's text table.
+std::string textOf(const char* key) {
     stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
     stage::Configuration::getInstance().loadConfigFile("strings.plist");
-    return stage::Configuration::getInstance().getValue("game610_save_failed", stage::Value::Null).asString();
+    return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
 }
 
-// The labels of a screen's layer that show the notice.
-size_t noticesOn(const Json& tree, const std::string& cls) {
+// The labels of a screen's layer that show the notice of a text key.
+size_t noticesOn(const Json& tree, const std::string& cls, const char* key = "game610_save_failed") {
     const Json* layer = tavrelrun::layerOf(tree, cls);
     if (layer == nullptr) {
         ADD_FAILURE() << "no " << cls << " on screen";
         return 0;
     }
-    const std::string text = notSavedText();
+    const std::string text = textOf(key);
+    EXPECT_FALSE(text.empty()) << key << " is in the text table";
     return findAll(*layer, [&](const Json& n) { return n["kind"].str == "label" && n["text"].str == text; }).size();
 }
 
@@ -408,42 +412,75 @@ std::string scrollBoxText(const Json& tree) {
     return boxes.size() == 1 ? (*boxes[0])["text"].str : "<no edit box>";
 }
 
+// Waits (at most 20 s) until the running program has written a file of its script.
+bool waitForFile(const std::string& path) {
+    for (int i = 0; i < 4000; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Files set aside as damaged in a data folder.
+size_t filesSetAside(const std::string& dir) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        n += entry.path().filename().string().find(".damaged-") != std::string::npos ? 1 : 0;
+    return n;
+}
+
 }  // namespace
 
-// While another process holds the database for a moment, a save waits for it and is kept.
+// While another process holds the database, a save is tried again on the following frames: the
+// screen goes on (the script's next lines run, no notice yet), a second press adds nothing, and
+// once the lock goes the text is saved once and the list opens with it.
 TEST_F(TopicScreensRun, SaveWaitsForAnotherProcessThatHoldsTheDatabase) {
-    ASSERT_FALSE(notSavedText().empty()) << "the text table has the notice";
     session.seedTexts({});
     tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "exclusive");
     ASSERT_TRUE(lock.held());
-    const pid_t run = session.start(tavrelrun::openWait() + saveFromScrollScreen("held") + tree("list.json"), kW, kH);
+    const pid_t run = session.start(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 60\ntype held\nreturn\n" +
+                                        tapAt(kSaveX, kTextY) + "wait 0.3\n" + tapAt(kSaveX, kTextY) + "wait 0.2\n" +
+                                        tree("during.json") + "wait 3\n" + tree("list.json"),
+                                    kW, kH);
     ASSERT_GT(run, 0);
-    // Long enough for the program to reach the save, well within its wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The program has drawn frames on past the press while the lock was held.
+    const bool during = waitForFile(session.out("during.json"));
     lock.release();
+    ASSERT_TRUE(during);
     ASSERT_EQ(session.finish(run), 0) << session.errors();
+    const Json waiting = session.json("during.json");
+    EXPECT_EQ(scrollBoxText(waiting), "held");
+    EXPECT_EQ(noticesOn(waiting, "Game610GameSence"), 0u);
     EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"held"}));
     EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"held"}));
+    EXPECT_EQ(session.times("scene", "class", "Game610TopicListSence").size(), 1u);
 }
 
-// A save that cannot be written (another process keeps the database past the wait) is not shown
-// as done: the screen stays with the text in its box and says so for a moment.
+// A save that cannot be written (another process keeps the database past the 2 s of tries) is
+// not shown as done: the screen goes on with the text in its box while it tries, then says so for
+// a moment.
 TEST_F(TopicScreensRun, SaveThatCannotBeWrittenStaysOnTheScreenWithTheText) {
     session.seedTexts({"A"});
     tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "immediate");
     ASSERT_TRUE(lock.held());
-    ASSERT_EQ(session.run(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 60\ntype kept\nreturn\n" +
-                              tapAt(kSaveX, kTextY) + tree("stay.json") + "shot " + session.out("notice.png") +
-                              "\nwait 1.5\n" + tree("still.json") + "wait 1\n" + tree("later.json"),
-                          kW, kH),
-              0)
+    ASSERT_EQ(
+        session.run(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 60\ntype kept\nreturn\n" +
+                        tapAt(kSaveX, kTextY) + tree("trying.json") + "wait 1.9\n" + tree("still.json") + "wait 0.2\n" +
+                        tree("failed.json") + "shot " + session.out("notice.png") + "\nwait 2\n" + tree("later.json"),
+                    kW, kH),
+        0)
         << session.errors();
     lock.release();
     EXPECT_EQ(session.scenes(), (std::vector<std::string>{"LoadingSence", "MenuSence", "Game610GameSence"}));
-    const Json stay = session.json("stay.json");
-    EXPECT_EQ(scrollBoxText(stay), "kept");
-    EXPECT_EQ(noticesOn(stay, "Game610GameSence"), 1u);
-    EXPECT_EQ(noticesOn(session.json("still.json"), "Game610GameSence"), 1u);
+    for (const char* f : {"trying.json", "still.json"}) {
+        SCOPED_TRACE(f);
+        const Json trying = session.json(f);
+        EXPECT_EQ(scrollBoxText(trying), "kept");
+        EXPECT_EQ(noticesOn(trying, "Game610GameSence"), 0u) << "still trying";
+    }
+    const Json failed = session.json("failed.json");
+    EXPECT_EQ(scrollBoxText(failed), "kept");
+    EXPECT_EQ(noticesOn(failed, "Game610GameSence"), 1u);
     const Json later = session.json("later.json");
     EXPECT_EQ(noticesOn(later, "Game610GameSence"), 0u) << "the notice goes away by itself";
     EXPECT_EQ(scrollBoxText(later), "kept");
@@ -456,18 +493,140 @@ TEST_F(TopicScreensRun, EditorOkThatCannotBeWrittenStaysInTheEditor) {
     tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "immediate");
     ASSERT_TRUE(lock.held());
     ASSERT_EQ(session.run(tavrelrun::openWait() + tapListAdd() + "wait 1\n" + tapEditorBox() + "type fresh\n" +
-                              tapEditorOk() + tree("stay.json") + "wait 2.5\n" + tree("later.json"),
+                              tapEditorOk() + tree("trying.json") + "wait 2.1\n" + tree("failed.json") + "wait 2\n" +
+                              tree("later.json"),
                           kW, kH, "Game610TopicListSence"),
               0)
         << session.errors();
     lock.release();
     EXPECT_EQ(session.scenes().back(), "Game610TopicUpdateSence");
-    const Json stay = session.json("stay.json");
-    EXPECT_EQ(editorText(stay), "fresh");
-    EXPECT_TRUE(okEnabled(stay));
-    EXPECT_EQ(noticesOn(stay, "Game610TopicUpdateSence"), 1u);
+    const Json trying = session.json("trying.json");
+    EXPECT_EQ(editorText(trying), "fresh");
+    EXPECT_FALSE(okEnabled(trying)) << "OK waits for the write it started";
+    EXPECT_EQ(noticesOn(trying, "Game610TopicUpdateSence"), 0u);
+    const Json failed = session.json("failed.json");
+    EXPECT_EQ(editorText(failed), "fresh");
+    EXPECT_TRUE(okEnabled(failed));
+    EXPECT_EQ(noticesOn(failed, "Game610TopicUpdateSence"), 1u);
     EXPECT_EQ(noticesOn(session.json("later.json"), "Game610TopicUpdateSence"), 0u);
     EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"A"}));
+}
+
+// A delete while another process keeps others from writing: the list stays as it is while it is
+// tried; a lock that goes within the 2 s lets it through (the list is rebuilt without the entry),
+// one that stays makes the list say that the text could not be deleted, and the entry stays.
+TEST_F(TopicScreensRun, DeleteWhileAnotherProcessHoldsTheDatabase) {
+    for (const bool lockGoes : {true, false}) {
+        SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
+        Session run;
+        run.seedTexts({"A", "B", "C"});
+        tavrelrun::DatabaseLock lock(run.dataDir() + "/user_record.db3", "immediate");
+        ASSERT_TRUE(lock.held());
+        const pid_t pid =
+            run.start(tavrelrun::openWait() + tapEntry(2, kDelete) + "wait 0.5\n" + tapEntry(2, kDelete) + "tree " +
+                          run.out("during.json") + "\nwait 2\ntree " + run.out("after.json") + "\n",
+                      kW, kH, "Game610TopicListSence");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForFile(run.out("during.json")));
+        if (lockGoes) lock.release();
+        ASSERT_EQ(run.finish(pid), 0) << run.errors();
+        lock.release();
+        const Json during = run.json("during.json");
+        EXPECT_EQ(entryTexts(during), (std::vector<std::string>{"C", "B", "A"}));
+        EXPECT_EQ(noticesOn(during, "Game610TopicListSence", "game610_delete_failed"), 0u);
+        const Json after = run.json("after.json");
+        std::vector<std::string> stored;
+        for (const auto& row : run.savedTexts()) stored.push_back(row.second);
+        if (lockGoes) {
+            EXPECT_EQ(entryTexts(after), (std::vector<std::string>{"C", "A"}));
+            EXPECT_EQ(stored, (std::vector<std::string>{"C", "A"}));
+            EXPECT_EQ(run.times("scene", "class", "Game610TopicListSence").size(), 2u);
+        } else {
+            EXPECT_EQ(entryTexts(after), (std::vector<std::string>{"C", "B", "A"}));
+            EXPECT_EQ(noticesOn(after, "Game610TopicListSence", "game610_delete_failed"), 1u);
+            EXPECT_EQ(stored, (std::vector<std::string>{"C", "B", "A"}));
+            EXPECT_EQ(run.times("scene", "class", "Game610TopicListSence").size(), 1u);
+        }
+    }
+}
+
+// The list opened while another process keeps others from reading the database: it is read on a
+// later frame once the lock goes (the entries appear then); a lock that stays makes the list say
+// that the texts could not be read. Either way nothing is set aside and every text stays.
+TEST_F(TopicScreensRun, ListOpenedWhileAnotherProcessHoldsTheDatabase) {
+    for (const bool lockGoes : {true, false}) {
+        SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
+        Session run;
+        run.seedTexts({"A", "B", "C"});
+        tavrelrun::DatabaseLock lock(run.dataDir() + "/user_record.db3", "exclusive");
+        ASSERT_TRUE(lock.held());
+        // The list opens at the end of the loading screen, about 1.3 s into the run.
+        const pid_t pid =
+            run.start("wait 1.8\ntree " + run.out("during.json") + "\nwait 2.5\ntree " + run.out("after.json") + "\n",
+                      kW, kH, "Game610TopicListSence");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForFile(run.out("during.json")));
+        if (lockGoes) lock.release();
+        ASSERT_EQ(run.finish(pid), 0) << run.errors();
+        lock.release();
+        // The list is on screen while the lock is held (frames go on).
+        ASSERT_NE(tavrelrun::layerOf(run.json("during.json"), "Game610TopicListSence"), nullptr);
+        const Json after = run.json("after.json");
+        if (lockGoes) {
+            EXPECT_EQ(entryTexts(after), (std::vector<std::string>{"C", "B", "A"}));
+            EXPECT_EQ(noticesOn(after, "Game610TopicListSence", "game610_read_failed"), 0u);
+        } else {
+            EXPECT_TRUE(entryTexts(after).empty());
+            EXPECT_EQ(noticesOn(after, "Game610TopicListSence", "game610_read_failed"), 1u);
+        }
+        EXPECT_EQ(filesSetAside(run.dataDir()), 0u);
+        EXPECT_EQ(run.errors().find("saved texts:"), std::string::npos) << run.errors();
+        std::vector<std::string> stored;
+        for (const auto& row : run.savedTexts()) stored.push_back(row.second);
+        EXPECT_EQ(stored, (std::vector<std::string>{"C", "B", "A"}));
+    }
+}
+
+// A saved-text file with an index of its own on the table (another tool's, say) is used as it
+// is: the list shows its texts, a save goes into it, and nothing is set aside.
+TEST_F(TopicScreensRun, FileWithAnExtraIndexIsUsedAsItIs) {
+    session.seedTexts({"A", "B", "C"});
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((session.dataDir() + "/user_record.db3").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "create index by_text on t_topic_game610(d_content)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("list.json") + tapListBack() + "wait 1\n" +
+                              saveFromScrollScreen("D") + tree("saved.json"),
+                          kW, kH, "Game610TopicListSence"),
+              0)
+        << session.errors();
+    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(entryTexts(session.json("saved.json")), (std::vector<std::string>{"D", "C", "B", "A"}));
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"D", "C", "B", "A"}));
+    EXPECT_EQ(filesSetAside(session.dataDir()), 0u);
+    EXPECT_EQ(session.errors().find("saved texts:"), std::string::npos) << session.errors();
+}
+
+// A file whose table could refuse a save (a unique index) is set aside, and the list of the fresh
+// database still shows every text it held.
+TEST_F(TopicScreensRun, FileSetAsideKeepsItsTextsInTheList) {
+    session.seedTexts({"A", "B", "C"});
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((session.dataDir() + "/user_record.db3").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "create unique index once on t_topic_game610(d_content)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("list.json"), kW, kH, "Game610TopicListSence"), 0)
+        << session.errors();
+    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(filesSetAside(session.dataDir()), 1u);
+    EXPECT_NE(session.errors().find("user_record.db3"), std::string::npos) << session.errors();
 }
 
 // Several programs at once on one data folder that does not exist yet, each saving a few texts:
@@ -486,9 +645,11 @@ TEST_F(TopicScreensRun, ConcurrentProgramsOnOneNewDataFolderKeepEverySave) {
             // A small window: what is drawn does not matter here.
             constexpr int w = 400, h = 240;
             std::string script = tavrelrun::openWait();
+            // A save that meets another program's lock is tried again for up to 2 s of frames; the
+            // list then fades in for 1 s: its back is tapped after both.
             for (int k = 0; k < kSaves; ++k)
                 script += "tap " + at(kEditX, kTextY, w, h) + "\nerase 60\ntype p" + std::to_string(p) + "s" +
-                          std::to_string(k) + "\nreturn\ntap " + at(kSaveX, kTextY, w, h) + "\nwait 1.5\ntap " +
+                          std::to_string(k) + "\nreturn\ntap " + at(kSaveX, kTextY, w, h) + "\nwait 3.5\ntap " +
                           at(0.35, 0.065, w, h) + "\nwait 1\n";
             pids.push_back(programs.back()->start(script, w, h));
         }
