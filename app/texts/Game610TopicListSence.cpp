@@ -1,6 +1,8 @@
 #include "app/texts/Game610TopicListSence.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "app/display/Game610GameSence.h"
 #include "app/display/Game610GameSence2.h"
@@ -37,12 +39,9 @@ Game610TopicListSence::~Game610TopicListSence() { delete database; }
 bool Game610TopicListSence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;
 
-    // The saved texts, newest first.
+    // How many texts are saved; their rows are read as their entries come into view.
     database = new SqliteManager();
-    if (database->openOrCreateSqliteDatebase()) {
-        rows = database->searchData("select * from t_topic_game610 order by id desc");
-        database->closeDataBase();
-    }
+    const bool readable = countEntries();
 
     SceneFrame::addBackground(this, winSize, "game610_topiclist_bg.png");
 
@@ -65,7 +64,15 @@ bool Game610TopicListSence::init() {
             [this](stage::Ref* s, stage::ui::ListView::EventType t) { selectedItemEvent(s, t); });
         listView->addScrollViewEventListener([this](stage::Ref* s, int t) { selectedItemEventScrollView(s, t); });
         addChild(listView);
-        for (size_t i = 0; i < rows.size(); ++i) addEntry(static_cast<int>(i) + 1, rows[i]);
+        // Every entry has the size of its background picture.
+        stage::Size entrySize;
+        if (stage::ui::Button* probe = stage::ui::Button::create(kItemBg, kItemBgPressed)) {
+            probe->setScale9Enabled(true);
+            entrySize = probe->getContentSize();
+        }
+        listView->setItemSource(
+            entrySize.height > 0.f ? entryCount : 0, entrySize, [this] { return makeEntry(); },
+            [this](stage::ui::Widget* item, int index) { bindEntry(item, index); });
     }
 
     auto addBottomButton = [this](const char* file, int tag, float fx) {
@@ -79,28 +86,46 @@ bool Game610TopicListSence::init() {
     addBottomButton("game610_topiclist_itembtn_back.png", kBackTag, 0.35f);
     addBottomButton("game610_topiclist_itembtn_add.png", kAddTag, 0.65f);
 
-    return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);
+    if (!SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod)) return false;
+    if (!readable) readFailed();
+    return true;
 }
 
-void Game610TopicListSence::addEntry(int entry, const Row& row) {
-    rowsByEntry.emplace(entry, row);
+// A database that cannot be opened at all is an empty list, as it always was; one that opens but
+// cannot be counted (locked, damaged) is a failed read.
+bool Game610TopicListSence::countEntries() {
+    if (!database->openOrCreateSqliteDatebase()) {
+        counted = true;
+        return true;
+    }
+    const int count = database->countTable_topic_game610();
+    database->closeDataBase();
+    if (count < 0) return false;
+    entryCount = count;
+    counted = true;
+    return true;
+}
 
+void Game610TopicListSence::readFailed() {
+    if (!failed) showReadFailure();
+    failed = true;
+    retryIn = SceneFrame::kNoticeSeconds;
+}
+
+stage::ui::Widget* Game610TopicListSence::makeEntry() {
     stage::ui::Button* background = stage::ui::Button::create(kItemBg, kItemBgPressed);
     auto* item = stage::ui::Layout::create();
-    if (background == nullptr || item == nullptr) return;
+    if (background == nullptr || item == nullptr) return nullptr;
     background->setScale9Enabled(true);
     background->setScale(1.f);
     const stage::Size size = background->getContentSize();
     item->setContentSize(size);
     background->setPosition(size.width / 2.f, size.height / 2.f);
     item->addChild(background);
-    listView->pushBackCustomItem(item);
-    entryBackgrounds.emplace(entry, background);
 
-    auto content = row.find("d_content");
-    stage::Label* text = stage::Label::createWithSystemFont(content != row.end() ? content->second : std::string(),
-                                                            SceneFrame::kLabelFont, 40.f, stage::Size(1000.f, 114.f),
-                                                            stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
+    stage::Label* text =
+        stage::Label::createWithSystemFont(std::string(), SceneFrame::kLabelFont, 40.f, stage::Size(1000.f, 114.f),
+                                           stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
     if (text != nullptr) {
         text->setAnchorPoint(stage::Vec2(0.f, 1.f));
         text->setPosition(0.03f * size.width, 0.85f * size.height);
@@ -111,25 +136,111 @@ void Game610TopicListSence::addEntry(int entry, const Row& row) {
         item->addChild(text);
     }
 
-    const std::string name = int2str(entry);
-    auto addButton = [&](const char* file, int tag, float fy) -> stage::ui::Button* {
+    auto addButton = [&](const char* file, int tag, float fy) {
         stage::ui::Button* button = stage::ui::Button::create(file);
-        if (button == nullptr) return nullptr;
+        if (button == nullptr) return;
         button->setTag(tag);
-        button->setName(name);
         button->setScale(kEntryButtonScale);
         button->setPosition(0.9f * size.width, fy * size.height);
         button->addTouchEventListener([this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); });
         item->addChild(button);
-        return button;
     };
-    stage::ui::Button* use = addButton("game610_topiclist_itembtn_use.png", kUseTag, 0.82f);
-    if (use != nullptr) useButtons.emplace(entry, use);
+    addButton("game610_topiclist_itembtn_use.png", kUseTag, 0.82f);
     addButton("game610_topiclist_itembtn_edit.png", kEditTag, 0.52f);
     addButton("game610_topiclist_itembtn_del.png", kDeleteTag, 0.22f);
+    return item;
 }
 
-void Game610TopicListSence::update(float /*dt*/) {}
+void Game610TopicListSence::bindEntry(stage::ui::Widget* item, int index) {
+    const int entry = index + 1;
+    const Row* row = rowOfEntry(entry);
+    std::string content;
+    if (row != nullptr) {
+        auto found = row->find("d_content");
+        if (found != row->end()) content = found->second;
+    }
+    const std::string name = int2str(entry);
+    for (stage::Node* child : item->getChildren()) {
+        if (auto* text = dynamic_cast<stage::Label*>(child)) {
+            text->setString(content);
+            continue;
+        }
+        auto* button = dynamic_cast<stage::ui::Button*>(child);
+        if (button == nullptr) continue;
+        if (button->getTag() == stage::Node::INVALID_TAG) {
+            // The background: chosen by use, or plain.
+            const char* picture = entry == chosenEntry ? kItemBgSelected : kItemBg;
+            if (button->getNormalFile() != picture) button->loadTextureNormal(picture);
+            continue;
+        }
+        button->setName(name);
+        if (button->getTag() == kUseTag) button->setEnabled(entry != chosenEntry);
+    }
+}
+
+const Row* Game610TopicListSence::rowOfEntry(int entry) {
+    if (entry < 1 || entry > entryCount) return nullptr;
+    const int page = (entry - 1) / kPageRows;
+    auto found = pages.find(page);
+    if (found == pages.end()) {
+        if (failed) return nullptr;  // not before the next try
+        if (!readPage(page)) readFailed();
+        found = pages.find(page);
+        if (found == pages.end()) return nullptr;
+    }
+    const size_t at = static_cast<size_t>((entry - 1) % kPageRows);
+    return at < found->second.size() ? &found->second[at] : nullptr;
+}
+
+// A page starts below the last id of the nearest page before it that is known (keyset), skipping
+// the rows of the pages in between; the first page starts at the newest text.
+bool Game610TopicListSence::readPage(int page) {
+    int belowId = 0, skip = page * kPageRows;
+    auto known = pageLastId.lower_bound(page);
+    if (known != pageLastId.begin()) {
+        --known;
+        belowId = known->second;
+        skip = (page - known->first - 1) * kPageRows;
+    }
+    if (!database->openOrCreateSqliteDatebase()) return false;
+    RowList rows;
+    const bool ok = database->pageTable_topic_game610(belowId, skip, kPageRows, rows);
+    database->closeDataBase();
+    if (rows.empty()) return ok;
+    // What was read is shown, also when the read stopped part-way.
+    auto lastId = rows.back().find("id");
+    if (ok && lastId != rows.back().end() && rows.size() == static_cast<size_t>(kPageRows))
+        pageLastId[page] = std::atoi(lastId->second.c_str());
+    pages[page] = std::move(rows);
+    while (pages.size() > kKeptPages) {
+        auto first = pages.begin(), last = std::prev(pages.end());
+        pages.erase(page - first->first > last->first - page ? first : last);
+    }
+    return ok;
+}
+
+void Game610TopicListSence::showReadFailure() {
+    SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_read_failed"), 0.5f);
+}
+
+void Game610TopicListSence::update(float dt) {
+    if (!failed) return;
+    retryIn -= dt;
+    if (retryIn > 0.f) return;
+    failed = false;
+    if (!counted) {
+        if (!countEntries()) {
+            readFailed();
+            return;
+        }
+        if (listView != nullptr) listView->setItemCount(entryCount);
+    }
+    // Pages cut short by the failure are read again, with those that were not read at all.
+    for (auto it = pages.begin(); it != pages.end();)
+        it = pageLastId.count(it->first) == 0 && (it->first + 1) * kPageRows <= entryCount ? pages.erase(it)
+                                                                                           : std::next(it);
+    if (listView != nullptr) listView->refreshItems();
+}
 
 void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type)) return;
@@ -186,26 +297,29 @@ void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType t
 }
 
 int Game610TopicListSence::findDbIdFromListViewItemIndex(int entry) {
-    auto row = rowsByEntry.find(entry);
-    if (row == rowsByEntry.end()) return 0;
-    auto id = row->second.find("id");
-    return id != row->second.end() ? std::atoi(id->second.c_str()) : 0;
+    const Row* row = rowOfEntry(entry);
+    if (row == nullptr) return 0;
+    auto id = row->find("id");
+    return id != row->end() ? std::atoi(id->second.c_str()) : 0;
 }
 
 std::string Game610TopicListSence::findDbContentFromListViewItemIndex(int entry) {
-    auto row = rowsByEntry.find(entry);
-    if (row == rowsByEntry.end()) return {};
-    auto content = row->second.find("d_content");
-    return content != row->second.end() ? content->second : std::string();
+    const Row* row = rowOfEntry(entry);
+    if (row == nullptr) return {};
+    auto content = row->find("d_content");
+    return content != row->end() ? content->second : std::string();
 }
 
+// The highlight and the use buttons' state are kept by entry: the entries made now show them at
+// once, and an entry made later when it comes into view.
 void Game610TopicListSence::changeListViewItemBg(int entry) {
-    for (auto& [k, background] : entryBackgrounds)
-        background->loadTextureNormal(k == entry ? kItemBgSelected : kItemBg);
+    chosenEntry = entry;
+    if (listView != nullptr) listView->refreshItems();
 }
 
 void Game610TopicListSence::changeListViewItemUseBtnState(int entry) {
-    for (auto& [k, use] : useButtons) use->setEnabled(k != entry);
+    chosenEntry = entry;
+    if (listView != nullptr) listView->refreshItems();
 }
 
 void Game610TopicListSence::chageToFromSence() {

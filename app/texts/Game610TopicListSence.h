@@ -2,6 +2,11 @@
 // The list of saved texts, newest first. Each entry offers use (the text becomes the banner of
 // the display screen that opened the list, and the app returns there), edit and delete; below the
 // list, add opens the editor for a new text and back returns to the display screen.
+//
+// The list costs what it shows, however many texts are saved: it counts the saved texts, the list
+// view makes entries only for those in view (handing an entry that scrolls out to the next one
+// that comes in), and the texts are read from the database a page at a time, newest first, as
+// their entries come into view. A few pages are kept; a text is read again when it comes back.
 #include <map>
 #include <string>
 
@@ -27,7 +32,9 @@ public:
 
     ~Game610TopicListSence() override;
     bool init() override;
-    void update(float dt) override;  // the periodic callback: nothing to do
+    // The periodic callback: after the saved texts could not be read, tries again once the notice
+    // has gone, and shows what it reads then.
+    void update(float dt) override;
 
     // Back key and back button: click sound, then back to the display screen.
     void keyback() override;
@@ -57,15 +64,38 @@ public:
     static constexpr int kUseTag = 4;
     static constexpr int kBackTag = 5;
 
+    // Rows read a page at a time.
+    static constexpr int kPageRows = 64;
+    // Pages kept at once; the one farthest from the page asked for goes first.
+    static constexpr size_t kKeptPages = 8;
+
+    // The number of saved texts the list shows.
+    int getEntryCount() const { return entryCount; }
+
 private:
-    void addEntry(int entry, const Row& row);
+    stage::ui::Widget* makeEntry();
+    // Shows entry `index + 1` in an entry made by makeEntry.
+    void bindEntry(stage::ui::Widget* item, int index);
+    // The row of an entry (1 = top), its page read when needed; null when there is none or it
+    // cannot be read.
+    const Row* rowOfEntry(int entry);
+    bool readPage(int page);
+    // What the screen does when the saved texts cannot be read: a notice for a moment.
+    void showReadFailure();
+    // A read failed: the notice, and no more reads until the next try.
+    void readFailed();
+    // Counts the saved texts; false when they cannot be counted.
+    bool countEntries();
 
     stage::Size winSize;
     stage::Configuration* texts = nullptr;
     stage::ui::ListView* listView = nullptr;
     SqliteManager* database = nullptr;
-    RowList rows;
-    std::map<int, Row> rowsByEntry;
-    std::map<int, stage::ui::Button*> entryBackgrounds;
-    std::map<int, stage::ui::Button*> useButtons;
+    int entryCount = 0;
+    std::map<int, RowList> pages;   // page number -> its rows, newest first
+    std::map<int, int> pageLastId;  // page number -> the id of its last row, where the next page starts
+    int chosenEntry = 0;            // the entry that use highlighted; 0: none
+    bool counted = false;           // entryCount is what the database holds
+    bool failed = false;            // a read failed; the next try is after retryIn seconds
+    float retryIn = 0.f;
 };

@@ -50,6 +50,14 @@ public:
     // harmless SQLITE_OK.
     int closeDataBase();
 
+    // Paging through the saved texts, newest first, for a list of any length.
+    // The number of saved texts; -1 when it cannot be read (the last result code says why).
+    int countTable_topic_game610();
+    // Appends up to `limit` saved texts with an id below `belowId` (0: from the newest), newest
+    // first, after skipping `skip` of them, to `rows` (each row as searchData gives it: "id" and
+    // "d_content"). False when the query failed; the rows read before the failure stay.
+    bool pageTable_topic_game610(int belowId, int skip, int limit, RowList& rows);
+
     // The id of the newest saved text: 0 when the table is empty, -1 when the query fails.
     int getTable_topic_game610LastId();
 

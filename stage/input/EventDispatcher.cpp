@@ -32,52 +32,68 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     if (!listener || !node || listener->registered_) return;
     listener->node_ = node;
     listener->registered_ = true;
-    listeners_.emplace_back(listener);
+    byNode_[node].emplace_back(listener);
+    ++listenerRevision_;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
-    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (it == listeners_.end()) return;
+    if (!listener || !listener->registered_) return;
+    auto node = byNode_.find(listener->node_);
+    if (node == byNode_.end()) return;
+    std::vector<RefPtr<EventListener>>& own = node->second;
+    auto it = std::find(own.begin(), own.end(), listener);
+    if (it == own.end()) return;
     const RefPtr<EventListener> gone = std::move(*it);  // let go of last, once it is unregistered
-    listeners_.erase(it);
+    own.erase(it);
+    if (own.empty()) byNode_.erase(node);
     listener->registered_ = false;
     listener->node_ = nullptr;
+    ++listenerRevision_;
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    std::vector<EventListener*> gone;
-    for (const auto& l : listeners_) {
-        if (l->node_ == node) gone.push_back(l.get());
+    auto found = byNode_.find(node);
+    if (found == byNode_.end()) return;
+    const std::vector<RefPtr<EventListener>> gone = std::move(found->second);
+    byNode_.erase(found);
+    for (const RefPtr<EventListener>& l : gone) {
+        l->registered_ = false;
+        l->node_ = nullptr;
     }
-    for (EventListener* l : gone) removeEventListener(l);
+    ++listenerRevision_;
 }
 
 size_t EventDispatcher::listenerCountForTarget(const Node* node) const {
-    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(),
-                                             [&](const RefPtr<EventListener>& l) { return l->node_ == node; }));
+    auto found = byNode_.find(node);
+    return found == byNode_.end() ? 0 : found->second.size();
 }
 
 bool EventDispatcher::usable(const EventListener* l) {
     return l->registered_ && l->enabled_ && l->node_ && l->node_->isRunning();
 }
 
-std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
-    std::vector<EventListener*> out;
+const std::vector<EventListener*>& EventDispatcher::orderedListeners(EventListener::Type type) const {
+    Order& order = orders_[type == EventListener::Type::TOUCH_ONE_BY_ONE ? 0 : 1];
     Node* scene = root_ ? root_() : nullptr;
-    if (!scene || listeners_.empty()) return out;
-    std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
-    for (const auto& l : listeners_) {
-        if (l->type_ == type) byNode[l->node_].push_back(l.get());
-    }
-    if (byNode.empty()) return out;
-    std::vector<Node*> order;
-    collectDrawOrder(scene, order);
+    if (order.valid && order.root == scene && order.treeRevision == Node::treeRevision() &&
+        order.listenerRevision == listenerRevision_)
+        return order.list;
+    order.list.clear();
+    order.root = scene;
+    order.treeRevision = Node::treeRevision();
+    order.listenerRevision = listenerRevision_;
+    order.valid = true;
+    if (!scene || byNode_.empty()) return order.list;
+    std::vector<Node*> drawn;
+    collectDrawOrder(scene, drawn);
     // Topmost first; listeners of one node in the order they were added.
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto found = byNode.find(*it);
-        if (found != byNode.end()) out.insert(out.end(), found->second.begin(), found->second.end());
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        auto found = byNode_.find(*it);
+        if (found == byNode_.end()) continue;
+        for (const RefPtr<EventListener>& l : found->second)
+            if (l->type_ == type) order.list.push_back(l.get());
     }
-    return out;
+    return order.list;
 }
 
 void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
@@ -97,6 +113,7 @@ void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
             if (!usable(l) || !l->onTouchBegan) continue;
             if (l->onTouchBegan(touch, &event)) {
                 l->claimed_.insert(id);
+                claimants_[id].emplace_back(l);
                 claimed = true;
                 if (l->swallow_) break;
             }
@@ -139,9 +156,12 @@ void EventDispatcher::deliver(int id, const Vec2& viewPoint, Phase phase) {
     }
     if (last) {
         // Listeners that were not asked (paused, or off the running scene) forget it too.
-        for (const auto& base : listeners_) {
-            if (base->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
-                static_cast<EventListenerTouchOneByOne*>(base.get())->claimed_.erase(id);
+        auto claimed = claimants_.find(id);
+        if (claimed != claimants_.end()) {
+            const std::vector<RefPtr<EventListener>> those = std::move(claimed->second);
+            claimants_.erase(claimed);
+            for (const RefPtr<EventListener>& l : those)
+                static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.erase(id);
         }
     }
 }
@@ -192,14 +212,20 @@ void EventDispatcher::keyReleased(KeyCode code) {
 }
 
 void EventDispatcher::clear() {
-    std::vector<RefPtr<EventListener>> all;
-    all.swap(listeners_);
-    for (const auto& l : all) {
-        l->registered_ = false;
-        l->node_ = nullptr;
-        if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
-            static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.clear();
+    std::unordered_map<const Node*, std::vector<RefPtr<EventListener>>> all;
+    all.swap(byNode_);
+    ++listenerRevision_;
+    for (const auto& [node, own] : all) {
+        for (const auto& l : own) {
+            l->registered_ = false;
+            l->node_ = nullptr;
+            if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
+                static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.clear();
+        }
     }
+    std::map<int, std::vector<RefPtr<EventListener>>> claims;
+    claims.swap(claimants_);
+    claims.clear();
     std::map<int, RefPtr<Touch>> touches;
     touches.swap(touches_);
     touches.clear();
