@@ -41,7 +41,7 @@ bool Game610TopicListSence::init() {
 
     // How many texts are saved; their rows are read as their entries come into view.
     database = new SqliteManager();
-    const bool readable = countEntries();
+    const bool readable = countMore(kFirstCount);
 
     SceneFrame::addBackground(this, winSize, "game610_topiclist_bg.png");
 
@@ -93,16 +93,27 @@ bool Game610TopicListSence::init() {
 
 // A database that cannot be opened at all is an empty list, as it always was; one that opens but
 // cannot be counted (locked, damaged) is a failed read.
-bool Game610TopicListSence::countEntries() {
-    if (!database->openOrCreateSqliteDatebase()) {
-        counted = true;
+bool Game610TopicListSence::countMore(int limit) {
+    // At the start the file is opened as every screen opens it when the quick open fails (a file
+    // not there yet is made) or the count meets damage (the file is set aside, a fresh one made).
+    const bool first = countedBelow == 0 && entryCount == 0;
+    if (!database->openForPaging() && (!first || !database->openOrCreateSqliteDatebase())) {
+        if (!first) return false;
+        countDone = true;  // no database at all: an empty list, as always
         return true;
     }
-    const int count = database->countTable_topic_game610();
+    int lastId = countedBelow;
+    int count = database->countTable_topic_game610Below(countedBelow, limit, lastId);
+    if (count < 0 && first && database->lastResultIsDamage() && database->openOrCreateSqliteDatebase())
+        count = database->countTable_topic_game610Below(countedBelow, limit, lastId);
     database->closeDataBase();
     if (count < 0) return false;
-    entryCount = count;
-    counted = true;
+    countDone = count < limit;
+    countedBelow = lastId;
+    if (count > 0) {
+        entryCount += count;
+        if (listView != nullptr && listView->hasItemSource()) listView->setItemCount(entryCount);
+    }
     return true;
 }
 
@@ -202,7 +213,7 @@ bool Game610TopicListSence::readPage(int page) {
         belowId = known->second;
         skip = (page - known->first - 1) * kPageRows;
     }
-    if (!database->openOrCreateSqliteDatebase()) return false;
+    if (!database->openForPaging()) return false;
     RowList rows;
     const bool ok = database->pageTable_topic_game610(belowId, skip, kPageRows, rows);
     database->closeDataBase();
@@ -224,22 +235,17 @@ void Game610TopicListSence::showReadFailure() {
 }
 
 void Game610TopicListSence::update(float dt) {
-    if (!failed) return;
-    retryIn -= dt;
-    if (retryIn > 0.f) return;
-    failed = false;
-    if (!counted) {
-        if (!countEntries()) {
-            readFailed();
-            return;
-        }
-        if (listView != nullptr) listView->setItemCount(entryCount);
+    if (failed) {
+        retryIn -= dt;
+        if (retryIn > 0.f) return;
+        failed = false;
+        // Pages cut short by the failure are read again, with those that were not read at all.
+        for (auto it = pages.begin(); it != pages.end();)
+            it = pageLastId.count(it->first) == 0 && (it->first + 1) * kPageRows <= entryCount ? pages.erase(it)
+                                                                                               : std::next(it);
+        if (listView != nullptr) listView->refreshItems();
     }
-    // Pages cut short by the failure are read again, with those that were not read at all.
-    for (auto it = pages.begin(); it != pages.end();)
-        it = pageLastId.count(it->first) == 0 && (it->first + 1) * kPageRows <= entryCount ? pages.erase(it)
-                                                                                           : std::next(it);
-    if (listView != nullptr) listView->refreshItems();
+    if (!countDone && !failed && !countMore(kCountStep)) readFailed();
 }
 
 void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {

@@ -68,6 +68,10 @@ public:
     static constexpr int kPageRows = 64;
     // Pages kept at once; the one farthest from the page asked for goes first.
     static constexpr size_t kKeptPages = 8;
+    // Counting a long table takes time of its own: the list opens with the first kFirstCount
+    // texts counted, and each periodic callback counts kCountStep more until all are.
+    static constexpr int kFirstCount = 2000;
+    static constexpr int kCountStep = 20000;
 
     // The number of saved texts the list shows.
     int getEntryCount() const { return entryCount; }
@@ -84,8 +88,9 @@ private:
     void showReadFailure();
     // A read failed: the notice, and no more reads until the next try.
     void readFailed();
-    // Counts the saved texts; false when they cannot be counted.
-    bool countEntries();
+    // Counts up to `limit` more saved texts (below those counted so far); false when they cannot
+    // be counted.
+    bool countMore(int limit);
 
     stage::Size winSize;
     stage::Configuration* texts = nullptr;
@@ -95,7 +100,8 @@ private:
     std::map<int, RowList> pages;   // page number -> its rows, newest first
     std::map<int, int> pageLastId;  // page number -> the id of its last row, where the next page starts
     int chosenEntry = 0;            // the entry that use highlighted; 0: none
-    bool counted = false;           // entryCount is what the database holds
+    bool countDone = false;         // entryCount is what the database holds
+    int countedBelow = 0;           // the id of the oldest text counted so far
     bool failed = false;            // a read failed; the next try is after retryIn seconds
     float retryIn = 0.f;
 };

@@ -26,6 +26,7 @@
 
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
+#include "stage/director/Engine.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Renderer.h"
@@ -234,6 +235,7 @@ BENCHMARK(BM_HostilePage)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
+    Engine::get();  // the services the view reaches (fonts, textures, files)
     FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -257,5 +259,6 @@ int main(int argc, char** argv) {
                     g_hostileRss[i]);
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
+    Engine::stop();
     return 0;
 }

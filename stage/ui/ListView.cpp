@@ -142,7 +142,13 @@ void ListView::setItemCount(int count) {
         spare_.push_back(held);
     }
     refreshItems();
+    // The place stays: the same distance from the first item's end.
+    const float gap = offset() - (direction_ == Direction::VERTICAL ? minOffset() : maxOffset());
     doLayout();
+    if (!touching_ && !autoScrolling_) {
+        const float start = direction_ == Direction::VERTICAL ? minOffset() : maxOffset();
+        setOffset(std::clamp(start + gap, minOffset(), maxOffset()));
+    }
 }
 
 void ListView::refreshItems() {
