@@ -12,11 +12,10 @@ namespace stage {
 namespace ui {
 
 namespace {
-constexpr float kDeceleration = 4.f;        // inertia: velocity falls by e^-4 per second
-constexpr float kOverscrollDrag = 0.5f;     // a drag past the end moves half as far
-constexpr float kSpringRate = 12.f;         // bounce back: the gap closes by e^-12 per second
-constexpr float kStopSpeed = 5.f;           // units per second below which inertia stops
-constexpr float kBoostedEndSpeed = 2000.f;  // a boosted glide reaches an end at most this fast
+constexpr float kDeceleration = 4.f;     // inertia: velocity falls by e^-4 per second
+constexpr float kOverscrollDrag = 0.5f;  // a drag past the end moves half as far
+constexpr float kSpringRate = 12.f;      // bounce back: the gap closes by e^-12 per second
+constexpr float kStopSpeed = 5.f;        // units per second below which inertia stops
 
 // Whether `node` is `ancestor` or lies below it.
 bool within(const Node* node, const Node* ancestor) {
@@ -404,9 +403,6 @@ void ListView::handleBegan(const Vec2& world, Widget* sender) {
     // A finger on a moving list stops it, and that is all the touch does unless it drags on.
     stopTouch_ =
         autoScrolling_ && (std::fabs(velocity_) >= kStopSpeed || offset() > maxOffset() || offset() < minOffset());
-    // A glide within the ends that this touch stops: a fling the same way adds its speed.
-    carried_ = autoScrolling_ && offset() <= maxOffset() && offset() >= minOffset() ? velocity_ : 0.f;
-    boosted_ = false;
     touching_ = true;
     dragging_ = false;
     autoScrolling_ = false;
@@ -480,7 +476,6 @@ void ListView::handleEnded(const Vec2& /*world*/) {
     touching_ = false;
     pressedChild_ = nullptr;
     if (!dragging_) {
-        carried_ = 0.f;
         if (touchItem_ >= 0 && itemCallback_) {
             selected_ = touchItem_;
             auto cb = itemCallback_;
@@ -492,12 +487,7 @@ void ListView::handleEnded(const Vec2& /*world*/) {
     dragging_ = false;
     touchItem_ = -1;
     autoScrolling_ = true;  // inertia with the last frames' speed, then back inside the ends
-    if (carried_ != 0.f && carried_ * velocity_ > 0.f) {
-        velocity_ += carried_;
-        boosted_ = true;
-    }
-    carried_ = 0.f;
-    updateMadeItems();  // a node kept for the touch may go now
+    updateMadeItems();      // a node kept for the touch may go now
     scrollEvent(ScrollEventType::SCROLLING_ENDED);
 }
 
@@ -543,12 +533,6 @@ void ListView::update(float dt) {
         return;
     }
     float next = o + velocity_ * dt;
-    if (boosted_ && (next > hi || next < lo)) {
-        // A boosted glide meets the end as a plain fling would.
-        boosted_ = false;
-        velocity_ = std::clamp(velocity_, -kBoostedEndSpeed, kBoostedEndSpeed);
-        next = std::clamp(o, lo, hi) + velocity_ * dt;
-    }
     velocity_ *= std::exp(-dt * kDeceleration);
     if (!bounce_ && (next > hi || next < lo)) {
         next = std::clamp(next, lo, hi);

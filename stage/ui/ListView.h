@@ -19,10 +19,6 @@
 // puts them at their places from the item count and size, and hands a node that scrolls out of
 // view to the next item that comes in (the source's bind fills it again). A node that holds the
 // touch in progress is kept until the touch is over.
-//
-// A fling that starts while the list still glides from the last one, in the same direction, adds
-// the speed it still had, so that repeated flings cover a long list quickly; such a boosted glide
-// that reaches an end is slowed to a plain fling's speed before it bounces.
 #include <functional>
 #include <map>
 #include <vector>
@@ -179,8 +175,6 @@ protected:
     std::map<int, RefPtr<Widget>> made_;   // index -> node, children of inner_
     std::vector<RefPtr<Widget>> spare_;    // nodes out of the tree, to be bound again
     static constexpr int kSpareItems = 2;  // nodes made beyond the view on either side
-    bool boosted_ = false;                 // the glide carries speed from an earlier fling
-    float carried_ = 0.f;                  // the speed the current touch stopped
     int selected_ = -1;
     ItemCallback itemCallback_;
     ScrollCallback scrollCallback_;

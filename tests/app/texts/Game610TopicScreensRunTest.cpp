@@ -206,6 +206,48 @@ TEST_F(TopicScreensRun, DeleteRebuildsTheList) {
     EXPECT_EQ(session.times("scene", "class", "Game610TopicListSence").size(), 2u);
 }
 
+// A list of 100,000 texts: flings carry it down (its entries read as they come into view, only a
+// few made at a time); deleting the entry shown there removes that text and no other, and the
+// fresh list's first entry is the newest text, which use takes.
+TEST_F(TopicScreensRun, AHundredThousandTextsFlingDeleteAndUse) {
+    constexpr int kTexts = 100000;
+    session.seedNumberedTexts(kTexts);
+    std::string flung = tavrelrun::openWait();
+    for (int i = 0; i < 40; ++i)
+        flung += "swipe " + at(0.525, 0.22, kW, kH) + " " + at(0.525, 0.66, kW, kH) + " 0.05\n";
+    flung += "wait 4\n";
+    ASSERT_EQ(session.run(flung + tree("flung.json"), kW, kH, "Game610TopicListSence"), 0) << session.errors();
+    const Json flungTree = session.json("flung.json");
+    // The delete button nearest the middle of the list, and its entry.
+    const Json* target = nullptr;
+    for (const Json* b : findAll(flungTree, [](const Json& n) {
+             return n["kind"].str == "button" && n["tag"].num == kDelete && !n["name"].str.empty();
+         }))
+        if (target == nullptr || std::abs(boxOf(*b).cy() - 0.5 * kH) < std::abs(boxOf(*target).cy() - 0.5 * kH))
+            target = b;
+    ASSERT_NE(target, nullptr);
+    const int entry = std::stoi((*target)["name"].str);
+    ASSERT_GT(entry, 64) << "the flings went past the first page of rows read";
+    EXPECT_LT(findAll(flungTree, [](const Json& n) { return n["kind"].str == "label"; }).size(), 12u);
+    const std::vector<std::string> shown = entryTexts(flungTree);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "text " + std::to_string(kTexts + 1 - entry)), shown.end());
+
+    const tavrelrun::Box box = boxOf(*target);
+    ASSERT_EQ(session.run(flung + "tap " + point(box.cx(), box.cy()) + "\nwait 1\n" + tree("rebuilt.json") +
+                              tapEntry(1, kUse) + "wait 1\n" + settings("settings.json"),
+                          kW, kH, "Game610TopicListSence"),
+              0)
+        << session.errors();
+    const auto rows = session.savedTexts();
+    ASSERT_EQ(rows.size(), size_t(kTexts - 1));
+    const int gone = kTexts + 1 - entry;
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == gone; }), 0);
+    EXPECT_EQ(rows.front(), (std::pair<int, std::string>{kTexts, "text 100000"}));
+    EXPECT_EQ(entryTexts(session.json("rebuilt.json")).front(), "text 100000");
+    EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, "text 100000");
+    EXPECT_EQ(session.scenes().back(), "Game610GameSence");
+}
+
 // Every way between the list, the editor and the display screens fades for 0.5 s: delete (the
 // list rebuilt), add, OK, edit, cancel, use, and the list's back to either display screen.
 TEST_F(TopicScreensRun, EachStepFadesForHalfASecond) {
