@@ -24,6 +24,7 @@ constexpr const char* kItemBgPressed = "game610_topiclist_itembg_light.png";
 constexpr const char* kErrorSound = "ef_wrong2.mp3";
 constexpr float kEntryButtonScale = 0.45f;
 constexpr float kBottomButtonScale = 0.7f;
+constexpr const char* kPagingKey = "paging";
 
 }  // namespace
 
@@ -88,6 +89,7 @@ bool Game610TopicListSence::init() {
 
     if (!SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod)) return false;
     if (!readable) readFailed();
+    if (!countDone) schedulePaging();
     return true;
 }
 
@@ -121,6 +123,7 @@ void Game610TopicListSence::readFailed() {
     if (!failed) showReadFailure();
     failed = true;
     retryIn = SceneFrame::kNoticeSeconds;
+    schedulePaging();
 }
 
 stage::ui::Widget* Game610TopicListSence::makeEntry() {
@@ -234,7 +237,13 @@ void Game610TopicListSence::showReadFailure() {
     SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_read_failed"), 0.5f);
 }
 
-void Game610TopicListSence::update(float dt) {
+void Game610TopicListSence::update(float /*dt*/) {}
+
+void Game610TopicListSence::schedulePaging() {
+    if (!isScheduled(kPagingKey)) schedule([this](float dt) { pagingStep(dt); }, 0.f, kPagingKey);
+}
+
+void Game610TopicListSence::pagingStep(float dt) {
     if (failed) {
         retryIn -= dt;
         if (retryIn > 0.f) return;
@@ -246,6 +255,7 @@ void Game610TopicListSence::update(float dt) {
         if (listView != nullptr) listView->refreshItems();
     }
     if (!countDone && !failed && !countMore(kCountStep)) readFailed();
+    if (countDone && !failed) unschedule(kPagingKey);
 }
 
 void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {

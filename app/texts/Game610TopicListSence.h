@@ -32,9 +32,7 @@ public:
 
     ~Game610TopicListSence() override;
     bool init() override;
-    // The periodic callback: after the saved texts could not be read, tries again once the notice
-    // has gone, and shows what it reads then.
-    void update(float dt) override;
+    void update(float dt) override;  // the periodic callback: nothing to do
 
     // Back key and back button: click sound, then back to the display screen.
     void keyback() override;
@@ -69,7 +67,7 @@ public:
     // Pages kept at once; the one farthest from the page asked for goes first.
     static constexpr size_t kKeptPages = 8;
     // Counting a long table takes time of its own: the list opens with the first kFirstCount
-    // texts counted, and each periodic callback counts kCountStep more until all are.
+    // texts counted, and each frame after counts kCountStep more until all are.
     static constexpr int kFirstCount = 2000;
     static constexpr int kCountStep = 20000;
 
@@ -88,6 +86,11 @@ private:
     void showReadFailure();
     // A read failed: the notice, and no more reads until the next try.
     void readFailed();
+    // The work left for the frames to come: counting the rest, and after a failed read the next
+    // try (once the notice has gone), which shows what it reads then. Runs every frame while
+    // there is such work.
+    void pagingStep(float dt);
+    void schedulePaging();
     // Counts up to `limit` more saved texts (below those counted so far); false when they cannot
     // be counted.
     bool countMore(int limit);
