@@ -15,6 +15,7 @@
 #include "app/util/StringUtil.h"
 
 int Game610TopicListSence::from = 1;
+float Game610TopicListSence::resumeDistance = 0.f;
 
 namespace {
 
@@ -42,7 +43,19 @@ bool Game610TopicListSence::init() {
 
     // How many texts are saved; their rows are read as their entries come into view.
     database = new SqliteManager();
-    const bool readable = countMore(kFirstCount);
+    // The entry size is that of the entry background picture.
+    stage::Size entrySize;
+    if (stage::ui::Button* probe = stage::ui::Button::create(kItemBg, kItemBgPressed)) {
+        probe->setScale9Enabled(true);
+        entrySize = probe->getContentSize();
+    }
+    // A list that opens where an earlier one was counts at least as far as that place.
+    const float resumeAt = resumeDistance;
+    resumeDistance = 0.f;
+    int firstCount = kFirstCount;
+    if (resumeAt > 0.f && entrySize.height > 0.f)
+        firstCount = std::max(kFirstCount, static_cast<int>(std::min(resumeAt / entrySize.height, 1e9f)) + kPageRows);
+    const bool readable = countMore(firstCount);
 
     SceneFrame::addBackground(this, winSize, "game610_topiclist_bg.png");
 
@@ -65,15 +78,10 @@ bool Game610TopicListSence::init() {
             [this](stage::Ref* s, stage::ui::ListView::EventType t) { selectedItemEvent(s, t); });
         listView->addScrollViewEventListener([this](stage::Ref* s, int t) { selectedItemEventScrollView(s, t); });
         addChild(listView);
-        // Every entry has the size of its background picture.
-        stage::Size entrySize;
-        if (stage::ui::Button* probe = stage::ui::Button::create(kItemBg, kItemBgPressed)) {
-            probe->setScale9Enabled(true);
-            entrySize = probe->getContentSize();
-        }
         listView->setItemSource(
             entrySize.height > 0.f ? entryCount : 0, entrySize, [this] { return makeEntry(); },
             [this](stage::ui::Widget* item, int index) { bindEntry(item, index); });
+        if (resumeAt > 0.f) listView->setScrolledDistance(resumeAt);
     }
 
     auto addBottomButton = [this](const char* file, int tag, float fx) {
@@ -269,6 +277,7 @@ void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType t
                 SceneFrame::playEffectIfSoundOn(kErrorSound);
                 return;
             }
+            keepPlace();
             SceneFrame::replaceScene(Game610TopicUpdateSence::createScene(from, id), SceneFrame::Transition::FadeShort);
             break;
         }
@@ -282,13 +291,15 @@ void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType t
             if (!database->openOrCreateSqliteDatebase()) return;
             database->deleteTable_topic_game610(id);
             database->closeDataBase();
-            // A fresh list of the same origin (create() leaves `from` as it is).
+            // A fresh list of the same origin (create() leaves `from` as it is), where this one is.
+            keepPlace();
             SceneFrame::replaceScene(SceneFrame::createScene<Game610TopicListSence>(),
                                      SceneFrame::Transition::FadeShort);
             break;
         }
         case kAddTag:
             SceneFrame::playClickIfSoundOn();
+            resumeDistance = 0.f;
             SceneFrame::replaceScene(Game610TopicUpdateSence::createScene(from, 0), SceneFrame::Transition::FadeShort);
             break;
         case kUseTag: {
@@ -338,7 +349,12 @@ void Game610TopicListSence::changeListViewItemUseBtnState(int entry) {
     if (listView != nullptr) listView->refreshItems();
 }
 
+void Game610TopicListSence::keepPlace() {
+    resumeDistance = listView != nullptr ? listView->getScrolledDistance() : 0.f;
+}
+
 void Game610TopicListSence::chageToFromSence() {
+    if (from == 1 || from == 2) resumeDistance = 0.f;
     if (from == 2) {
         SceneFrame::replaceScene(Game610GameSence2::createScene(), SceneFrame::Transition::FadeShort);
     } else if (from == 1) {

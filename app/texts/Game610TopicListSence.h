@@ -26,6 +26,10 @@ public:
     // Which display screen the list belongs to: 1 = scrolling text, 2 = animated text. Set only by
     // createScene(int); it survives the trips to the editor and back.
     static int from;
+    // Where a list that hands over to the editor, or is built again after a delete, was scrolled
+    // to (the distance from its first entry's end): the next list opens there. Going back to a
+    // display screen, and add (whose new text is the first entry), start the next list at the top.
+    static float resumeDistance;
 
     static stage::Scene* createScene(int fromScene);
     static Game610TopicListSence* create();
@@ -82,6 +86,8 @@ private:
     // cannot be read.
     const Row* rowOfEntry(int entry);
     bool readPage(int page);
+    // Remembers where the list is for the next list (resumeDistance).
+    void keepPlace();
     // What the screen does when the saved texts cannot be read: a notice for a moment.
     void showReadFailure();
     // A read failed: the notice, and no more reads until the next try.

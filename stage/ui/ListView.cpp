@@ -319,6 +319,19 @@ void ListView::jumpToItem(int index, const Vec2& positionRatioInView, const Vec2
     setOffset(bounce_ ? o : std::clamp(o, minOffset(), maxOffset()));
 }
 
+float ListView::getScrolledDistance() const {
+    const float o = std::clamp(offset(), minOffset(), maxOffset());
+    return direction_ == Direction::VERTICAL ? o - minOffset() : maxOffset() - o;
+}
+
+void ListView::setScrolledDistance(float distance) {
+    if (!std::isfinite(distance)) return;
+    autoScrolling_ = false;
+    velocity_ = 0.f;
+    const float o = direction_ == Direction::VERTICAL ? minOffset() + distance : maxOffset() - distance;
+    setOffset(std::clamp(o, minOffset(), maxOffset()));
+}
+
 void ListView::jumpToTop() {
     if (direction_ == Direction::VERTICAL) setOffset(minOffset());
 }

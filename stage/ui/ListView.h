@@ -108,6 +108,10 @@ public:
     void jumpToBottom();
     void jumpToLeft();
     void jumpToRight();
+    // How far the list is scrolled from its first item's end (0 there; never negative, and no more
+    // than the scroll range), and scrolling it there (clamped to the range; stops any motion).
+    float getScrolledDistance() const;
+    void setScrolledDistance(float distance);
     // The inner container's position (its bottom-left corner in the list's space).
     Vec2 getInnerContainerPosition() const;
     void setInnerContainerPosition(const Vec2& p);
