@@ -191,7 +191,8 @@ void ListView::updateMadeItems() {
         // Along the inner container from its first item's end: what the list's rectangle shows.
         const double from = vertical ? inLen + o - view : -o;
         const double to = from + view;
-        const double lo = std::floor((from - ext) / step), hi = std::ceil(to / step);
+        // Item i covers [i * step, i * step + ext] along it.
+        const double lo = std::floor((from - ext) / step) + 1.0, hi = std::ceil(to / step) - 1.0;
         first = int(std::clamp(lo - kSpareItems, 0.0, double(count_ - 1)));
         last = int(std::clamp(hi + kSpareItems, -1.0, double(count_ - 1)));
     }
