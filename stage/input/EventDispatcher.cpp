@@ -1,6 +1,7 @@
 #include "stage/input/EventDispatcher.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "stage/base/RefPtr.h"
@@ -20,12 +21,6 @@ void collectDrawOrder(Node* node, std::vector<Node*>& out) {
     for (; i < sorted.size(); ++i) collectDrawOrder(sorted[i], out);
 }
 
-// Keeps the listeners of one dispatch alive while their callbacks may remove them.
-struct Hold {
-    explicit Hold(std::vector<EventListener*> l) : list(std::move(l)), held(list.begin(), list.end()) {}
-    std::vector<EventListener*> list;
-    std::vector<RefPtr<EventListener>> held;
-};
 }  // namespace
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -33,7 +28,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->node_ = node;
     listener->registered_ = true;
     byNode_[node].emplace_back(listener);
-    ++listenerRevision_;
+    forgetOrders();
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -48,7 +43,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (own.empty()) byNode_.erase(node);
     listener->registered_ = false;
     listener->node_ = nullptr;
-    ++listenerRevision_;
+    forgetOrders();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
@@ -60,7 +55,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
         l->registered_ = false;
         l->node_ = nullptr;
     }
-    ++listenerRevision_;
+    forgetOrders();
 }
 
 size_t EventDispatcher::listenerCountForTarget(const Node* node) const {
@@ -72,28 +67,35 @@ bool EventDispatcher::usable(const EventListener* l) {
     return l->registered_ && l->enabled_ && l->node_ && l->node_->isRunning();
 }
 
-const std::vector<EventListener*>& EventDispatcher::orderedListeners(EventListener::Type type) const {
+EventDispatcher::OrderList EventDispatcher::orderedListeners(EventListener::Type type) const {
     Order& order = orders_[type == EventListener::Type::TOUCH_ONE_BY_ONE ? 0 : 1];
     Node* scene = root_ ? root_() : nullptr;
-    if (order.valid && order.root == scene && order.treeRevision == Node::treeRevision() &&
+    if (order.list && order.root == scene && order.treeRevision == Node::treeRevision() &&
         order.listenerRevision == listenerRevision_)
         return order.list;
-    order.list.clear();
+    auto list = std::make_shared<std::vector<RefPtr<EventListener>>>();
     order.root = scene;
     order.treeRevision = Node::treeRevision();
     order.listenerRevision = listenerRevision_;
-    order.valid = true;
-    if (!scene || byNode_.empty()) return order.list;
-    std::vector<Node*> drawn;
-    collectDrawOrder(scene, drawn);
-    // Topmost first; listeners of one node in the order they were added.
-    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-        auto found = byNode_.find(*it);
-        if (found == byNode_.end()) continue;
-        for (const RefPtr<EventListener>& l : found->second)
-            if (l->type_ == type) order.list.push_back(l.get());
+    if (scene && !byNode_.empty()) {
+        std::vector<Node*> drawn;
+        collectDrawOrder(scene, drawn);
+        // Topmost first; listeners of one node in the order they were added.
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            auto found = byNode_.find(*it);
+            if (found == byNode_.end()) continue;
+            for (const RefPtr<EventListener>& l : found->second)
+                if (l->type_ == type) list->push_back(l);
+        }
     }
+    order.list = std::move(list);
     return order.list;
+}
+
+void EventDispatcher::forgetOrders() {
+    ++listenerRevision_;
+    // A dispatch under way keeps its own copy; the kept one lets go of removed listeners now.
+    for (Order& order : orders_) order.list.reset();
 }
 
 void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
@@ -106,10 +108,11 @@ void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
     touches_[id] = held;
     bool claimed = false;
     {
-        Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
+        // Held for the call: the callbacks may change the listeners and the tree.
+        const OrderList order = orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE);
         Event event(Event::Type::TOUCH);
-        for (EventListener* base : hold.list) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        for (const RefPtr<EventListener>& base : *order) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
             if (!usable(l) || !l->onTouchBegan) continue;
             if (l->onTouchBegan(touch, &event)) {
                 l->claimed_.insert(id);
@@ -136,11 +139,16 @@ void EventDispatcher::deliver(int id, const Vec2& viewPoint, Phase phase) {
     if (last) {
         touches_.erase(it);
     }
+    // Only the listeners that claimed the touch are asked, in the order they claimed it.
+    std::vector<RefPtr<EventListener>> those;
+    if (auto claimed = claimants_.find(id); claimed != claimants_.end()) {
+        those = claimed->second;
+        if (last) claimants_.erase(claimed);
+    }
     {
-        Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
         Event event(Event::Type::TOUCH);
-        for (EventListener* base : hold.list) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        for (const RefPtr<EventListener>& base : those) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
             if (!l->claimed_.count(id)) continue;
             if (last) l->claimed_.erase(id);
             if (!usable(l)) continue;
@@ -155,14 +163,9 @@ void EventDispatcher::deliver(int id, const Vec2& viewPoint, Phase phase) {
         }
     }
     if (last) {
-        // Listeners that were not asked (paused, or off the running scene) forget it too.
-        auto claimed = claimants_.find(id);
-        if (claimed != claimants_.end()) {
-            const std::vector<RefPtr<EventListener>> those = std::move(claimed->second);
-            claimants_.erase(claimed);
-            for (const RefPtr<EventListener>& l : those)
-                static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.erase(id);
-        }
+        // Those not asked (paused, off the running scene, or after a stop) forget it too.
+        for (const RefPtr<EventListener>& l : those)
+            static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.erase(id);
     }
 }
 
@@ -187,10 +190,10 @@ void EventDispatcher::cancelAllTouches() {
 
 void EventDispatcher::keyPressed(KeyCode code) {
     if (blocked_) return;
-    Hold hold(orderedListeners(EventListener::Type::KEYBOARD));
+    const OrderList order = orderedListeners(EventListener::Type::KEYBOARD);
     Event event(Event::Type::KEYBOARD);
-    for (EventListener* base : hold.list) {
-        auto* l = static_cast<EventListenerKeyboard*>(base);
+    for (const RefPtr<EventListener>& base : *order) {
+        auto* l = static_cast<EventListenerKeyboard*>(base.get());
         if (!usable(l) || !l->onKeyPressed) continue;
         auto call = l->onKeyPressed;
         call(code, &event);
@@ -200,10 +203,10 @@ void EventDispatcher::keyPressed(KeyCode code) {
 
 void EventDispatcher::keyReleased(KeyCode code) {
     if (blocked_) return;
-    Hold hold(orderedListeners(EventListener::Type::KEYBOARD));
+    const OrderList order = orderedListeners(EventListener::Type::KEYBOARD);
     Event event(Event::Type::KEYBOARD);
-    for (EventListener* base : hold.list) {
-        auto* l = static_cast<EventListenerKeyboard*>(base);
+    for (const RefPtr<EventListener>& base : *order) {
+        auto* l = static_cast<EventListenerKeyboard*>(base.get());
         if (!usable(l) || !l->onKeyReleased) continue;
         auto call = l->onKeyReleased;
         call(code, &event);
@@ -214,7 +217,7 @@ void EventDispatcher::keyReleased(KeyCode code) {
 void EventDispatcher::clear() {
     std::unordered_map<const Node*, std::vector<RefPtr<EventListener>>> all;
     all.swap(byNode_);
-    ++listenerRevision_;
+    forgetOrders();
     for (const auto& [node, own] : all) {
         for (const auto& l : own) {
             l->registered_ = false;

@@ -2,11 +2,13 @@
 // Delivers touches and keys to the listeners of the running scene.
 //
 // Listeners are kept by node, so adding or removing one costs what that node has, whatever the
-// other nodes hold. The order in which a dispatch asks them (topmost drawn first) is worked out
-// once and kept until the node tree or the set of listeners changes.
+// other nodes hold. The order in which a new touch or a key asks them (topmost drawn first) is
+// worked out once and kept until the node tree or the set of listeners changes; the later steps
+// of a touch go only to the listeners that claimed it, in the order they claimed it.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -46,8 +48,12 @@ public:
     void setViewHeightSource(std::function<float()> height) { viewHeight_ = std::move(height); }
 
 private:
-    // Listeners of running nodes, in the order they are asked: topmost drawn node first.
-    const std::vector<EventListener*>& orderedListeners(EventListener::Type type) const;
+    // Listeners of running nodes, in the order they are asked: topmost drawn node first. Shared
+    // and never changed once made: a dispatch holds it (and so its listeners) while it asks them.
+    using OrderList = std::shared_ptr<const std::vector<RefPtr<EventListener>>>;
+    OrderList orderedListeners(EventListener::Type type) const;
+    // The set of listeners changed: the kept orders are stale.
+    void forgetOrders();
     enum class Phase { MOVED, ENDED, CANCELLED };
     void deliver(int id, const Vec2& viewPoint, Phase phase);
     static bool usable(const EventListener* listener);
@@ -56,11 +62,10 @@ private:
     uint64_t listenerRevision_ = 0;  // counts additions and removals
     // The last worked-out order of each listener type, and what it was worked out from.
     struct Order {
-        std::vector<EventListener*> list;
+        OrderList list;  // null: to be worked out
         const Node* root = nullptr;
         uint64_t treeRevision = 0;
         uint64_t listenerRevision = 0;
-        bool valid = false;
     };
     mutable Order orders_[2];
     std::map<int, RefPtr<Touch>> touches_;
