@@ -1,5 +1,7 @@
 #include "app/texts/SqliteManager.h"
 
+#include <climits>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -294,6 +296,33 @@ size_t SqliteManager::carry(const std::vector<std::string>& texts) {
     return carried;
 }
 
+bool SqliteManager::lastResultIsDamage() const { return isDamage(result_); }
+
+bool SqliteManager::openForPaging() {
+    if (db_ != nullptr) {
+        closeHandle(db_);
+    }
+    db_ = nullptr;
+    const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    const Found found = inspect(path);
+    if (!found.present || found.damage != nullptr) {
+        result_ = SQLITE_CANTOPEN;
+        return false;
+    }
+    sqlite3* db = nullptr;
+    result_ = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (result_ == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        result_ = checkSchema(db);
+    }
+    if (result_ != SQLITE_OK) {
+        closeHandle(db);
+        return false;
+    }
+    db_ = db;
+    return true;
+}
+
 bool SqliteManager::openAt(const std::string& path) {
     sqlite3* db = nullptr;
     damage_ = nullptr;
@@ -369,6 +398,84 @@ int SqliteManager::searchDataCallback1(void* context, int columnCount, char** va
     }
     rows->push_back(row);
     return 0;
+}
+
+int SqliteManager::countTable_topic_game610() {
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return -1;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "select count(*) from t_topic_game610", -1, &statement, nullptr);
+    long long count = -1;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            count = sqlite3_column_int64(statement, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    const int finalized = sqlite3_finalize(statement);
+    result_ = rc == SQLITE_OK ? finalized : rc;
+    if (result_ != SQLITE_OK || count < 0) return -1;
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+int SqliteManager::countTable_topic_game610Below(int belowId, int limit, int& lastId) {
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return -1;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db_, "select count(*), min(id) from (select id from t_topic_game610 where id < ? order by id desc limit ?)", -1,
+        &statement, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(statement, 1, belowId > 0 ? belowId : LLONG_MAX);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, limit < 0 ? 0 : limit);
+    int count = -1;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            count = sqlite3_column_int(statement, 0);
+            if (count > 0) lastId = sqlite3_column_int(statement, 1);
+            rc = SQLITE_OK;
+        }
+    }
+    const int finalized = sqlite3_finalize(statement);
+    result_ = rc == SQLITE_OK ? finalized : rc;
+    return result_ == SQLITE_OK ? count : -1;
+}
+
+bool SqliteManager::pageTable_topic_game610(int belowId, int skip, int limit, RowList& rows) {
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "select * from t_topic_game610 where id < ? order by id desc limit ? offset ?", -1,
+                                &statement, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(statement, 1, belowId > 0 ? belowId : LLONG_MAX);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, limit < 0 ? 0 : limit);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 3, skip < 0 ? 0 : skip);
+    while (rc == SQLITE_OK) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE) break;
+        if (step != SQLITE_ROW) {
+            rc = step;
+            break;
+        }
+        Row row;
+        const int columns = sqlite3_column_count(statement);
+        for (int i = 0; i < columns; ++i) {
+            const char* name = sqlite3_column_name(statement, i);
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+            row.emplace(name != nullptr ? name : "", value != nullptr ? value : "");
+        }
+        rows.push_back(std::move(row));
+    }
+    const int finalized = sqlite3_finalize(statement);
+    result_ = rc == SQLITE_OK ? finalized : rc;
+    return result_ == SQLITE_OK;
 }
 
 int SqliteManager::getTable_topic_game610LastId() {

@@ -57,6 +57,23 @@ public:
     // harmless SQLITE_OK.
     int closeDataBase();
 
+    // Paging through the saved texts, newest first, for a list of any length.
+    // Opens the file that is there for reading pages, without reading it whole first (the full
+    // open's check costs as much as the file is long): a damaged file fails in the statement that
+    // meets the damage instead. False when there is no such file or it cannot be opened; nothing
+    // is created or set aside.
+    bool openForPaging();
+    // The number of saved texts; -1 when it cannot be read (the last result code says why).
+    int countTable_topic_game610();
+    // The number of saved texts with an id below `belowId` (0: all), counting no further than
+    // `limit` of them, newest first; `lastId` becomes the id of the last one counted. -1 when
+    // they cannot be counted. A long table is counted a part at a time this way.
+    int countTable_topic_game610Below(int belowId, int limit, int& lastId);
+    // Appends up to `limit` saved texts with an id below `belowId` (0: from the newest), newest
+    // first, after skipping `skip` of them, to `rows` (each row as searchData gives it: "id" and
+    // "d_content"). False when the query failed; the rows read before the failure stay.
+    bool pageTable_topic_game610(int belowId, int skip, int limit, RowList& rows);
+
     // The id of the newest saved text: 0 when the table is empty, -1 when the query fails.
     int getTable_topic_game610LastId();
 
@@ -78,6 +95,8 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     // The SQLite result code of the last open, create, insert, update, delete or table query.
     int getLastResultCode() const { return result_; }
+    // Whether the last result code says the file is damaged (not a database, corrupt).
+    bool lastResultIsDamage() const;
 
     // Row callback for sqlite3_exec; `context` is the RowList being filled. Always returns 0.
     static int searchDataCallback1(void* context, int columnCount, char** values, char** names);

@@ -59,6 +59,9 @@ public:
     }
     void pushClip(const AffineTransform& world, const Rect& rect) override { recorder_.pushClip(world, rect); }
     void popClip() override { recorder_.popClip(); }
+    bool isClippedAway(const AffineTransform& world, const Rect& rect) const override {
+        return recorder_.isClippedAway(world, rect);
+    }
     void drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) override {
         recorder_.drawText(run, world, color);
     }

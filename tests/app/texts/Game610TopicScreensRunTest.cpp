@@ -209,6 +209,138 @@ TEST_F(TopicScreensRun, DeleteRebuildsTheList) {
     EXPECT_EQ(session.times("scene", "class", "Game610TopicListSence").size(), 2u);
 }
 
+// The texts of the entries that show in the list with where each is drawn (the top of its label),
+// top first.
+std::vector<std::pair<std::string, double>> entriesWithPlaces(const Json& tree) {
+    std::vector<std::pair<std::string, double>> out;
+    const Json* layer = tavrelrun::layerOf(tree, "Game610TopicListSence");
+    if (layer == nullptr) return out;
+    auto lists = findAll(*layer, [](const Json& n) { return n["kind"].str == "list_view"; });
+    if (lists.size() != 1) return out;
+    const tavrelrun::Box list = boxOf(*lists[0]);
+    for (const Json* label : findAll(*lists[0], [](const Json& n) { return n["kind"].str == "label"; })) {
+        const tavrelrun::Box box = boxOf(*label);
+        if (box.y + box.h > list.y && box.y < list.y + list.h) out.emplace_back((*label)["text"].str, box.y);
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return out;
+}
+
+// The button of this tag nearest the middle of the window.
+const Json* middleButton(const Json& tree, int tag) {
+    const Json* best = nullptr;
+    for (const Json* b : findAll(tree, [&](const Json& n) {
+             return n["kind"].str == "button" && n["tag"].num == tag && !n["name"].str.empty();
+         }))
+        if (best == nullptr || std::abs(boxOf(*b).cy() - 0.5 * kH) < std::abs(boxOf(*best).cy() - 0.5 * kH)) best = b;
+    return best;
+}
+
+// A list scrolled down a way: the editor's cancel and a delete bring it back where it was; back to
+// the display screen and the list again starts at the top.
+TEST_F(TopicScreensRun, TheEditorsRoundTripAndADeleteKeepThePlace) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 30; ++i) texts.push_back("t" + std::to_string(i));
+    session.seedTexts(texts);
+    // A slow drag of 0.4 of the window: no fling.
+    const std::string scrolled = tavrelrun::openWait() + "swipe " + at(0.525, 0.25, kW, kH) + " " +
+                                 at(0.525, 0.65, kW, kH) + " 1\nwait 1\n" + tree("scrolled.json");
+    ASSERT_EQ(session.run(scrolled, kW, kH, "Game610TopicListSence"), 0) << session.errors();
+    const Json before = session.json("scrolled.json");
+    const auto places = entriesWithPlaces(before);
+    ASSERT_GE(places.size(), 2u);
+    ASSERT_NE(places.front().first, "t30") << "the list is scrolled";
+    const Json* edit = middleButton(before, kEdit);
+    const Json* del = middleButton(before, kDelete);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(del, nullptr);
+    const std::string deleted = "t" + std::to_string(31 - std::stoi((*del)["name"].str));
+    const std::string tapEdit = "tap " + point(boxOf(*edit).cx(), boxOf(*edit).cy()) + "\n";
+    const std::string tapDelete = "tap " + point(boxOf(*del).cx(), boxOf(*del).cy()) + "\n";
+
+    ASSERT_EQ(session.run(scrolled + tapEdit + "wait 1\n" + tapEditorCancel() + "wait 1\n" + tree("back.json") +
+                              "key back\nwait 1\n" + tapAt(kListX, kTextY) + "wait 1\n" + tree("again.json"),
+                          kW, kH, "Game610TopicListSence"),
+              0)
+        << session.errors();
+    EXPECT_EQ(entriesWithPlaces(session.json("back.json")), places);
+    const auto again = entriesWithPlaces(session.json("again.json"));
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front().first, "t30");
+
+    ASSERT_EQ(session.run(scrolled + tapDelete + "wait 1\n" + tree("deleted.json"), kW, kH, "Game610TopicListSence"), 0)
+        << session.errors();
+    const auto after = entriesWithPlaces(session.json("deleted.json"));
+    // The entries above the deleted one stay where they were; the next one takes its place.
+    std::vector<std::pair<std::string, double>> expected;
+    double gap = -1;
+    for (const auto& e : places) {
+        if (e.first == deleted) {
+            gap = e.second;
+            continue;
+        }
+        if (gap < 0) expected.push_back(e);
+    }
+    ASSERT_GE(gap, 0) << deleted << " was on screen";
+    ASSERT_GT(after.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(after[i], expected[i]) << i;
+    EXPECT_EQ(after[expected.size()].second, gap);
+    EXPECT_EQ(savedTextsOnly().size(), 29u);
+}
+
+// A list of 100,000 texts: flings carry it down (its entries read as they come into view, only a
+// few made at a time); deleting the entry shown there removes that text and no other, the fresh
+// list opens at the same place, and flung back up its first entry is the newest text, which use
+// takes.
+TEST_F(TopicScreensRun, AHundredThousandTextsFlingDeleteAndUse) {
+    constexpr int kTexts = 100000;
+    session.seedNumberedTexts(kTexts);
+    std::string flung = tavrelrun::openWait();
+    for (int i = 0; i < 40; ++i)
+        flung += "swipe " + at(0.525, 0.22, kW, kH) + " " + at(0.525, 0.66, kW, kH) + " 0.05\n";
+    flung += "wait 4\n";
+    ASSERT_EQ(session.run(flung + tree("flung.json"), kW, kH, "Game610TopicListSence"), 0) << session.errors();
+    const Json flungTree = session.json("flung.json");
+    // The delete button nearest the middle of the list, and its entry.
+    const Json* target = nullptr;
+    for (const Json* b : findAll(flungTree, [](const Json& n) {
+             return n["kind"].str == "button" && n["tag"].num == kDelete && !n["name"].str.empty();
+         }))
+        if (target == nullptr || std::abs(boxOf(*b).cy() - 0.5 * kH) < std::abs(boxOf(*target).cy() - 0.5 * kH))
+            target = b;
+    ASSERT_NE(target, nullptr);
+    const int entry = std::stoi((*target)["name"].str);
+    ASSERT_GT(entry, 64) << "the flings went past the first page of rows read";
+    EXPECT_LT(findAll(flungTree, [](const Json& n) { return n["kind"].str == "label"; }).size(), 12u);
+    const std::vector<std::string> shown = entryTexts(flungTree);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "text " + std::to_string(kTexts + 1 - entry)), shown.end());
+
+    const tavrelrun::Box box = boxOf(*target);
+    std::string back;
+    for (int i = 0; i < 40; ++i) back += "swipe " + at(0.525, 0.66, kW, kH) + " " + at(0.525, 0.22, kW, kH) + " 0.05\n";
+    ASSERT_EQ(
+        session.run(flung + "tap " + point(box.cx(), box.cy()) + "\nwait 1\n" + tree("rebuilt.json") + back +
+                        "wait 4\n" + tree("top.json") + tapEntry(1, kUse) + "wait 1\n" + settings("settings.json"),
+                    kW, kH, "Game610TopicListSence"),
+        0)
+        << session.errors();
+    const auto rows = session.savedTexts();
+    ASSERT_EQ(rows.size(), size_t(kTexts - 1));
+    const int gone = kTexts + 1 - entry;
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == gone; }), 0);
+    EXPECT_EQ(rows.front(), (std::pair<int, std::string>{kTexts, "text 100000"}));
+    // The entry after the deleted one is where it was.
+    const auto rebuilt = entriesWithPlaces(session.json("rebuilt.json"));
+    const auto at_ = std::find_if(rebuilt.begin(), rebuilt.end(),
+                                  [&](const auto& e) { return e.first == "text " + std::to_string(gone - 1); });
+    EXPECT_NE(at_, rebuilt.end()) << "the next older text is in view";
+    const auto top = entriesWithPlaces(session.json("top.json"));
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front().first, "text 100000");
+    EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, "text 100000");
+    EXPECT_EQ(session.scenes().back(), "Game610GameSence");
+}
+
 // Every way between the list, the editor and the display screens fades for 0.5 s: delete (the
 // list rebuilt), add, OK, edit, cancel, use, and the list's back to either display screen.
 TEST_F(TopicScreensRun, EachStepFadesForHalfASecond) {
