@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -89,6 +90,20 @@ protected:
                 }
                 std::string chunk(64 * 1024, 'y');
                 return sink.write(chunk.data(), chunk.size());
+            });
+        });
+        // One byte every 20 ms for 5 s; notes when it began and when the client went away.
+        server_->Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 250) {
+                    sink.done();
+                    return true;
+                }
+                trickleStarted_ = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (sink.write("t", 1)) return true;
+                trickleClosedAt_ = std::chrono::steady_clock::now().time_since_epoch().count();
+                return false;
             });
         });
         server_->Get("/slow", [](const httplib::Request&, httplib::Response& res) {
@@ -197,6 +212,8 @@ protected:
     int port_ = 0;
     std::mutex seenMutex_;
     std::string seenBody_, seenType_;
+    std::atomic<bool> trickleStarted_{false};
+    std::atomic<std::chrono::steady_clock::rep> trickleClosedAt_{0};
     std::unique_ptr<httplib::Server> plain_;
     std::thread plainThread_;
     int plainPort_ = 0;
@@ -439,10 +456,8 @@ TEST_F(HttpClientThreaded, AGoneReceiverDropsOnlyItsOwnAnswers) {
     b.setResponseCallback([&](const HttpResponse& r) { ranB += r.succeeded() ? 1 : 100; });
     client.send(b);
     EXPECT_EQ(client.pendingCount(), 4u);
-    client.dropGoneReceivers();  // nobody has gone yet
-    EXPECT_EQ(client.pendingCount(), 4u);
     ownerA.renew();
-    client.dropGoneReceivers();
+    pumpUntil([&] { return client.pendingCount() == 1u; }, 1000);
     EXPECT_EQ(client.pendingCount(), 1u);
     pumpUntil([&] { return ranB > 0; }, 5000);
     pumpUntil([] { return false; }, 400);  // anything else that might still come
@@ -484,6 +499,39 @@ TEST_F(HttpClientThreaded, AReceiverDestroyedWithItsRequestOutHearsNothing) {
     pumpUntil([] { return false; }, 500);
     EXPECT_EQ(ran, 0);
     for (const auto& line : reports_) EXPECT_EQ(line.find("http_done address=" + url("/slow")), std::string::npos);
+}
+
+// The client itself aborts a transfer whose receiver has gone, with nothing called on it: the
+// server sees the connection closed soon after, long before its answer would have ended.
+TEST_F(HttpClientThreaded, ATransferIsAbortedSoonAfterItsReceiverGoes) {
+    std::signal(SIGPIPE, SIG_IGN);  // the server writes on into the closed connection
+    auto& client = HttpClient::getInstance();
+    int ran = 0;
+    auto page = std::make_unique<Lifetime>();
+    HttpRequest request;
+    request.setUrl(url("/trickle"));
+    request.setReceiver(page->ref());
+    request.setResponseCallback([&](const HttpResponse&) { ++ran; });
+    client.send(request);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!trickleStarted_ && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(trickleStarted_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // bytes are flowing
+    const auto gone = std::chrono::steady_clock::now();
+    page.reset();
+    // Only time passes: no call of the client, no main queue run.
+    end = gone + std::chrono::seconds(4);
+    while (trickleClosedAt_ == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_NE(trickleClosedAt_, 0) << "the transfer ran on after its receiver went";
+    const auto closed = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(trickleClosedAt_));
+    EXPECT_LT(closed - gone, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(client.waitForAnswers(1));
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(client.pendingCount(), 0u);
+    for (const auto& line : reports_) EXPECT_EQ(line.find("http_done"), std::string::npos) << line;
 }
 
 TEST_F(HttpClientThreaded, WaitForAnswersWaitsWithoutRunningCallbacksAndCountsCancelledAsDone) {
