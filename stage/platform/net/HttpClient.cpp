@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -189,6 +190,11 @@ void HttpClient::send(HttpRequest request) {
         ++unanswered_;
     }
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+size_t HttpClient::pendingCount() const {
+    return size_t(std::count_if(callbacks_.begin(), callbacks_.end(),
+                                [](const auto& entry) { return entry.second.receiver.alive(); }));
 }
 
 void HttpClient::forgetGoneReceivers() {

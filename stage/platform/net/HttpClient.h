@@ -93,8 +93,9 @@ public:
     void send(HttpRequest request);
     // How often the worker asks the receivers of its transfers whether they are still there.
     static constexpr long kReceiverCheckMs = 50;
-    // How many requests wait for their answer to be delivered.
-    size_t pendingCount() const { return callbacks_.size(); }
+    // How many requests wait for their answer to be delivered (one whose receiver has gone does
+    // not wait any more).
+    size_t pendingCount() const;
     // Blocks until every request sent so far has its answer queued for the main thread (or was
     // cancelled), without running anything of the main queue; at most maxSeconds of real time.
     // False when that was not enough.
