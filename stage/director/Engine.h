@@ -16,8 +16,9 @@
 //  11. textures          (render: its loader posts into the main queue)
 //  12. audio             (platform)
 //  13. director          (director: scenes, timers, actions, event dispatcher)
-// The first two hold no other service, so they stand first and go last: every node and edit box
-// made or dropped in between still finds them.
+// The first two come first and go last, so that every node and edit box made or dropped while the
+// others start or stop still finds them; the director fills the node services' pointers in when
+// it starts and empties them when it stops.
 // Stopping first drops every scene (whose nodes still reach the services below), then joins the
 // worker threads before the queue they post into goes, and drains the release pool last.
 //
