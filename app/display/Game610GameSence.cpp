@@ -77,8 +77,10 @@ bool Game610GameSence::init() {
     // 3. The saved-text table.
     database = OptionPanel::openTextDatabase();
 
-    // 4. The background picture of the chosen background colour.
-    background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
+    // 4. The background picture of the chosen background colour, in the looks' full-screen node.
+    effects.build(this, winSize, BannerEffects::scrollingKeys());
+    stage::Node* stageNode = effects.root() != nullptr ? effects.root() : this;
+    background = SceneFrame::addBackground(stageNode, winSize, OptionPanel::backgroundFile(bgColorIndex));
 
     // 5. The banner, then its first pass.
     banner = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
@@ -88,8 +90,9 @@ bool Game610GameSence::init() {
         banner->setSingleLine(true);  // one line across the screen: a line break shows as a space
         SceneFrame::place(banner, winSize, 0.5f, 0.5f);
         applyBannerColor();
-        addChild(banner, 0);
+        (effects.textParent() != nullptr ? effects.textParent() : stageNode)->addChild(banner, 0);
     }
+    effects.attach(background, banner);
     startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
 
     // 6. The option panel, row by row.
@@ -147,6 +150,11 @@ void Game610GameSence::buildOptionPanel() {
 
     options.addBackButton(handler(&Game610GameSence::onButtonClicked));
     submitButton = options.addSubmitButton(handler(&Game610GameSence::onButtonClicked));
+
+    // The looks: a change applies at once; the pass goes on, in whole LEDs while dot-matrix is on.
+    effects.addControls(options, [this] {
+        if (move) move->setStep(effects.step());
+    });
 }
 
 void Game610GameSence::update(float /*dt*/) {}
@@ -163,6 +171,12 @@ void Game610GameSence::applyBannerColor() {
     if (it != colorTable.end()) banner->setColor(it->second);
 }
 
+void Game610GameSence::refreshLooks() {
+    if (banner == nullptr) return;
+    auto bg = colorTable.find(bgColorIndex);
+    effects.refresh(banner->getColor(), bg != colorTable.end() ? bg->second : stage::Color3B::BLACK);
+}
+
 // ---- Movement ----------------------------------------------------------------------------------
 
 void Game610GameSence::startMove(std::string text, int way, int fontSizeIndexArg, float speedIndexArg) {
@@ -172,13 +186,18 @@ void Game610GameSence::startMove(std::string text, int way, int fontSizeIndexArg
     banner->setSystemFontSize(fontSizeFor(fontSizeIndexArg));
 
     const float bannerWidth = banner->getBoundingBox().size.width;
-    const Pass pass = computePass(winSize.width, bannerWidth, way, speedIndexArg);
+    runningPass = computePass(winSize.width, bannerWidth, way, speedIndexArg);
+    const Pass& pass = runningPass;
     const float y = banner->getPositionY();
     banner->setPosition(pass.startX, y);
+    // The LEDs line up with the grid where the pass starts, and the text moves by whole LEDs.
+    effects.setRest(banner->getPosition(), banner->getScaleX(), banner->getScaleY());
+    refreshLooks();
 
-    auto* move = stage::MoveTo::create(pass.duration, stage::Vec2(pass.endX, y));
+    move = stage::RefPtr<stage::SteppedMoveTo>(
+        stage::SteppedMoveTo::create(pass.duration, stage::Vec2(pass.endX, y), effects.step()));
     auto* next = stage::CallFuncN::create([this](stage::Node* sender) { startMoveCallback(sender); });
-    banner->runAction(stage::Sequence::create({move, next}));
+    banner->runAction(stage::Sequence::create({move.get(), next}));
 }
 
 void Game610GameSence::startMoveCallback(stage::Node* /*sender*/) {
@@ -254,6 +273,7 @@ void Game610GameSence::onButtonFontColorClicked(stage::Ref* sender, TouchEventTy
     fontColorIndex = chosen;
     setButtonFontColorState();
     applyBannerColor();  // the pass goes on where it is
+    refreshLooks();
 }
 
 void Game610GameSence::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
@@ -263,6 +283,7 @@ void Game610GameSence::onButtonBgColorClicked(stage::Ref* sender, TouchEventType
     bgColorIndex = chosen;
     setButtonBgColorState();
     if (background != nullptr) background->setTexture(OptionPanel::backgroundFile(bgColorIndex));
+    refreshLooks();
 }
 
 void Game610GameSence::onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type) {

@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 
+#include "app/display/BannerEffects.h"
 #include "app/display/OptionPanel.h"
 #include "app/shell/SceneFrame.h"
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
@@ -17,6 +19,7 @@ class SqliteManager;
 
 namespace stage {
 class Label;
+class SteppedMoveTo;
 class Sprite;
 namespace ui {
 class Button;
@@ -70,6 +73,10 @@ public:
     // End of a pass: starts the next one with the current text and choices.
     void startMoveCallback(stage::Node* sender);
 
+    // The LED looks (dot-matrix, glow, mirror, blink) and the pass now running.
+    BannerEffects& looks() { return effects; }
+    const Pass& currentPass() const { return runningPass; }
+
     // Option button handlers (they act on the ended event, and only while the panel is shown).
     void onButtonWayClicked(stage::Ref* sender, TouchEventType type);
     void onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type);
@@ -111,6 +118,8 @@ private:
     // A handler of this screen as a button listener.
     OptionPanel::Handler handler(void (Game610GameSence::*method)(stage::Ref*, TouchEventType));
     void applyBannerColor();
+    // The looks after the text, its size or a colour changed.
+    void refreshLooks();
     // The font size of an index; an index the table lacks gets the default index's size.
     float fontSizeFor(int index) const;
 
@@ -142,4 +151,7 @@ private:
     float touchStartX = 0.f;
     float touchEndX = 0.f;
     OptionPanel options;  // builds and runs the option panel
+    BannerEffects effects;
+    Pass runningPass;
+    stage::RefPtr<stage::SteppedMoveTo> move;  // the pass's move, whose step the looks set
 };

@@ -49,8 +49,10 @@ bool Game610GameSence2::init() {
     // 3. The saved-text table.
     database = OptionPanel::openTextDatabase();
 
-    // 4. The background picture of the chosen background colour.
-    background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
+    // 4. The background picture of the chosen background colour, in the looks' full-screen node.
+    effects.build(this, winSize, BannerEffects::animatedKeys());
+    stage::Node* stageNode = effects.root() != nullptr ? effects.root() : this;
+    background = SceneFrame::addBackground(stageNode, winSize, OptionPanel::backgroundFile(bgColorIndex));
 
     // 5. The text, wrapped and centred in its box, then its action.
     text = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
@@ -60,8 +62,9 @@ bool Game610GameSence2::init() {
         text->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
         SceneFrame::place(text, winSize, 0.5f, 0.5f, kTextScale);
         applyTextColor();
-        addChild(text, 0);
+        (effects.textParent() != nullptr ? effects.textParent() : stageNode)->addChild(text, 0);
     }
+    effects.attach(background, text);
     startAction(actionIndex);
 
     // 6. The option panel, row by row.
@@ -116,6 +119,9 @@ void Game610GameSence2::buildOptionPanel() {
 
     options.addBackButton(handler(&Game610GameSence2::onButtonClicked));
     submitButton = options.addSubmitButton(handler(&Game610GameSence2::onButtonClicked));
+
+    // The looks: a change applies at once, the text's action goes on.
+    effects.addControls(options, nullptr);
 }
 
 void Game610GameSence2::update(float /*dt*/) {}
@@ -130,6 +136,12 @@ void Game610GameSence2::applyTextColor() {
     if (text == nullptr) return;
     auto it = colorTable.find(fontColorIndex);
     if (it != colorTable.end()) text->setColor(it->second);
+}
+
+void Game610GameSence2::refreshLooks() {
+    if (text == nullptr) return;
+    auto bg = colorTable.find(bgColorIndex);
+    effects.refresh(text->getColor(), bg != colorTable.end() ? bg->second : stage::Color3B::BLACK);
 }
 
 // ---- Animation ---------------------------------------------------------------------------------
@@ -159,6 +171,8 @@ void Game610GameSence2::startAction(int action) {
     text->setVisible(true);
     SceneFrame::place(text, winSize, 0.5f, 0.5f, kTextScale);
     text->setRotation(0.f);
+    effects.setRest(text->getPosition(), text->getScaleX(), text->getScaleY());
+    refreshLooks();
     stage::FiniteTimeAction* cycle = makeAction(action, winSize.height, text->getPosition());
     if (cycle == nullptr) return;
     if (auto* forever = stage::RepeatForever::create(cycle)) text->runAction(forever);
@@ -206,6 +220,7 @@ void Game610GameSence2::onButtonFontSizeClicked(stage::Ref* sender, TouchEventTy
     fontSizeIndex = tag;
     setButtonFontSizeState();
     if (text != nullptr) text->setSystemFontSize(fontSizeFor(fontSizeIndex));  // the action goes on
+    refreshLooks();
 }
 
 void Game610GameSence2::onButtonFontColorClicked(stage::Ref* sender, TouchEventType type) {
@@ -215,6 +230,7 @@ void Game610GameSence2::onButtonFontColorClicked(stage::Ref* sender, TouchEventT
     fontColorIndex = chosen;
     setButtonFontColorState();
     applyTextColor();
+    refreshLooks();
 }
 
 void Game610GameSence2::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
@@ -224,6 +240,7 @@ void Game610GameSence2::onButtonBgColorClicked(stage::Ref* sender, TouchEventTyp
     bgColorIndex = chosen;
     setButtonBgColorState();
     if (background != nullptr) background->setTexture(OptionPanel::backgroundFile(bgColorIndex));
+    refreshLooks();
 }
 
 void Game610GameSence2::onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type) {
@@ -253,6 +270,7 @@ void Game610GameSence2::editBoxEditingDidBegin(stage::ui::EditBox* box) {
 void Game610GameSence2::editBoxTextChanged(stage::ui::EditBox* /*box*/, const std::string& typed) {
     if (submitButton != nullptr) submitButton->setEnabled(!typed.empty());
     if (text != nullptr) text->setString(typed);  // shown at once, stored on return
+    refreshLooks();
 }
 
 void Game610GameSence2::editBoxReturn(stage::ui::EditBox* box) {
@@ -260,6 +278,7 @@ void Game610GameSence2::editBoxReturn(stage::ui::EditBox* box) {
     GameSetting::set(GameSetting::userInputContentStr2, typed);
     contentText = typed;
     if (text != nullptr) text->setString(contentText);
+    refreshLooks();
 }
 
 // ---- Back and touches --------------------------------------------------------------------------
