@@ -106,23 +106,18 @@ void BannerEffects::build(stage::Node* screen, const stage::Size& winSize, const
     keys_ = keys;
     choice_ = read(keys);
     winSize_ = winSize;
-    root_ = stage::Node::create();
-    holder_ = stage::Node::create();
-    if (root_ == nullptr || holder_ == nullptr || screen == nullptr) {
-        root_ = holder_ = nullptr;
-        return;
-    }
-    // Full screen, turning about its middle: unmirrored its space is the screen's.
-    root_->setContentSize(winSize);
-    root_->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
-    root_->setPosition(winSize.width / 2.f, winSize.height / 2.f);
-    screen->addChild(root_, 0);
-    root_->addChild(holder_, 0);
+    screen_ = screen;
 }
 
 void BannerEffects::attach(stage::Sprite* background, stage::Label* text) {
     background_ = background;
     text_ = text;
+}
+
+void BannerEffects::attachPanel(stage::Node* panel) {
+    panel_ = panel;
+    if (panel_ != nullptr) panelScaleX_ = std::fabs(panel_->getScaleX());
+    apply();
 }
 
 void BannerEffects::setRest(const stage::Vec2& position, float scaleX, float scaleY) {
@@ -150,11 +145,29 @@ void BannerEffects::clear(std::vector<stage::Sprite*>& sprites) {
 }
 
 void BannerEffects::apply() {
-    if (root_ == nullptr) return;
-    root_->setScaleX(choice_.mirror ? -1.f : 1.f);
+    if (screen_ == nullptr) return;
+    // The screen turns about its middle; the panel on it turns back.
+    screen_->setScaleX(choice_.mirror ? -1.f : 1.f);
+    if (panel_ != nullptr) panel_->setScaleX(choice_.mirror ? -panelScaleX_ : panelScaleX_);
 
-    const float seconds = blinkSeconds(choice_.blink);
-    if (seconds != blinkRunning_) {
+    const bool needHolder = text_ != nullptr && (choice_.dotMatrix || choice_.glow || choice_.blink != 0);
+    if (needHolder && holder_ == nullptr) {
+        holder_ = stage::Node::create();
+        if (holder_ != nullptr) text_->addChild(holder_, -1);
+    } else if (!needHolder && holder_ != nullptr) {
+        // Nothing left in it: the text node is as it was without the looks.
+        holder_->removeFromParent();
+        holder_ = nullptr;
+        twin_ = nullptr;
+        lit_.clear();
+        glow_.clear();
+        litMadeFor_.clear();
+        glowMadeFor_.clear();
+        blinkRunning_ = -1.f;
+    }
+
+    const float seconds = needHolder ? blinkSeconds(choice_.blink) : 0.f;
+    if (holder_ != nullptr && seconds != blinkRunning_) {
         holder_->stopAllActions();
         holder_->setVisible(true);
         if (seconds > 0.f) {
@@ -164,14 +177,43 @@ void BannerEffects::apply() {
     }
 
     makeGrid();
+    makeTwin(holder_ != nullptr && !choice_.dotMatrix && choice_.blink != 0);
     makeLit();
     makeGlow();
     if (background_ != nullptr) background_->setVisible(!choice_.dotMatrix);
     if (text_ != nullptr) {
+        // The text node draws its glyphs unless the holder shows the text (as LEDs, or blinking).
         stage::Color4B c = text_->getTextColor();
-        c.a = choice_.dotMatrix ? 0 : 255;  // the lit LEDs show the text instead
+        c.a = (choice_.dotMatrix || choice_.blink != 0) ? 0 : 255;
         text_->setTextColor(c);
     }
+}
+
+void BannerEffects::makeTwin(bool needed) {
+    if (!needed) {
+        if (twin_ != nullptr) twin_->removeFromParent();
+        twin_ = nullptr;
+        return;
+    }
+    if (twin_ == nullptr) {
+        twin_ = stage::Label::create();
+        if (twin_ == nullptr) return;
+        twin_->setAnchorPoint(stage::Vec2(0.f, 0.f));
+        twin_->setPosition(0.f, 0.f);
+        holder_->addChild(twin_, 0);
+    }
+    // The same text in the same place: the text node's space is the holder's.
+    twin_->setSystemFontName(text_->getSystemFontName());
+    twin_->setSystemFontSize(text_->getSystemFontSize());
+    twin_->setDimensions(text_->getDimensions());
+    twin_->setAlignment(text_->getHorizontalAlignment(), text_->getVerticalAlignment());
+    twin_->setSingleLine(text_->isSingleLine());
+    twin_->setEllipsis(text_->hasEllipsis());
+    stage::Color4B c = text_->getTextColor();
+    c.a = 255;
+    twin_->setTextColor(c);
+    twin_->setColor(text_->getColor());
+    if (twin_->getString() != text_->getString()) twin_->setString(text_->getString());
 }
 
 void BannerEffects::makeGrid() {
@@ -187,7 +229,7 @@ void BannerEffects::makeGrid() {
     grid_ = pictureSprite(LedPainter::unlitPanel(w, h, pitch(), bgColour_));
     if (grid_ == nullptr) return;
     grid_->setPosition(0.f, 0.f);
-    root_->addChild(grid_, -1);  // over the background, under the text
+    screen_->addChild(grid_, -1);  // over the background, under the text
 }
 
 void BannerEffects::makeLit() {
@@ -202,7 +244,7 @@ void BannerEffects::makeLit() {
     if (key.str() == litMadeFor_) return;
     litMadeFor_ = key.str();
     clear(lit_);
-    if (!choice_.dotMatrix || text_ == nullptr) return;
+    if (!choice_.dotMatrix || holder_ == nullptr) return;
 
     const stage::Size size = text_->getContentSize();
     const stage::Vec2 anchor = text_->getAnchorPoint();
@@ -229,7 +271,7 @@ void BannerEffects::makeLit() {
         // In the text's own space: its pixels are (sx, sy) window pixels.
         s->setPosition((litLeft + static_cast<float>(c0) * p - left) / sx, (litBottom - bottom) / sy);
         s->setScale(p / kTexelsPerLed / sx, p / kTexelsPerLed / sy);
-        text_->addChild(s, 1);
+        holder_->addChild(s, 1);
         lit_.push_back(s);
     }
 }
@@ -245,7 +287,7 @@ void BannerEffects::makeGlow() {
     if (key.str() == glowMadeFor_) return;
     glowMadeFor_ = key.str();
     clear(glow_);
-    if (!choice_.glow || text_ == nullptr) return;
+    if (!choice_.glow || holder_ == nullptr) return;
 
     const stage::Size size = text_->getContentSize();
     const float sx = restScaleX_, sy = restScaleY_;
@@ -265,7 +307,7 @@ void BannerEffects::makeGlow() {
         if (s == nullptr) continue;
         s->setPosition((static_cast<float>(x0 - margin) / g) / sx, (static_cast<float>(-margin) / g) / sy);
         s->setScale(1.f / g / sx, 1.f / g / sy);
-        text_->addChild(s, -1);  // behind the text (and its LEDs)
+        holder_->addChild(s, -1);  // behind the text (and its LEDs)
         glow_.push_back(s);
     }
 }

@@ -3,18 +3,20 @@
 // three LED sizes, glow, mirror and blink, each stored under its own key and applied at once,
 // without restarting what the text does.
 //
-// Everything is made of what the engine draws anyway, so every renderer shows it unchanged:
-// - the screen's background and text go into a full-screen node, `root()`, which mirror turns
-//   over (a horizontal flip of the screen's transform; the option panel above stays readable);
-// - the text sits in a holder node, `textParent()`, which blink shows and hides with a timed
-//   action (seconds, whatever the frame rate);
+// Everything is made of what the engine draws anyway, so every renderer shows it unchanged, and
+// the screen's nodes stay where they are (background and text are the screen's own children):
+// - mirror turns the whole screen over (a horizontal flip of its transform) and the option panel
+//   back again, so the panel stays readable and its buttons where they are;
+// - the other looks hang a holder node under the text node (so the LEDs and the glow move,
+//   scale, turn and fade with the text): blink shows and hides the holder with a timed action
+//   (seconds, whatever the frame rate), so while it blinks the text is drawn by a copy of the
+//   text node in the holder instead of by the text node itself;
 // - dot-matrix hides the background under an opaque picture of unlit LEDs (the background colour
-//   with a faint dot at every LED of the screen's grid) and hides the text's own glyphs, whose
-//   lit LEDs become pictures (LedPainter) that are children of the text node, so they move,
-//   scale, turn and fade with it; the grid's pitch comes from the LED size and the font size,
-//   and it lines up with the text where it rests (see step(): the scrolling text moves by whole
-//   LEDs);
-// - glow is a blurred picture of the text in its colour behind it, a child of the text node.
+//   with a faint dot at every LED of the screen's grid) and the text's glyphs; its lit LEDs are
+//   pictures (LedPainter) in the holder. The grid's pitch comes from the LED size and the font
+//   size, and it lines up with the text where it rests (see step(): the scrolling text moves by
+//   whole LEDs);
+// - glow is a blurred picture of the text in its colour, behind it in the holder.
 // The pictures are made once for a text, size, colour and place, and kept while those hold.
 //
 // A fresh install has every look off: the screen is then drawn exactly as without them.
@@ -67,15 +69,16 @@ public:
     // The pitch (window pixels) of the LED grid for a text whose font is fontPixels high on screen.
     static int pitchFor(int ledSize, float fontPixels);
 
-    // Makes root() and textParent() on the screen (the screen then adds its background to root()
-    // and its text to textParent()) and reads the choice from keys.
+    // The screen the looks are on; reads the choice from keys.
     void build(stage::Node* screen, const stage::Size& winSize, const Keys& keys);
-    stage::Node* root() const { return root_; }
-    stage::Node* textParent() const { return holder_; }
     const Choice& choice() const { return choice_; }
 
-    // The screen's background and text, once made (either may be null), and their colours.
+    // The screen's background and text, once made (either may be null).
     void attach(stage::Sprite* background, stage::Label* text);
+    // The option panel, once made: mirror turns it back.
+    void attachPanel(stage::Node* panel);
+    // The node that blinks (null while no look needs it): under the text node.
+    stage::Node* holder() const { return holder_; }
     // The text's place and scale at rest, before any action moves it: the LEDs line up with the
     // grid there.
     void setRest(const stage::Vec2& position, float scaleX, float scaleY);
@@ -108,14 +111,18 @@ private:
     void makeLit();
     void makeGlow();
     void makeGrid();
+    void makeTwin(bool needed);
     void clear(std::vector<stage::Sprite*>& sprites);
     void showChoiceButtons();
 
     Keys keys_{};
     Choice choice_;
     stage::Size winSize_;
-    stage::Node* root_ = nullptr;
+    stage::Node* screen_ = nullptr;
+    stage::Node* panel_ = nullptr;
+    float panelScaleX_ = 1.f;
     stage::Node* holder_ = nullptr;
+    stage::Label* twin_ = nullptr;
     stage::Sprite* background_ = nullptr;
     stage::Label* text_ = nullptr;
     stage::Vec2 rest_;

@@ -7,6 +7,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
+#include "stage/ui/Layout.h"
 #include "app/texts/SqliteManager.h"
 
 namespace {
@@ -77,10 +78,9 @@ bool Game610GameSence::init() {
     // 3. The saved-text table.
     database = OptionPanel::openTextDatabase();
 
-    // 4. The background picture of the chosen background colour, in the looks' full-screen node.
+    // 4. The background picture of the chosen background colour.
+    background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
     effects.build(this, winSize, BannerEffects::scrollingKeys());
-    stage::Node* stageNode = effects.root() != nullptr ? effects.root() : this;
-    background = SceneFrame::addBackground(stageNode, winSize, OptionPanel::backgroundFile(bgColorIndex));
 
     // 5. The banner, then its first pass.
     banner = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
@@ -90,7 +90,7 @@ bool Game610GameSence::init() {
         banner->setSingleLine(true);  // one line across the screen: a line break shows as a space
         SceneFrame::place(banner, winSize, 0.5f, 0.5f);
         applyBannerColor();
-        (effects.textParent() != nullptr ? effects.textParent() : stageNode)->addChild(banner, 0);
+        addChild(banner, 0);
     }
     effects.attach(background, banner);
     startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
@@ -98,6 +98,7 @@ bool Game610GameSence::init() {
     // 6. The option panel, row by row.
     optionPanel = options.build(this, winSize);
     if (optionPanel != nullptr) buildOptionPanel();
+    effects.attachPanel(optionPanel);
 
     // 7. Listeners, the periodic callback, done.
     return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);

@@ -5,6 +5,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
+#include "stage/ui/Layout.h"
 #include "app/texts/SqliteManager.h"
 
 namespace {
@@ -49,10 +50,9 @@ bool Game610GameSence2::init() {
     // 3. The saved-text table.
     database = OptionPanel::openTextDatabase();
 
-    // 4. The background picture of the chosen background colour, in the looks' full-screen node.
+    // 4. The background picture of the chosen background colour.
+    background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
     effects.build(this, winSize, BannerEffects::animatedKeys());
-    stage::Node* stageNode = effects.root() != nullptr ? effects.root() : this;
-    background = SceneFrame::addBackground(stageNode, winSize, OptionPanel::backgroundFile(bgColorIndex));
 
     // 5. The text, wrapped and centred in its box, then its action.
     text = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
@@ -62,7 +62,7 @@ bool Game610GameSence2::init() {
         text->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
         SceneFrame::place(text, winSize, 0.5f, 0.5f, kTextScale);
         applyTextColor();
-        (effects.textParent() != nullptr ? effects.textParent() : stageNode)->addChild(text, 0);
+        addChild(text, 0);
     }
     effects.attach(background, text);
     startAction(actionIndex);
@@ -70,6 +70,7 @@ bool Game610GameSence2::init() {
     // 6. The option panel, row by row.
     optionPanel = options.build(this, winSize);
     if (optionPanel != nullptr) buildOptionPanel();
+    effects.attachPanel(optionPanel);
 
     // 7. Listeners, the periodic callback, done.
     return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);
