@@ -27,8 +27,8 @@ constexpr float kGlowRadius = 0.10f;
 
 // Places of the controls (fractions of the 800 x 480 panel).
 constexpr float kLooksRowY = 0.92f;
-constexpr float kLedSizeRowY = 0.56f;
-constexpr float kBlinkRowY = 0.44f;
+constexpr float kLedSizeRowY = 0.575f;
+constexpr float kBlinkRowY = 0.455f;
 constexpr float kSideColumnX[3] = {0.73f, 0.83f, 0.93f};
 
 bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
@@ -263,14 +263,16 @@ void BannerEffects::makeLit() {
                                (bottom - litBottom) * perPixel, cols * kSamplesPerLed, rows * kSamplesPerLed);
     const LedPainter::Leds leds = LedPainter::sample(text, kSamplesPerLed, textColour_);
     const int piece = std::max(1, static_cast<int>(kPieceWidth / p));
+    // Small LEDs are drawn at their size (a picture is only ever magnified: a LED's corners stay clear).
+    const int texels = std::min(kTexelsPerLed, pitch());
     for (int c0 = 0; c0 < leds.cols; c0 += piece) {
         const int n = std::min(piece, leds.cols - c0);
         if (!leds.anyLit(c0, c0 + n)) continue;
-        stage::Sprite* s = pictureSprite(LedPainter::litDots(leds, c0, n, kTexelsPerLed));
+        stage::Sprite* s = pictureSprite(LedPainter::litDots(leds, c0, n, texels));
         if (s == nullptr) continue;
         // In the text's own space: its pixels are (sx, sy) window pixels.
         s->setPosition((litLeft + static_cast<float>(c0) * p - left) / sx, (litBottom - bottom) / sy);
-        s->setScale(p / kTexelsPerLed / sx, p / kTexelsPerLed / sy);
+        s->setScale(p / static_cast<float>(texels) / sx, p / static_cast<float>(texels) / sy);
         holder_->addChild(s, 1);
         lit_.push_back(s);
     }

@@ -288,6 +288,7 @@ void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index
         looked_.resize(cells_.size(), 0);
     }
     const size_t first = size_t(cellStart_[index]);
+    const bool mirrored = !ts.fast && mirroredUpright(run, world, ts);
     for (size_t i = 0; i < run.count; ++i) {
         const size_t k = first + i;
         if (!cellMeets(cells_[k], clip)) continue;
@@ -300,6 +301,12 @@ void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index
         if (!g) continue;
         const PlacedGlyph& pg = run.glyphs[i];
         const uint64_t key = g->isColor() ? GlyphCache::key(fontId, ts.px, ts.hdpi, pg.codepoint) : 0;
+        if (mirrored && !g->isColor()) {
+            int gx = 0, gy = 0;
+            mirroredGlyphOrigin(pg, *g, world, height_, gx, gy);
+            blendGlyphMirrored(target(), *g, gx, gy, color, clip);
+            continue;
+        }
         if (ts.fast) {
             int gx = 0, gy = 0;
             uprightGlyphOrigin(pg, *g, world, height_, gx, gy);

@@ -220,7 +220,7 @@ TEST_P(LedLooksRun, ControlsSitClearWorkAndAreKept) {
         auto tapAt = [&](double fx, double fy) { return "tap " + tavrelrun::at(fx, fy, win.w, win.h) + "\n"; };
         std::string script = tavrelrun::openWait() + "tree " + s.out("before.json") + "\n";
         script += tapAt(0.22, 0.92) + tapAt(0.35, 0.92) + tapAt(0.48, 0.92);  // dot-matrix, glow, mirror on
-        script += tapAt(0.93, 0.56) + tapAt(0.83, 0.44);                      // large LEDs, slow blink
+        script += tapAt(0.93, 0.575) + tapAt(0.83, 0.455);                    // large LEDs, slow blink
         script += "settings " + s.out("settings.json") + "\n";
         ASSERT_EQ(s.run(script, win.w, win.h, scene), 0) << s.errors();
 
