@@ -239,7 +239,8 @@ void BannerEffects::makeLit() {
         key << text_->getString() << '\n'
             << text_->getSystemFontSize() << ' ' << size.width << ' ' << size.height << ' ' << rest_.x << ' ' << rest_.y
             << ' ' << restScaleX_ << ' ' << restScaleY_ << ' ' << pitch() << ' ' << int(textColour_.r) << ' '
-            << int(textColour_.g) << ' ' << int(textColour_.b);
+            << int(textColour_.g) << ' ' << int(textColour_.b) << ' ' << choice_.glow << ' ' << int(bgColour_.r) << ' '
+            << int(bgColour_.g) << ' ' << int(bgColour_.b);
     }
     if (key.str() == litMadeFor_) return;
     litMadeFor_ = key.str();
@@ -268,7 +269,9 @@ void BannerEffects::makeLit() {
     for (int c0 = 0; c0 < leds.cols; c0 += piece) {
         const int n = std::min(piece, leds.cols - c0);
         if (!leds.anyLit(c0, c0 + n)) continue;
-        stage::Sprite* s = pictureSprite(LedPainter::litDots(leds, c0, n, texels));
+        // Without a glow to show between them, the LEDs are an opaque picture of the panel's
+        // part that the text covers: drawn by copying, with nothing to blend.
+        stage::Sprite* s = pictureSprite(LedPainter::litDots(leds, c0, n, texels, choice_.glow ? nullptr : &bgColour_));
         if (s == nullptr) continue;
         // In the text's own space: its pixels are (sx, sy) window pixels.
         s->setPosition((litLeft + static_cast<float>(c0) * p - left) / sx, (litBottom - bottom) / sy);

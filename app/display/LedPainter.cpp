@@ -130,29 +130,45 @@ LedPainter::Leds LedPainter::sample(const Image& text, int perLed, const stage::
     return leds;
 }
 
-LedPainter::Image LedPainter::litDots(const Leds& leds, int col0, int cols, int k) {
+LedPainter::Image LedPainter::litDots(const Leds& leds, int col0, int cols, int k, const stage::Color3B* background) {
     Image out;
     if (cols <= 0 || leds.rows <= 0 || k <= 0) return out;
     out.w = cols * k;
     out.h = leds.rows * k;
     out.rgba.assign(static_cast<size_t>(out.w) * out.h * 4, 0);
     const float r = kDotRadius * static_cast<float>(k), e = kDotEdge * static_cast<float>(k);
+    std::vector<float> cover(static_cast<size_t>(k) * k);
+    for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 0.5f * static_cast<float>(k);
+            const float dy = static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(k);
+            cover[static_cast<size_t>(y) * k + x] = dotCover(std::sqrt(dx * dx + dy * dy), r, e);
+        }
+    const stage::Color3B unlit = background != nullptr ? unlitColour(*background) : stage::Color3B();
     for (int row = 0; row < leds.rows; ++row) {
         for (int c = 0; c < cols; ++c) {
             const int col = col0 + c;
-            if (col < 0 || col >= leds.cols) continue;
-            const stage::Color4B led = leds.lit[static_cast<size_t>(row) * leds.cols + col];
-            if (led.a == 0) continue;
+            const bool inside = col >= 0 && col < leds.cols;
+            const stage::Color4B led = inside ? leds.lit[static_cast<size_t>(row) * leds.cols + col] : stage::Color4B();
+            if (led.a == 0 && background == nullptr) continue;
+            // An unlit LED of an opaque picture: the faint dot of the background.
+            const stage::Color3B dot = led.a != 0 ? stage::Color3B(led.r, led.g, led.b) : unlit;
             for (int y = 0; y < k; ++y) {
                 for (int x = 0; x < k; ++x) {
-                    const float dx = static_cast<float>(x) + 0.5f - 0.5f * static_cast<float>(k);
-                    const float dy = static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(k);
+                    const float a = cover[static_cast<size_t>(y) * k + x];
                     uint8_t* p = &out.rgba[((static_cast<size_t>(row) * k + y) * out.w + c * k + x) * 4];
-                    // Clear texels keep the dot's colour, so that magnifying blends no dark fringe.
-                    p[0] = led.r;
-                    p[1] = led.g;
-                    p[2] = led.b;
-                    p[3] = clamp8(255.f * dotCover(std::sqrt(dx * dx + dy * dy), r, e));
+                    if (background == nullptr) {
+                        // Clear texels keep the dot's colour, so that magnifying blends no dark fringe.
+                        p[0] = dot.r;
+                        p[1] = dot.g;
+                        p[2] = dot.b;
+                        p[3] = clamp8(255.f * a);
+                    } else {
+                        p[0] = clamp8(background->r + (dot.r - background->r) * a);
+                        p[1] = clamp8(background->g + (dot.g - background->g) * a);
+                        p[2] = clamp8(background->b + (dot.b - background->b) * a);
+                        p[3] = 255;
+                    }
                 }
             }
         }

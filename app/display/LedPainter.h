@@ -48,8 +48,10 @@ public:
     };
     static Leds sample(const Image& text, int perLed, const stage::Color3B& textColour);
 
-    // Columns col0 .. col0 + cols - 1 of the lit LEDs as a picture of k x k texels per LED.
-    static Image litDots(const Leds& leds, int col0, int cols, int k);
+    // Columns col0 .. col0 + cols - 1 of the lit LEDs as a picture of k x k texels per LED: clear
+    // around the dots, or, given the background colour, opaque: the unlit LEDs drawn as in
+    // unlitPanel() and the lit ones over the background (a picture the renderer only copies).
+    static Image litDots(const Leds& leds, int col0, int cols, int k, const stage::Color3B* background = nullptr);
 
     // The unlit panel: w x h pixels of the background colour with a faint dot of it (lighter on a
     // dark background, darker on a light one) centred in every pitch x pitch cell, cells counted
