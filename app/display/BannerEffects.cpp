@@ -131,6 +131,14 @@ int BannerEffects::pitch() const {
     return pitchFor(choice_.ledSize, text_->getSystemFontSize() * std::fabs(restScaleY_));
 }
 
+void BannerEffects::showBlinkAt(double seconds) {
+    if (holder_ == nullptr) return;
+    holder_->stopAllActions();
+    blinkRunning_ = -1.f;  // a later choice starts the blink again
+    const double period = blinkSeconds(choice_.blink);
+    holder_->setVisible(period <= 0.0 || std::fmod(seconds, period) >= period / 2);
+}
+
 float BannerEffects::step() const { return choice_.dotMatrix ? static_cast<float>(pitch()) : 0.f; }
 
 void BannerEffects::refresh(const stage::Color3B& textColour, const stage::Color3B& background) {

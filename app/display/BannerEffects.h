@@ -86,6 +86,10 @@ public:
     // or of a choice: makes again what no longer fits, and applies every choice.
     void refresh(const stage::Color3B& textColour, const stage::Color3B& background);
 
+    // Shows the text as blink shows it `seconds` after it began, with the blink's action stopped
+    // (for pictures of a pass made off screen).
+    void showBlinkAt(double seconds);
+
     // The step the text moves by: the grid's pitch while dot-matrix is on, else 0 (smoothly).
     float step() const;
     int pitch() const;

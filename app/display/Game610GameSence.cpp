@@ -1,5 +1,6 @@
 #include "app/display/Game610GameSence.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/GameSetting.h"
@@ -149,13 +150,13 @@ void Game610GameSence::buildOptionPanel() {
     saveButton = options.addSaveButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
     listButton = options.addListButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
 
-    options.addBackButton(handler(&Game610GameSence::onButtonClicked));
-    submitButton = options.addSubmitButton(handler(&Game610GameSence::onButtonClicked));
-
     // The looks: a change applies at once; the pass goes on, in whole LEDs while dot-matrix is on.
     effects.addControls(options, [this] {
         if (move) move->setStep(effects.step());
     });
+
+    options.addBackButton(handler(&Game610GameSence::onButtonClicked));
+    submitButton = options.addSubmitButton(handler(&Game610GameSence::onButtonClicked));
 }
 
 void Game610GameSence::update(float /*dt*/) {}
@@ -199,6 +200,22 @@ void Game610GameSence::startMove(std::string text, int way, int fontSizeIndexArg
         stage::SteppedMoveTo::create(pass.duration, stage::Vec2(pass.endX, y), effects.step()));
     auto* next = stage::CallFuncN::create([this](stage::Node* sender) { startMoveCallback(sender); });
     banner->runAction(stage::Sequence::create({move.get(), next}));
+}
+
+void Game610GameSence::showPassAt(double seconds) {
+    if (banner == nullptr) return;
+    options.hide();
+    if (move == nullptr || banner->getNumberOfRunningActions() != 0) {
+        startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
+        banner->stopAllActions();
+    }
+    const Pass& pass = runningPass;
+    const double t = pass.duration > 0.f ? std::min(1.0, seconds / pass.duration) : 1.0;
+    float way = static_cast<float>((pass.endX - pass.startX) * t);
+    const float step = effects.step();
+    if (step > 0.f && t < 1.0) way = std::round(way / step) * step;  // as the pass's move takes it
+    banner->setPosition(pass.startX + way, banner->getPositionY());
+    effects.showBlinkAt(seconds);
 }
 
 void Game610GameSence::startMoveCallback(stage::Node* /*sender*/) {

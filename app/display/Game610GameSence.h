@@ -73,6 +73,10 @@ public:
     // End of a pass: starts the next one with the current text and choices.
     void startMoveCallback(stage::Node* sender);
 
+    // The screen as it shows `seconds` into a fresh pass of the current text and choices, with
+    // its option panel hidden and nothing running (for pictures of a pass made off screen).
+    void showPassAt(double seconds);
+
     // The LED looks (dot-matrix, glow, mirror, blink) and the pass now running.
     BannerEffects& looks() { return effects; }
     const Pass& currentPass() const { return runningPass; }

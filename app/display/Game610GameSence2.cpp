@@ -118,11 +118,11 @@ void Game610GameSence2::buildOptionPanel() {
     saveButton = options.addSaveButton(handler(&Game610GameSence2::onButtonTextSaveOrListClicked));
     listButton = options.addListButton(handler(&Game610GameSence2::onButtonTextSaveOrListClicked));
 
-    options.addBackButton(handler(&Game610GameSence2::onButtonClicked));
-    submitButton = options.addSubmitButton(handler(&Game610GameSence2::onButtonClicked));
-
     // The looks: a change applies at once, the text's action goes on.
     effects.addControls(options, nullptr);
+
+    options.addBackButton(handler(&Game610GameSence2::onButtonClicked));
+    submitButton = options.addSubmitButton(handler(&Game610GameSence2::onButtonClicked));
 }
 
 void Game610GameSence2::update(float /*dt*/) {}
