@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
+#include "app/display/BannerRecording.h"
 #include "app/shell/GameSetting.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
@@ -17,6 +19,13 @@ namespace {
 constexpr float kWayRowY = 0.80f;
 constexpr float kFontSizeRowY = 0.68f;
 constexpr float kSpeedRowY = 0.56f;
+// The record button: at the end of the looks row.
+constexpr float kRecordX = 0.87f;
+constexpr float kRecordY = 0.92f;
+constexpr int kRecordTag = 9;
+// Frames of the picture made in each frame of the screen while recording.
+constexpr int kRecordFramesPerStep = 6;
+constexpr const char* kRecordKey = "record";
 
 // Speed of an index outside the speed table, in scene units a second (not scaled).
 constexpr float kFallbackSpeed = 4.f;
@@ -26,6 +35,8 @@ constexpr float kFallbackSpeed = 4.f;
 stage::Scene* Game610GameSence::createScene() { return SceneFrame::createScene<Game610GameSence>(); }
 
 Game610GameSence* Game610GameSence::create() { return SceneFrame::create<Game610GameSence>(); }
+
+Game610GameSence::Game610GameSence() = default;
 
 Game610GameSence::~Game610GameSence() { delete database; }
 
@@ -149,6 +160,9 @@ void Game610GameSence::buildOptionPanel() {
     editBox = options.addEditBox(this, contentText, editBoxFontSize, editBoxMaxLength);
     saveButton = options.addSaveButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
     listButton = options.addListButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
+
+    options.addTextButton(SceneFrame::getText("game610_record"), kRecordTag, kRecordX, kRecordY,
+                          handler(&Game610GameSence::onButtonRecordClicked));
 
     // The looks: a change applies at once; the pass goes on, in whole LEDs while dot-matrix is on.
     effects.addControls(options, [this] {
@@ -323,6 +337,54 @@ void Game610GameSence::onButtonClicked(stage::Ref* sender, TouchEventType type) 
     } else if (tag == kBackTag) {
         keyback();
     }
+}
+
+// ---- Recording ---------------------------------------------------------------------------------
+
+void Game610GameSence::onButtonRecordClicked(stage::Ref* /*sender*/, TouchEventType type) {
+    if (!options.takesPress(type) || recording) return;
+    SceneFrame::playClick();
+    char stamp[32] = "banner";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "banner-%Y%m%d-%H%M%S", &local);
+    recordFile = BannerRecording::exportsFolder() + stamp + ".webp";
+    recording = std::make_unique<BannerRecording>();
+    std::string error;
+    if (!recording->begin(recordFile, error)) {
+        endRecording(false);
+        return;
+    }
+    recordShown = -1;
+    schedule([this](float) { recordSomeFrames(); }, 0.f, kRecordKey);
+    recordSomeFrames();
+}
+
+void Game610GameSence::recordSomeFrames() {
+    if (!recording) return;
+    std::string error;
+    if (!recording->step(kRecordFramesPerStep, error)) {
+        endRecording(false);
+        return;
+    }
+    const int percent = recording->total() > 0 ? recording->done() * 100 / recording->total() : 100;
+    if (percent / 5 != recordShown / 5) {
+        recordShown = percent;
+        showRecordNotice(SceneFrame::getText("game610_record_progress") + " " + std::to_string(percent) + "%");
+    }
+    if (recording->framesDone()) endRecording(recording->finish(error));
+}
+
+void Game610GameSence::endRecording(bool ok) {
+    unschedule(kRecordKey);
+    recording.reset();
+    showRecordNotice(SceneFrame::getText(ok ? "game610_record_done" : "game610_record_failed"));
+}
+
+void Game610GameSence::showRecordNotice(const std::string& text) {
+    stage::ui::Layout* band = SceneFrame::showNotice(this, winSize, text, 0.62f);
+    // On a mirrored screen the notice turns back, as the panel does.
+    if (band != nullptr && getScaleX() < 0.f) band->setScaleX(-band->getScaleX());
 }
 
 // ---- Edit box ----------------------------------------------------------------------------------

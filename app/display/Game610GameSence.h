@@ -5,6 +5,7 @@
 // opens that list. Every choice is stored at once and read back on the next visit. Submitting a
 // text hides the panel; a long horizontal swipe or the back key brings it back.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/display/BannerEffects.h"
@@ -15,6 +16,7 @@
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
 
+class BannerRecording;
 class SqliteManager;
 
 namespace stage {
@@ -34,6 +36,7 @@ public:
     static stage::Scene* createScene();
     static Game610GameSence* create();
 
+    Game610GameSence();
     ~Game610GameSence() override;
     bool init() override;
     void update(float dt) override;  // the periodic callback: nothing to do
@@ -90,6 +93,13 @@ public:
     void onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type);
     // Submit (tag 1) and back (tag 2).
     void onButtonClicked(stage::Ref* sender, TouchEventType type);
+    // Keeps one pass of the banner as it shows now as an animated picture in the data folder's
+    // "exports/", a few frames each frame of the screen, with a progress line; the outcome is a
+    // notice. A press while one is being made does nothing.
+    void onButtonRecordClicked(stage::Ref* sender, TouchEventType type);
+    bool isRecording() const { return recording != nullptr; }
+    // The file the last recording went to.
+    const std::string& recordingFile() const { return recordFile; }
 
     // Selection state of the rows: the chosen button of the way, font size and speed rows is
     // disabled, the others enabled; the colour rows show the chosen colour's "_select" picture.
@@ -122,6 +132,9 @@ private:
     // A handler of this screen as a button listener.
     OptionPanel::Handler handler(void (Game610GameSence::*method)(stage::Ref*, TouchEventType));
     void applyBannerColor();
+    void recordSomeFrames();
+    void endRecording(bool ok);
+    void showRecordNotice(const std::string& text);
     // The looks after the text, its size or a colour changed.
     void refreshLooks();
     // The font size of an index; an index the table lacks gets the default index's size.
@@ -157,5 +170,8 @@ private:
     OptionPanel options;  // builds and runs the option panel
     BannerEffects effects;
     Pass runningPass;
-    stage::RefPtr<stage::SteppedMoveTo> move;  // the pass's move, whose step the looks set
+    stage::RefPtr<stage::SteppedMoveTo> move;    // the pass's move, whose step the looks set
+    std::unique_ptr<BannerRecording> recording;  // while one is being made
+    std::string recordFile;
+    int recordShown = -1;  // the percentage the progress line shows
 };

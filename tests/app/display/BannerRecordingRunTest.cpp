@@ -170,3 +170,49 @@ TEST(BannerRecordingFailure, AnUnwritableFileIsSaidAndLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel's record button: the picture goes into the data folder's "exports/", with a progress
+// line while it is made and a notice when it is there; where "exports" cannot be a folder, the
+// notice says it failed and no picture is left.
+TEST(BannerRecordingButton, ThePanelKeepsThePassInExports) {
+    ASSERT_TRUE(tavrelrun::binaryAvailable());
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "exports blocked by a file" : "exports free");
+        Session s;
+        seedBanner(s, 4);
+        std::filesystem::create_directories(s.dataDir());
+        if (blocked) std::ofstream(s.dataDir() + "/exports") << "not a folder";
+        const std::string script = tavrelrun::openWait() + "tap " + tavrelrun::at(0.87, 0.92, 800, 480) + "\n" +
+                                   "frames 1\ntree " + s.out("during.json") + "\nwait 0.5\ntree " +
+                                   s.out("after.json") + "\n";
+        ASSERT_EQ(s.run(script, 800, 480), 0) << s.errors();
+        auto notice = [&](const char* tree) {
+            const Json t = s.json(tree);
+            auto found = tavrelrun::findAll(t, [](const Json& n) { return n["name"].str == "notice"; });
+            if (found.empty()) return std::string();
+            auto labels = tavrelrun::findAll(*found[0], [](const Json& n) { return n["kind"].str == "label"; });
+            return labels.empty() ? std::string() : labels[0]->operator[]("text").str;
+        };
+        std::vector<std::filesystem::path> pictures;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(s.dataDir() + "/exports", ec))
+            pictures.push_back(e.path());
+        EXPECT_NE(notice("during.json").find("%"), std::string::npos) << "a progress line";
+        if (blocked) {
+            EXPECT_NE(notice("after.json").find("失败"), std::string::npos) << notice("after.json");
+            EXPECT_TRUE(pictures.empty());
+            EXPECT_TRUE(std::filesystem::is_regular_file(s.dataDir() + "/exports"));
+        } else {
+            EXPECT_NE(notice("after.json").find("exports"), std::string::npos) << notice("after.json");
+            ASSERT_EQ(pictures.size(), 1u);
+            EXPECT_EQ(pictures[0].extension(), ".webp");
+            const Animation a = inspect(pictures[0].string());
+            EXPECT_EQ(a.width, 800);
+            EXPECT_EQ(a.height, 480);
+        }
+    }
+}
+
+}  // namespace
