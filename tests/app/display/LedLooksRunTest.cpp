@@ -237,6 +237,7 @@ TEST_P(LedLooksRun, ControlsSitClearWorkAndAreKept) {
              {"game610_looks_dot", "game610_looks_glow", "game610_looks_mirror", "game610_led_1", "game610_led_2",
               "game610_led_3", "game610_blink_0", "game610_blink_1", "game610_blink_2"})
             ours.push_back(text(key));
+        if (!animated) ours.push_back(text("game610_record"));  // the scrolling banner's record button
         int found = 0;
         for (const Json* c : controls) {
             const bool mine = std::find(ours.begin(), ours.end(), (*c)["text"].str) != ours.end() ||
@@ -257,7 +258,7 @@ TEST_P(LedLooksRun, ControlsSitClearWorkAndAreKept) {
                 EXPECT_TRUE(apart) << "on top of " << (*other)["text"].str << (*other)["picture"].str;
             }
         }
-        EXPECT_EQ(found, 10);
+        EXPECT_EQ(found, animated ? 10 : 11);
 
         const BannerEffects::Keys& keys = animated ? BannerEffects::animatedKeys() : BannerEffects::scrollingKeys();
         const Json settings = s.json("settings.json");
