@@ -6,6 +6,7 @@
 
 #include "app/display/BannerRecording.h"
 #include "app/shell/GameSetting.h"
+#include "app/shell/HostActivity.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
@@ -378,6 +379,8 @@ void Game610GameSence::recordSomeFrames() {
 void Game610GameSence::endRecording(bool ok) {
     unschedule(kRecordKey);
     recording.reset();
+    // On the phone the activity offers it to share; elsewhere the call only reports itself.
+    if (ok) HostActivity::shareFile(recordFile);
     showRecordNotice(SceneFrame::getText(ok ? "game610_record_done" : "game610_record_failed"));
 }
 

@@ -208,6 +208,12 @@ TEST(BannerRecordingButton, ThePanelKeepsThePassInExports) {
             EXPECT_NE(notice("after.json").find("exports"), std::string::npos) << notice("after.json");
             ASSERT_EQ(pictures.size(), 1u);
             EXPECT_EQ(pictures[0].extension(), ".webp");
+            // Handed to the activity to share (here, without a Java VM, only reported).
+            bool handed = false;
+            for (const auto& e : s.events())
+                handed |= e.event == "bridge" && e.fields["method"].str == "shareFile" &&
+                          e.fields["arg"].str == pictures[0].string();
+            EXPECT_TRUE(handed);
             const Animation a = inspect(pictures[0].string());
             EXPECT_EQ(a.width, 800);
             EXPECT_EQ(a.height, 480);
