@@ -384,11 +384,7 @@ void Game610GameSence::endRecording(bool ok) {
     showRecordNotice(SceneFrame::getText(ok ? "game610_record_done" : "game610_record_failed"));
 }
 
-void Game610GameSence::showRecordNotice(const std::string& text) {
-    stage::ui::Layout* band = SceneFrame::showNotice(this, winSize, text, 0.62f);
-    // On a mirrored screen the notice turns back, as the panel does.
-    if (band != nullptr && getScaleX() < 0.f) band->setScaleX(-band->getScaleX());
-}
+void Game610GameSence::showRecordNotice(const std::string& text) { SceneFrame::showNotice(this, winSize, text, 0.62f); }
 
 // ---- Edit box ----------------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "app/display/Game610GameSence.h"
 #include "app/display/Game610GameSence2.h"
 #include "app/shell/GameSetting.h"
+#include "app/shell/SceneFrame.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/storage/UserDefault.h"
@@ -226,6 +227,27 @@ TEST(LedLooksStore, AFreshInstallHasEveryLookOff) {
     EXPECT_EQ(banner->getTextColor().a, 255);
     EXPECT_FLOAT_EQ(layer->getScaleX(), 1.f);
     EXPECT_EQ(layer->looks().step(), 0.f);
+}
+
+}  // namespace
+
+namespace {
+
+// On a mirrored screen the panel and a notice read the right way: their drawing is turned back.
+TEST(LedLooksMirror, PanelAndNoticeStayReadable) {
+    inprocess::Screens screens(stage::Size(800, 480));
+    auto* layer = screens.open<Game610GameSence>(Game610GameSence::createScene());
+    ASSERT_NE(layer, nullptr);
+    layer->looks().setMirror(true);
+    auto* panel = inprocess::Screens::childOfKind(layer, "layout");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(panel->getNodeToWorldTransform().a, 0.f);
+    stage::Node* notice = SceneFrame::showNotice(layer, stage::Size(800, 480), "notice", 0.5f);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_GT(notice->getNodeToWorldTransform().a, 0.f);
+    auto* banner = inprocess::Screens::childOfKind<stage::Label>(layer, "label");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_LT(banner->getNodeToWorldTransform().a, 0.f) << "the banner itself is mirrored";
 }
 
 }  // namespace
