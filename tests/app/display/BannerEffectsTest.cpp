@@ -18,6 +18,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/storage/UserDefault.h"
+#include "stage/ui/Layout.h"
 
 namespace {
 
