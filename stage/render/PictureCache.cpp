@@ -65,9 +65,20 @@ SDL_Surface* PictureCache::source(const Texture2D* texture) {
     return argb;
 }
 
-const PictureCache::Scaled* PictureCache::scaled(const Texture2D* texture, const Rect& src, int w, int h) {
+bool PictureCache::scales(const Texture2D* texture, const Rect& src, int w, int h) {
     const ScaledKey key = keyOf(texture, src, w, h);
-    if (key.w <= 0 || key.h <= 0 || w <= 0 || h <= 0 || w >= kMaxRunWidth) return nullptr;
+    return key.w > 0 && key.h > 0 && w > 0 && h > 0 && w < kMaxRunWidth;
+}
+
+bool PictureCache::scalesPart(const Texture2D* texture, const Rect& src, const PixelRect& box, const PixelRect& part) {
+    const ScaledKey key = partKeyOf(texture, src, box, part);
+    return key.w > 0 && key.h > 0 && key.width > 0 && key.height > 0 && box.contains(part) && !part.empty() &&
+           key.partW < kMaxRunWidth;
+}
+
+const PictureCache::Scaled* PictureCache::scaled(const Texture2D* texture, const Rect& src, int w, int h) {
+    if (!scales(texture, src, w, h)) return nullptr;
+    const ScaledKey key = keyOf(texture, src, w, h);
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
         it->second.lastFrame = frame_;
@@ -109,10 +120,8 @@ PictureCache::ScaledKey PictureCache::partKeyOf(const Texture2D* texture, const 
 
 const PictureCache::Scaled* PictureCache::scaledPart(const Texture2D* texture, const Rect& src, const PixelRect& box,
                                                      const PixelRect& part) {
+    if (!scalesPart(texture, src, box, part)) return nullptr;
     const ScaledKey key = partKeyOf(texture, src, box, part);
-    if (key.w <= 0 || key.h <= 0 || key.width <= 0 || key.height <= 0 || !box.contains(part) || part.empty() ||
-        key.partW >= kMaxRunWidth)
-        return nullptr;
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
         it->second.lastFrame = frame_;
