@@ -235,8 +235,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     double next = secondsNow();
     unsigned frames = 0;
     while (!quit_ && !host_.hasEnded()) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) handleEvent(event);
+        handlePendingEvents();
         if (quit_) break;
 
         if (host_.isInBackground() || !stage::Director::getInstance()->isAnimating()) {
@@ -249,7 +248,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         const double period = refreshPeriod_;
         const double now = secondsNow();
         if (now < next) {
-            waitForEvents(next - now);
+            // Until the frame is due. Events that come meanwhile wait for it: the frame is the
+            // first thing that can show what they did.
+            sleepFor(next - now);
             continue;
         }
         rebuildAfterResize();
@@ -363,9 +364,25 @@ void WindowRunner::rememberWindowState() {
     state.save(stage::FileUtils::getInstance().getWritablePath());
 }
 
+namespace {
+
+// Whole milliseconds, rounded up: a frame is never run early, and a wait is never zero.
+int waitMs(double seconds) { return std::max(1, static_cast<int>(std::ceil(seconds * 1000.0))); }
+
+}  // namespace
+
+void WindowRunner::handlePendingEvents() {
+    // The display's events read once (each SDL_PollEvent would read the connection again), then
+    // handled from SDL's queue.
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
+}
+
+void WindowRunner::sleepFor(double seconds) { SDL_Delay(static_cast<Uint32>(waitMs(seconds))); }
+
 void WindowRunner::waitForEvents(double seconds) {
-    // Whole milliseconds, rounded up: a frame is never run early, and a wait is never zero.
-    const int ms = std::max(1, static_cast<int>(std::ceil(seconds * 1000.0)));
+    const int ms = waitMs(seconds);
     if (!driverWaits_) {
         SDL_Delay(static_cast<Uint32>(ms));
         return;

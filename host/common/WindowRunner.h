@@ -9,7 +9,8 @@
 // it reports none) starts the next. Each frame advances by the time it stands for on the display
 // (FrameClock: whole refresh periods as measured from the frames' starts); a stall longer than a
 // few periods is dropped beyond them. Between frames the runner sleeps until the next frame is
-// due or an event arrives; in the background it runs no frames and sleeps until an event. Each frame is drawn as the
+// due (events that come meanwhile are handled before it: nothing they do shows sooner); in the
+// background, and while the app runs no frames, it sleeps until an event. Each frame is drawn as the
 // scripted runner's is, only where it changed, and only that is shown (the renderer keeps track of what changed; its
 // presenter shows it).
 #include <array>
@@ -70,6 +71,10 @@ private:
     void closeWindow();
     // Sleeps until an event arrives (and handles it) or the time is up.
     void waitForEvents(double seconds);
+    // Sleeps the time, events or not (they are handled when it is up).
+    void sleepFor(double seconds);
+    // Reads the display's events and handles every one that has come.
+    void handlePendingEvents();
     void placeCandidateWindow();
     void setWindowIcon();
     void toggleFullscreen();

@@ -26,35 +26,43 @@ std::unique_ptr<FrameRenderer> FrameRenderer::create(const Size& size, std::uniq
 FrameRenderer::~FrameRenderer() = default;
 
 bool FrameRenderer::makeFrame(int w, int h) {
-    if (lists_) {
-        width_ = w;
-        height_ = h;
-        drawAll_ = true;
-        before_.clear();
-        text_.clear();
-        presenter_->invalidate();
-        return true;
-    }
-    std::vector<uint32_t> pixels;
-    try {
-        pixels.assign(size_t(w) * size_t(h),
-                      0xFF000000u | (uint32_t(clear_.r) << 16) | (uint32_t(clear_.g) << 8) | clear_.b);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    pixels_ = std::move(pixels);
     width_ = w;
     height_ = h;
     drawAll_ = true;
     before_.clear();
     text_.clear();
-    if (!player_.setTarget(pixels_.data(), w, h, w * 4)) return false;
+    if (lists_) {
+        presenter_->invalidate();
+        return true;
+    }
+    // The screen's own memory where the presenter has it: drawn into, nothing copied. Its pixels
+    // are unknown until the first frame, which is drawn whole.
+    memory_ = presenter_ ? presenter_->frameMemory() : FrameMemory{};
+    if (memory_.pixels && memory_.width == w && memory_.height == h) {
+        pixels_ = std::vector<uint32_t>();
+        target_ = memory_.pixels;
+        pitch_ = memory_.pitch;
+    } else {
+        memory_ = FrameMemory{};
+        std::vector<uint32_t> pixels;
+        try {
+            pixels.assign(size_t(w) * size_t(h),
+                          0xFF000000u | (uint32_t(clear_.r) << 16) | (uint32_t(clear_.g) << 8) | clear_.b);
+        } catch (const std::bad_alloc&) {
+            target_ = nullptr;
+            return false;
+        }
+        pixels_ = std::move(pixels);
+        target_ = pixels_.data();
+        pitch_ = w * 4;
+    }
+    if (!player_.setTarget(target_, w, h, pitch_)) return false;
     if (presenter_) presenter_->invalidate();
     return true;
 }
 
 FramePixels FrameRenderer::frame() const {
-    return FramePixels{reinterpret_cast<const uint8_t*>(pixels_.data()), width_, height_, width_ * 4};
+    return FramePixels{reinterpret_cast<const uint8_t*>(target_), width_, height_, pitch_};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -69,7 +77,14 @@ void FrameRenderer::render(Drawable* root) {
 void FrameRenderer::beginFrame() {
     if (presenter_) {
         int w = 0, h = 0;
-        if (presenter_->outputSize(w, h) && (w != width_ || h != height_)) makeFrame(w, h);
+        if (presenter_->outputSize(w, h) && (w != width_ || h != height_)) {
+            makeFrame(w, h);
+        } else if (!lists_) {
+            // The screen's memory moved or was lost (or came or went): drawn into anew, whole.
+            const FrameMemory m = presenter_->frameMemory();
+            const bool usable = m.pixels && m.width == width_ && m.height == height_;
+            if (usable ? !m.sameAs(memory_) : memory_.pixels != nullptr) makeFrame(width_, height_);
+        }
     }
     ++frame_;
     player_.setFrame(frame_);
@@ -137,12 +152,18 @@ std::vector<uint8_t> FrameRenderer::shownFrame() const {
 std::vector<uint8_t> FrameRenderer::readPixels() const {
     if (lists_) return shownFrame();
     std::vector<uint8_t> out(size_t(width_) * height_ * 4);
-    for (size_t i = 0; i < pixels_.size(); ++i) {
-        const uint32_t p = pixels_[i];
-        out[i * 4 + 0] = uint8_t(p >> 16);
-        out[i * 4 + 1] = uint8_t(p >> 8);
-        out[i * 4 + 2] = uint8_t(p);
-        out[i * 4 + 3] = uint8_t(p >> 24);
+    if (!target_) return out;
+    const FramePixels f = frame();
+    uint8_t* o = out.data();
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* row = f.row(y);
+        for (int x = 0; x < width_; ++x, o += 4) {
+            const uint32_t p = row[x];
+            o[0] = uint8_t(p >> 16);
+            o[1] = uint8_t(p >> 8);
+            o[2] = uint8_t(p);
+            o[3] = uint8_t(p >> 24);
+        }
     }
     return out;
 }
@@ -154,7 +175,8 @@ Color4B FrameRenderer::pixelAt(int x, int y) const {
         const uint8_t* p = shown.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
         return Color4B(p[0], p[1], p[2], p[3]);
     }
-    const uint32_t p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+    if (!target_) return Color4B(0, 0, 0, 0);
+    const uint32_t p = frame().row(y)[x];
     return Color4B(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24));
 }
 
@@ -169,9 +191,9 @@ bool FrameRenderer::saveScreenshot(const std::string& pngPath) const {
         SDL_FreeSurface(rgba);
         return ok;
     }
-    if (pixels_.empty()) return false;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_, 32,
-                                                           width_ * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!target_) return false;
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(target_, width_, height_, 32, pitch_, SDL_PIXELFORMAT_ARGB8888);
     if (!view) return false;
     // The encoder is handed a stream on a file of ours: it does not look at what closing its own
     // file says, and a full disk shows only there (the buffered writes before all succeed). Every

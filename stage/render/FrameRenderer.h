@@ -1,7 +1,8 @@
 #pragma once
 // The Renderer of every host: each frame recorded (FrameRecorder), compared with the last one
 // (FrameDamage) and played where it changed (SoftwarePlayer) into the frame kept in memory,
-// then handed to the presenter, if any. See Renderer.h. A presenter that plays draw lists itself
+// then handed to the presenter, if any (or drawn straight into the screen's memory, where the
+// presenter offers it: Presenter::frameMemory). See Renderer.h. A presenter that plays draw lists itself
 // (Presenter::playsLists: a GPU) is handed each frame's whole list instead, and no frame is kept
 // in memory: the pixels read back are the ones it shows.
 #include <cstdint>
@@ -77,7 +78,10 @@ private:
     FrameRecorder recorder_;
     SoftwarePlayer player_;
     std::unique_ptr<Presenter> presenter_;
-    std::vector<uint32_t> pixels_;  // the frame, ARGB8888, rows top to bottom
+    std::vector<uint32_t> pixels_;  // the frame, ARGB8888, rows top to bottom, when kept here
+    FrameMemory memory_;            // the presenter's memory the frame is drawn in, if any
+    uint32_t* target_ = nullptr;    // the frame's pixels: pixels_ or the presenter's memory
+    int pitch_ = 0;                 // bytes a row of target_
     int width_ = 0;
     int height_ = 0;
     Color4B clear_ = Color4B(0, 0, 0, 255);

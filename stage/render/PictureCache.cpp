@@ -65,11 +65,22 @@ SDL_Surface* PictureCache::source(const Texture2D* texture) {
     return argb;
 }
 
+bool PictureCache::scales(const Texture2D* texture, const Rect& src, int w, int h) {
+    const ScaledKey key = keyOf(texture, src, w, h);
+    return key.w > 0 && key.h > 0 && w > 0 && h > 0 && w < kMaxRunWidth;
+}
+
+bool PictureCache::scalesPart(const Texture2D* texture, const Rect& src, const PixelRect& box, const PixelRect& part) {
+    const ScaledKey key = partKeyOf(texture, src, box, part);
+    return key.w > 0 && key.h > 0 && key.width > 0 && key.height > 0 && box.contains(part) && !part.empty() &&
+           key.partW < kMaxRunWidth;
+}
+
 const PictureCache::Scaled* PictureCache::scaled(const Texture2D* texture, const Rect& src, int w, int h,
                                                  bool mirrored) {
+    if (!scales(texture, src, w, h)) return nullptr;
     ScaledKey key = keyOf(texture, src, w, h);
     key.mirrored = mirrored;
-    if (key.w <= 0 || key.h <= 0 || w <= 0 || h <= 0 || w >= kMaxRunWidth) return nullptr;
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
         it->second.lastFrame = frame_;
@@ -118,10 +129,8 @@ PictureCache::ScaledKey PictureCache::partKeyOf(const Texture2D* texture, const 
 
 const PictureCache::Scaled* PictureCache::scaledPart(const Texture2D* texture, const Rect& src, const PixelRect& box,
                                                      const PixelRect& part) {
+    if (!scalesPart(texture, src, box, part)) return nullptr;
     const ScaledKey key = partKeyOf(texture, src, box, part);
-    if (key.w <= 0 || key.h <= 0 || key.width <= 0 || key.height <= 0 || !box.contains(part) || part.empty() ||
-        key.partW >= kMaxRunWidth)
-        return nullptr;
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
         it->second.lastFrame = frame_;

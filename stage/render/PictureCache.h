@@ -59,6 +59,10 @@ public:
     // whole would be larger than any copy: only that part at its on-screen size, each pixel the
     // texture pixel under its centre. Null as for scaled().
     const Scaled* scaledPart(const Texture2D* texture, const Rect& src, const PixelRect& box, const PixelRect& part);
+    // Whether scaled() / scaledPart() make a copy of these (memory aside): the same pixels can be
+    // had without one, for a picture of one colour.
+    static bool scales(const Texture2D* texture, const Rect& src, int w, int h);
+    static bool scalesPart(const Texture2D* texture, const Rect& src, const PixelRect& box, const PixelRect& part);
     // The texture uploaded to `renderer`; null when it cannot be.
     const Uploaded* uploaded(SDL_Renderer* renderer, const Texture2D* texture);
     // A picture still on screen keeps its copies (its on-screen copy at the size of `onScreen`,

@@ -21,6 +21,10 @@
 // playsLists() and implements showList(): the renderer then records each frame and hands over its
 // whole list and clear colour (presentList), drawing no pixels in memory; show() is not called.
 //
+// A presenter whose screen is memory laid out as a frame (a window surface of ARGB words) may
+// offer it with frameMemory(): the renderer then draws its frames straight into it, and show()
+// is handed that memory (nothing to copy, only the rectangles to send to the display).
+//
 // For example, a GLES 2 presenter keeps one RGBA texture of the output size: show() uploads each
 // rectangle with glTexSubImage2D (rows of the frame at its pitch: GL_UNPACK_ROW_LENGTH under
 // GLES 3, else the rectangle's rows copied together first; ARGB words swizzled to RGBA, or
@@ -33,6 +37,21 @@
 #include "stage/render/DrawList.h"
 
 namespace stage {
+
+// Screen memory a frame may be drawn into: ARGB8888 words, rows `pitch` bytes apart. The memory
+// stays valid until the presenter hands out other memory (or the same place again with another
+// generation: what was in it is gone); the renderer asks before every frame.
+struct FrameMemory {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    uint64_t generation = 0;
+    bool sameAs(const FrameMemory& o) const {
+        return pixels == o.pixels && width == o.width && height == o.height && pitch == o.pitch &&
+               generation == o.generation;
+    }
+};
 
 // A frame drawn in memory: ARGB8888 pixels (one 32-bit word a pixel, 0xAARRGGBB, alpha 255), rows
 // top to bottom, `pitch` bytes apart.
@@ -71,6 +90,9 @@ public:
     void invalidate() { full_ = true; }
     // What the screen shows, RGBA rows top to bottom (empty when it cannot be read back).
     virtual std::vector<uint8_t> readShown() = 0;
+    // Memory of the screen itself, of the output size, that frames may be drawn straight into;
+    // none (null pixels) when the presenter has none now. Asked before every frame.
+    virtual FrameMemory frameMemory() { return {}; }
     // Whether showing a frame waits for the display's next refresh (vsync), so that a host that
     // presents every frame runs in step with the display without a timer of its own.
     virtual bool waitsForRefresh() const { return false; }

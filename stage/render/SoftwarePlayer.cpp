@@ -217,6 +217,17 @@ void SoftwarePlayer::picture(const DrawCommand& c, size_t index) {
         // larger than any copy may be), then row copies, or runs of opaque pixels copied and of
         // translucent ones blended.
         const PixelRect part = whole ? box : box.intersection(PixelRect{0, 0, width_, height_});
+        if (opaque && texture->isOneColor() &&
+            (whole ? PictureCache::scales(texture, c.src, w, h)
+                   : PictureCache::scalesPart(texture, c.src, box, part))) {
+            // One opaque colour throughout (a plain background): every pixel of its copy would be
+            // that colour, so the copy is neither made nor read.
+            ensureCleared(&box);
+            flushGeneric();
+            const uint32_t v = opaqueArgb(texture->getOneColor());
+            for (int y = vis.y0; y < vis.y1; ++y) fillPixels(target().row(y) + vis.x0, size_t(vis.x1 - vis.x0), v);
+            return;
+        }
         if (!pictureAsked_[index]) {  // once, for all the areas
             pictureAsked_[index] = 1;
             pictureCopies_[index] =

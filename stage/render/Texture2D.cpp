@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -135,6 +136,12 @@ Texture2D* Texture2D::createWithRGBA(int width, int height, std::vector<uint8_t>
             }
         }
         t->opaque_ = opaque;
+        const uint8_t* px = t->pixels_.data();
+        const size_t count = size_t(width) * size_t(height);
+        size_t same = 1;
+        while (same < count && std::memcmp(px + same * 4, px, 4) == 0) ++same;
+        t->oneColor_ = same == count;
+        if (t->oneColor_) t->color_ = Color4B(px[0], px[1], px[2], px[3]);
     }
     return autoreleased(t);
 }

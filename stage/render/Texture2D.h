@@ -36,6 +36,10 @@ public:
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
     // Every pixel has alpha 255: the backend may copy it without blending.
     bool isOpaque() const { return opaque_; }
+    // Every pixel is the same colour (getOneColor(), RGBA): however the picture is scaled or
+    // filtered, it shows that colour throughout, and a backend may draw it as a fill.
+    bool isOneColor() const { return oneColor_; }
+    Color4B getOneColor() const { return color_; }
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
     // Process-unique, never reused; the backend keys its uploaded copies by it.
     unsigned getName() const { return id_; }
@@ -56,6 +60,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;
+    bool oneColor_ = false;
+    Color4B color_;  // the one colour, when oneColor_
     float scale_ = 1.f;
     unsigned id_ = 0;
     std::string path_;

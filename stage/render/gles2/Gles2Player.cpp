@@ -187,17 +187,13 @@ const Gles2Player::Picture* Gles2Player::pictureOf(const Texture2D* texture) {
     const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
     const std::vector<uint8_t>& pixels = texture->getPixels();
     if (w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h) * 4) return nullptr;
-    // One colour throughout: however it is scaled or filtered, every pixel of it is that colour.
-    const size_t count = size_t(w) * size_t(h);
-    size_t same = 1;
-    while (same < count && std::memcmp(&pixels[same * 4], pixels.data(), 4) == 0) ++same;
-    if (same == count) {
+    if (texture->isOneColor()) {
         Picture p;
         p.width = w;
         p.height = h;
         p.lastFrame = frame_;
         p.uniform = true;
-        p.color = Color4B(pixels[0], pixels[1], pixels[2], pixels[3]);
+        p.color = texture->getOneColor();
         return &(textures_[texture->getName()] = p);
     }
     // Larger than the context's textures: reduced, each texel the pixel under its centre.

@@ -92,6 +92,29 @@ TEST_F(TextureCacheTest, TexturesHaveUniqueNamesAndAGreyCopy) {
     EXPECT_TRUE(Texture2D::createWithRGBA(4, 4, {1, 2, 3})->isEmpty());
 }
 
+TEST_F(TextureCacheTest, APictureOfOneColourThroughoutIsKnownAsSuch) {
+    struct Case {
+        const char* what;
+        int w, h;
+        std::vector<uint8_t> rgba;
+        bool oneColour;
+    };
+    const Case cases[] = {
+        {"one opaque colour", 2, 2, {9, 8, 7, 255, 9, 8, 7, 255, 9, 8, 7, 255, 9, 8, 7, 255}, true},
+        {"one translucent colour", 1, 1, {9, 8, 7, 40}, true},
+        {"the last pixel's alpha differs", 2, 1, {9, 8, 7, 255, 9, 8, 7, 254}, false},
+        {"the first pixel differs", 3, 1, {1, 8, 7, 255, 9, 8, 7, 255, 9, 8, 7, 255}, false},
+        {"empty", 0, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        const Texture2D* t = Texture2D::createWithRGBA(c.w, c.h, c.rgba);
+        EXPECT_EQ(t->isOneColor(), c.oneColour) << c.what;
+        if (c.oneColour) {
+            EXPECT_EQ(t->getOneColor(), Color4B(c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3])) << c.what;
+        }
+    }
+}
+
 TEST_F(TextureCacheThreaded, EveryRequestCompletesOnceOnTheMainThreadInAnyOrder) {
     std::vector<std::string> files;
     for (int i = 0; i < 12; ++i)

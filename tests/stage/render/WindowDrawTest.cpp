@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/stage/StageFixture.h"
+#include "stage/base/RefPtr.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/DrawList.h"
@@ -264,6 +265,89 @@ TEST_P(WindowDrawTest, AClippedOpaqueCoverFirstInAnAreaLeavesTheRestCleared) {
         shift = 7.f * float(frame);
         ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
         EXPECT_GE(window_renderer_->lastFrameStats().rects, 1u) << "frame " << frame;
+    }
+}
+
+// A picture whose pixels are all one opaque colour is drawn as a fill of that colour, no copy of
+// it made: the pixels are those of a rectangle of that colour over the same place, scaled, at
+// fractions of a pixel, clipped and partly off the view alike; a picture of two colours is copied.
+TEST_P(WindowDrawTest, AOneColourPictureIsDrawnAsARectangleOfItsColour) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 7 * 5; ++i) rgba.insert(rgba.end(), {30, 160, 90, 255});
+    RefPtr<Texture2D> plain(Texture2D::createWithRGBA(7, 5, rgba));
+    rgba[4 * 12 + 1] = 161;
+    RefPtr<Texture2D> mixed(Texture2D::createWithRGBA(7, 5, rgba));
+    ASSERT_TRUE(plain->isOneColor());
+    EXPECT_EQ(plain->getOneColor(), Color4B(30, 160, 90, 255));
+    ASSERT_FALSE(mixed->isOneColor());
+    struct Place {
+        Rect dst;
+        bool clipped = false;
+        Rect clip;
+    };
+    const Place places[] = {
+        {Rect(10.4f, 20.6f, 123.3f, 77.8f), false, Rect()},
+        {Rect(-40.5f, 250.2f, 200.f, 140.f), false, Rect()},                         // off the view's top left
+        {Rect(100.f, 60.f, 300.7f, 201.1f), true, Rect(150.3f, 90.5f, 81.f, 47.f)},  // clipped inside
+        {Rect(0, 0, 480, 320), false, Rect()},                                       // the whole view
+    };
+    const Texture2D* drawn = nullptr;
+    Place at = places[0];
+    bool asFill = false;
+    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+        q.fillRect(world, Rect(0, 0, 480, 320), Color4B(200, 20, 20, 255));
+        if (at.clipped) q.pushClip(world, at.clip);
+        if (asFill)
+            q.fillRect(world, at.dst, Color4B(30, 160, 90, 255));
+        else
+            q.drawTexture(drawn, Rect(0, 0, 7, 5), world, at.dst, Color4B(255, 255, 255, 255));
+        if (at.clipped) q.popClip();
+    }));
+    for (const Place& p : places) {
+        at = p;
+        asFill = true;
+        renderer_->redrawAll();
+        renderer_->render(scene_);
+        const std::vector<uint8_t> rectangle = renderer_->readPixels();
+        asFill = false;
+        drawn = plain.get();
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(0));
+        EXPECT_EQ(firstDifference(rectangle, renderer_->readPixels(), 480), "")
+            << "at " << p.dst.origin.x << ", " << p.dst.origin.y;
+        EXPECT_EQ(window_renderer_->cachedBytes(), 0u) << "a copy of the one-colour picture was made";
+    }
+    drawn = mixed.get();
+    at = places[0];
+    ASSERT_NO_FATAL_FAILURE(drawAndCompare(1));
+    EXPECT_GT(window_renderer_->cachedBytes(), 0u);
+}
+
+// The window changes size and back between two frames: its surface is made again and holds
+// nothing of the frame, wherever it lies. The next frame, though nothing in it changed, is shown
+// whole.
+TEST_P(WindowDrawTest, AWindowResizedAndBackBetweenFramesShowsTheNextFrameWhole) {
+    auto stripes = [](int x, int y) {
+        return SDL_Color{uint8_t(40 + (x * 7) % 180), uint8_t(30 + (y * 5) % 200), uint8_t((x + y) % 256), 255};
+    };
+    Sprite* bg = Sprite::create(pictures_.make("bg.png", 160, 100, stripes));
+    bg->setPosition(240, 160);
+    bg->setScale(3.f, 3.2f);
+    scene_->addChild(bg);
+    ASSERT_NO_FATAL_FAILURE(drawAndCompare(0));
+    Presenter* presenter = window_renderer_->presenter();
+    // The window surface is handed out to be drawn into; a renderer's texture is not memory.
+    const bool surface = GetParam() == WindowPresenter::Kind::SURFACE;
+    EXPECT_EQ(presenter->frameMemory().pixels != nullptr, surface);
+    for (int round = 1; round <= 3; ++round) {
+        const FrameMemory before = presenter->frameMemory();
+        SDL_SetWindowSize(window_sdl_, 300 + 10 * round, 200);
+        SDL_SetWindowSize(window_sdl_, 480, 320);
+        SDL_PumpEvents();
+        // Not the same memory, even where the new surface lies where the old one did.
+        if (surface) {
+            EXPECT_NE(presenter->frameMemory().generation, before.generation) << "round " << round;
+        }
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(round));
     }
 }
 
