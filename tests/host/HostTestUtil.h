@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the host tests: finding nodes in a parsed tree dump and reading logs.
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "stage/platform/system/Log.h"
 #include "tests/host/JsonLite.h"
 
 namespace hosttest {
@@ -35,5 +37,30 @@ inline std::vector<std::string> lines(const std::string& text) {
     }
     return out;
 }
+
+// The log's lines of one tag while it lives, as stderr shows them ("W/tag: text"); the other lines
+// go on to stderr.
+class TaggedLog {
+public:
+    explicit TaggedLog(std::string wanted) : tag_(std::move(wanted)) {
+        stage::setLogSink([this](stage::LogLevel level, const char* tag, const std::string& text) {
+            if (tag_ != tag) return stage::logToDefault(level, tag, text);
+            std::lock_guard<std::mutex> lock(mutex_);
+            text_ += std::string(1, stage::logLevelLetter(level)) + "/" + tag + ": " + text + "\n";
+        });
+    }
+    ~TaggedLog() { stage::setLogSink({}); }
+    TaggedLog(const TaggedLog&) = delete;
+    TaggedLog& operator=(const TaggedLog&) = delete;
+    std::string text() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    const std::string tag_;
+    std::mutex mutex_;
+    std::string text_;
+};
 
 }  // namespace hosttest
