@@ -108,6 +108,8 @@ public class PhoneProbe {
             // on the native side's stderr too).
             public boolean log(int priority, String tag, String text) {
                 logged.append("log " + priority + " " + tag + ": " + text + "\n");
+                if (tag.equals("picture"))
+                    logged.append("picture-thread " + Thread.currentThread().getName() + "\n");
                 return tag.equals("settings");
             }
         });
@@ -298,12 +300,19 @@ TEST_F(PhoneJvm, AFreshInstallWalkedFromJavaToASavedText) {
     EXPECT_EQ(differing(picture("resumed.rgba"), list), 0u) << "resumed";
 }
 
-// Also: the native log's lines reach the activity's listener with their priority and tag; the
-// settings store, finding its file damaged, warns through it, and a line the listener takes is
-// not written to stderr as well.
+// Also: the native log's lines reach the activity's listener with their priority and tag, from
+// the engine's own threads too (a damaged picture, decoded on the loader's thread); the settings
+// store, finding its file damaged, warns through it, and a line the listener takes is not written
+// to stderr as well.
 TEST_F(PhoneJvm, AWidePhoneKeepsItsPictureOverASurfaceLoss) {
     std::filesystem::create_directories(dir_.file("files"));
     std::ofstream(dir_.file("files/settings.sqlite"), std::ios::binary) << std::string(4096, 'x');
+    const std::string damagedPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, 'x');
+    ASSERT_TRUE(testzip::write(apk_, TAVREL_ASSETS_DIR, "assets/",
+                               {{"classes.dex", "dex"},
+                                {"assets/app.conf", hosttest::readFile(dir_.file("app.conf"))},
+                                {"assets/btn_next.png", damagedPng},
+                                {"assets/3x/btn_next.png", damagedPng}}));
     const JvmRun r = run(2400, 1080, "short");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     expectRefusals(r);
@@ -314,6 +323,15 @@ TEST_F(PhoneJvm, AWidePhoneKeepsItsPictureOverASurfaceLoss) {
     EXPECT_NE(r.out.find("log 5 phone: surface 0 x 0 refused"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("W/phone: surface 0 x 0 refused"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("log 3 main: tavrelEntry: creating the application\n"), std::string::npos) << r.out;
+    const size_t pictureLine = r.out.find("log 5 picture: ");
+    ASSERT_NE(pictureLine, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("btn_next.png", pictureLine), std::string::npos) << r.out;
+    const size_t thread = r.out.find("picture-thread ", pictureLine);
+    ASSERT_NE(thread, std::string::npos) << r.out;
+    const std::string threadName = r.out.substr(thread + 15, r.out.find('\n', thread) - thread - 15);
+    EXPECT_NE(threadName, "GL") << "a thread the Java side did not start";
+    EXPECT_NE(threadName, "main");
+    EXPECT_NE(r.err.find("W/picture: "), std::string::npos) << "left to stderr too: " << r.err;
     const std::vector<uint8_t> before = picture("before-loss.rgba");
     EXPECT_EQ(before.size(), size_t(2400) * 1080 * 4);
     EXPECT_EQ(differing(before, picture("after-loss.rgba")), 0u);
