@@ -155,24 +155,36 @@ TEST(Log, ALongLineIsCutBetweenCharactersWithAMark) {
     EXPECT_NE(err.find(std::string(stage::kLogCutMark) + "10000 bytes]\n"), std::string::npos) << err.size();
 }
 
-TEST(Log, LinesOfManyThreadsArriveWhole) {
+// Four threads log while the sink is changed again and again: each line reaches one of the sinks
+// once, whole, and each thread's lines come in their order.
+TEST(Log, LinesOfManyThreadsArriveWholeWhileTheSinkChanges) {
     constexpr int kThreads = 4, kEach = 300;
+    std::mutex mutex;
     std::vector<Line> got;
-    {
-        Collect sink;
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([t] {
-                for (int i = 0; i < kEach; ++i) stage::logInfo("worker", "thread %d line %d", t, i);
-            });
-        for (auto& th : threads) th.join();
-        got = sink.lines();
-    }
+    auto sinkNamed = [&](const char* name) {
+        return [&mutex, &got, name](LogLevel level, const char* tag, const std::string& text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            got.push_back({level, tag, text + " via " + name});
+        };
+    };
+    testing::internal::CaptureStderr();
+    stage::setLogSink(sinkNamed("a"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) stage::logInfo("worker", "thread %d line %d", t, i);
+        });
+    for (int swap = 0; swap < 200; ++swap) stage::setLogSink(sinkNamed(swap % 2 ? "a" : "b"));
+    for (auto& th : threads) th.join();
+    stage::setLogSink({});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(got.size(), size_t(kThreads * kEach));
     std::vector<int> next(kThreads, 0);
     for (const Line& l : got) {
         int t = -1, i = -1;
-        ASSERT_EQ(std::sscanf(l.text.c_str(), "thread %d line %d", &t, &i), 2) << l.text;
+        char via = 0;
+        ASSERT_EQ(std::sscanf(l.text.c_str(), "thread %d line %d via %c", &t, &i, &via), 3) << l.text;
+        EXPECT_TRUE(via == 'a' || via == 'b') << l.text;
         ASSERT_TRUE(t >= 0 && t < kThreads);
         EXPECT_EQ(i, next[size_t(t)]++) << "each thread's lines in its order";
     }
