@@ -19,8 +19,9 @@ public final class StageNative {
 
         /**
          * A line of the native side's log: its priority (DEBUG to ERROR, those of
-         * android.util.Log), the tag of the part that said it and its text. Any thread. True takes
-         * the line; false leaves it to the native side's own log (Android's system log).
+         * android.util.Log), the tag of the part that said it and its text. Any thread, while the
+         * native side may hold its locks: it must not call back into this class. True takes the
+         * line; false leaves it to the native side's own log (Android's system log).
          */
         default boolean log(int priority, String tag, String text) {
             return false;
