@@ -57,9 +57,15 @@ JNIEnv* threadEnv() {
     void* env = nullptr;
     const jint rc = g_vm->GetEnv(&env, JNI_VERSION_1_6);
     if (rc == JNI_OK) return static_cast<JNIEnv*>(env);
-    if (rc != JNI_EDETACHED || g_vm->AttachCurrentThreadAsDaemon(&env, nullptr) != JNI_OK) return nullptr;
+    if (rc != JNI_EDETACHED) return nullptr;
+    JNIEnv* made = nullptr;
+#if defined(__ANDROID__)  // the NDK's jni.h takes a JNIEnv** here, the JDK's a void**
+    if (g_vm->AttachCurrentThreadAsDaemon(&made, nullptr) != JNI_OK) return nullptr;
+#else
+    if (g_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&made), nullptr) != JNI_OK) return nullptr;
+#endif
     t_attached.attached = true;
-    return static_cast<JNIEnv*>(env);
+    return made;
 }
 
 // True when the Java side took the line.
