@@ -8,6 +8,7 @@
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 #include "app/texts/Game610TopicListSence.h"
+#include "app/texts/DatabaseRetry.h"
 #include "app/texts/SqliteManager.h"
 #include "app/util/StringUtil.h"
 
@@ -183,19 +184,26 @@ void OptionPanel::saveOrList(stage::Ref* sender, const std::string& text, const 
                              SqliteManager* database, int listFrom) {
     const int tag = SceneFrame::tagOf(sender);
     if (tag == kSaveTag) {
+        auto* button = dynamic_cast<stage::Node*>(sender);
+        // A save that waits for the database already takes this text's place.
+        if (DatabaseRetry::waiting(button, kSaveRetryKey)) return;
         SceneFrame::playClick();
         GameSetting::set(key, text);
-        bool saved = false;
-        if (database->openOrCreateSqliteDatebase()) {
-            saved = database->insertTable_topic_game610(text);
-            database->closeDataBase();
-        }
-        if (!saved) {
-            // The list would not show the text: the user stays here with it still in the box.
-            showNotSaved(sender);
-            return;
-        }
-        SceneFrame::replaceScene(Game610TopicListSence::createScene(listFrom), SceneFrame::Transition::Fade);
+        DatabaseRetry::run(
+            button, *database, kSaveRetryKey,
+            [text](SqliteManager& db) {
+                // The screen made the table when it opened; a file that was locked then has none yet.
+                db.createTable_topic_game610();
+                return DatabaseRetry::resultOf(db, db.insertTable_topic_game610(text));
+            },
+            [sender, listFrom](bool saved) {
+                if (!saved) {
+                    // The list would not show the text: the user stays here with it still in the box.
+                    showNotSaved(sender);
+                    return;
+                }
+                SceneFrame::replaceScene(Game610TopicListSence::createScene(listFrom), SceneFrame::Transition::Fade);
+            });
     } else if (tag == kListTag) {
         SceneFrame::playClick();
         SceneFrame::replaceScene(Game610TopicListSence::createScene(listFrom), SceneFrame::Transition::FadeShort);

@@ -66,6 +66,8 @@ public:
     static constexpr int kListTag = 2;
     static constexpr int kSubmitTag = 1;
     static constexpr int kBackTag = 2;
+    // The save button's scheduled callback while a save waits for the database.
+    static constexpr const char* kSaveRetryKey = "save-retry";
 
     // ---- Building ------------------------------------------------------------------------------
 
@@ -121,7 +123,9 @@ public:
     // database opens (creating it again when it exists fails harmlessly).
     static SqliteManager* openTextDatabase();
     // Save (kSaveTag): click sound; the text is stored under key and inserted as a new saved text;
-    // the saved-text list of origin listFrom opens after a fade of 1.0 s. When the database does
+    // the saved-text list of origin listFrom opens after a fade of 1.0 s. While another program
+    // holds the database the insert is tried again on the following frames (DatabaseRetry), the
+    // screen going on meanwhile, and a second press waits for the first. When the database does
     // not open or the insert fails, the screen stays as it is (the text still in its box) and
     // shows the notice "game610_save_failed" for a moment. List (kListTag): click sound; the list
     // opens after a fade of 0.5 s. Other tags: nothing.

@@ -11,7 +11,7 @@
 namespace {
 constexpr const char* kTextTable = "strings.plist";
 constexpr const char* kViewName = "stagekit-pro";
-constexpr double kFrameInterval = 0.025;  // 40 frames a second
+constexpr double kFrameInterval = 0.025;  // 40 frames a second where no display sets the pace
 }  // namespace
 
 void AppDelegate::initGLContextAttrs() {

@@ -9,7 +9,8 @@ public:
     // multisampling.
     void initGLContextAttrs() override;
     // Loads the text table, makes sure the director has a GL view, switches the statistics off,
-    // sets 40 frames a second and runs the loading screen.
+    // sets the frame interval of 0.025 s (40 frames a second where no display sets the pace) and
+    // runs the loading screen.
     bool applicationDidFinishLaunching() override;
     // Stops the frame loop; sound goes on.
     void applicationDidEnterBackground() override;

@@ -1,6 +1,7 @@
 #include "app/texts/Game610TopicUpdateSence.h"
 
 #include "stage/ui/Button.h"
+#include "app/texts/DatabaseRetry.h"
 #include "app/texts/Game610TopicListSence.h"
 #include "app/util/StringUtil.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 constexpr const char* kSelectById = "select * from t_topic_game610 where id =";
 constexpr float kScale = 0.75f;
+// Over the title, clear of the text being edited.
+constexpr float kNoticeY = 0.87f;
+constexpr const char* kLoadRetryKey = "load-retry";
+constexpr const char* kWriteRetryKey = "write-retry";
 
 }  // namespace
 
@@ -27,13 +32,7 @@ Game610TopicUpdateSence::~Game610TopicUpdateSence() { delete database; }
 bool Game610TopicUpdateSence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;
 
-    // The stored row of the text being edited.
     database = new SqliteManager();
-    if (updateDbId > 0 && database->openOrCreateSqliteDatebase()) {
-        RowList found = database->searchData(kSelectById + int2str(updateDbId));
-        if (!found.empty()) loadedRow = found.front();
-        database->closeDataBase();
-    }
 
     SceneFrame::addBackground(this, winSize, "game610_topicupdate_bg.png");
 
@@ -49,10 +48,25 @@ bool Game610TopicUpdateSence::init() {
         editBox->setDelegate(this);
         SceneFrame::place(editBox, winSize, 0.5f, 0.5f, kScale);
         addChild(editBox);
-        if (updateDbId > 0) {
-            auto content = loadedRow.find("d_content");
-            editBox->setText(content != loadedRow.end() ? content->second : std::string());
-        }
+    }
+    // The stored row of the text being edited. While another program holds the file it is read on
+    // a later frame, the box taking no typing until then; a text that cannot be read says so.
+    if (updateDbId > 0) {
+        if (editBox != nullptr) editBox->setEnabled(false);
+        DatabaseRetry::run(
+            this, *database, kLoadRetryKey,
+            [this](SqliteManager& db) {
+                RowList found = db.searchData(kSelectById + int2str(updateDbId));
+                if (!found.empty()) loadedRow = found.front();
+                return DatabaseRetry::resultOfSearch(db);
+            },
+            [this](bool read) {
+                if (!read) SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_read_failed"), kNoticeY);
+                if (editBox == nullptr) return;
+                editBox->setEnabled(true);
+                auto content = loadedRow.find("d_content");
+                editBox->setText(content != loadedRow.end() ? content->second : std::string());
+            });
     }
 
     stage::ui::Button* cancel = stage::ui::Button::create("game610_topicupdate_btn_cancel.png");
@@ -81,18 +95,13 @@ void Game610TopicUpdateSence::backToList() {
     SceneFrame::replaceScene(Game610TopicListSence::createScene(from), SceneFrame::Transition::FadeShort);
 }
 
-bool Game610TopicUpdateSence::writeText(const std::string& text) {
-    if (!database->openOrCreateSqliteDatebase()) return false;
-    bool written = false;
-    if (updateDbId < 1) {
-        written = database->insertTable_topic_game610(text);
-    } else if (database->searchData(kSelectById + int2str(updateDbId)).empty()) {
-        written = database->insertTable_topic_game610(text);
-    } else {
-        written = database->updateTable_topic_game610(updateDbId, text);
-    }
-    database->closeDataBase();
-    return written;
+DatabaseRetry::Result Game610TopicUpdateSence::writeText(SqliteManager& db, const std::string& text) const {
+    if (updateDbId < 1) return DatabaseRetry::resultOf(db, db.insertTable_topic_game610(text));
+    // A text that is no longer there is saved anew rather than lost.
+    const bool gone = db.searchData(kSelectById + int2str(updateDbId)).empty();
+    if (DatabaseRetry::resultOfSearch(db) != DatabaseRetry::Result::Done) return DatabaseRetry::resultOfSearch(db);
+    if (gone) return DatabaseRetry::resultOf(db, db.insertTable_topic_game610(text));
+    return DatabaseRetry::resultOf(db, db.updateTable_topic_game610(updateDbId, text));
 }
 
 void Game610TopicUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
@@ -109,15 +118,20 @@ void Game610TopicUpdateSence::onButtonClicked(stage::Ref* sender, TouchEventType
             editBox->setEnabled(false);
             text = editBox->getText();
         }
-        if (!writeText(text)) {
-            // The list would not have the text: the user stays here with it, and may try again.
-            if (editBox != nullptr) editBox->setEnabled(true);
-            if (okButton != nullptr) okButton->setEnabled(true);
-            // Over the title, clear of the text being edited.
-            SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_save_failed"), 0.87f);
-            return;
-        }
-        backToList();
+        // While another program holds the database the write is tried again on later frames, OK
+        // and the box staying disabled meanwhile.
+        DatabaseRetry::run(
+            this, *database, kWriteRetryKey, [this, text](SqliteManager& db) { return writeText(db, text); },
+            [this](bool written) {
+                if (written) {
+                    backToList();
+                    return;
+                }
+                // The list would not have the text: the user stays here with it, and may try again.
+                if (editBox != nullptr) editBox->setEnabled(true);
+                if (okButton != nullptr) okButton->setEnabled(true);
+                SceneFrame::showNotice(this, winSize, SceneFrame::getText("game610_save_failed"), kNoticeY);
+            });
     }
 }
 

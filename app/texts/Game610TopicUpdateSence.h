@@ -2,12 +2,15 @@
 // The editor of one saved text: an edit box with OK and cancel. Opened from the saved-text list
 // for an existing text (its id) or a new one (id 0); it returns to the list, handing back the
 // list's origin, except after an OK whose text could not be written: then it stays with the text
-// and shows the notice "game610_save_failed".
+// and shows the notice "game610_save_failed". A text that cannot be read shows the notice
+// "game610_read_failed". While another program holds the database, the read and the write are
+// tried again on later frames (DatabaseRetry), the screen going on meanwhile.
 #include <string>
 
 #include "app/shell/SceneFrame.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
+#include "app/texts/DatabaseRetry.h"
 #include "app/texts/SqliteManager.h"
 
 namespace stage::ui {
@@ -47,10 +50,9 @@ public:
 
 private:
     void backToList();
-    // Writes the text: a new row for a new text, else the edited row; when the edited row is
-    // gone (deleted meanwhile), the text is kept as a new row rather than dropped. False when the
-    // database did not open or the write failed.
-    bool writeText(const std::string& text);
+    // One try of OK's write: a new row for a new text, else the edited row; when the edited row
+    // is gone (deleted meanwhile), the text is kept as a new row rather than dropped.
+    DatabaseRetry::Result writeText(SqliteManager& db, const std::string& text) const;
 
     stage::Size winSize;
     stage::Configuration* texts = nullptr;

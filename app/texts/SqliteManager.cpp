@@ -1,5 +1,7 @@
 #include "app/texts/SqliteManager.h"
 
+#include <climits>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "stage/platform/storage/FileUtils.h"
 #include "app/util/StringUtil.h"
@@ -14,6 +17,8 @@
 namespace {
 
 const char* const kDatabaseFile = "user_record.db3";
+// How long carrying the texts of a damaged file into the fresh one waits for a lock.
+constexpr int kCarryWaitMs = 2000;
 const char* const kCreateTopicTable =
     "create table  t_topic_game610(id integer primary key autoincrement,d_content text)";
 
@@ -69,27 +74,89 @@ std::string squeezed(const char* sql) {
     return out;
 }
 
-// SQLITE_OK when t_topic_game610 is missing or exactly as the create statement makes it, with
-// nothing attached to it; SQLITE_CORRUPT when it has another layout, is a view, or carries a
-// trigger or an index (each of which could refuse or lose a save); else the failing step's code.
+// Whether an index on the table of saved texts leaves every statement of ours working as it
+// would without it: an index over plain columns that is neither unique (which would refuse a text
+// saved twice) nor partial, and whose columns are plain (an expression can fail on a text).
+bool isPlainIndex(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* statement = nullptr;
+    bool plain = false;
+    if (sqlite3_prepare_v2(db, "select \"unique\", partial from pragma_index_list('t_topic_game610') where name = ?",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        plain = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 0 &&
+                sqlite3_column_int(statement, 1) == 0;
+    }
+    sqlite3_finalize(statement);
+    if (!plain) return false;
+    // cid -2 is an expression; -1 the row id.
+    statement = nullptr;
+    if (sqlite3_prepare_v2(db, "select count(*) from pragma_index_info(?) where cid < -1", -1, &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    sqlite3_bind_text(statement, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    plain = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 0;
+    sqlite3_finalize(statement);
+    return plain;
+}
+
+// SQLITE_OK when t_topic_game610 is missing, or exactly as the create statement makes it with at
+// most plain indexes on it; SQLITE_CORRUPT when it has another layout, is a view, or carries a
+// trigger or an index that could refuse or change a save; else the failing step's code.
 int checkSchema(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
     int rc =
         sqlite3_prepare_v2(db, "select type, name, sql from sqlite_master where lower(tbl_name) = 't_topic_game610'",
                            -1, &statement, nullptr);
     bool foreign = false;
+    std::vector<std::string> indexes;
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
         rc = sqlite3_step(statement);
         if (rc != SQLITE_ROW) break;
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
         const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        if (type != nullptr && std::strcmp(type, "index") == 0 && name != nullptr && sql != nullptr) {
+            indexes.emplace_back(name);
+            continue;
+        }
         const bool ours = type != nullptr && std::strcmp(type, "table") == 0 && sql != nullptr &&
                           squeezed(sql) == squeezed(kCreateTopicTable);
         if (!ours) foreign = true;
     }
-    if (rc == SQLITE_DONE) rc = foreign ? SQLITE_CORRUPT : SQLITE_OK;
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
     sqlite3_finalize(statement);
-    return rc;
+    if (rc != SQLITE_OK) return rc;
+    for (const std::string& index : indexes)
+        if (!foreign && !isPlainIndex(db, index)) foreign = true;
+    return foreign ? SQLITE_CORRUPT : SQLITE_OK;
+}
+
+// The saved texts that can still be read from a damaged file, oldest first: those its table of
+// saved texts yields before SQLite meets the damage. Only ever called on a regular file.
+std::vector<std::string> readableTexts(const std::string& path) {
+    std::vector<std::string> texts;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, SqliteManager::kBusyTimeoutMs);
+        sqlite3_stmt* statement = nullptr;
+        // A table without the id column still has its texts in the order they were added.
+        for (const char* sql :
+             {"select d_content from t_topic_game610 order by id", "select d_content from t_topic_game610"}) {
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) break;
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+        while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+            if (sqlite3_column_type(statement, 0) == SQLITE_NULL) continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            texts.emplace_back(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);  // also the handle of a failed open
+    return texts;
 }
 
 // Reads every page once: SQLITE_OK when SQLite finds nothing wrong, SQLITE_CORRUPT when its
@@ -115,27 +182,24 @@ bool isDamage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Renames a damaged database (and the journal that belongs to it) to a new name beside it. When
-// the name no longer holds what was found damaged (another process set it aside and made a fresh
-// database meanwhile), nothing is moved and the caller opens what is there now.
-bool setAside(const std::string& path, const Found& damaged, const char* why) {
+// What became of a damaged file that was to be set aside.
+enum class Aside { Moved, AlreadyGone, Stuck };
+
+// Renames a damaged database (and the journal that belongs to it) to a new name beside it, kept in
+// `aside`. When the name no longer holds what was found damaged (another process set it aside and
+// made a fresh database meanwhile), nothing is moved and the caller opens what is there now.
+Aside setAside(const std::string& path, const Found& damaged, std::string& aside) {
     const Found now = inspect(path);
-    if (!now.present || now.device != damaged.device || now.inode != damaged.inode) return true;
+    if (!now.present || now.device != damaged.device || now.inode != damaged.inode) return Aside::AlreadyGone;
     const std::string stem = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::string aside = stem;
+    aside = stem;
     for (int n = 1; exists(aside); ++n) aside = stem + "-" + std::to_string(n);
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
-        std::fprintf(stderr, "saved texts: %s is damaged (%s) and cannot be moved aside; texts cannot be saved\n",
-                     path.c_str(), why);
-        return false;
-    }
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return Aside::Stuck;
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const std::string side = path + suffix;
         if (exists(side)) std::rename(side.c_str(), (aside + suffix).c_str());
     }
-    std::fprintf(stderr, "saved texts: %s is damaged (%s), kept as %s; starting a fresh database\n", path.c_str(), why,
-                 aside.c_str());
-    return true;
+    return Aside::Moved;
 }
 
 }  // namespace
@@ -159,6 +223,11 @@ SqliteManager::~SqliteManager() {
     }
 }
 
+bool SqliteManager::isBusy(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 bool SqliteManager::openOrCreateSqliteDatebase() {
     // A connection left open by an earlier open is released rather than forgotten.
     if (db_ != nullptr) {
@@ -179,13 +248,78 @@ bool SqliteManager::openOrCreateSqliteDatebase() {
         damage = result_ == SQLITE_CORRUPT && damage_ != nullptr ? damage_ : sqlite3_errstr(result_);
     }
     // A damaged file would hide every saved text and swallow every later save: it is kept under
-    // another name for whoever wants to look into it, and saving starts over in a fresh file.
-    if (!setAside(path, found, damage.c_str()) || inspect(path).damage != nullptr || !openAt(path)) {
+    // another name for whoever wants to look into it, and saving starts over in a fresh file that
+    // holds what could still be read from it.
+    const std::vector<std::string> texts = found.damage == nullptr ? readableTexts(path) : std::vector<std::string>{};
+    std::string aside;
+    const Aside moved = setAside(path, found, aside);
+    if (moved == Aside::Stuck) {
+        std::fprintf(stderr, "saved texts: %s is damaged (%s) and cannot be moved aside; texts cannot be saved\n",
+                     path.c_str(), damage.c_str());
+        return false;
+    }
+    if (inspect(path).damage != nullptr || !openAt(path)) {
+        if (moved == Aside::Moved)
+            std::fprintf(stderr, "saved texts: %s is damaged (%s), kept as %s; no fresh database can be made\n",
+                         path.c_str(), damage.c_str(), aside.c_str());
         return false;
     }
     const int opened = result_;
-    createTable_topic_game610();
+    // The texts go in only where this manager moved the damage: another process that did has
+    // carried them itself.
+    const size_t carried = moved == Aside::Moved ? carry(texts) : 0;
+    if (carried == 0) createTable_topic_game610();
     result_ = opened;
+    if (moved == Aside::Moved) {
+        std::fprintf(stderr,
+                     "saved texts: %s is damaged (%s), kept as %s; a fresh database holds the %zu of %zu texts "
+                     "that could be read\n",
+                     path.c_str(), damage.c_str(), aside.c_str(), carried, texts.size());
+    }
+    return true;
+}
+
+size_t SqliteManager::carry(const std::vector<std::string>& texts) {
+    if (texts.empty()) return 0;
+    // One transaction with the table, so that no other process sees the fresh file without them;
+    // a rare step, so it may wait for another process as long as a set of the settings store does.
+    sqlite3_busy_timeout(db_, kCarryWaitMs);
+    size_t carried = 0;
+    if (execute("begin immediate")) {
+        createTable_topic_game610();  // fails harmlessly when another process made it first
+        bool all = true;
+        for (const std::string& text : texts) all = all && insertTable_topic_game610(text);
+        if (all && execute("commit")) carried = texts.size();
+        if (carried == 0) execute("rollback");
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    return carried;
+}
+
+bool SqliteManager::lastResultIsDamage() const { return isDamage(result_); }
+
+bool SqliteManager::openForPaging() {
+    if (db_ != nullptr) {
+        closeHandle(db_);
+    }
+    db_ = nullptr;
+    const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    const Found found = inspect(path);
+    if (!found.present || found.damage != nullptr) {
+        result_ = SQLITE_CANTOPEN;
+        return false;
+    }
+    sqlite3* db = nullptr;
+    result_ = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (result_ == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        result_ = checkSchema(db);
+    }
+    if (result_ != SQLITE_OK) {
+        closeHandle(db);
+        return false;
+    }
+    db_ = db;
     return true;
 }
 
@@ -194,8 +328,8 @@ bool SqliteManager::openAt(const std::string& path) {
     damage_ = nullptr;
     result_ = sqlite3_open(path.c_str(), &db);
     if (result_ == SQLITE_OK) {
-        // Another process may be writing: each statement waits for its lock a while instead of
-        // failing at once.
+        // Another process may be writing: each statement waits a short while for its lock instead
+        // of failing at once (longer waits are the callers' later tries).
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // SQLite reads the file lazily; reading it whole now makes a file that is not a database,
         // or one that is cut short or corrupt, fail here, where every caller checks, instead of
@@ -233,9 +367,11 @@ bool SqliteManager::deleteTable_topic_game610(int id) {
 RowList SqliteManager::searchData(std::string sql) {
     RowList rows;
     if (db_ == nullptr) {
+        searchResult_ = SQLITE_MISUSE;
         return rows;
     }
-    if (sqlite3_exec(db_, sql.c_str(), &SqliteManager::searchDataCallback1, &rows, nullptr) != SQLITE_OK) {
+    searchResult_ = sqlite3_exec(db_, sql.c_str(), &SqliteManager::searchDataCallback1, &rows, nullptr);
+    if (searchResult_ != SQLITE_OK) {
         // A statement that fails part-way gives nothing rather than a partial list.
         rows.clear();
     }
@@ -262,6 +398,84 @@ int SqliteManager::searchDataCallback1(void* context, int columnCount, char** va
     }
     rows->push_back(row);
     return 0;
+}
+
+int SqliteManager::countTable_topic_game610() {
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return -1;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "select count(*) from t_topic_game610", -1, &statement, nullptr);
+    long long count = -1;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            count = sqlite3_column_int64(statement, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    const int finalized = sqlite3_finalize(statement);
+    result_ = rc == SQLITE_OK ? finalized : rc;
+    if (result_ != SQLITE_OK || count < 0) return -1;
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+int SqliteManager::countTable_topic_game610Below(int belowId, int limit, int& lastId) {
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return -1;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db_, "select count(*), min(id) from (select id from t_topic_game610 where id < ? order by id desc limit ?)", -1,
+        &statement, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(statement, 1, belowId > 0 ? belowId : LLONG_MAX);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, limit < 0 ? 0 : limit);
+    int count = -1;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            count = sqlite3_column_int(statement, 0);
+            if (count > 0) lastId = sqlite3_column_int(statement, 1);
+            rc = SQLITE_OK;
+        }
+    }
+    const int finalized = sqlite3_finalize(statement);
+    result_ = rc == SQLITE_OK ? finalized : rc;
+    return result_ == SQLITE_OK ? count : -1;
+}
+
+bool SqliteManager::pageTable_topic_game610(int belowId, int skip, int limit, RowList& rows) {
+    if (db_ == nullptr) {
+        result_ = SQLITE_MISUSE;
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "select * from t_topic_game610 where id < ? order by id desc limit ? offset ?", -1,
+                                &statement, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(statement, 1, belowId > 0 ? belowId : LLONG_MAX);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 2, limit < 0 ? 0 : limit);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(statement, 3, skip < 0 ? 0 : skip);
+    while (rc == SQLITE_OK) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE) break;
+        if (step != SQLITE_ROW) {
+            rc = step;
+            break;
+        }
+        Row row;
+        const int columns = sqlite3_column_count(statement);
+        for (int i = 0; i < columns; ++i) {
+            const char* name = sqlite3_column_name(statement, i);
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+            row.emplace(name != nullptr ? name : "", value != nullptr ? value : "");
+        }
+        rows.push_back(std::move(row));
+    }
+    const int finalized = sqlite3_finalize(statement);
+    result_ = rc == SQLITE_OK ? finalized : rc;
+    return result_ == SQLITE_OK;
 }
 
 int SqliteManager::getTable_topic_game610LastId() {

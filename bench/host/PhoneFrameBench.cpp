@@ -1,14 +1,21 @@
 // Cost of one frame of the phone host: the real app's scrolling text scene (50 Chinese characters,
-// panel hidden) at 2400 x 1080, each frame run through PhoneHost::drawFrame (input handed over,
-// the director's frame, the changed areas drawn, converted to RGBA, uploaded into the frame's
-// texture and drawn as one quad) on Mesa's software OpenGL ES 2 through EGL (surfaceless pbuffer).
+// panel hidden) at 2400 x 1080, each frame run through PhoneHost::drawFrame on Mesa's software
+// OpenGL ES 2 through EGL (surfaceless pbuffer), and finished (glFinish, as a swap would) so that
+// the driver's work is in it. Two ways of drawing, side by side:
+// - gpu_lists (the phone's): the frame's draw list played by the GPU player, pictures and glyphs
+//   on the GPU once, each frame the vertices that moved;
+// - software_frames (the earlier one): the changed areas drawn in memory, converted to RGBA,
+//   uploaded into the frame's texture and drawn as one quad.
 // The desktop window's path is bench/host/WindowFrameBench.cpp (same scene and size).
+// scripts/phone-bench-vs-floor.sh runs it in alternated rounds with a floor program of the same
+// banner (built apart from the project).
 //
-// Figures: CPU time per frame, and that time as a ratio to one memcpy of a whole frame (the least
-// any presenter that copied the whole picture each frame would spend); the pixels uploaded per
-// frame against the whole surface.
+// Figures: CPU time per frame, and that time as a ratio to one memcpy of a whole frame; the bytes
+// handed to GL per frame (pixels, vertices, uniforms) and their share of a frame's bytes; the draw
+// calls per frame.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,7 +33,7 @@
 #include "stage/director/Director.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/storage/UserDefault.h"
-#include "stage/render/gles2/Gles2FramePresenter.h"
+#include "stage/render/gles2/Gles2SurfacePresenter.h"
 
 namespace {
 
@@ -86,7 +93,7 @@ const stage::Node* findPicture(const stage::Node* n, const std::string& picture)
     return nullptr;
 }
 
-void PhoneFrame(benchmark::State& state) {
+void PhoneFrame(benchmark::State& state, host::PhoneHost::Drawing drawing) {
     char tmpl[] = "/tmp/tavrel-phone-bench-XXXXXX";
     const std::string dir = mkdtemp(tmpl) ? tmpl : "";
     host::HostOptions o;
@@ -100,6 +107,7 @@ void PhoneFrame(benchmark::State& state) {
             },
             o);
         phone.setClock([&] { return clock; });
+        phone.setDrawing(drawing);
         phone.setDataDir(dir);
         phone.surfaceCreated();
         phone.surfaceChanged(kW, kH);
@@ -112,6 +120,7 @@ void PhoneFrame(benchmark::State& state) {
             for (int i = 0; i < n; ++i) {
                 host::AppHost::settleBackgroundWork(10);
                 phone.drawFrame();
+                glFinish();
                 clock += 0.025;
             }
         };
@@ -137,20 +146,25 @@ void PhoneFrame(benchmark::State& state) {
         }
         const double memcpySeconds = (processSeconds() - m0) / 50;
 
-        uint64_t uploaded = 0;
+        uint64_t bytes = 0, calls = 0;
         int n = 0;
         const double cpu0 = processSeconds();
         for (auto _ : state) {
             phone.drawFrame();
+            glFinish();
             clock += 0.025;
-            uploaded += phone.presenter()->uploadedPixels();
+            const stage::Gles2SurfacePresenter::GlTraffic t = phone.presenter()->lastTraffic();
+            bytes += t.bytes;
+            calls += t.drawCalls;
             ++n;
         }
         const double cpu = (processSeconds() - cpu0) / n;
         state.counters["cpu_ms_per_frame"] = cpu * 1000;
         state.counters["memcpy_ms"] = memcpySeconds * 1000;
         state.counters["ratio_to_memcpy"] = cpu / memcpySeconds;
-        state.counters["uploaded_share"] = double(uploaded) / n / (double(kW) * kH);
+        state.counters["bytes_to_gl_per_frame"] = double(bytes) / n;
+        state.counters["bytes_share_of_frame"] = double(bytes) / n / (double(kW) * kH * 4);
+        state.counters["draw_calls_per_frame"] = double(calls) / n;
         phone.end();
     }
     std::error_code ec;
@@ -165,10 +179,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no ES 2 context on Mesa's surfaceless EGL\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("Phone/2400x1080/50chars/panel_hidden", PhoneFrame)
-        ->Iterations(kFrames)
-        ->Unit(benchmark::kMillisecond)
-        ->MeasureProcessCPUTime();
+    const std::pair<const char*, host::PhoneHost::Drawing> ways[] = {
+        {"Phone/2400x1080/50chars/panel_hidden/gpu_lists", host::PhoneHost::Drawing::GPU_LISTS},
+        {"Phone/2400x1080/50chars/panel_hidden/software_frames", host::PhoneHost::Drawing::SOFTWARE_FRAMES},
+    };
+    for (const auto& [name, drawing] : ways)
+        benchmark::RegisterBenchmark(name, PhoneFrame, drawing)
+            ->Iterations(kFrames)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,6 +33,9 @@ namespace host {
 
 namespace {
 
+// Pictures whose loads completed are handed to the app at most this often.
+constexpr double kPictureCompletionsPerSecond = 40.0;
+
 std::string makeTempDir() {
     std::string base = "/tmp";
     if (const char* t = std::getenv("TMPDIR"); t && *t == '/') base = t;
@@ -131,8 +134,9 @@ bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDi
     stage::HttpClient::getInstance().setCABundle(settings.get("ca_bundle"));
 
     stage::GLView::setDefaultFrameSize(options.effectiveSize());
-    // As on a phone, where each decoded picture is uploaded when it completes: one a frame.
-    stage::TextureCache::getInstance().setCompletionsPerRun(1);
+    // As on a phone, where each decoded picture is uploaded when it completes: spread over the
+    // frames, one a frame of the app's interval (40 a second), whatever the display's rate.
+    stage::TextureCache::getInstance().setCompletionsPerSecond(kPictureCompletionsPerSecond);
 
     if (!options.logFile.empty() && !log_.open(options.logFile)) {
         error = "cannot write the event log " + options.logFile;

@@ -129,9 +129,14 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
     return status;
 }
 
+double HeadlessRunner::frameStep() const {
+    if (options_.refresh > 0) return 1.0 / options_.refresh;
+    const double dt = stage::Director::getInstance()->getAnimationInterval();
+    return dt > 0 && std::isfinite(dt) ? dt : 1.0 / 60.0;
+}
+
 void HeadlessRunner::runFrame() {
-    double dt = stage::Director::getInstance()->getAnimationInterval();
-    if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 60.0;
+    const double dt = frameStep();
     // While the loop is stopped queued answers wait anyway.
     if (!host_.isInBackground()) AppHost::settleBackgroundWork(kSettleSeconds);
     now_ += dt;
@@ -247,9 +252,8 @@ int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& 
         case Op::MOVE:
         case Op::UP: touch(cmd.op, cmd.from); break;
         case Op::SWIPE: {
-            double dt = director->getAnimationInterval();
-            if (!(dt > 0)) dt = 1.0 / 60.0;
-            int moves = std::max(1, static_cast<int>(std::lround(cmd.seconds / dt)));
+            // One move a frame, as many frames as the swipe lasts.
+            const int moves = std::max(1, static_cast<int>(std::lround(cmd.seconds / frameStep())));
             touch(Op::DOWN, cmd.from);
             for (int i = 1; i <= moves; ++i) {
                 runFrame();

@@ -1,7 +1,8 @@
 #pragma once
 // The scripted runner: runs the app without a window, in virtual time, driven by a script of one
-// command a line. Every frame advances virtual time by the director's frame interval and is drawn
-// into a window-sized picture, exactly as the desktop window draws it, so a run is repeatable to
+// command a line. Every frame advances virtual time by the director's frame interval (the app's,
+// 0.025 s), or by 1 / HZ with --refresh HZ as on a display of that rate, and is drawn into a
+// window-sized picture, exactly as the desktop window draws it, so a run is repeatable to
 // the frame. Background work (texture loads, HTTP) is waited for before each frame, so that its
 // answers arrive in the same frame on every run.
 //
@@ -46,6 +47,8 @@ private:
     // Runs one command; returns the exit status it calls for (0: go on).
     int execute(const ScriptCommand& cmd, int lineNo, std::ostream& err);
     void runFrame();
+    // The virtual time a frame stands for.
+    double frameStep() const;
     void touch(ScriptCommand::Op op, const stage::Vec2& at);
     // Writes the whole file; a file that could not be written whole is removed again.
     static bool writeFile(const std::string& path, const std::string& content, std::string& why);

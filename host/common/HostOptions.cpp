@@ -119,6 +119,16 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
             out.fullscreen = true;
         } else if (arg == "--shot-on-exit") {
             if (!needValue(out.shotOnExit)) return false;
+        } else if (arg == "--refresh") {
+            std::string s;
+            if (!needValue(s)) return false;
+            int hz = 0;
+            if (!positiveInt(s, hz) || hz < HostOptions::kMinRefresh || hz > HostOptions::kMaxRefresh) {
+                error = "--refresh wants a rate in Hz from " + std::to_string(HostOptions::kMinRefresh) + " to " +
+                        std::to_string(HostOptions::kMaxRefresh) + " (e.g. 60), not " + quoteForMessage(s);
+                return false;
+            }
+            out.refresh = hz;
         } else {
             const SettingOption* setting = nullptr;
             for (const auto& s : settingOptions())
@@ -134,6 +144,10 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
     }
     if (!out.headless && !out.scriptFile.empty()) {
         error = "--script needs --headless";
+        return false;
+    }
+    if (!out.headless && out.refresh > 0) {
+        error = "--refresh needs --headless (a window runs at its display's rate)";
         return false;
     }
     return true;
@@ -170,6 +184,8 @@ std::string usageText(const char* program) {
     u += "  --shot-on-exit FILE\n";
     u += "                      the last frame as PNG when the run ends\n";
     u += "  --script FILE       headless: the commands to run ('-' reads standard input)\n";
+    u += "  --refresh HZ        headless: frames of 1 / HZ seconds, as on a display of that\n";
+    u += "                      rate (default: the app's frame interval, 0.025 s)\n";
     return u;
 }
 

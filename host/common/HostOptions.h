@@ -24,6 +24,11 @@ struct HostOptions {
     std::string sceneName;    // scene to open once the loading scene hands over; empty: none
     std::string shotOnExit;   // PNG of the last frame, written when the run ends; empty: none
     bool fullscreen = false;  // window only: start in the desktop's full-screen mode
+    // Headless only: frames of 1 / refresh seconds, as on a display of that rate (kMinRefresh to
+    // kMaxRefresh); 0: frames of the app's frame interval.
+    int refresh = 0;
+    static constexpr int kMinRefresh = 1;
+    static constexpr int kMaxRefresh = 1000;
 
     // The size the mode uses.
     stage::Size effectiveSize() const;

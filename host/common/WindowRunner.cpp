@@ -16,8 +16,10 @@
 #include "stage/director/Engine.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
+#include "stage/render/Presenter.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/Texture2D.h"
+#include "stage/platform/system/Log.h"
 #include "stage/render/sdl/WindowPresenter.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/storage/FileUtils.h"
@@ -41,6 +43,10 @@ constexpr double kSettleSeconds = 45.0;
 constexpr double kResizeSettleSeconds = 0.3;
 // One step of the mouse wheel scrolls as a drag of this many window units.
 constexpr float kWheelStep = 48.f;
+// The refresh assumed when the display reports none.
+constexpr double kDefaultRefreshHz = 60.0;
+// Frames presented in step with the display start no sooner than this share of a period apart.
+constexpr double kVsyncLeastShare = 0.75;
 
 double secondsNow() {
     static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -180,7 +186,8 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     window_ = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.width),
                                static_cast<int>(size.height),
                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                                   (stage::WindowPresenter::needsOpenGLWindow(presenterKind_) ? SDL_WINDOW_OPENGL : 0));
     if (!window_) {
         err << "tavrel: no display to open a window on (" << SDL_GetError()
             << "); run with --headless for the scripted runner\n";
@@ -201,6 +208,8 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         closeWindow();
         return 1;
     }
+    // Which way the window draws, and why: once.
+    stage::logDebug("window", "drawing with %s", renderer_->presenter()->description().c_str());
     // Making the renderer may hide and show the window again; that is no trip to the background.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
@@ -217,6 +226,8 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_StartTextInput();
 
+    refreshPeriod_ = displayPeriod();
+    frameClock_ = stage::FrameClock(refreshPeriod_);
     double next = secondsNow();
     unsigned frames = 0;
     while (!quit_ && !host_.hasEnded()) {
@@ -225,29 +236,46 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         if (quit_) break;
 
         if (host_.isInBackground() || !stage::Director::getInstance()->isAnimating()) {
-            // No frames: nothing to draw until the app comes back.
+            // No frames: nothing to draw until the app comes back, and the time away is not run.
             waitForEvents(kIdleWaitSeconds);
             next = secondsNow();
+            frameClock_.restart();
             continue;
         }
-        double dt = stage::Director::getInstance()->getAnimationInterval();
-        if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 60.0;
-        double now = secondsNow();
+        const double period = refreshPeriod_;
+        const double now = secondsNow();
         if (now < next) {
             waitForEvents(next - now);
             continue;
         }
-        // Fell behind by more than a few frames (a stall): start counting again from now rather
-        // than running the missed frames all at once.
-        next = (now - next > 4 * dt) ? now + dt : next + dt;
         rebuildAfterResize();
         if (settle_) AppHost::settleBackgroundWork(kSettleSeconds);
+        // The time this frame stands for on the display (tests: the scripted runner's step).
+        double dt = frameClock_.tick(now);
+        if (settle_) {
+            dt = stage::Director::getInstance()->getAnimationInterval();
+            if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 60.0;
+        }
+        stage::Presenter* presenter = renderer_->presenter();
+        const uint64_t presentsBefore = presenter ? presenter->presents() : 0;
         clock_ += dt;
         host_.frame(static_cast<float>(dt));
         ++frames;
         placeCandidateWindow();
         if (frameHook_) frameHook_(frames);
         if (frameLimit_ && frames >= frameLimit_) break;
+        if (presenter && presenter->waitsForRefresh() && presenter->presents() != presentsBefore) {
+            // The present waited for the display's refresh: the next frame follows at once (a
+            // present that did not wait still leaves most of a period between frames).
+            next = std::max(secondsNow(), now + kVsyncLeastShare * period);
+        } else {
+            // A timer at the display's rate. A refresh that was missed is missed (the display
+            // shows one picture a refresh): the next frame comes at the next tick still ahead,
+            // never in a burst of frames to catch up.
+            next += period;
+            const double after = secondsNow();
+            if (next <= after) next += period * std::ceil((after - next) / period + 1e-9);
+        }
     }
 
     status = 0;
@@ -281,6 +309,14 @@ void WindowRunner::rebuildAfterResize() {
     stage::Engine::get().setSurfaceSize(scale_.surfaceSize());
     // A renderer of the new size; the old one drew at the old size.
     if (auto fresh = stage::createWindowRenderer(window_, presenterKind_)) renderer_ = std::move(fresh);
+}
+
+double WindowRunner::displayPeriod() const {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / kDefaultRefreshHz;
 }
 
 WindowScale WindowRunner::currentScale() const {
@@ -365,6 +401,12 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
                     if (window_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
                         windowedSize_ = stage::Size(float(event.window.data1), float(event.window.data2));
                     break;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    // Another display, perhaps another rate.
+                    refreshPeriod_ = displayPeriod();
+                    break;
+#endif
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN: host_.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED:

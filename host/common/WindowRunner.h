@@ -1,12 +1,17 @@
 #pragma once
-// The desktop window: runs the app in real time at its frame interval, with the mouse as the
-// finger, Escape / the Android back key as the back key, the system's text input (input methods
-// included) as the keyboard, and minimise / restore as background / foreground.
+// The desktop window: runs the app in real time, one frame at every refresh of its display, with
+// the mouse as the finger, Escape / the Android back key as the back key, the system's text input
+// (input methods included) as the keyboard, and minimise / restore as background / foreground.
 //
-// Between frames the runner sleeps until the next frame is due or an event arrives; in the
-// background it runs no frames and sleeps until an event. Each frame is drawn as the scripted
-// runner's is, only where it changed, and only that is shown (the renderer keeps track of what
-// changed; its presenter shows it).
+// Pacing. Where the presenter waits for the display's refresh (vsync, on a GPU), each frame that
+// shows something is followed by the next at once; otherwise (and after a frame that changed
+// nothing on screen) a timer at the refresh rate SDL reports for the window's display (60 Hz when
+// it reports none) starts the next. Each frame advances by the time it stands for on the display
+// (FrameClock: whole refresh periods as measured from the frames' starts); a stall longer than a
+// few periods is dropped beyond them. Between frames the runner sleeps until the next frame is
+// due or an event arrives; in the background it runs no frames and sleeps until an event. Each frame is drawn as the
+// scripted runner's is, only where it changed, and only that is shown (the renderer keeps track of what changed; its
+// presenter shows it).
 #include <array>
 #include <functional>
 #include <iosfwd>
@@ -16,6 +21,7 @@
 #include "host/common/AppHost.h"
 #include "host/common/HostOptions.h"
 #include "host/common/WindowScale.h"
+#include "stage/director/FrameClock.h"
 #include "stage/render/sdl/WindowPresenter.h"
 
 union SDL_Event;
@@ -44,11 +50,14 @@ public:
     void setFrameHook(std::function<void(unsigned)> hook) { frameHook_ = std::move(hook); }
     // How frames reach the window (default: from what the machine has); for tests and benchmarks.
     void setPresenter(stage::WindowPresenter::Kind kind) { presenterKind_ = kind; }
-    // Waits for background work before each frame as the scripted runner does, so that a run
-    // draws the same frames as a script with the same input; for tests.
+    // Waits for background work before each frame and steps each frame by the app's frame
+    // interval, as the scripted runner does, so that a run draws the same frames as a script with
+    // the same input (the frames still come at the display's rate); for tests.
     void setSettleBackgroundWork(bool settle) { settle_ = settle; }
     // The window and its renderer while it runs (null before and after).
     SDL_Window* window() const { return window_; }
+    // The clock that steps the frames (the display's period as measured so far).
+    const stage::FrameClock& frameClock() const { return frameClock_; }
     stage::Renderer* renderer() const { return renderer_.get(); }
 
     // Where the input method's candidate window was last placed (x, y, w, h in the window's
@@ -70,6 +79,8 @@ private:
     void rebuildAfterResize();
     // The window's logical and pixel sizes now.
     WindowScale currentScale() const;
+    // The refresh period of the display the window is on (1 / 60 s when SDL reports no rate).
+    double displayPeriod() const;
     // Keeps the window's size and full-screen state for the next start.
     void rememberWindowState();
 
@@ -82,6 +93,8 @@ private:
     unsigned frameLimit_ = 0;
     std::function<void(unsigned)> frameHook_;
     double clock_ = 0;
+    double refreshPeriod_ = 1.0 / 60.0;
+    stage::FrameClock frameClock_;
     bool sdlStarted_ = false;
     bool driverWaits_ = false;  // the video driver sleeps in SDL_WaitEventTimeout (not a poll)
     stage::WindowPresenter::Kind presenterKind_ = stage::WindowPresenter::Kind::AUTO;

@@ -15,6 +15,7 @@
 #include "stage/platform/system/OpenURL.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
+#include "stage/render/gles2/Gles2ListPresenter.h"
 
 namespace host {
 
@@ -59,6 +60,15 @@ bool PhoneHost::setDataDir(const std::string& dir) {
     }
     dataDir_ = dir;
     return true;
+}
+
+void PhoneHost::setDrawing(Drawing drawing) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (launched_ || ended_) {
+        stage::logDebug(kTag, "setDrawing after launch: the surface keeps its way of drawing");
+        return;
+    }
+    drawing_ = drawing;
 }
 
 void PhoneHost::setAssetsGiven() {
@@ -163,8 +173,16 @@ void PhoneHost::launch(int width, int height) {
     // Addresses go to the Java side, which hands them to the activity.
     stage::setURLLauncherJava(kJavaClass);
 
-    auto presenter = std::make_unique<stage::Gles2FramePresenter>(width, height);
+    std::unique_ptr<stage::Gles2SurfacePresenter> presenter;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (drawing_ == Drawing::GPU_LISTS)
+            presenter = std::make_unique<stage::Gles2ListPresenter>(width, height);
+        else
+            presenter = std::make_unique<stage::Gles2FramePresenter>(width, height);
+    }
     presenter_ = presenter.get();
+    stage::logDebug(kTag, "drawing with %s", presenter_->description().c_str());
     if (!presenter_->attach())
         stage::logError(kTag, "the GL context refused the frame's objects: %s", presenter_->error().c_str());
     renderer_ = stage::Renderer::createForPresenter(std::move(presenter));
@@ -183,8 +201,11 @@ void PhoneHost::launch(int width, int height) {
     std::lock_guard<std::mutex> lock(mutex_);
     engine_ = &engine;
     launched_ = true;
-    // The first drawFrame runs the first frame.
-    pending_ = -1;  // one interval, below
+    // The first drawFrame runs the first frame, one frame interval of the app until the calls show
+    // the display's period.
+    double interval = stage::Director::getInstance()->getAnimationInterval();
+    if (!(interval > 0) || !std::isfinite(interval)) interval = 1.0 / 60.0;
+    frameClock_ = stage::FrameClock(interval);
     dropped_.clear();
     if (paused_) engine_->post(stage::InputEvent::background());
 }
@@ -200,41 +221,24 @@ void PhoneHost::drawFrame() {
         if (!launched_) return logOnce("drawFrame before the first surface");
         if (!hasSurface_) return logOnce("drawFrame while the surface is lost");
         paused = paused_;
-        if (restartClock_) {
-            // The first frame after a resume runs at once, as the first after launch does.
-            last_ = -1;
-            pending_ = -1;  // one interval, below
-        }
+        // The first frame after a resume runs at once, as the first after launch does: the time
+        // spent paused is not run.
+        if (restartClock_) frameClock_.restart();
         restartClock_ = false;
     }
-    double dt = stage::Director::getInstance()->getAnimationInterval();
-    if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 40.0;
-    const double t = clock_();
-    double elapsed = last_ < 0 ? 0 : t - last_;
-    last_ = t;
-    if (!(elapsed >= 0) || !std::isfinite(elapsed)) elapsed = 0;
     const uint64_t presentsBefore = presenter_->presents();
     if (paused) {
         // The loop is stopped: only what was posted is handled (the background itself).
-        pending_ = 0;
         drawThisFrame_ = false;
-        host_.frame(static_cast<float>(dt));
+        host_.frame(static_cast<float>(frameClock_.period()));
         drawThisFrame_ = true;
     } else {
-        // A little under a whole interval counts as one: clocks tick in whole microseconds.
-        if (pending_ < 0) pending_ = dt;
-        pending_ = std::min(pending_ + elapsed, kMaxFramesPerDraw * dt);
-        const int count = std::min(kMaxFramesPerDraw, static_cast<int>(std::floor(pending_ / dt + 1e-6)));
-        pending_ = std::max(0.0, pending_ - count * dt);
-        for (int i = 0; i < count && !host_.hasEnded(); ++i) {
-            if (settle_) AppHost::settleBackgroundWork(kSettleSeconds);
-            // Only the last frame of the call is drawn: the others would never be seen.
-            drawThisFrame_ = i + 1 == count;
-            now_ += dt;
-            ++frames_;
-            host_.frame(static_cast<float>(dt));
-        }
-        drawThisFrame_ = true;
+        // One frame a refresh, stepped by the time it stands for on the display.
+        const double dt = frameClock_.tick(clock_());
+        if (settle_) AppHost::settleBackgroundWork(kSettleSeconds);
+        now_ += dt;
+        ++frames_;
+        host_.frame(static_cast<float>(dt));
     }
     if (host_.hasEnded()) {
         stage::logInfo(kTag, "the app ended itself");

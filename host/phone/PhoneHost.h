@@ -13,16 +13,21 @@
 // GL context is current on that one, and the engine runs on one thread.
 //
 // Surface. The first surface of a usable size launches the app: its size in pixels is the window
-// size the screens read, the loading scene starts, and frames are drawn at that size through the
-// one draw path onto the GL surface (Gles2FramePresenter). A later size change scales the picture
-// over the new surface and maps touches onto it. A surface lost and created again (a new GL
-// context) continues the same scenes: the presenter makes its GL objects again and shows the same
-// picture.
+// size the screens read, the loading scene starts, and frames are recorded at that size and drawn
+// by the GPU from their draw lists (Gles2ListPresenter; or, when asked, drawn in memory with their
+// changed areas uploaded: Gles2FramePresenter). A later size change scales the picture over the
+// new surface and maps touches onto it. A surface lost and created again (a new GL context)
+// continues the same scenes: the presenter makes its GL objects again (pictures and glyphs
+// uploaded again from what the engine holds) and shows the same picture.
 //
-// Frames. drawFrame is called at the display's rate; the engine runs at the app's frame interval
-// (0.025 s): real time is accumulated and each call runs as many whole intervals as have passed
-// (none, one or more, at most kMaxFramesPerDraw; a longer stall is dropped), then the surface is
-// drawn (the last frame again when no new one ran, since a swap leaves the back buffer undefined).
+// Frames. drawFrame is called once per refresh of the display, and each call runs exactly one
+// frame and draws it. The frame's time step comes from the display's cadence (FrameClock): the
+// refresh period measured from the calls, a whole number of periods a frame, so the banner moves
+// by an even step in every picture whatever the display's rate and however late the GL thread is
+// woken; a stall longer than FrameClock::kMaxStepPeriods periods is dropped beyond that. The first
+// frame after launch and after a resume steps by the learnt period (the app's frame interval before
+// any was measured). A call that runs no frame (paused) draws the last picture again, since a swap
+// leaves the back buffer undefined.
 //
 // Lifecycle. pause and resume are the app's background and foreground: the frame loop stops and
 // starts again, the scenes keep their state; touches, keys and typing while paused are dropped.
@@ -38,10 +43,11 @@
 
 #include "host/common/AppHost.h"
 #include "host/common/HostOptions.h"
+#include "stage/director/FrameClock.h"
 
 namespace stage {
 class Engine;
-class Gles2FramePresenter;
+class Gles2SurfacePresenter;
 class Renderer;
 struct InputEvent;
 }  // namespace stage
@@ -50,7 +56,6 @@ namespace host {
 
 class PhoneHost {
 public:
-    static constexpr int kMaxFramesPerDraw = 4;
     // The largest surface side taken (the renderer's limit; the GL context may allow less).
     static constexpr int kMaxSurfaceSide = 16384;
     // The Java class whose openURL, showKeyboard and hideKeyboard the phone calls.
@@ -64,6 +69,10 @@ public:
     PhoneHost& operator=(const PhoneHost&) = delete;
 
     // Before the first surface (any thread).
+    // How frames reach the surface: played by the GPU from their draw lists (the default), or
+    // drawn in memory by the software player and their changed areas uploaded.
+    enum class Drawing { GPU_LISTS, SOFTWARE_FRAMES };
+    void setDrawing(Drawing drawing);
     // The app's writable directory (the settings store, the saved texts): made when missing, and
     // it must take a file. False (with a log line) otherwise, or once the app runs. Without one the
     // app's files last for the run only.
@@ -101,9 +110,11 @@ public:
 
     // GL thread (tests and tools).
     stage::Renderer* renderer() const { return renderer_.get(); }
-    stage::Gles2FramePresenter* presenter() const { return presenter_; }
+    stage::Gles2SurfacePresenter* presenter() const { return presenter_; }
     double now() const { return now_; }  // virtual seconds of the frames run
     unsigned framesRun() const { return frames_; }
+    // The clock that steps the frames (the display's period as measured so far).
+    const stage::FrameClock& frameClock() const { return frameClock_; }
     AppHost& appHost() { return host_; }
     // Ends the run now: the scenes go, the engine stops (GL thread).
     void end();
@@ -121,7 +132,8 @@ private:
     HostOptions options_;
     AppHost host_;
     std::unique_ptr<stage::Renderer> renderer_;
-    stage::Gles2FramePresenter* presenter_ = nullptr;  // owned by renderer_
+    stage::Gles2SurfacePresenter* presenter_ = nullptr;  // owned by renderer_
+    Drawing drawing_ = Drawing::GPU_LISTS;
 
     mutable std::mutex mutex_;         // the state below, shared with the input threads
     stage::Engine* engine_ = nullptr;  // while launched and not ended
@@ -141,8 +153,7 @@ private:
     bool keyboardShown_ = false;
     std::function<double()> clock_;
     bool settle_ = false;
-    double last_ = -1;    // clock at the last drawFrame; < 0: none yet
-    double pending_ = 0;  // real time not yet run as frames; < 0: one interval (launch, resume)
+    stage::FrameClock frameClock_;
     double now_ = 0;
     unsigned frames_ = 0;
     bool drawThisFrame_ = true;

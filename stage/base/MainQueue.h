@@ -4,9 +4,10 @@
 // the only lock the engine layer takes on the main thread's behalf.
 //
 // Lanes: a kind of work that must not all land in one frame (a phone uploads each decoded picture
-// to the GPU when its load completes) posts into a lane of its own with a budget, the most of its
-// tasks one run hands out. The rest wait for the following runs, ahead of what the lane gets
-// later, so a lane keeps its order; tasks of other lanes are not held up by it.
+// to the GPU when its load completes) posts into a lane of its own with a budget: the most of its
+// tasks one run hands out, or a rate, the most it hands out a second of frame time (so the work
+// is spread over the same time at any frame rate). The rest wait for the following runs, ahead of
+// what the lane gets later, so a lane keeps its order; tasks of other lanes are not held up by it.
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -34,10 +35,19 @@ public:
     // takes no budget (the call is ignored).
     void setBudget(Lane lane, unsigned perRun);
     unsigned getBudget(Lane lane) const;
+    // At most perSecond tasks of lane a second of frame time: each frame's run (runPending with
+    // the frame's seconds) hands out what the time so far has earned, a task whenever a whole one
+    // has built up; after a time when nothing waited, the next frame hands out one task (or its
+    // own worth when that is more). 0 means no such limit; the default lane takes none.
+    void setRate(Lane lane, double perSecond);
+    double getRate(Lane lane) const;
 
     // Runs the tasks posted before this call, in posting order, except those a lane's budget
-    // holds back; tasks posted while running wait for the next call. Returns how many ran.
+    // holds back; tasks posted while running wait for the next call. Returns how many ran. This
+    // run counts no time: a lane's rate holds nothing back in it (its per-run budget does).
     size_t runPending();
+    // The run of a frame that stands for `seconds`: the lanes' rates apply as well.
+    size_t runPending(double seconds);
     // The same for the tasks of one lane only (the others wait for the next runPending).
     size_t runPending(Lane lane);
     size_t pendingCount() const;
@@ -50,10 +60,13 @@ private:
         Lane lane;
         Task task;
     };
-    // Takes out what one run hands out (all lanes, or only `only`) and runs it.
-    size_t run(const Lane* only);
+    // Takes out what one run hands out (all lanes, or only `only`) and runs it; seconds < 0: a run
+    // that counts no time.
+    size_t run(const Lane* only, double seconds);
     mutable std::mutex mutex_;
     std::vector<unsigned> budgets_{0};  // by lane; the default lane's stays 0
+    std::vector<double> rates_{0.0};    // tasks a second, by lane; 0: none
+    std::vector<double> credit_{0.0};   // tasks a lane's rate has earned and not handed out
     std::vector<Entry> tasks_;
 };
 

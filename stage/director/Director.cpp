@@ -119,7 +119,7 @@ void Director::mainLoop(float dt) {
     if (!animating_) return;
     if (dt < 0.f) dt = 0.f;
     setNextScene();
-    MainQueue::instance().runPending();
+    MainQueue::instance().runPending(double(dt));
     totalTime_ += dt;
     scheduler_.update(dt);
     actions_.update(dt);

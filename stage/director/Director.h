@@ -38,6 +38,9 @@ public:
     GLView* getOpenGLView() const { return view_.get(); }
     void setOpenGLView(GLView* view);  // retains
 
+    // The step of a frame where no display gives one: the scripted runner's frames, and the first
+    // frame of a host that measures its display's refresh (FrameClock) before it has measured it.
+    // Hosts that draw at the display's refresh do not wait for it.
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
     void setDisplayStats(bool on) { stats_ = on; }

@@ -252,6 +252,8 @@ void Engine::runFrame(float dt) {
     // Input posted from other threads first, also while the loop is stopped (it may be the
     // foreground that starts it again).
     services_->mainQueue->runPending(inputLane_);
+    // Settings set while another process held the store's file are written once it lets go.
+    services_->store->poll(dt);
     director_->mainLoop(dt);
 }
 
@@ -266,6 +268,8 @@ void Engine::handle(const InputEvent& event) {
             // As a phone does: a finger on the screen is lost when the app goes.
             director_->getEventDispatcher()->cancelAllTouches();
             if (app) app->applicationDidEnterBackground();
+            // The app may be ended in the background: settings not on disk yet get their last try.
+            services_->store->flush();
             return;
         case Kind::FOREGROUND:
             if (!background_) return;

@@ -1,6 +1,7 @@
 #include "stage/input/EventDispatcher.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "stage/base/RefPtr.h"
@@ -20,64 +21,81 @@ void collectDrawOrder(Node* node, std::vector<Node*>& out) {
     for (; i < sorted.size(); ++i) collectDrawOrder(sorted[i], out);
 }
 
-// Keeps the listeners of one dispatch alive while their callbacks may remove them.
-struct Hold {
-    explicit Hold(std::vector<EventListener*> l) : list(std::move(l)), held(list.begin(), list.end()) {}
-    std::vector<EventListener*> list;
-    std::vector<RefPtr<EventListener>> held;
-};
 }  // namespace
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->registered_) return;
     listener->node_ = node;
     listener->registered_ = true;
-    listeners_.emplace_back(listener);
+    byNode_[node].emplace_back(listener);
+    forgetOrders();
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
-    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (it == listeners_.end()) return;
+    if (!listener || !listener->registered_) return;
+    auto node = byNode_.find(listener->node_);
+    if (node == byNode_.end()) return;
+    std::vector<RefPtr<EventListener>>& own = node->second;
+    auto it = std::find(own.begin(), own.end(), listener);
+    if (it == own.end()) return;
     const RefPtr<EventListener> gone = std::move(*it);  // let go of last, once it is unregistered
-    listeners_.erase(it);
+    own.erase(it);
+    if (own.empty()) byNode_.erase(node);
     listener->registered_ = false;
     listener->node_ = nullptr;
+    forgetOrders();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    std::vector<EventListener*> gone;
-    for (const auto& l : listeners_) {
-        if (l->node_ == node) gone.push_back(l.get());
+    auto found = byNode_.find(node);
+    if (found == byNode_.end()) return;
+    const std::vector<RefPtr<EventListener>> gone = std::move(found->second);
+    byNode_.erase(found);
+    for (const RefPtr<EventListener>& l : gone) {
+        l->registered_ = false;
+        l->node_ = nullptr;
     }
-    for (EventListener* l : gone) removeEventListener(l);
+    forgetOrders();
 }
 
 size_t EventDispatcher::listenerCountForTarget(const Node* node) const {
-    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(),
-                                             [&](const RefPtr<EventListener>& l) { return l->node_ == node; }));
+    auto found = byNode_.find(node);
+    return found == byNode_.end() ? 0 : found->second.size();
 }
 
 bool EventDispatcher::usable(const EventListener* l) {
     return l->registered_ && l->enabled_ && l->node_ && l->node_->isRunning();
 }
 
-std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
-    std::vector<EventListener*> out;
+EventDispatcher::OrderList EventDispatcher::orderedListeners(EventListener::Type type) const {
+    Order& order = orders_[type == EventListener::Type::TOUCH_ONE_BY_ONE ? 0 : 1];
     Node* scene = root_ ? root_() : nullptr;
-    if (!scene || listeners_.empty()) return out;
-    std::unordered_map<const Node*, std::vector<EventListener*>> byNode;
-    for (const auto& l : listeners_) {
-        if (l->type_ == type) byNode[l->node_].push_back(l.get());
+    if (order.list && order.root == scene && order.treeRevision == Node::treeRevision() &&
+        order.listenerRevision == listenerRevision_)
+        return order.list;
+    auto list = std::make_shared<std::vector<RefPtr<EventListener>>>();
+    order.root = scene;
+    order.treeRevision = Node::treeRevision();
+    order.listenerRevision = listenerRevision_;
+    if (scene && !byNode_.empty()) {
+        std::vector<Node*> drawn;
+        collectDrawOrder(scene, drawn);
+        // Topmost first; listeners of one node in the order they were added.
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            auto found = byNode_.find(*it);
+            if (found == byNode_.end()) continue;
+            for (const RefPtr<EventListener>& l : found->second)
+                if (l->type_ == type) list->push_back(l);
+        }
     }
-    if (byNode.empty()) return out;
-    std::vector<Node*> order;
-    collectDrawOrder(scene, order);
-    // Topmost first; listeners of one node in the order they were added.
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto found = byNode.find(*it);
-        if (found != byNode.end()) out.insert(out.end(), found->second.begin(), found->second.end());
-    }
-    return out;
+    order.list = std::move(list);
+    return order.list;
+}
+
+void EventDispatcher::forgetOrders() {
+    ++listenerRevision_;
+    // A dispatch under way keeps its own copy; the kept one lets go of removed listeners now.
+    for (Order& order : orders_) order.list.reset();
 }
 
 void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
@@ -90,13 +108,15 @@ void EventDispatcher::touchBegan(int id, const Vec2& viewPoint) {
     touches_[id] = held;
     bool claimed = false;
     {
-        Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
+        // Held for the call: the callbacks may change the listeners and the tree.
+        const OrderList order = orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE);
         Event event(Event::Type::TOUCH);
-        for (EventListener* base : hold.list) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        for (const RefPtr<EventListener>& base : *order) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
             if (!usable(l) || !l->onTouchBegan) continue;
             if (l->onTouchBegan(touch, &event)) {
                 l->claimed_.insert(id);
+                claimants_[id].emplace_back(l);
                 claimed = true;
                 if (l->swallow_) break;
             }
@@ -119,11 +139,16 @@ void EventDispatcher::deliver(int id, const Vec2& viewPoint, Phase phase) {
     if (last) {
         touches_.erase(it);
     }
+    // Only the listeners that claimed the touch are asked, in the order they claimed it.
+    std::vector<RefPtr<EventListener>> those;
+    if (auto claimed = claimants_.find(id); claimed != claimants_.end()) {
+        those = claimed->second;
+        if (last) claimants_.erase(claimed);
+    }
     {
-        Hold hold(orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE));
         Event event(Event::Type::TOUCH);
-        for (EventListener* base : hold.list) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        for (const RefPtr<EventListener>& base : those) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base.get());
             if (!l->claimed_.count(id)) continue;
             if (last) l->claimed_.erase(id);
             if (!usable(l)) continue;
@@ -138,11 +163,9 @@ void EventDispatcher::deliver(int id, const Vec2& viewPoint, Phase phase) {
         }
     }
     if (last) {
-        // Listeners that were not asked (paused, or off the running scene) forget it too.
-        for (const auto& base : listeners_) {
-            if (base->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
-                static_cast<EventListenerTouchOneByOne*>(base.get())->claimed_.erase(id);
-        }
+        // Those not asked (paused, off the running scene, or after a stop) forget it too.
+        for (const RefPtr<EventListener>& l : those)
+            static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.erase(id);
     }
 }
 
@@ -167,10 +190,10 @@ void EventDispatcher::cancelAllTouches() {
 
 void EventDispatcher::keyPressed(KeyCode code) {
     if (blocked_) return;
-    Hold hold(orderedListeners(EventListener::Type::KEYBOARD));
+    const OrderList order = orderedListeners(EventListener::Type::KEYBOARD);
     Event event(Event::Type::KEYBOARD);
-    for (EventListener* base : hold.list) {
-        auto* l = static_cast<EventListenerKeyboard*>(base);
+    for (const RefPtr<EventListener>& base : *order) {
+        auto* l = static_cast<EventListenerKeyboard*>(base.get());
         if (!usable(l) || !l->onKeyPressed) continue;
         auto call = l->onKeyPressed;
         call(code, &event);
@@ -180,10 +203,10 @@ void EventDispatcher::keyPressed(KeyCode code) {
 
 void EventDispatcher::keyReleased(KeyCode code) {
     if (blocked_) return;
-    Hold hold(orderedListeners(EventListener::Type::KEYBOARD));
+    const OrderList order = orderedListeners(EventListener::Type::KEYBOARD);
     Event event(Event::Type::KEYBOARD);
-    for (EventListener* base : hold.list) {
-        auto* l = static_cast<EventListenerKeyboard*>(base);
+    for (const RefPtr<EventListener>& base : *order) {
+        auto* l = static_cast<EventListenerKeyboard*>(base.get());
         if (!usable(l) || !l->onKeyReleased) continue;
         auto call = l->onKeyReleased;
         call(code, &event);
@@ -192,14 +215,20 @@ void EventDispatcher::keyReleased(KeyCode code) {
 }
 
 void EventDispatcher::clear() {
-    std::vector<RefPtr<EventListener>> all;
-    all.swap(listeners_);
-    for (const auto& l : all) {
-        l->registered_ = false;
-        l->node_ = nullptr;
-        if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
-            static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.clear();
+    std::unordered_map<const Node*, std::vector<RefPtr<EventListener>>> all;
+    all.swap(byNode_);
+    forgetOrders();
+    for (const auto& [node, own] : all) {
+        for (const auto& l : own) {
+            l->registered_ = false;
+            l->node_ = nullptr;
+            if (l->type_ == EventListener::Type::TOUCH_ONE_BY_ONE)
+                static_cast<EventListenerTouchOneByOne*>(l.get())->claimed_.clear();
+        }
     }
+    std::map<int, std::vector<RefPtr<EventListener>>> claims;
+    claims.swap(claimants_);
+    claims.clear();
     std::map<int, RefPtr<Touch>> touches;
     touches.swap(touches_);
     touches.clear();

@@ -12,6 +12,7 @@ namespace stage {
 namespace {
 // Order of arrival across the whole tree: equal z-orders are drawn in the order children were added.
 unsigned g_nextArrival = 0;
+uint64_t g_treeRevision = 0;
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
 }  // namespace
@@ -76,6 +77,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
         if (p == child) return;  // would make a cycle
     }
     children_.emplace_back(child);
+    ++g_treeRevision;
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = ++g_nextArrival;
@@ -94,6 +96,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     if (it == children_.end()) return;
     const RefPtr<Node> held = std::move(*it);
     children_.erase(it);
+    ++g_treeRevision;
     child->parent_ = nullptr;
     // The list is whole again before the last reference may go (the child's destructor runs).
 }
@@ -142,9 +145,12 @@ std::vector<Node*> Node::getSortedChildren() const {
     return sorted;
 }
 
+uint64_t Node::treeRevision() { return g_treeRevision; }
+
 void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
     localZOrder_ = z;
+    ++g_treeRevision;
     // A node moved to another z-order goes after the nodes already there.
     if (parent_) orderOfArrival_ = ++g_nextArrival;
 }
@@ -278,9 +284,18 @@ void Node::visit(RenderQueue& queue, const AffineTransform& parentWorld, float p
     const std::vector<Node*> sorted = getSortedChildren();
     size_t i = 0;
     // Children with a negative z-order are drawn behind their parent.
-    for (; i < sorted.size() && sorted[i]->localZOrder_ < 0; ++i) sorted[i]->visit(queue, world, opacity);
+    for (; i < sorted.size() && sorted[i]->localZOrder_ < 0; ++i) visitChild(sorted[i], queue, world, opacity);
     draw(queue, world, opacity);
-    for (; i < sorted.size(); ++i) sorted[i]->visit(queue, world, opacity);
+    for (; i < sorted.size(); ++i) visitChild(sorted[i], queue, world, opacity);
+}
+
+void Node::visitChild(Node* child, RenderQueue& queue, const AffineTransform& world, float opacity) {
+    // A clipping child wholly outside what can be drawn would draw nothing.
+    if (child->clipsChildren() && child->visible_ &&
+        queue.isClippedAway(world.concat(child->getNodeToParentTransform()),
+                            Rect(0.f, 0.f, child->contentSize_.width, child->contentSize_.height)))
+        return;
+    child->visit(queue, world, opacity);
 }
 
 void Node::draw(RenderQueue& /*queue*/, const AffineTransform& /*world*/, float /*opacity*/) {}

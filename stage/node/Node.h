@@ -28,6 +28,10 @@ public:
     static Node* create();
     virtual bool init();
 
+    // A node that clips what its subtree draws to its own content rectangle: when that rectangle
+    // lies wholly outside what can be drawn, the subtree is not visited for drawing.
+    virtual bool clipsChildren() const { return false; }
+
     // What the tree dump calls this node ("node", "sprite", "label", "button", ...).
     virtual const char* kind() const { return "node"; }
     // Adds the fields a tree dump shows for this kind beyond the common ones: "text" (a label's
@@ -94,6 +98,9 @@ public:
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
     unsigned getOrderOfArrival() const { return orderOfArrival_; }
+    // Goes up whenever a node anywhere is added, removed or moved to another z-order: what was
+    // worked out from the drawing order of a tree (the event dispatcher's order) is stale then.
+    static uint64_t treeRevision();
 
     // Transforms.
     AffineTransform getNodeToParentTransform() const;
@@ -143,6 +150,8 @@ protected:
     ~Node() override;
 
     void setParent(Node* parent) { parent_ = parent; }
+    // Visits one child for drawing, unless it clips to a rectangle that cannot be seen.
+    static void visitChild(Node* child, RenderQueue& queue, const AffineTransform& world, float opacity);
     virtual void onContentSizeChanged() {}
 
     Vec2 position_;

@@ -27,6 +27,11 @@ void FrameRecorder::pushClip(const AffineTransform& world, const Rect& rect) {
     clips_.push_back(r);
 }
 
+bool FrameRecorder::isClippedAway(const AffineTransform& world, const Rect& rect) const {
+    // The clip such a rectangle would push: what is drawn under an empty one is dropped.
+    return list_ != nullptr && snap(toScreen(world, rect, height_)).intersection(currentClip()).empty();
+}
+
 void FrameRecorder::popClip() {
     if (!clips_.empty()) clips_.pop_back();
 }

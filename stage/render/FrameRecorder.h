@@ -25,6 +25,7 @@ public:
                      const Color4B& tint) override;
     void pushClip(const AffineTransform& world, const Rect& rect) override;
     void popClip() override;
+    bool isClippedAway(const AffineTransform& world, const Rect& rect) const override;
     void drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) override;
 
 private:

@@ -18,6 +18,7 @@ std::unique_ptr<FrameRenderer> FrameRenderer::create(const Size& size, std::uniq
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
     std::unique_ptr<FrameRenderer> r(new FrameRenderer());
     r->presenter_ = std::move(presenter);
+    r->lists_ = r->presenter_ && r->presenter_->playsLists();
     if (!r->makeFrame(w, h)) return nullptr;
     return r;
 }
@@ -25,6 +26,15 @@ std::unique_ptr<FrameRenderer> FrameRenderer::create(const Size& size, std::uniq
 FrameRenderer::~FrameRenderer() = default;
 
 bool FrameRenderer::makeFrame(int w, int h) {
+    if (lists_) {
+        width_ = w;
+        height_ = h;
+        drawAll_ = true;
+        before_.clear();
+        text_.clear();
+        presenter_->invalidate();
+        return true;
+    }
     std::vector<uint32_t> pixels;
     try {
         pixels.assign(size_t(w) * size_t(h),
@@ -72,6 +82,18 @@ void FrameRenderer::endFrame() {
     if (!recording_) return;
     recording_ = false;
     recorder_.end();
+    if (lists_) {
+        // The presenter draws the whole frame from its list.
+        drawAll_ = false;
+        lastClear_ = clear_;
+        stats_ = FrameStats{now_.size(), 1, uint64_t(width_) * uint64_t(height_)};
+        presenter_->presentList(now_, clear_);
+        std::swap(before_, now_);
+        now_.clear();
+        GlyphCache::instance().endFrame();
+        text_.trim();
+        return;
+    }
     const PixelRect all{0, 0, width_, height_};
     std::vector<PixelRect> changed;
     if (drawAll_ || !(clear_ == lastClear_)) {
@@ -95,13 +117,25 @@ void FrameRenderer::endFrame() {
 void FrameRenderer::windowExposed() {
     if (!presenter_ || frame_ == 0) return;
     presenter_->invalidate();
+    if (lists_) {
+        // Not the list kept here: a texture of it may have gone since it was drawn.
+        presenter_->replayLast();
+        return;
+    }
     presenter_->present(frame(), {});
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading the frame
 
+std::vector<uint8_t> FrameRenderer::shownFrame() const {
+    std::vector<uint8_t> shown = presenter_->readShown();
+    shown.resize(size_t(width_) * size_t(height_) * 4, 0);
+    return shown;
+}
+
 std::vector<uint8_t> FrameRenderer::readPixels() const {
+    if (lists_) return shownFrame();
     std::vector<uint8_t> out(size_t(width_) * height_ * 4);
     for (size_t i = 0; i < pixels_.size(); ++i) {
         const uint32_t p = pixels_[i];
@@ -115,12 +149,27 @@ std::vector<uint8_t> FrameRenderer::readPixels() const {
 
 Color4B FrameRenderer::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B(0, 0, 0, 0);
+    if (lists_) {
+        const std::vector<uint8_t> shown = shownFrame();
+        const uint8_t* p = shown.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
+        return Color4B(p[0], p[1], p[2], p[3]);
+    }
     const uint32_t p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
     return Color4B(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24));
 }
 
 bool FrameRenderer::saveScreenshot(const std::string& pngPath) const {
-    if (pngPath.empty() || pixels_.empty()) return false;
+    if (pngPath.empty()) return false;
+    if (lists_) {
+        std::vector<uint8_t> shown = shownFrame();
+        SDL_Surface* rgba =
+            SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!rgba) return false;
+        const bool ok = IMG_SavePNG(rgba, pngPath.c_str()) == 0;
+        SDL_FreeSurface(rgba);
+        return ok;
+    }
+    if (pixels_.empty()) return false;
     SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels_.data()), width_, height_, 32,
                                                            width_ * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!view) return false;

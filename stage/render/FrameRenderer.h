@@ -1,7 +1,9 @@
 #pragma once
 // The Renderer of every host: each frame recorded (FrameRecorder), compared with the last one
 // (FrameDamage) and played where it changed (SoftwarePlayer) into the frame kept in memory,
-// then handed to the presenter, if any. See Renderer.h.
+// then handed to the presenter, if any. See Renderer.h. A presenter that plays draw lists itself
+// (Presenter::playsLists: a GPU) is handed each frame's whole list instead, and no frame is kept
+// in memory: the pixels read back are the ones it shows.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,7 +44,10 @@ public:
     const FrameStats& lastFrameStats() const override { return stats_; }
     Presenter* presenter() const override { return presenter_.get(); }
     size_t cachedBytes() const override { return player_.cachedBytes() + text_.bytes(); }
-    void textureReleased(unsigned textureId) override { player_.textureReleased(textureId); }
+    void textureReleased(unsigned textureId) override {
+        player_.textureReleased(textureId);
+        if (presenter_) presenter_->textureReleased(textureId);
+    }
 
     // RenderQueue: recorded for this frame.
     void fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) override {
@@ -54,6 +59,9 @@ public:
     }
     void pushClip(const AffineTransform& world, const Rect& rect) override { recorder_.pushClip(world, rect); }
     void popClip() override { recorder_.popClip(); }
+    bool isClippedAway(const AffineTransform& world, const Rect& rect) const override {
+        return recorder_.isClippedAway(world, rect);
+    }
     void drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) override {
         recorder_.drawText(run, world, color);
     }
@@ -62,6 +70,8 @@ private:
     FrameRenderer() : recorder_(text_), player_(text_) {}
     bool makeFrame(int w, int h);
     FramePixels frame() const;
+    // What the presenter shows, as the frame's RGBA (list-playing presenters).
+    std::vector<uint8_t> shownFrame() const;
 
     TextCache text_;  // before the recorder and the player, which use it
     FrameRecorder recorder_;
@@ -74,6 +84,7 @@ private:
     Color4B lastClear_ = Color4B(0, 0, 0, 255);
     DrawList before_, now_;  // the last frame's commands and this one's
     FrameDamage damage_;
+    bool lists_ = false;   // the presenter plays the lists: no frame in memory
     bool drawAll_ = true;  // the next frame draws everything
     bool recording_ = false;
     FrameStats stats_;

@@ -25,4 +25,15 @@ bool Presenter::present(const FramePixels& frame, const std::vector<PixelRect>& 
     return ok;
 }
 
+bool Presenter::presentList(const DrawList& list, const Color4B& clear) {
+    int w = 0, h = 0;
+    if (!playsLists() || !outputSize(w, h)) return false;
+    const bool ok = showList(list, clear);
+    if (ok) {
+        ++presents_;
+        pixels_ += uint64_t(w) * uint64_t(h);
+    }
+    return ok;
+}
+
 }  // namespace stage

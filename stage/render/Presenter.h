@@ -17,6 +17,10 @@
 // rectangles are clipped to the frame; nothing is shown when nothing changed; presents and pixels
 // are counted.
 //
+// A presenter that draws frames itself from their draw lists (a GPU player) says so with
+// playsLists() and implements showList(): the renderer then records each frame and hands over its
+// whole list and clear colour (presentList), drawing no pixels in memory; show() is not called.
+//
 // For example, a GLES 2 presenter keeps one RGBA texture of the output size: show() uploads each
 // rectangle with glTexSubImage2D (rows of the frame at its pitch: GL_UNPACK_ROW_LENGTH under
 // GLES 3, else the rectangle's rows copied together first; ARGB words swizzled to RGBA, or
@@ -53,10 +57,23 @@ public:
     // Shows the rectangles of the frame that changed; after creation or invalidate() the whole
     // frame. With nothing to show, shows nothing. False when it failed (the whole frame goes next).
     bool present(const FramePixels& frame, const std::vector<PixelRect>& changed);
+    // Whether this presenter draws frames from their draw lists (presentList) instead of being
+    // handed pixels drawn in memory (present).
+    virtual bool playsLists() const { return false; }
+    // Draws the whole frame from its list over `clear` and shows it. False when it failed.
+    bool presentList(const DrawList& list, const Color4B& clear);
+    // A list-playing presenter shows the last frame it was given again (the screen lost it),
+    // leaving out pictures whose textures went since. False when it has none.
+    virtual bool replayLast() { return false; }
+    // The texture with this id is gone: a presenter that keeps copies of pictures lets its go.
+    virtual void textureReleased(unsigned /*textureId*/) {}
     // The screen lost what it showed (exposed, resized): the next present shows everything.
     void invalidate() { full_ = true; }
     // What the screen shows, RGBA rows top to bottom (empty when it cannot be read back).
     virtual std::vector<uint8_t> readShown() = 0;
+    // Whether showing a frame waits for the display's next refresh (vsync), so that a host that
+    // presents every frame runs in step with the display without a timer of its own.
+    virtual bool waitsForRefresh() const { return false; }
 
     // Totals since creation: presents and pixels handed to show().
     uint64_t presents() const { return presents_; }
@@ -65,6 +82,8 @@ public:
 protected:
     explicit Presenter(std::string description) : description_(std::move(description)) {}
     virtual bool show(const FramePixels& frame, const std::vector<PixelRect>& rects) = 0;
+    // A list-playing presenter draws the frame: every command of `list`, from `clear` up.
+    virtual bool showList(const DrawList& /*list*/, const Color4B& /*clear*/) { return false; }
 
 private:
     std::string description_;

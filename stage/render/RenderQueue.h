@@ -54,6 +54,9 @@ public:
     // Clips what follows to a local-space rectangle (intersected with the current clip).
     virtual void pushClip(const AffineTransform& /*world*/, const Rect& /*rect*/) {}
     virtual void popClip() {}
+    // True when nothing drawn inside a local-space rectangle could show (it lies wholly outside
+    // the current clip and the view): a caller may skip what it would draw there.
+    virtual bool isClippedAway(const AffineTransform& /*world*/, const Rect& /*rect*/) const { return false; }
     // Text drawn in one colour (alpha includes the displayed opacity).
     virtual void drawText(const TextRun& /*run*/, const AffineTransform& /*world*/, const Color4B& /*color*/) {}
 };

@@ -5,7 +5,9 @@
 // again (SoftwarePlayer) and handed to the presenter, if there is one (a window; none headless).
 // The first frame, and any after the size or the clear colour changed, is "everything changed".
 // A frame in which nothing changed draws nothing, and its pixels are always those of drawing the
-// frame from scratch. Also the notice that a texture is gone, so that the copies kept of it go.
+// frame from scratch. A presenter that plays draw lists itself (a GPU: Presenter::playsLists) is
+// handed every frame's whole list instead, and the pixels read back are those it shows. Also the
+// notice that a texture is gone, so that the copies kept of it go.
 //
 // Hosts make one through the factory functions; a window's presenter comes from a backend folder
 // (sdl/WindowPresenter.h: createWindowRenderer).

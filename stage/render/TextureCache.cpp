@@ -68,6 +68,10 @@ void TextureCache::setCompletionsPerRun(unsigned limit) { MainQueue::instance().
 
 unsigned TextureCache::getCompletionsPerRun() const { return MainQueue::instance().getBudget(lane_); }
 
+void TextureCache::setCompletionsPerSecond(double perSecond) { MainQueue::instance().setRate(lane_, perSecond); }
+
+double TextureCache::getCompletionsPerSecond() const { return MainQueue::instance().getRate(lane_); }
+
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,
                                  LifetimeRef receiver) {
     STAGE_ASSERT_MAIN_THREAD();

@@ -16,6 +16,14 @@ constexpr float kDeceleration = 4.f;     // inertia: velocity falls by e^-4 per 
 constexpr float kOverscrollDrag = 0.5f;  // a drag past the end moves half as far
 constexpr float kSpringRate = 12.f;      // bounce back: the gap closes by e^-12 per second
 constexpr float kStopSpeed = 5.f;        // units per second below which inertia stops
+constexpr float kSpeedWindow = 0.1f;     // the finger's speed: its travel over this many seconds
+
+// Whether `node` is `ancestor` or lies below it.
+bool within(const Node* node, const Node* ancestor) {
+    for (; node; node = node->getParent())
+        if (node == ancestor) return true;
+    return false;
+}
 }  // namespace
 
 ListView* ListView::create() { return initAndAutorelease(new ListView()); }
@@ -52,7 +60,7 @@ void ListView::setContentSize(const Size& size) {
 }
 
 void ListView::pushBackCustomItem(Widget* item) {
-    if (!item) return;
+    if (!item || source_) return;
     items_.emplace_back(item);
     inner_->addChild(item);
     doLayout();
@@ -68,24 +76,155 @@ void ListView::removeAllItems() {
         touching_ = false;
         dragging_ = false;
         velocity_ = 0.f;
-        lastMoveDelta_ = 0.f;
+        resetDrag();
         pressedChild_ = nullptr;
     }
     touchItem_ = -1;
     items_.clear();
+    made_.clear();
+    spare_.clear();
+    source_ = false;
+    count_ = 0;
+    make_ = nullptr;
+    bind_ = nullptr;
     selected_ = -1;
     doLayout();
 }
 
 std::vector<Widget*> ListView::getItems() const {
     std::vector<Widget*> items;
+    if (source_) {
+        items.assign(size_t(count_), nullptr);
+        for (const auto& [index, item] : made_) items[size_t(index)] = item.get();
+        return items;
+    }
     items.reserve(items_.size());
     for (const RefPtr<Widget>& item : items_) items.push_back(item.get());
     return items;
 }
 
 Widget* ListView::getItem(int index) const {
+    if (source_) {
+        auto found = made_.find(index);
+        return found != made_.end() ? found->second.get() : nullptr;
+    }
     return (index >= 0 && size_t(index) < items_.size()) ? items_[size_t(index)].get() : nullptr;
+}
+
+int ListView::getItemCount() const { return source_ ? count_ : int(items_.size()); }
+
+size_t ListView::madeItemCount() const { return source_ ? made_.size() : items_.size(); }
+
+void ListView::setItemSource(int count, const Size& itemSize, ItemMaker make, ItemBinder bind) {
+    removeAllItems();
+    source_ = true;
+    count_ = std::max(0, count);
+    itemSize_ = itemSize;
+    make_ = std::move(make);
+    bind_ = std::move(bind);
+    doLayout();
+    setOffset(direction_ == Direction::VERTICAL ? minOffset() : maxOffset());
+    updateMadeItems();
+}
+
+void ListView::setItemCount(int count) {
+    if (!source_) return;
+    count_ = std::max(0, count);
+    // Nodes past the new end go; the others show what their index holds now.
+    for (auto it = made_.begin(); it != made_.end();) {
+        if (it->first < count_) {
+            ++it;
+            continue;
+        }
+        const RefPtr<Widget> held = it->second;
+        it = made_.erase(it);
+        if (inner_) inner_->removeChild(held.get(), false);
+        spare_.push_back(held);
+    }
+    refreshItems();
+    // The place stays: the same distance from the first item's end.
+    const float gap = offset() - (direction_ == Direction::VERTICAL ? minOffset() : maxOffset());
+    doLayout();
+    if (!touching_ && !autoScrolling_) {
+        const float start = direction_ == Direction::VERTICAL ? minOffset() : maxOffset();
+        setOffset(std::clamp(start + gap, minOffset(), maxOffset()));
+    }
+}
+
+void ListView::refreshItems() {
+    if (!source_ || !bind_) return;
+    const auto made = made_;  // bind may call back into the list
+    for (const auto& [index, item] : made) bind_(item.get(), index);
+}
+
+Vec2 ListView::sourceItemPosition(int index, const Widget* item) const {
+    const Size in = getInnerContainerSize();
+    const Size& cs = item->getContentSize();
+    const float w = cs.width * std::fabs(item->getScaleX()), h = cs.height * std::fabs(item->getScaleY());
+    const Vec2& a = item->getAnchorPoint();
+    const float step = (direction_ == Direction::VERTICAL ? itemSize_.height : itemSize_.width) + margin_;
+    const float cursor = float(double(index) * double(step));
+    if (direction_ == Direction::VERTICAL) return Vec2(a.x * w, in.height - cursor - h + a.y * h);
+    return Vec2(cursor + a.x * w, (in.height - h) * 0.5f + a.y * h);
+}
+
+Rect ListView::sourceItemBox(int index) const {
+    if (Widget* item = getItem(index)) return item->getBoundingBox();
+    const Size in = getInnerContainerSize();
+    const bool vertical = direction_ == Direction::VERTICAL;
+    const float ext = vertical ? itemSize_.height : itemSize_.width;
+    const float cursor = float(double(index) * double(ext + margin_));
+    if (vertical) return Rect(0.f, in.height - cursor - ext, itemSize_.width, ext);
+    return Rect(cursor, (in.height - itemSize_.height) * 0.5f, ext, itemSize_.height);
+}
+
+// The items whose boxes meet the list's rectangle, and kSpareItems more on either side, have
+// nodes; the node of an item that left that range is handed to one that came in.
+void ListView::updateMadeItems() {
+    if (!source_ || !inner_) return;
+    const bool vertical = direction_ == Direction::VERTICAL;
+    const float ext = vertical ? itemSize_.height : itemSize_.width;
+    const double step = double(ext) + double(margin_);
+    int first = 0, last = -1;
+    if (count_ > 0 && ext > 0.f && step > 0.0) {
+        const double o = offset(), inLen = vertical ? getInnerContainerSize().height : getInnerContainerSize().width;
+        const double view = vertical ? contentSize_.height : contentSize_.width;
+        // Along the inner container from its first item's end: what the list's rectangle shows.
+        const double from = vertical ? inLen + o - view : -o;
+        const double to = from + view;
+        // Item i covers [i * step, i * step + ext] along it.
+        const double lo = std::floor((from - ext) / step) + 1.0, hi = std::ceil(to / step) - 1.0;
+        first = int(std::clamp(lo - kSpareItems, 0.0, double(count_ - 1)));
+        last = int(std::clamp(hi + kSpareItems, -1.0, double(count_ - 1)));
+    }
+    for (auto it = made_.begin(); it != made_.end();) {
+        const bool keep = (it->first >= first && it->first <= last) ||
+                          (touching_ && pressedChild_ && within(pressedChild_, it->second.get()));
+        if (keep) {
+            ++it;
+            continue;
+        }
+        const RefPtr<Widget> held = it->second;
+        it = made_.erase(it);
+        inner_->removeChild(held.get(), false);
+        spare_.push_back(held);
+    }
+    for (int i = first; i <= last; ++i) {
+        if (made_.count(i)) continue;
+        RefPtr<Widget> item;
+        if (!spare_.empty()) {
+            item = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            Widget* fresh = make_ ? make_() : nullptr;
+            if (fresh == nullptr) break;
+            item = RefPtr<Widget>(fresh);
+        }
+        made_.emplace(i, item);
+        if (bind_) bind_(item.get(), i);
+        item->setPosition(sourceItemPosition(i, item.get()));
+        if (item->getParent() == nullptr) inner_->addChild(item.get());
+    }
 }
 
 // Vertical: items from the top down, at the left edge. Horizontal: from the left, centred
@@ -94,6 +233,10 @@ void ListView::doLayout() {
     if (!inner_) return;
     const Size view = contentSize_;
     float total = 0.f;
+    if (source_ && count_ > 0) {
+        const float ext = direction_ == Direction::VERTICAL ? itemSize_.height : itemSize_.width;
+        total = float(double(count_) * double(ext) + double(count_ - 1) * double(margin_));
+    }
     for (size_t i = 0; i < items_.size(); ++i) {
         const Size& cs = items_[i]->getContentSize();
         total += direction_ == Direction::VERTICAL ? cs.height * std::fabs(items_[i]->getScaleY())
@@ -117,6 +260,7 @@ void ListView::doLayout() {
             cursor += w + margin_;
         }
     }
+    for (const auto& [index, item] : made_) item->setPosition(sourceItemPosition(index, item.get()));
     // Keep the distance from the first item's end; a fresh list starts at its first item.
     if (!touching_ && !autoScrolling_) oldStartGap = 0.f;
     float start = direction_ == Direction::VERTICAL ? minOffset() : maxOffset();
@@ -127,6 +271,7 @@ void ListView::doLayout() {
         p.y = 0.f;
     inner_->setPosition(p);
     setOffset(std::clamp(start + oldStartGap, minOffset(), maxOffset()));
+    updateMadeItems();
 }
 
 Size ListView::getInnerContainerSize() const { return inner_ ? inner_->getContentSize() : Size(); }
@@ -151,6 +296,7 @@ void ListView::setOffset(float o) {
         p.x = o;
     if (p == inner_->getPosition()) return;
     inner_->setPosition(p);
+    updateMadeItems();
     scrollEvent(ScrollEventType::CONTAINER_MOVED);
 }
 
@@ -161,10 +307,9 @@ void ListView::scrollEvent(ScrollEventType e) {
 }
 
 void ListView::jumpToItem(int index, const Vec2& positionRatioInView, const Vec2& itemAnchorPoint) {
-    Widget* item = getItem(index);
-    if (!item) return;
+    if (index < 0 || index >= getItemCount()) return;
     doLayout();
-    Rect box = item->getBoundingBox();  // in the inner container's space
+    const Rect box = source_ ? sourceItemBox(index) : items_[size_t(index)]->getBoundingBox();  // inner space
     Vec2 itemPoint(box.getMinX() + itemAnchorPoint.x * box.size.width,
                    box.getMinY() + itemAnchorPoint.y * box.size.height);
     Vec2 target(positionRatioInView.x * contentSize_.width, positionRatioInView.y * contentSize_.height);
@@ -174,6 +319,19 @@ void ListView::jumpToItem(int index, const Vec2& positionRatioInView, const Vec2
     // every item, the first and the last included, can be put where asked.
     const float o = axis(target) - axis(itemPoint);
     setOffset(bounce_ ? o : std::clamp(o, minOffset(), maxOffset()));
+}
+
+float ListView::getScrolledDistance() const {
+    const float o = std::clamp(offset(), minOffset(), maxOffset());
+    return direction_ == Direction::VERTICAL ? o - minOffset() : maxOffset() - o;
+}
+
+void ListView::setScrolledDistance(float distance) {
+    if (!std::isfinite(distance)) return;
+    autoScrolling_ = false;
+    velocity_ = 0.f;
+    const float o = direction_ == Direction::VERTICAL ? minOffset() + distance : maxOffset() - distance;
+    setOffset(std::clamp(o, minOffset(), maxOffset()));
 }
 
 void ListView::jumpToTop() {
@@ -192,6 +350,8 @@ void ListView::jumpToRight() {
 int ListView::itemIndexFor(Widget* w) const {
     for (Node* n = w; n; n = n->getParent()) {
         if (n->getParent() == inner_) {
+            for (const auto& [index, item] : made_)
+                if (item.get() == n) return index;
             for (size_t i = 0; i < items_.size(); ++i)
                 if (items_[i].get() == n) return int(i);
             return -1;
@@ -201,6 +361,8 @@ int ListView::itemIndexFor(Widget* w) const {
 }
 
 int ListView::itemIndexAt(const Vec2& world) const {
+    for (const auto& [index, item] : made_)
+        if (item->hitTest(world)) return index;
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i]->hitTest(world)) return int(i);
     return -1;
@@ -260,7 +422,7 @@ void ListView::handleBegan(const Vec2& world, Widget* sender) {
     dragging_ = false;
     autoScrolling_ = false;
     velocity_ = 0.f;
-    lastMoveDelta_ = 0.f;
+    resetDrag();
     pressedChild_ = sender;
     touchStart_ = world;
     touchItem_ = sender ? itemIndexFor(sender) : itemIndexAt(world);
@@ -303,7 +465,7 @@ void ListView::handleMoved(const Vec2& world, const Vec2& previous) {
             delta *= kOverscrollDrag;
         }
     }
-    lastMoveDelta_ += delta;
+    dragTravel_ += delta;
     setOffset(o + delta);
     scrollEvent(ScrollEventType::SCROLLING);
 }
@@ -339,17 +501,34 @@ void ListView::handleEnded(const Vec2& /*world*/) {
     }
     dragging_ = false;
     touchItem_ = -1;
-    autoScrolling_ = true;  // inertia with the last frames' speed, then back inside the ends
+    velocity_ = dragSpeed();
+    autoScrolling_ = true;  // inertia with the finger's last speed, then back inside the ends
+    updateMadeItems();      // a node kept for the touch may go now
     scrollEvent(ScrollEventType::SCROLLING_ENDED);
+}
+
+void ListView::resetDrag() {
+    dragTravel_ = 0.f;
+    dragSamples_.clear();
+    dragSamples_.emplace_back(clock_, 0.f);
+}
+
+float ListView::dragSpeed() const {
+    // The oldest sample kept is the last one at least the window old (or the drag's start).
+    if (dragSamples_.empty()) return 0.f;
+    const auto& [since, travel] = dragSamples_.front();
+    const double span = clock_ - since;
+    return span > 1e-6 ? static_cast<float>(double(dragTravel_ - travel) / span) : 0.f;
 }
 
 void ListView::update(float dt) {
     clock_ += dt;
     if (dt <= 0.f) return;
     if (dragging_) {
-        // Finger speed, smoothed over the last frames.
-        velocity_ = 0.5f * velocity_ + 0.5f * (lastMoveDelta_ / dt);
-        lastMoveDelta_ = 0.f;
+        dragSamples_.emplace_back(clock_, dragTravel_);
+        while (dragSamples_.size() > 2 && dragSamples_[1].first <= clock_ - double(kSpeedWindow) + 1e-9)
+            dragSamples_.pop_front();
+        velocity_ = dragSpeed();
         return;
     }
     if (!autoScrolling_) return;
@@ -358,9 +537,12 @@ void ListView::update(float dt) {
     if (o > hi || o < lo) {
         float bound = o > hi ? hi : lo;
         if (velocity_ != 0.f && (bound - o) * velocity_ < 0.f) {
-            velocity_ *= std::exp(-dt * kSpringRate * 2.f);  // running away from the end: brake hard
+            // Running away from the end: brake hard (the way the braked speed covers in dt).
+            const float brake = kSpringRate * 2.f, fall = std::exp(-dt * brake);
+            const float way = velocity_ * (1.f - fall) / brake;
+            velocity_ *= fall;
             if (std::fabs(velocity_) < kStopSpeed) velocity_ = 0.f;
-            setOffset(o + velocity_ * dt);
+            setOffset(o + way);
             return;
         }
         velocity_ = 0.f;
@@ -384,8 +566,10 @@ void ListView::update(float dt) {
         scrollEvent(ScrollEventType::AUTOSCROLL_ENDED);
         return;
     }
-    float next = o + velocity_ * dt;
-    velocity_ *= std::exp(-dt * kDeceleration);
+    // The way a speed falling by e^-kDeceleration a second covers in dt, whatever dt is.
+    const float fall = std::exp(-dt * kDeceleration);
+    float next = o + velocity_ * (1.f - fall) / kDeceleration;
+    velocity_ *= fall;
     if (!bounce_ && (next > hi || next < lo)) {
         next = std::clamp(next, lo, hi);
         velocity_ = 0.f;

@@ -12,7 +12,17 @@
 // The scroll bar (on by default) is drawn along the far edge, scrollBarPositionFromCorner from
 // the corner (of the part of the list inside the window, for a list reaching past it), whenever the items do not fit
 // (the list can move) or the list is bouncing back.
+//
+// Two ways to fill a list: items pushed one by one (pushBackCustomItem), each a node for as long
+// as it is in the list; or an item source (setItemSource) for a list of any length whose items
+// all have one size: the list then makes item nodes only for the items in view and a few beyond,
+// puts them at their places from the item count and size, and hands a node that scrolls out of
+// view to the next item that comes in (the source's bind fills it again). A node that holds the
+// touch in progress is kept until the touch is over.
+#include <deque>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "stage/ui/Layout.h"
@@ -60,10 +70,31 @@ public:
     void setScrollBarEnabled(bool enabled) { scrollBar_ = enabled; }
     bool isScrollBarEnabled() const { return scrollBar_; }
 
+    // Pushed items (not with an item source, where this does nothing).
     void pushBackCustomItem(Widget* item);
+    // Pushed items and an item source alike.
     void removeAllItems();
-    std::vector<Widget*> getItems() const;  // a copy: the list may change while the caller walks it
+    // One entry per item (a copy: the list may change while the caller walks it); with an item
+    // source, null for an item that has no node now.
+    std::vector<Widget*> getItems() const;
+    // The item's node; null when there is no such item, or (item source) it has no node now.
     Widget* getItem(int index) const;
+    int getItemCount() const;
+
+    // An item source: `count` items, each laid out as `itemSize` (its size times its scale, the
+    // same for all); make() builds a fresh item node, bind(item, index) makes it show item
+    // `index`. Replaces whatever the list held; starts at the first item.
+    using ItemMaker = std::function<Widget*()>;
+    using ItemBinder = std::function<void(Widget* item, int index)>;
+    void setItemSource(int count, const Size& itemSize, ItemMaker make, ItemBinder bind);
+    bool hasItemSource() const { return source_; }
+    // A new count for the item source, keeping the distance from the first item's end (as far
+    // as the new range allows); every node is bound again.
+    void setItemCount(int count);
+    // Binds every item node again (what the items show has changed).
+    void refreshItems();
+    // How many item nodes there are now (item source: those in view and a few beyond).
+    size_t madeItemCount() const;
     // Index of the item last touched (ON_SELECTED_ITEM_*), -1 before any.
     int getCurSelectedIndex() const { return selected_; }
 
@@ -79,6 +110,10 @@ public:
     void jumpToBottom();
     void jumpToLeft();
     void jumpToRight();
+    // How far the list is scrolled from its first item's end (0 there; never negative, and no more
+    // than the scroll range), and scrolling it there (clamped to the range; stops any motion).
+    float getScrolledDistance() const;
+    void setScrolledDistance(float distance);
     // The inner container's position (its bottom-left corner in the list's space).
     Vec2 getInnerContainerPosition() const;
     void setInnerContainerPosition(const Vec2& p);
@@ -121,6 +156,10 @@ protected:
     float offset() const;
     void setOffset(float o);
     void scrollEvent(ScrollEventType e);
+    // Item source: the range of items that should have nodes now, and making it so.
+    void updateMadeItems();
+    Vec2 sourceItemPosition(int index, const Widget* item) const;
+    Rect sourceItemBox(int index) const;  // in the inner container's space
     // The list's own rectangle cut to the window (in the list's space); the whole rectangle when
     // the list lies outside the window or no window size is known.
     Rect shownRect() const;
@@ -132,6 +171,16 @@ protected:
     Vec2 scrollBarCorner_;
     Layout* inner_ = nullptr;            // child
     std::vector<RefPtr<Widget>> items_;  // also children of inner_
+
+    // Item source.
+    bool source_ = false;
+    int count_ = 0;
+    Size itemSize_;
+    ItemMaker make_;
+    ItemBinder bind_;
+    std::map<int, RefPtr<Widget>> made_;   // index -> node, children of inner_
+    std::vector<RefPtr<Widget>> spare_;    // nodes out of the tree, to be bound again
+    static constexpr int kSpareItems = 2;  // nodes made beyond the view on either side
     int selected_ = -1;
     ItemCallback itemCallback_;
     ScrollCallback scrollCallback_;
@@ -145,7 +194,14 @@ protected:
     int touchItem_ = -1;
     Vec2 touchStart_;
     float velocity_ = 0.f;  // units per second along the axis
-    float lastMoveDelta_ = 0.f;
+    // The finger's speed: the drag's travel so far, and where it stood at the last frames (frame
+    // time, travel), as far back as kSpeedWindow seconds.
+    float dragTravel_ = 0.f;
+    std::deque<std::pair<double, float>> dragSamples_;
+    void resetDrag();
+    // The drag's speed over the last kSpeedWindow seconds of frames (the moves since the last
+    // frame counted in, as the frame's).
+    float dragSpeed() const;
     double lastMoveTime_ = 0.0;
     double clock_ = 0.0;
 };

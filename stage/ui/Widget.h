@@ -48,8 +48,7 @@ public:
     bool isTouchable() const;
     // False when a clipping ancestor hides the point.
     bool isInsideClippingAncestors(const Vec2& worldPoint) const;
-    // Clipping widgets (list views) hide what their children draw outside them.
-    virtual bool clipsChildren() const { return false; }
+    // Clipping widgets (list views) hide what their children draw outside them: clipsChildren().
     // The mouse wheel over the widget, as a drag by `drag` (scene units) would scroll it; false
     // when the widget does not scroll (or cannot move now), so the wheel goes on to what is below.
     virtual bool scrollByWheel(const Vec2& /*drag*/) { return false; }

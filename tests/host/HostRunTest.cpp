@@ -12,17 +12,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
 #include "host/common/AppHost.h"
 #include "host/common/WindowRunner.h"
+#include "stage/director/FrameClock.h"
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
@@ -348,6 +351,46 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
 
 // While the window is minimised no click, typing or key reaches the app, as on a phone; once it
 // is restored they do again.
+// The window runs a frame at every refresh of its display (SDL's dummy display reports 60 Hz; a
+// display that reports none is taken as 60 Hz too), not at the app's interval of 0.025 s: the
+// frames' clock measures a period of 1 / 60 s, and each frame advances by a whole number of its
+// periods, mostly one (a refresh missed on a busy machine is two).
+TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    host::HostOptions o;
+    o.size = stage::Size(320, 200);
+    o.dataDir = dir.file("data");
+    o.dataDirGiven = true;
+    hosttest::registerScenes();
+    Probe::reset();
+    hosttest::ProbeApp app;
+    host::WindowRunner runner(o);
+    struct Frame {
+        double time, period;
+        int periods;
+    };
+    std::vector<Frame> frames;
+    runner.setFrameLimit(120);
+    runner.setFrameHook([&](unsigned) {
+        const stage::FrameClock& clock = runner.frameClock();
+        frames.push_back({stage::Director::getInstance()->getTotalTime(), clock.period(), clock.lastStepPeriods()});
+    });
+    std::ostringstream err;
+    ASSERT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 0) << err.str();
+    ASSERT_EQ(frames.size(), 120u);
+    int single = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        EXPECT_NEAR(f.time - frames[i - 1].time, f.periods * f.period, 1e-6) << "frame " << i;
+        EXPECT_GE(f.periods, 1) << "frame " << i;
+        if (f.periods == 1) ++single;
+    }
+    EXPECT_GE(single, 60) << "most frames step by one refresh";
+    EXPECT_NEAR(frames.back().period, 1.0 / 60, 0.03 / 60);
+}
+
 TEST(WindowRunner, NothingTheUserDoesReachesTheAppWhileMinimised) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

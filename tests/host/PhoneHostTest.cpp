@@ -1,31 +1,45 @@
 // The phone host on a real GLES 2 context (Mesa through EGL, surfaceless): the app launched at the
-// first surface, walked from a fresh install to a saved text, its surface pixels equal to the
-// scripted runner's frames of the same script; input from other threads while frames run; and the
-// calls the phone host must refuse.
+// first surface, walked from a fresh install to a saved text, its surface pixels (drawn by the GPU)
+// within the tolerance of the scripted runner's frames of the same script, the same after a new
+// context; what each picture of some screens hands to GL; input from other threads while frames
+// run; and the calls the phone host must refuse.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/host/GlCallCounter.h"
+#include "tests/host/PictureFidelity.h"
 #include "tests/host/PngPixels.h"
+#include "app/display/Game610GameSence.h"
+#include "app/display/Game610GameSence2.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/NodeTree.h"
 #include "host/phone/PhoneHost.h"
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
+#include "stage/node/Label.h"
 #include "stage/node/Scene.h"
+#include "app/texts/SqliteManager.h"
+#include "stage/director/SceneRegistry.h"
+#include "stage/platform/storage/UserDefault.h"
+#include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
+#include "stage/render/gles2/Gles2ListPresenter.h"
+#include "stage/ui/WebView.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/JsonLite.h"
 #include "tests/support/EglTestContext.h"
@@ -167,14 +181,31 @@ public:
                                 dir_.file("err.txt") + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << hosttest::readFile(dir_.file("err.txt"));
     }
-    void expectSamePictures() {
+    // Within the GPU player's tolerance; `exact`: pixel for pixel (frames drawn in memory).
+    void expectSamePictures(bool exact = false) {
         ASSERT_EQ(shotFiles_.size(), phoneShots_.size());
         for (size_t i = 0; i < shotFiles_.size(); ++i) {
             int w = 0, h = 0;
             const std::vector<uint8_t> headless = readPng(shotFiles_[i], w, h);
             ASSERT_EQ(w, w_) << shotFiles_[i];
             ASSERT_EQ(h, h_) << shotFiles_[i];
-            EXPECT_EQ(differing(headless, phoneShots_[i]), 0u) << "checkpoint " << i;
+            if (exact) {
+                EXPECT_EQ(differing(headless, phoneShots_[i]), 0u) << "checkpoint " << i;
+                continue;
+            }
+            const hosttest::Fidelity f = hosttest::compareFidelity(headless, phoneShots_[i], w_, h_);
+            std::printf("checkpoint %zu at %d x %d: %s\n", i, w_, h_, f.describe().c_str());
+            EXPECT_TRUE(f.ok()) << "checkpoint " << i << ": " << f.describe();
+            if (!f.ok() && std::getenv("TAVREL_KEEP_PICTURES")) {
+                const std::string out = std::string(std::getenv("TAVREL_KEEP_PICTURES")) + "/phone" +
+                                        std::to_string(w_) + "_" + std::to_string(i) + ".png";
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(phoneShots_[i].data(), w_, h_, 32, w_ * 4,
+                                                                    SDL_PIXELFORMAT_RGBA32);
+                IMG_SavePNG(s, out.c_str());
+                SDL_FreeSurface(s);
+                std::filesystem::copy_file(shotFiles_[i], out + ".software.png",
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
         }
     }
 
@@ -192,12 +223,29 @@ Step frames(int n) { return step(Step::FRAMES, n); }
 Step tap(float x, float y) { return step(Step::TAP, 0, x, y); }
 Step shot() { return step(Step::SHOT); }
 
-TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
+// The walk at the design size and on a wide phone, drawn by the GPU: every checkpoint within the
+// tolerance of the scripted runner's frame (the taps at the same places of the screen's design).
+// Drawn in memory with the changed areas uploaded, the same pixel for pixel.
+struct WalkCase {
+    int w, h;
+    host::PhoneHost::Drawing drawing;
+    const char* name;
+};
+
+class PhoneWalk : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(PhoneWalk, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
+    const int w = GetParam().w, h = GetParam().h;
+    const bool software = GetParam().drawing == host::PhoneHost::Drawing::SOFTWARE_FRAMES;
+    const float sx = float(w) / 800.f, sy = float(h) / 480.f;
+    auto tap = [&](float x, float y) { return ::tap(std::round(x * sx), std::round(y * sy)); };
     hosttest::TempDir data;
-    Phone phone(800, 480);
+    Phone phone(w, h);
     ASSERT_TRUE(phone.host.setDataDir(data.file("files")));
+    phone.host.setDrawing(GetParam().drawing);
     ASSERT_TRUE(phone.start()) << phone.gl.why();
-    Walk walk(800, 480);
+    EXPECT_EQ(dynamic_cast<stage::Gles2ListPresenter*>(phone.host.presenter()) == nullptr, software);
+    Walk walk(w, h);
     walk.run(phone, {
                         frames(20),
                         shot(),  // the loading scene
@@ -236,7 +284,7 @@ TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
                         frames(60),
                         shot(),  // the saved list
                     });
-    walk.expectSamePictures();
+    walk.expectSamePictures(software);
     EXPECT_NE(phone.tree().find("你好🎉 ok"), std::string::npos) << "the saved list shows the typed text";
     EXPECT_EQ(phone.keyboard.substr(0, 5), "show;") << phone.keyboard;
     EXPECT_NE(phone.keyboard.find("hide;"), std::string::npos) << phone.keyboard;
@@ -244,6 +292,13 @@ TEST(PhoneHost, AFreshInstallWalksToASavedTextShowingTheScriptedRunnersFrames) {
     // The settings went into the directory the phone gave.
     EXPECT_TRUE(std::filesystem::exists(data.file("files/settings.sqlite")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PhoneWalk,
+                         testing::Values(WalkCase{800, 480, host::PhoneHost::Drawing::GPU_LISTS, "800x480"},
+                                         WalkCase{2400, 1080, host::PhoneHost::Drawing::GPU_LISTS, "2400x1080"},
+                                         WalkCase{800, 480, host::PhoneHost::Drawing::SOFTWARE_FRAMES,
+                                                  "800x480_software_frames"}),
+                         [](const testing::TestParamInfo<WalkCase>& p) { return std::string(p.param.name); });
 
 TEST(PhoneHost, AWidePhoneLaunchesAtItsSurfaceSize) {
     Phone phone(2400, 1080);
@@ -344,32 +399,56 @@ TEST(PhoneHost, TypedTextLeavesOutControlCharactersAsAPasteDoes) {
 }
 
 // A surface of another shape than the app's view, after launch: the picture is stretched over it
-// (read back from GL at the new size) and a touch is mapped onto the view along each axis.
+// (read back from GL at the new size) and a touch is mapped onto the view along each axis. Frames
+// drawn in memory are stretched pixel for pixel; the GPU's draw lists are drawn again at the
+// surface's size, within the tolerance of the GPU's pictures.
 TEST(PhoneHost, ASurfaceOfAnotherShapeAfterLaunchStretchesThePictureAndMapsTouches) {
-    Phone phone(800, 480, bannerOptions());
-    ASSERT_TRUE(phone.gl.make(1600, 480)) << phone.gl.why();
-    phone.host.surfaceCreated();
-    phone.host.surfaceChanged(800, 480);
-    ASSERT_TRUE(phone.host.launched());
-    phone.frames(60);
-    ASSERT_TRUE(panelShown(phone));
-    const std::vector<uint8_t> view = phone.shown();
-    ASSERT_EQ(view.size(), size_t(800) * 480 * 4);
+    for (const auto drawing : {host::PhoneHost::Drawing::SOFTWARE_FRAMES, host::PhoneHost::Drawing::GPU_LISTS}) {
+        const bool software = drawing == host::PhoneHost::Drawing::SOFTWARE_FRAMES;
+        SCOPED_TRACE(software ? "software frames" : "GPU lists");
+        Phone phone(800, 480, bannerOptions());
+        phone.host.setDrawing(drawing);
+        ASSERT_TRUE(phone.gl.make(1600, 480)) << phone.gl.why();
+        phone.host.surfaceCreated();
+        phone.host.surfaceChanged(800, 480);
+        ASSERT_TRUE(phone.host.launched());
+        phone.frames(60);
+        ASSERT_TRUE(panelShown(phone));
+        const std::vector<uint8_t> view = phone.shown();
+        ASSERT_EQ(view.size(), size_t(800) * 480 * 4);
 
-    phone.host.surfaceChanged(1600, 480);
-    const std::vector<uint8_t> wide = phone.shown();
-    ASSERT_EQ(wide.size(), size_t(1600) * 480 * 4);
-    size_t off = 0;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 1600; ++x)
-            if (std::memcmp(&wide[(size_t(y) * 1600 + x) * 4], &view[(size_t(y) * 800 + x / 2) * 4], 4) != 0) ++off;
-    EXPECT_EQ(off, 0u) << "pixels of the wide surface that are not the view's pixel below them";
-    EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 800.f);
+        phone.host.surfaceChanged(1600, 480);
+        const std::vector<uint8_t> wide = phone.shown();
+        ASSERT_EQ(wide.size(), size_t(1600) * 480 * 4);
+        std::vector<uint8_t> stretched(wide.size());
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 1600; ++x)
+                std::memcpy(&stretched[(size_t(y) * 1600 + x) * 4], &view[(size_t(y) * 800 + x / 2) * 4], 4);
+        if (software) {
+            EXPECT_EQ(wide, stretched) << "pixels of the wide surface that are not the view's pixel below them";
+        } else {
+            // The GPU draws the lists again at the surface's size, so edges are sampled anew: each
+            // pair of the wide surface's columns, averaged, is the view's column below them within
+            // the block bound of the GPU's pictures (a part missing or out of place fails it).
+            std::vector<uint8_t> halved(view.size());
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 800; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        halved[(size_t(y) * 800 + x) * 4 + k] =
+                            uint8_t((wide[(size_t(y) * 1600 + 2 * x) * 4 + k] +
+                                     wide[(size_t(y) * 1600 + 2 * x + 1) * 4 + k] + 1) /
+                                    2);
+            const hosttest::Fidelity f = hosttest::compareFidelity(halved, view, 800, 480);
+            EXPECT_TRUE(f.sameSize && f.worstBlock <= hosttest::Fidelity::kMaxBlock) << f.describe();
+            EXPECT_NE(wide, std::vector<uint8_t>(wide.size(), 0)) << "nothing drawn on the wide surface";
+        }
+        EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 800.f);
 
-    // OK at (560, 442) of the view is at (1120, 442) of the surface.
-    phone.tap(1120, 442);
-    phone.frames(30);
-    EXPECT_FALSE(panelShown(phone)) << "the tap missed OK";
+        // OK at (560, 442) of the view is at (1120, 442) of the surface.
+        phone.tap(1120, 442);
+        phone.frames(30);
+        EXPECT_FALSE(panelShown(phone)) << "the tap missed OK";
+    }
 }
 
 TEST(PhoneHost, InputFromTwoThreadsWhileFramesRun) {
@@ -503,5 +582,312 @@ TEST(PhoneHost, TheBackKeyOnTheMenuEndsTheApp) {
     EXPECT_EQ(phone.host.presenter(), nullptr);
     EXPECT_NE(logOf([&] { phone.host.touchDown(0, 5, 5); }).find("after the app ended"), std::string::npos);
 }
+
+// ---- Pacing: one frame per refresh, each stepped by the time it stands for ---------------------
+
+// The running screen's layer of class T, and its first label (the banner, the animated text).
+template <class T>
+T* runningLayer() {
+    stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) return nullptr;
+    for (stage::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<T*>(child)) return layer;
+    return nullptr;
+}
+
+stage::Label* firstLabel(stage::Node* layer) {
+    if (layer == nullptr) return nullptr;
+    for (stage::Node* child : layer->getChildren())
+        if (auto* label = dynamic_cast<stage::Label*>(child)) return label;
+    return nullptr;
+}
+
+struct Display {
+    double hz;
+    double jitter;  // each drawFrame up to this many seconds early or late
+};
+
+// What moved from one picture to the next: its mean, spread (std. dev. / mean) and the smallest.
+struct Steps {
+    double mean = 0, spread = 0, smallest = 0;
+    size_t count = 0;
+};
+
+Steps stepsOf(const std::vector<double>& steps) {
+    Steps out;
+    out.count = steps.size();
+    if (steps.empty()) return out;
+    out.smallest = steps[0];
+    for (double s : steps) {
+        out.mean += s;
+        out.smallest = std::min(out.smallest, s);
+    }
+    out.mean /= double(steps.size());
+    double var = 0;
+    for (double s : steps) var += (s - out.mean) * (s - out.mean);
+    out.spread = std::sqrt(var / double(steps.size())) / out.mean;
+    return out;
+}
+
+// A phone whose drawFrame comes once per refresh of a display of this rate (with the jitter of
+// the GL thread's scheduling): the calls run `warmUp` seconds, then `seconds` more, reading
+// `value` after each call of the second stretch.
+std::vector<double> readPerPicture(Phone& phone, const Display& d, double warmUp, double seconds,
+                                   const std::function<double()>& value, std::mt19937& random) {
+    std::uniform_real_distribution<double> jitter(-d.jitter, d.jitter);
+    const double start = phone.clock;
+    std::vector<double> values;
+    const int warm = int(std::lround(warmUp * d.hz)), calls = int(std::lround(seconds * d.hz));
+    for (int i = 0; i < warm + calls; ++i) {
+        phone.clock = start + i / d.hz + (d.jitter > 0 ? jitter(random) : 0.0);
+        phone.host.drawFrame();
+        if (i >= warm) values.push_back(value());
+    }
+    phone.clock = start + (warm + calls) / d.hz;
+    return values;
+}
+
+class PhonePacing : public ::testing::TestWithParam<Display> {};
+
+TEST_P(PhonePacing, TheBannerMovesByAnEvenStepInEveryPictureAtItsSpeed) {
+    const Display d = GetParam();
+    host::HostOptions options = bannerOptions();
+    Phone phone(1280, 720, options);
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    std::mt19937 random(11);
+    // Launched on the scrolling text (the loading screen hands over to it).
+    readPerPicture(
+        phone, d, 2.0, 0.0, [] { return 0.0; }, random);
+    stage::Label* banner = firstLabel(runningLayer<Game610GameSence>());
+    ASSERT_NE(banner, nullptr);
+    const std::vector<double> x = readPerPicture(
+        phone, d, 0.0, 3.0, [banner] { return double(banner->getPositionX()); }, random);
+    std::vector<double> steps;
+    for (size_t i = 1; i < x.size(); ++i)
+        if (x[i] <= x[i - 1] + 1.0) steps.push_back(x[i - 1] - x[i]);  // leftwards; not the new pass
+    ASSERT_GT(steps.size(), x.size() * 9 / 10) << "the banner did not scroll through the run";
+    const Steps s = stepsOf(steps);
+    // A fresh install: speed 2, 140 design units a second times W / 800.
+    const double speed = 140.0 * 1280.0 / 800.0;
+    std::printf("[ banner ] %.0f Hz, jitter %.1f ms: step %.4f px (spread %.5f, smallest %.4f), %.2f px/s over %zu\n",
+                d.hz, d.jitter * 1000, s.mean, s.spread, s.smallest, s.mean * d.hz, s.count);
+    EXPECT_LE(s.spread, 0.05);
+    EXPECT_GT(s.smallest, 0.0) << "a picture in which the banner did not move";
+    EXPECT_NEAR(s.mean * d.hz, speed, 0.01 * speed);
+}
+
+TEST_P(PhonePacing, TheSpinTurnsByAnEvenAngleInEveryPictureAtItsSpeed) {
+    const Display d = GetParam();
+    host::HostOptions options = phoneOptions();
+    options.sceneName = "Game610GameSence2";
+    Phone phone(1280, 720, options);
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    std::mt19937 random(13);
+    readPerPicture(
+        phone, d, 1.5, 0.0, [] { return 0.0; }, random);
+    auto* screen = runningLayer<Game610GameSence2>();
+    ASSERT_NE(screen, nullptr);
+    screen->startAction(Game610GameSence2::kSpin);
+    stage::Label* text = firstLabel(screen);
+    ASSERT_NE(text, nullptr);
+    const std::vector<double> angle = readPerPicture(
+        phone, d, 0.5, 3.0, [text] { return double(text->getRotation()); }, random);
+    std::vector<double> steps;
+    for (size_t i = 1; i < angle.size(); ++i) steps.push_back(angle[i] - angle[i - 1]);
+    const Steps s = stepsOf(steps);
+    std::printf("[ spin ] %.0f Hz, jitter %.1f ms: step %.4f deg (spread %.5f, smallest %.4f), %.2f deg/s\n", d.hz,
+                d.jitter * 1000, s.mean, s.spread, s.smallest, s.mean * d.hz);
+    EXPECT_LE(s.spread, 0.05);
+    EXPECT_GT(s.smallest, 0.0) << "a picture in which the text did not turn";
+    // 180 degrees in 0.9 s.
+    EXPECT_NEAR(s.mean * d.hz, 200.0, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PhonePacing,
+                         ::testing::Values(Display{60, 0}, Display{90, 0}, Display{120, 0}, Display{60, 0.002}),
+                         [](const ::testing::TestParamInfo<Display>& p) {
+                             return std::to_string(int(p.param.hz)) + "Hz" + (p.param.jitter > 0 ? "Jitter" : "");
+                         });
+
+// After a stall (the GL thread held up for half a second) one drawFrame runs one frame, stepped by
+// the longest step and no more, and the picture shown is that frame's.
+TEST(PhoneHost, AfterAStallOneDrawFrameRunsOneFrameAndShowsIt) {
+    Phone phone(800, 480, bannerOptions());
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    phone.frames(80);
+    stage::Label* banner = firstLabel(runningLayer<Game610GameSence>());
+    ASSERT_NE(banner, nullptr);
+    const unsigned before = phone.host.framesRun();
+    const double now = phone.host.now();
+    const float x = banner->getPositionX();
+    phone.clock += 0.5;
+    phone.host.drawFrame();
+    EXPECT_EQ(phone.host.framesRun(), before + 1);
+    EXPECT_TRUE(phone.host.frameClock().lastStepDropped());
+    const double step = phone.host.now() - now;
+    EXPECT_NEAR(step, stage::FrameClock::kMaxStepPeriods * kInterval, 1e-9);
+    // Speed 2 at a width of 800: 140 pixels a second.
+    EXPECT_NEAR(x - banner->getPositionX(), 140.0 * step, 0.01);
+    // What the surface shows is the frame just run: the same picture drawn from the nodes now.
+    const std::vector<uint8_t> shown = phone.shown();
+    phone.host.renderer()->render(stage::Director::getInstance()->getRunningScene());
+    EXPECT_EQ(differing(shown, phone.host.renderer()->readPixels()), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What each picture hands to GL
+
+const stage::Node* nodeShowing(const stage::Node* n, const std::string& picture) {
+    if (!n || !n->isVisible()) return nullptr;
+    stage::ValueFields fields;
+    n->describe(fields);
+    for (const auto& [k, v] : fields)
+        if (k == "picture" && v.asString() == picture) return n;
+    for (const stage::Node* c : n->getChildren())
+        if (const stage::Node* hit = nodeShowing(c, picture)) return hit;
+    return nullptr;
+}
+
+// A web view over most of the screen, showing the (long) offline privacy policy.
+stage::Scene* webPageScene() {
+    stage::Scene* scene = stage::Scene::create();
+    const stage::Size win = stage::Director::getInstance()->getWinSize();
+    stage::ui::WebView* view = stage::ui::WebView::create();
+    view->setContentSize(stage::Size(win.width * 0.9f, win.height * 0.9f));
+    view->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    view->setPosition(stage::Vec2(win.width / 2, win.height / 2));
+    view->loadURL("file:///android_asset/www/yszc_native.html");
+    scene->addChild(view);
+    return scene;
+}
+
+std::string fiftyCharacters() {
+    const std::string unit = "欢迎光临本店新品上市全场八折";
+    std::string s;
+    while (s.size() < 50 * 3) s += unit;
+    return s.substr(0, 50 * 3);
+}
+
+struct TrafficCase {
+    const char* name;
+    const char* scene;
+    std::function<void(Phone&)> prepare;    // after the launch, before the screen opens
+    bool hidePanel;                         // tap the option panel's OK first
+    std::function<void(Phone&, int)> step;  // input before measured frame i
+    uint32_t maxDrawCalls;
+    // Whether pictures or glyphs may come into view while it is measured (rows scrolled in).
+    bool newPixels;
+};
+
+// A finger dragging up the middle of the screen, 12 pixels a frame, lifted after 24 frames.
+void dragUp(Phone& phone, int i) {
+    const float x = float(phone.width) / 2, y0 = float(phone.height) * 0.8f;
+    if (i == 0) phone.host.touchDown(0, x, y0);
+    if (i > 0 && i < 24) phone.host.touchMove(0, x, y0 - 12.f * float(i));
+    if (i == 24) phone.host.touchUp(0, x, y0 - 12.f * 24);
+}
+
+void noInput(Phone&, int) {}
+
+class PhoneGlTraffic : public testing::TestWithParam<TrafficCase> {};
+
+// Each picture of these screens, counted by the GPU player and, independently, by the wrapper of
+// the GL calls this binary carries (GlCallCounter): both agree, frame by frame. Once a screen's
+// pictures and glyphs are on the GPU nothing of them goes again: a picture hands GL its vertices
+// and uniforms only, at most 1 % of a frame's bytes, in few draw calls; a picture or glyph that
+// comes into view for the first time (a row scrolled in) is uploaded once. And the picture is the
+// software frame's within the tolerance.
+TEST_P(PhoneGlTraffic, EachPictureHandsGlAFewBytes) {
+    const TrafficCase& tc = GetParam();
+    constexpr int kW = 2400, kH = 1080;
+    stage::SceneRegistry::add("PhoneWebPageSence", webPageScene);
+    host::HostOptions o = phoneOptions();
+    o.sceneName = tc.scene;
+    hosttest::TempDir data;
+    Phone phone(kW, kH, o);
+    ASSERT_TRUE(phone.host.setDataDir(data.file("files")));
+    ASSERT_TRUE(phone.start()) << phone.gl.why();
+    auto* presenter = dynamic_cast<stage::Gles2ListPresenter*>(phone.host.presenter());
+    ASSERT_NE(presenter, nullptr) << "the phone does not draw with the GPU player";
+    if (tc.prepare) tc.prepare(phone);
+    phone.frames(90);
+    if (tc.hidePanel) {
+        const stage::Node* ok =
+            nodeShowing(stage::Director::getInstance()->getRunningScene(), "game610_button_submit.png");
+        ASSERT_NE(ok, nullptr) << "no option panel";
+        const stage::Rect box = host::windowBox(ok, float(kH));
+        phone.tap(box.getMidX(), box.getMidY());
+        phone.frames(20);
+    }
+    phone.frames(10);
+    const uint64_t frameBytes = uint64_t(kW) * kH * 4;
+    uint64_t most = 0, total = 0, mostPixels = 0;
+    uint32_t mostCalls = 0;
+    constexpr int kMeasured = 40;
+    for (int i = 0; i < kMeasured; ++i) {
+        tc.step(phone, i);
+        const gltest::GlCounts before = gltest::glCounts();
+        const stage::Gles2Player::Stats counted = presenter->player().totals();
+        phone.frames(1);
+        const gltest::GlCounts after = gltest::glCounts();
+        const stage::Gles2Player::Stats now = presenter->player().totals();
+        const uint64_t bytes = now.bytes - counted.bytes, pixels = now.pixelBytes - counted.pixelBytes;
+        const uint32_t calls = now.drawCalls - counted.drawCalls;
+        if (!tc.newPixels) {
+            EXPECT_EQ(pixels, 0u) << tc.name << " frame " << i << ": pixels uploaded again";
+        }
+        EXPECT_LE((bytes - pixels) * 100, frameBytes) << tc.name << " frame " << i;
+        mostPixels = std::max(mostPixels, pixels);
+        EXPECT_EQ(after.bytes - before.bytes, bytes) << tc.name << " frame " << i;
+        EXPECT_EQ(after.drawCalls - before.drawCalls, calls) << tc.name << " frame " << i;
+        EXPECT_GT(after.drawCalls - before.drawCalls, 0u) << tc.name << " frame " << i << ": nothing drawn";
+        most = std::max(most, bytes);
+        mostCalls = std::max(mostCalls, calls);
+        total += bytes;
+    }
+    std::printf(
+        "%s at %d x %d: %.1f bytes a picture on average, at most %llu (%.4f %% of a frame; of which "
+        "pixels of pictures or glyphs new on screen at most %llu), at most %u draw calls\n",
+        tc.name, kW, kH, double(total) / kMeasured, static_cast<unsigned long long>(most),
+        100.0 * double(most) / double(frameBytes), static_cast<unsigned long long>(mostPixels), mostCalls);
+    EXPECT_LE(mostCalls, tc.maxDrawCalls) << tc.name;
+
+    // The same moment drawn by the software player.
+    std::unique_ptr<stage::Renderer> software = stage::Renderer::createHeadless(stage::Size(kW, kH));
+    ASSERT_NE(software, nullptr);
+    software->render(stage::Director::getInstance()->getRunningScene());
+    const hosttest::Fidelity f = hosttest::compareFidelity(phone.shown(), software->readPixels(), kW, kH);
+    std::printf("%s: %s\n", tc.name, f.describe().c_str());
+    EXPECT_TRUE(f.ok()) << tc.name << ": " << f.describe();
+    phone.host.end();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PhoneGlTraffic,
+    testing::Values(
+        TrafficCase{
+            "banner", "Game610GameSence",
+            [](Phone&) { stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fiftyCharacters()); },
+            true, noInput, 20, false},
+        TrafficCase{"spin", "Game610GameSence2",
+                    [](Phone&) {
+                        stage::UserDefault::getInstance().setStringForKey("userInputContentStr2",
+                                                                          fiftyCharacters().substr(0, 8 * 3));
+                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdFontActionIndex2", 4);
+                    },
+                    true, noInput, 20, false},
+        TrafficCase{"colour", "Game610GameSence3", nullptr, false, noInput, 20, false},
+        TrafficCase{"saved_list", "Game610TopicListSence",
+                    [](Phone&) {
+                        SqliteManager db;
+                        ASSERT_TRUE(db.openOrCreateSqliteDatebase());
+                        db.createTable_topic_game610();
+                        for (int i = 0; i < 30; ++i)
+                            ASSERT_TRUE(db.insertTable_topic_game610("保存的文字 " + std::to_string(i) + " 🎉"));
+                        db.closeDataBase();
+                    },
+                    false, dragUp, 40, true},
+        TrafficCase{"web_page", "PhoneWebPageSence", nullptr, false, dragUp, 40, true}),
+    [](const testing::TestParamInfo<TrafficCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

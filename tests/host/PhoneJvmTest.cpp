@@ -5,12 +5,14 @@
 // the age dialog and consent to the menu, the mode list, a banner with typed Chinese and an emoji,
 // saved into the list of saved texts; pause, a surface loss with a new context, resume. The
 // pictures read back from GL at the still screens (the mode list, the saved list) equal the
-// scripted runner's frames of the same script.
+// scripted runner's frames of the same script within the GPU player's tolerance
+// (PictureFidelity.h), and the picture after the surface loss equals the one before it.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/PictureFidelity.h"
 #include "tests/host/PngPixels.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/app/menu/SwitchServer.h"
@@ -196,6 +199,14 @@ size_t differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return n;
 }
 
+// The phone's picture (drawn by the GPU) against the scripted runner's frame.
+void expectClose(const std::vector<uint8_t>& phone, const std::vector<uint8_t>& runner, int w, int h,
+                 const char* what) {
+    const hosttest::Fidelity f = hosttest::compareFidelity(phone, runner, w, h);
+    std::printf("%s: %s\n", what, f.describe().c_str());
+    EXPECT_TRUE(f.ok()) << what << ": " << f.describe();
+}
+
 struct JvmRun {
     int status = -1;
     std::string out, err;
@@ -283,6 +294,8 @@ TEST_F(PhoneJvm, AFreshInstallWalkedFromJavaToASavedText) {
     EXPECT_NE(r.out.find("url:https://beian.miit.gov.cn"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("show;"), std::string::npos) << r.out;
     expectRefusals(r);
+    EXPECT_NE(r.err.find("drawing with OpenGL ES 2 surface (draw lists played on the GPU)"), std::string::npos)
+        << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir_.file("files/settings.sqlite")));
     EXPECT_EQ(switch_.requests(), 1) << "the consent asked the package's switch host once";
 
@@ -293,11 +306,12 @@ TEST_F(PhoneJvm, AFreshInstallWalkedFromJavaToASavedText) {
                  dir_.file("list.png") + "\n",
              800, 480);
     const std::vector<uint8_t> gate = readPng(dir_.file("gate.png")), list = readPng(dir_.file("list.png"));
-    EXPECT_EQ(differing(picture("gate.rgba"), gate), 0u) << "the mode list";
-    EXPECT_EQ(differing(picture("list.rgba"), list), 0u) << "the saved list with the typed text";
-    EXPECT_EQ(differing(picture("before-loss.rgba"), list), 0u);
-    EXPECT_EQ(differing(picture("after-loss.rgba"), list), 0u) << "the new surface";
-    EXPECT_EQ(differing(picture("resumed.rgba"), list), 0u) << "resumed";
+    expectClose(picture("gate.rgba"), gate, 800, 480, "the mode list");
+    expectClose(picture("list.rgba"), list, 800, 480, "the saved list with the typed text");
+    expectClose(picture("before-loss.rgba"), list, 800, 480, "before the surface loss");
+    // A new context, its textures and glyph atlas made again: the same picture, exactly.
+    EXPECT_EQ(differing(picture("after-loss.rgba"), picture("before-loss.rgba")), 0u) << "the new surface";
+    EXPECT_EQ(differing(picture("resumed.rgba"), picture("list.rgba")), 0u) << "resumed";
 }
 
 // Also: the native log's lines reach the activity's listener with their priority and tag, from

@@ -122,12 +122,12 @@ TEST(ScriptLine, BadLinesSayWhy) {
 }
 
 TEST(HostOptions, ParsesEveryOption) {
-    const char* argv[] = {"tavrel",         "--headless",    "--size",         "1024x600",     "--data",
-                          "/tmp/d",         "--assets=/a",   "--config",       "c.conf",       "--backend-host",
-                          "127.0.0.1:8443", "--static-host", "s.example",      "--beian-host", "b.example",
-                          "--ca-bundle",    "/ca.pem",       "--unlock-sum",   "27",           "--activity-class",
-                          "com/x/Activity", "--log",         "l.jsonl",        "--script",     "-",
-                          "--scene",        "MenuSence",     "--offline-pages"};
+    const char* argv[] = {"tavrel",         "--headless",    "--size",          "1024x600",     "--data",
+                          "/tmp/d",         "--assets=/a",   "--config",        "c.conf",       "--backend-host",
+                          "127.0.0.1:8443", "--static-host", "s.example",       "--beian-host", "b.example",
+                          "--ca-bundle",    "/ca.pem",       "--unlock-sum",    "27",           "--activity-class",
+                          "com/x/Activity", "--log",         "l.jsonl",         "--script",     "-",
+                          "--scene",        "MenuSence",     "--offline-pages", "--refresh",    "120"};
     host::HostOptions o;
     std::string error;
     ASSERT_TRUE(host::parseHostOptions(int(std::size(argv)), argv, o, error)) << error;
@@ -141,6 +141,7 @@ TEST(HostOptions, ParsesEveryOption) {
     EXPECT_EQ(o.logFile, "l.jsonl");
     EXPECT_EQ(o.scriptFile, "-");
     EXPECT_EQ(o.sceneName, "MenuSence");
+    EXPECT_EQ(o.refresh, 120);
     using KV = std::pair<std::string, std::string>;
     EXPECT_EQ(o.settings, (std::vector<KV>{{"backend_host", "127.0.0.1:8443"},
                                            {"static_host", "s.example"},
@@ -174,6 +175,10 @@ TEST(HostOptions, BadCommandLinesSayWhy) {
         {{"--fullscreen=1"}, "takes no value"},
         {{"--script", "s.txt"}, "--script needs --headless"},
         {{"--backend-host"}, "needs a value"},
+        {{"--headless", "--refresh", "0"}, "--refresh wants a rate in Hz from 1 to 1000"},
+        {{"--headless", "--refresh", "1001"}, "--refresh wants a rate in Hz"},
+        {{"--headless", "--refresh=59.94"}, "--refresh wants a rate in Hz"},
+        {{"--refresh", "60"}, "--refresh needs --headless"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"tavrel"};

@@ -2,7 +2,9 @@
 // input at the same frames, compared at a row of checkpoints (banner scene with the panel shown and
 // hidden, a fade to the mode list, the mode list). The window is a real X11 window on an Xvfb
 // server started here, read back from the server, or one of SDL's dummy video driver, read back
-// from what it was shown (its surface, or its renderer's output).
+// from what it was shown (its surface, or its renderer's output). The GPU player in an OpenGL ES 2
+// context on the window (what a desktop with a hardware OpenGL gets) shows the same within the
+// tolerance of the phone's pictures (PictureFidelity.h), on Xvfb's software OpenGL.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <dlfcn.h>
@@ -22,6 +24,7 @@
 #include "app/shell/AppEntry.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
+#include "tests/host/PictureFidelity.h"
 #include "tests/host/PngPixels.h"
 #include "tests/host/XvfbServer.h"
 #include "tests/support/EglTestContext.h"
@@ -223,11 +226,20 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
             int w = 0, h = 0;
             std::vector<uint8_t> want = readPng(it->second, w, h);
             ASSERT_EQ(w, 640) << it->second;
-            std::string where;
-            EXPECT_EQ(differences(want, r->readPixels(), w, false, where), 0u)
-                << "frame " << n << " kept, first at " << where;
-            std::vector<uint8_t> shown = GetParam().x11 ? readXWindow(window.window()) : r->readShownPixels();
-            EXPECT_EQ(differences(want, shown, w, true, where), 0u) << "frame " << n << " shown, first at " << where;
+            if (GetParam().presenter == stage::WindowPresenter::Kind::GPU) {
+                const std::vector<uint8_t> shown = readXWindow(window.window());
+                const hosttest::Fidelity f = hosttest::compareFidelity(want, shown, w, h);
+                EXPECT_TRUE(f.ok()) << "frame " << n << " shown: " << f.describe();
+                const hosttest::Fidelity kept = hosttest::compareFidelity(want, r->readPixels(), w, h);
+                EXPECT_TRUE(kept.ok()) << "frame " << n << " read back: " << kept.describe();
+            } else {
+                std::string where;
+                EXPECT_EQ(differences(want, r->readPixels(), w, false, where), 0u)
+                    << "frame " << n << " kept, first at " << where;
+                std::vector<uint8_t> shown = GetParam().x11 ? readXWindow(window.window()) : r->readShownPixels();
+                EXPECT_EQ(differences(want, shown, w, true, where), 0u)
+                    << "frame " << n << " shown, first at " << where;
+            }
             ++compared;
         }
         for (Act act : atFrame[n]) {
@@ -255,6 +267,11 @@ TEST_P(WindowPixels, TheWindowShowsWhatTheScriptedRunnerDraws) {
         // Neither a dummy driver nor Xvfb has a GPU: the window surface.
         EXPECT_EQ(presenter.rfind("window surface (no GPU", 0), 0u) << presenter;
     }
+    if (GetParam().presenter == stage::WindowPresenter::Kind::GPU) {
+        // Every frame is drawn whole by the GPU, from its list.
+        EXPECT_EQ(presenter.rfind("OpenGL ES 2 context, draw lists played on the GPU (as asked)", 0), 0u) << presenter;
+        return;
+    }
     // Most frames show a band around the banner, not the whole window.
     EXPECT_GT(partialFrames, uint64_t(last) / 2);
 }
@@ -265,6 +282,7 @@ const Display_ kDisplays[] = {
     // Mesa's software OpenGL draws with a pool of threads of its own that the thread checker slows
     // to minutes a frame; the plain and ASan builds run it.
     Display_{true, stage::WindowPresenter::Kind::TEXTURE, "XvfbOpenGLTexture"},
+    Display_{true, stage::WindowPresenter::Kind::GPU, "XvfbGpuPlayer"},
 #endif
     Display_{false, stage::WindowPresenter::Kind::AUTO, "DummyChosen"},
     Display_{false, stage::WindowPresenter::Kind::TEXTURE, "DummyRendererTexture"},

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <thread>
 
 #include "stage/platform/storage/FileUtils.h"
@@ -80,11 +81,21 @@ UserDefault& UserDefault::getInstance() { return engineService<UserDefault>(); }
 UserDefault::~UserDefault() { close(); }
 
 void UserDefault::close() {
+    if (!held_.empty() && !runOnly_ && !flush()) {
+        std::fprintf(stderr, "settings: %zu values set could not be written to %s (%s); they are lost\n", held_.size(),
+                     file_.empty() ? path_.c_str() : file_.c_str(),
+                     readOnly_ ? "it cannot be written" : "another process still holds it locked");
+    }
+    held_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
+    file_.clear();
     gaveUp_ = false;
     readOnly_ = false;
+    locked_ = false;
+    runOnly_ = false;
+    saidLocked_ = false;
 }
 
 void UserDefault::reopen() {
@@ -94,8 +105,29 @@ void UserDefault::reopen() {
 
 bool UserDefault::ensureOpen() {
     if (db_) return true;
-    if (gaveUp_) return false;
+    if (gaveUp_ || runOnly_) return false;
+    // Tried again by poll(), flush() and close() only: a read must not wait for the lock again.
+    if (locked_) return false;
     const std::string file = FileUtils::getInstance().getWritablePath() + kFileName;
+    // SQLite's open of a FIFO (or a read from it) would wait for ever: what is not a regular file
+    // is refused before SQLite is let near it, the store's side files as well.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string name = file + suffix;
+        struct stat st;
+        if (::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode) || (suffix[0] == '\0' && S_ISDIR(st.st_mode)))
+            continue;
+        runOnly_ = true;
+        file_ = name;
+        std::fprintf(stderr,
+                     "settings: %s is not a regular file (%s); it is left as it is, and settings last for this run "
+                     "only\n",
+                     name.c_str(),
+                     S_ISFIFO(st.st_mode)   ? "a FIFO"
+                     : S_ISDIR(st.st_mode)  ? "a directory"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                                            : "a device");
+        return false;
+    }
     Outcome outcome;
     if (isDirectory(file)) {
         outcome.damaged = true;
@@ -127,9 +159,14 @@ bool UserDefault::ensureOpen() {
         return false;
     }
     if (isLock(outcome.code)) {
+        gaveUp_ = false;
+        locked_ = true;
+        saidLocked_ = true;
+        file_ = file;
+        sincePoll_ = 0.f;
         std::fprintf(stderr,
                      "settings: %s is held locked by another process (%s); starting with defaults, the file is "
-                     "left as it is\n",
+                     "left as it is, and what is set is written once it is free\n",
                      file.c_str(), outcome.what.c_str());
         return false;
     }
@@ -262,8 +299,59 @@ bool UserDefault::setAside(const std::string& file, const std::string& why) {
     return true;
 }
 
+bool UserDefault::retryLocked(int waitMs) {
+    const Outcome outcome = waitMs > 0 ? openWaiting(file_) : openAt(file_, true, 0);
+    if (outcome.code != SQLITE_OK || outcome.damaged) return false;
+    locked_ = false;
+    if (sqlite3_db_readonly(db_, "main") == 1) readOnly_ = true;
+    writeHeld(waitMs);
+    return true;
+}
+
+void UserDefault::poll(float dt) {
+    if ((held_.empty() && !locked_) || runOnly_ || readOnly_) return;
+    sincePoll_ += dt;
+    if (sincePoll_ < kPollSeconds) return;
+    sincePoll_ = 0.f;
+    if (db_ == nullptr) {
+        if (locked_) retryLocked(0);
+        return;
+    }
+    writeHeld(0);
+}
+
+bool UserDefault::flush() {
+    if (held_.empty()) return true;
+    if (runOnly_ || readOnly_) return false;
+    if (db_ == nullptr) return locked_ && retryLocked(kBusyTimeoutMs) && held_.empty();
+    return writeHeld(kBusyTimeoutMs);
+}
+
+bool UserDefault::writeHeld(int waitMs) {
+    if (db_ == nullptr || held_.empty() || readOnly_) return held_.empty();
+    sqlite3_busy_timeout(db_, waitMs);
+    // All or none, so that what is held stays a whole set of changes.
+    bool written = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const auto& [key, held] : held_)
+        if (written) written = write(key.c_str(), held.type.c_str(), held.value) == SQLITE_DONE;
+    if (written) written = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!written && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (written) {
+        held_.clear();
+        saidLocked_ = false;
+    }
+    return written;
+}
+
 bool UserDefault::lookup(const char* key, Value& out) {
-    if (!key || !ensureOpen()) return false;
+    if (!key) return false;
+    // A value set and not yet on disk is the newest.
+    if (auto held = held_.find(key); held != held_.end()) {
+        out = held->second.value;
+        return true;
+    }
+    if (!ensureOpen()) return false;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT type, value FROM kv WHERE key = ?1", -1, &stmt, nullptr) != SQLITE_OK)
         return false;
@@ -274,8 +362,7 @@ bool UserDefault::lookup(const char* key, Value& out) {
     return found;
 }
 
-bool UserDefault::store(const char* key, const char* type, const Value& value) {
-    if (!key || !ensureOpen() || readOnly_) return false;
+int UserDefault::write(const char* key, const char* type, const Value& value) {
     sqlite3_stmt* stmt = nullptr;
     int rc =
         sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &stmt, nullptr);
@@ -291,11 +378,33 @@ bool UserDefault::store(const char* key, const char* type, const Value& value) {
         rc = sqlite3_step(stmt);  // autocommit: the write is durable when this returns
     }
     sqlite3_finalize(stmt);
-    if (rc == SQLITE_DONE) return true;
-    // The statement's transaction is rolled back: the key keeps what it had.
-    std::fprintf(stderr, "settings: cannot store %s in %s (%s); it keeps its earlier value\n", key, path_.c_str(),
-                 sqlite3_errmsg(db_));
-    return false;
+    return rc;
+}
+
+bool UserDefault::store(const char* key, const char* type, const Value& value) {
+    if (!key) return false;
+    const bool open = ensureOpen();
+    // Nothing to write to and nothing to wait for: the set is not kept (as said when it opened).
+    if ((!open && !locked_ && !runOnly_) || readOnly_) return false;
+    if (open && held_.empty()) {
+        const int rc = write(key, type, value);
+        if (rc == SQLITE_DONE) return true;
+        if (!isLock(rc)) {
+            // The statement's transaction is rolled back: the key keeps what it had.
+            std::fprintf(stderr, "settings: cannot store %s in %s (%s); it keeps its earlier value\n", key,
+                         path_.c_str(), sqlite3_errmsg(db_));
+            return false;
+        }
+        if (!saidLocked_) {
+            std::fprintf(stderr,
+                         "settings: cannot store %s in %s now (another process holds it locked); it is written "
+                         "once the file is free\n",
+                         key, path_.c_str());
+        }
+        saidLocked_ = true;
+    }
+    held_[key] = Held{type, value};
+    return open && writeHeld(0);
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
@@ -322,19 +431,21 @@ bool UserDefault::setStringForKey(const char* key, const std::string& value) {
 }
 
 std::vector<std::pair<std::string, Value>> UserDefault::allValues() {
-    std::vector<std::pair<std::string, Value>> out;
-    if (!ensureOpen()) return out;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv ORDER BY key", -1, &stmt, nullptr) != SQLITE_OK)
-        return out;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const unsigned char* k = sqlite3_column_text(stmt, 0);
-        int len = sqlite3_column_bytes(stmt, 0);
-        out.emplace_back(std::string(reinterpret_cast<const char*>(k), static_cast<size_t>(len)),
-                         columnValue(stmt, 1, 2));
+    std::map<std::string, Value> values;
+    if (ensureOpen()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv ORDER BY key", -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const unsigned char* k = sqlite3_column_text(stmt, 0);
+                int len = sqlite3_column_bytes(stmt, 0);
+                values[std::string(reinterpret_cast<const char*>(k), static_cast<size_t>(len))] =
+                    columnValue(stmt, 1, 2);
+            }
+        }
+        sqlite3_finalize(stmt);
     }
-    sqlite3_finalize(stmt);
-    return out;
+    for (const auto& [key, held] : held_) values[key] = held.value;
+    return {values.begin(), values.end()};
 }
 
 }  // namespace stage

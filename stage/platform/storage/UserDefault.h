@@ -9,10 +9,16 @@
 // - damaged (SQLite finds no database or a corrupt one, a directory under the name, or a table of
 //   another layout): set aside under a new name beside it, and the store starts empty;
 // - locked by another process: waited for up to kBusyTimeoutMs (the open as well as every
-//   statement), then the store serves defaults for this run and the file is left as it is;
+//   statement); past that the file is left as it is, the store serves defaults, and what is set
+//   meanwhile is held in memory (and read back from there) until it can be written: poll() tries
+//   every few frames, flush() (going to the background) and close() wait for the lock once more;
+// - not a regular file or directory (a FIFO, a device), or one of its side files such: refused
+//   without opening it, and the values set live for this run only;
 // - not writable (full disk, read-only directory or file): the file is kept and its values are
 //   served, and every set fails.
 // Each of these is said in one line on the error stream. Main thread only.
+#include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,8 +44,9 @@ public:
     bool getBoolForKey(const char* key, bool defaultValue);
     std::string getStringForKey(const char* key, const std::string& defaultValue);
 
-    // True once the value is on disk. False when it could not be stored; the key keeps the value
-    // it had.
+    // True once the value is on disk. False when it is not: held in memory until the lock of
+    // another process goes (or for this run only, when the file is refused), or not stored at all
+    // (a read-only file: the key keeps the value it had).
     bool setIntegerForKey(const char* key, int value);
     bool setBoolForKey(const char* key, bool value);
     bool setStringForKey(const char* key, const std::string& value);
@@ -50,9 +57,21 @@ public:
     // Every stored key with its typed value, sorted by key (byte order).
     std::vector<std::pair<std::string, Value>> allValues();
 
+    // Opens a file that another process kept locked, and writes the values held meanwhile, once
+    // that has gone: a try without waiting every kPollSeconds of the time given. The engine calls
+    // it every frame with the frame's time.
+    void poll(float dt);
+    static constexpr float kPollSeconds = 0.25f;
+    // Writes the values held, waiting for a lock up to kBusyTimeoutMs (the app goes to the
+    // background, where it may be ended). True when nothing is held any more.
+    bool flush();
+    // How many set values are not on disk yet.
+    size_t heldCount() const { return held_.size(); }
+
     // Closes the file and opens it again from the writable directory as it is now.
     void reopen();
-    // Closes the file; the next call that needs it opens it again.
+    // Closes the file, after a last flush; values still held then are dropped with one line. The
+    // next call that needs the file opens it again.
     void close();
     // Full path of the file in use (empty while closed).
     const std::string& path() const { return path_; }
@@ -82,10 +101,28 @@ private:
     bool setAside(const std::string& file, const std::string& why);
     bool lookup(const char* key, Value& out);
     bool store(const char* key, const char* type, const Value& value);
+    // Writes one value; the SQLite result code of the step (SQLITE_DONE when written).
+    int write(const char* key, const char* type, const Value& value);
+    // Writes every held value in one transaction, each statement waiting up to waitMs.
+    bool writeHeld(int waitMs);
+    // One more try at opening a file that was locked, waiting up to waitMs.
+    bool retryLocked(int waitMs);
+
+    // A value set but not on disk yet.
+    struct Held {
+        std::string type;
+        Value value;
+    };
 
     sqlite3* db_ = nullptr;
-    bool gaveUp_ = false;    // no file to use; defaults until reopen/close
-    bool readOnly_ = false;  // the file is served, but sets fail
+    bool gaveUp_ = false;      // no file to use; defaults until reopen/close
+    bool readOnly_ = false;    // the file is served, but sets fail
+    bool locked_ = false;      // another process held the file past the wait; tried again later
+    bool runOnly_ = false;     // the file was refused: held values live for this run only
+    bool saidLocked_ = false;  // the line about a lock has been written
+    std::map<std::string, Held> held_;
+    float sincePoll_ = 0.f;
+    std::string file_;  // the file that was locked or refused
     std::string path_;
 };
 

@@ -7,7 +7,7 @@
 namespace stage {
 
 Gles2FramePresenter::Gles2FramePresenter(int width, int height)
-    : Presenter("OpenGL ES 2 surface (one texture, changed areas uploaded)"),
+    : Gles2SurfacePresenter("OpenGL ES 2 surface (one texture, changed areas uploaded)"),
       width_(width > 0 ? width : 0),
       height_(height > 0 ? height : 0),
       viewWidth_(width_),
@@ -46,7 +46,8 @@ bool Gles2FramePresenter::outputSize(int& w, int& h) const {
 
 bool Gles2FramePresenter::draw(const std::vector<Gles2Presenter::Rect>& rects) {
     glViewport(0, 0, viewWidth_, viewHeight_);
-    return gl_.present(rgba_.data(), width_, height_, rects);
+    drawn_ = gl_.present(rgba_.data(), width_, height_, rects);
+    return drawn_;
 }
 
 bool Gles2FramePresenter::show(const FramePixels& frame, const std::vector<PixelRect>& rects) {

@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "stage/render/Presenter.h"
 #include "stage/render/gles2/Gles2Presenter.h"
+#include "stage/render/gles2/Gles2SurfacePresenter.h"
 
 namespace stage {
 
-class Gles2FramePresenter : public Presenter {
+class Gles2FramePresenter : public Gles2SurfacePresenter {
 public:
     // Frames of width x height pixels (both positive).
     Gles2FramePresenter(int width, int height);
@@ -26,25 +26,27 @@ public:
 
     // Makes the GL objects in the current context, forgetting any of an earlier context (which is
     // gone with its objects). False when the context refuses them (error()).
-    bool attach();
+    bool attach() override;
     // The context went away: its objects are forgotten, not deleted.
-    void detach();
+    void detach() override;
     // Deletes the GL objects while their context is still current.
-    void release();
-    bool attached() const { return gl_.ready(); }
-    const std::string& error() const { return gl_.error(); }
+    void release() override;
+    bool attached() const override { return gl_.ready(); }
+    const std::string& error() const override { return gl_.error(); }
 
     // The surface's size in pixels: the quad covers it (pixel for pixel when it is the frame's).
-    void setViewport(int width, int height);
+    void setViewport(int width, int height) override;
     // Shows the last frame again, whole (after a new context, or a swap without a new frame,
     // whose back buffer is undefined). False when not attached or nothing was shown yet.
-    bool redraw();
+    bool redraw() override;
 
     bool outputSize(int& w, int& h) const override;
     // The surface's pixels: RGBA rows top to bottom (empty when not attached).
     std::vector<uint8_t> readShown() override;
     // Pixels uploaded to the texture by the last show() or redraw().
     size_t uploadedPixels() const { return gl_.uploadedPixels(); }
+    // The pixels uploaded (4 bytes each) and the one quad drawn.
+    GlTraffic lastTraffic() const override { return GlTraffic{uint64_t(gl_.uploadedPixels()) * 4, drawn_ ? 1u : 0u}; }
 
 protected:
     bool show(const FramePixels& frame, const std::vector<PixelRect>& rects) override;
@@ -57,6 +59,7 @@ private:
     int viewWidth_ = 0, viewHeight_ = 0;
     std::vector<uint8_t> rgba_;  // the last frame, RGBA rows top to bottom
     bool haveFrame_ = false;
+    bool drawn_ = false;  // the last present or redraw drew its quad
 };
 
 }  // namespace stage

@@ -11,19 +11,21 @@ namespace stage {
 
 class TexturePresenter final : public Presenter {
 public:
-    // Takes the renderer over.
-    TexturePresenter(SDL_Renderer* renderer, std::string description)
-        : Presenter(std::move(description)), renderer_(renderer) {}
+    // Takes the renderer over; vsync: its presents wait for the display's refresh.
+    TexturePresenter(SDL_Renderer* renderer, std::string description, bool vsync = false)
+        : Presenter(std::move(description)), renderer_(renderer), vsync_(vsync) {}
     ~TexturePresenter() override;
 
     bool outputSize(int& w, int& h) const override;
     std::vector<uint8_t> readShown() override;
+    bool waitsForRefresh() const override { return vsync_; }
 
 protected:
     bool show(const FramePixels& frame, const std::vector<PixelRect>& rects) override;
 
 private:
     SDL_Renderer* renderer_;
+    bool vsync_ = false;
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;
 };

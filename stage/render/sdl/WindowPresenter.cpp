@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "stage/render/gles2/Gles2WindowPresenter.h"
 #include "stage/render/sdl/SurfacePresenter.h"
 #include "stage/render/sdl/TexturePresenter.h"
 
@@ -80,35 +81,58 @@ WindowPresenter::GpuCheck WindowPresenter::askOpenGL() {
 }
 
 WindowPresenter::GpuCheck WindowPresenter::checkGpu() {
+    static const GpuCheck answer = [] {
 #ifdef __linux__
-    if (!hasGpuDevice()) {
-        GpuCheck out;
-        out.reason = "no GPU device";
-        return out;
-    }
+        if (!hasGpuDevice()) {
+            GpuCheck out;
+            out.reason = "no GPU device";
+            return out;
+        }
 #endif
-    return askOpenGL();
+        return askOpenGL();
+    }();
+    return answer;
+}
+
+bool WindowPresenter::needsOpenGLWindow(Kind kind) {
+    return kind == Kind::GPU || (kind == Kind::AUTO && checkGpu().gpu);
 }
 
 std::unique_ptr<Presenter> WindowPresenter::create(SDL_Window* window, Kind kind) {
     if (!window) return nullptr;
     std::string why;
+    // On a GPU the frames are presented in step with the display (vsync); a renderer asked for
+    // by name (tests, benchmarks) presents at once.
+    bool vsync = false;
     if (kind == Kind::AUTO) {
         GpuCheck gpu = checkGpu();
-        kind = gpu.gpu ? Kind::TEXTURE : Kind::SURFACE;
+        kind = gpu.gpu ? Kind::GPU : Kind::SURFACE;
         why = gpu.gpu ? gpu.reason : "no GPU: " + gpu.reason;
+        vsync = gpu.gpu;
     } else {
         why = "as asked";
     }
+    if (kind == Kind::GPU) {
+        std::string error;
+        if (auto gl = Gles2WindowPresenter::create(window, why, error)) return gl;
+        // No ES 2 context on this window: the renderer's texture.
+        why += "; no GPU player: " + error;
+        kind = Kind::TEXTURE;
+    }
     if (kind == Kind::TEXTURE) {
-        SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        SDL_Renderer* r =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         int w = 0, h = 0;
         if (r && SDL_GetRendererOutputSize(r, &w, &h) == 0 && w > 0 && h > 0) {
             SDL_RendererInfo info{};
             SDL_GetRendererInfo(r, &info);
-            return std::make_unique<TexturePresenter>(
-                r, std::string("renderer texture (") + (info.name ? info.name : "?") + "; " + why + ")");
+            const bool waits = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            return std::make_unique<TexturePresenter>(r,
+                                                      std::string("renderer texture (") +
+                                                          (info.name ? info.name : "?") + "; " + why +
+                                                          (waits ? "; vsync" : "") + ")",
+                                                      waits);
         }
         if (r) SDL_DestroyRenderer(r);
         why += "; no renderer: " + std::string(SDL_GetError());
@@ -125,6 +149,7 @@ std::unique_ptr<Presenter> WindowPresenter::create(SDL_Window* window, Kind kind
 WindowPresenter::Kind WindowPresenter::kindOf(const Presenter* presenter) {
     if (dynamic_cast<const SurfacePresenter*>(presenter)) return Kind::SURFACE;
     if (dynamic_cast<const TexturePresenter*>(presenter)) return Kind::TEXTURE;
+    if (dynamic_cast<const Gles2WindowPresenter*>(presenter)) return Kind::GPU;
     return Kind::AUTO;
 }
 

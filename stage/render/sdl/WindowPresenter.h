@@ -1,9 +1,10 @@
 #pragma once
-// Frames shown in a desktop window through SDL: the choice between the two SDL presenters, from
-// what the machine has, and the renderer that draws for a window.
-// - a GPU: TexturePresenter, an accelerated SDL renderer; the frame lives in a streaming texture
-//   of the window's size, into which only the changed rectangles are uploaded, and the texture is
-//   drawn and presented;
+// Frames shown in a desktop window through SDL: the choice of presenter, from what the machine
+// has, and the renderer that draws for a window.
+// - a GPU: Gles2WindowPresenter (render/gles2/), the GPU draws every frame from its draw list in
+//   an OpenGL ES 2 context on the window; where no such context can be had, TexturePresenter, an
+//   accelerated SDL renderer: the frame lives in a streaming texture of the window's size, into
+//   which only the changed rectangles are uploaded, and the texture is drawn and presented;
 // - no GPU (none at all, or only a software OpenGL such as Mesa's llvmpipe, which would spend the
 //   CPU that drawing in memory saves): SurfacePresenter, the window surface; the changed
 //   rectangles are copied into it and only they are sent to the display
@@ -24,6 +25,7 @@ public:
         AUTO,     // from what the machine has
         SURFACE,  // the window surface
         TEXTURE,  // a texture of an SDL renderer (accelerated where it can be)
+        GPU,      // the draw lists played in an OpenGL ES 2 context on the window
     };
     struct GpuCheck {
         bool gpu = false;
@@ -32,8 +34,12 @@ public:
     };
 
     // Whether the machine has a GPU to draw with: a hardware OpenGL renderer. On Linux, without a
-    // DRM device (/dev/dri) or an NVIDIA one there is none and no OpenGL is loaded to ask.
+    // DRM device (/dev/dri) or an NVIDIA one there is none and no OpenGL is loaded to ask. Asked
+    // once a process (the answer is kept).
     static GpuCheck checkGpu();
+    // Whether a window for this kind of presenter must be made for OpenGL (SDL_WINDOW_OPENGL):
+    // the GPU kind, and AUTO where the machine has a GPU.
+    static bool needsOpenGLWindow(Kind kind);
     // The OpenGL renderer string asked of a context made on a hidden window (no device check).
     static GpuCheck askOpenGL();
     // Whether an OpenGL renderer string names a software rasteriser.

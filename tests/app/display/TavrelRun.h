@@ -259,6 +259,20 @@ public:
         sqlite3_close(db);
     }
 
+    // Fills the database with `count` texts "text 1" ... (ids 1, 2, ...) in one statement.
+    void seedNumberedTexts(int count) const {
+        sqlite3* db = nullptr;
+        const std::string file = dataDir() + "/user_record.db3";
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            "create table  t_topic_game610(id integer primary key autoincrement,d_content text);"
+            "insert into t_topic_game610(d_content) with recursive n(i) as (select 1 union all select i + 1 from n "
+            "where i < " +
+            std::to_string(count) + ") select 'text ' || i from n;";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
 private:
     std::string root_;
     int runs_ = 0;

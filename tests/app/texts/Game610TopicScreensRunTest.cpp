@@ -3,8 +3,11 @@
 // come through every step unchanged.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -206,6 +209,138 @@ TEST_F(TopicScreensRun, DeleteRebuildsTheList) {
     EXPECT_EQ(session.times("scene", "class", "Game610TopicListSence").size(), 2u);
 }
 
+// The texts of the entries that show in the list with where each is drawn (the top of its label),
+// top first.
+std::vector<std::pair<std::string, double>> entriesWithPlaces(const Json& tree) {
+    std::vector<std::pair<std::string, double>> out;
+    const Json* layer = tavrelrun::layerOf(tree, "Game610TopicListSence");
+    if (layer == nullptr) return out;
+    auto lists = findAll(*layer, [](const Json& n) { return n["kind"].str == "list_view"; });
+    if (lists.size() != 1) return out;
+    const tavrelrun::Box list = boxOf(*lists[0]);
+    for (const Json* label : findAll(*lists[0], [](const Json& n) { return n["kind"].str == "label"; })) {
+        const tavrelrun::Box box = boxOf(*label);
+        if (box.y + box.h > list.y && box.y < list.y + list.h) out.emplace_back((*label)["text"].str, box.y);
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return out;
+}
+
+// The button of this tag nearest the middle of the window.
+const Json* middleButton(const Json& tree, int tag) {
+    const Json* best = nullptr;
+    for (const Json* b : findAll(tree, [&](const Json& n) {
+             return n["kind"].str == "button" && n["tag"].num == tag && !n["name"].str.empty();
+         }))
+        if (best == nullptr || std::abs(boxOf(*b).cy() - 0.5 * kH) < std::abs(boxOf(*best).cy() - 0.5 * kH)) best = b;
+    return best;
+}
+
+// A list scrolled down a way: the editor's cancel and a delete bring it back where it was; back to
+// the display screen and the list again starts at the top.
+TEST_F(TopicScreensRun, TheEditorsRoundTripAndADeleteKeepThePlace) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 30; ++i) texts.push_back("t" + std::to_string(i));
+    session.seedTexts(texts);
+    // A slow drag of 0.4 of the window: no fling.
+    const std::string scrolled = tavrelrun::openWait() + "swipe " + at(0.525, 0.25, kW, kH) + " " +
+                                 at(0.525, 0.65, kW, kH) + " 1\nwait 1\n" + tree("scrolled.json");
+    ASSERT_EQ(session.run(scrolled, kW, kH, "Game610TopicListSence"), 0) << session.errors();
+    const Json before = session.json("scrolled.json");
+    const auto places = entriesWithPlaces(before);
+    ASSERT_GE(places.size(), 2u);
+    ASSERT_NE(places.front().first, "t30") << "the list is scrolled";
+    const Json* edit = middleButton(before, kEdit);
+    const Json* del = middleButton(before, kDelete);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(del, nullptr);
+    const std::string deleted = "t" + std::to_string(31 - std::stoi((*del)["name"].str));
+    const std::string tapEdit = "tap " + point(boxOf(*edit).cx(), boxOf(*edit).cy()) + "\n";
+    const std::string tapDelete = "tap " + point(boxOf(*del).cx(), boxOf(*del).cy()) + "\n";
+
+    ASSERT_EQ(session.run(scrolled + tapEdit + "wait 1\n" + tapEditorCancel() + "wait 1\n" + tree("back.json") +
+                              "key back\nwait 1\n" + tapAt(kListX, kTextY) + "wait 1\n" + tree("again.json"),
+                          kW, kH, "Game610TopicListSence"),
+              0)
+        << session.errors();
+    EXPECT_EQ(entriesWithPlaces(session.json("back.json")), places);
+    const auto again = entriesWithPlaces(session.json("again.json"));
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again.front().first, "t30");
+
+    ASSERT_EQ(session.run(scrolled + tapDelete + "wait 1\n" + tree("deleted.json"), kW, kH, "Game610TopicListSence"), 0)
+        << session.errors();
+    const auto after = entriesWithPlaces(session.json("deleted.json"));
+    // The entries above the deleted one stay where they were; the next one takes its place.
+    std::vector<std::pair<std::string, double>> expected;
+    double gap = -1;
+    for (const auto& e : places) {
+        if (e.first == deleted) {
+            gap = e.second;
+            continue;
+        }
+        if (gap < 0) expected.push_back(e);
+    }
+    ASSERT_GE(gap, 0) << deleted << " was on screen";
+    ASSERT_GT(after.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(after[i], expected[i]) << i;
+    EXPECT_EQ(after[expected.size()].second, gap);
+    EXPECT_EQ(savedTextsOnly().size(), 29u);
+}
+
+// A list of 100,000 texts: flings carry it down (its entries read as they come into view, only a
+// few made at a time); deleting the entry shown there removes that text and no other, the fresh
+// list opens at the same place, and flung back up its first entry is the newest text, which use
+// takes.
+TEST_F(TopicScreensRun, AHundredThousandTextsFlingDeleteAndUse) {
+    constexpr int kTexts = 100000;
+    session.seedNumberedTexts(kTexts);
+    std::string flung = tavrelrun::openWait();
+    for (int i = 0; i < 40; ++i)
+        flung += "swipe " + at(0.525, 0.22, kW, kH) + " " + at(0.525, 0.66, kW, kH) + " 0.05\n";
+    flung += "wait 4\n";
+    ASSERT_EQ(session.run(flung + tree("flung.json"), kW, kH, "Game610TopicListSence"), 0) << session.errors();
+    const Json flungTree = session.json("flung.json");
+    // The delete button nearest the middle of the list, and its entry.
+    const Json* target = nullptr;
+    for (const Json* b : findAll(flungTree, [](const Json& n) {
+             return n["kind"].str == "button" && n["tag"].num == kDelete && !n["name"].str.empty();
+         }))
+        if (target == nullptr || std::abs(boxOf(*b).cy() - 0.5 * kH) < std::abs(boxOf(*target).cy() - 0.5 * kH))
+            target = b;
+    ASSERT_NE(target, nullptr);
+    const int entry = std::stoi((*target)["name"].str);
+    ASSERT_GT(entry, 64) << "the flings went past the first page of rows read";
+    EXPECT_LT(findAll(flungTree, [](const Json& n) { return n["kind"].str == "label"; }).size(), 12u);
+    const std::vector<std::string> shown = entryTexts(flungTree);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "text " + std::to_string(kTexts + 1 - entry)), shown.end());
+
+    const tavrelrun::Box box = boxOf(*target);
+    std::string back;
+    for (int i = 0; i < 40; ++i) back += "swipe " + at(0.525, 0.66, kW, kH) + " " + at(0.525, 0.22, kW, kH) + " 0.05\n";
+    ASSERT_EQ(
+        session.run(flung + "tap " + point(box.cx(), box.cy()) + "\nwait 1\n" + tree("rebuilt.json") + back +
+                        "wait 4\n" + tree("top.json") + tapEntry(1, kUse) + "wait 1\n" + settings("settings.json"),
+                    kW, kH, "Game610TopicListSence"),
+        0)
+        << session.errors();
+    const auto rows = session.savedTexts();
+    ASSERT_EQ(rows.size(), size_t(kTexts - 1));
+    const int gone = kTexts + 1 - entry;
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == gone; }), 0);
+    EXPECT_EQ(rows.front(), (std::pair<int, std::string>{kTexts, "text 100000"}));
+    // The entry after the deleted one is where it was.
+    const auto rebuilt = entriesWithPlaces(session.json("rebuilt.json"));
+    const auto at_ = std::find_if(rebuilt.begin(), rebuilt.end(),
+                                  [&](const auto& e) { return e.first == "text " + std::to_string(gone - 1); });
+    EXPECT_NE(at_, rebuilt.end()) << "the next older text is in view";
+    const auto top = entriesWithPlaces(session.json("top.json"));
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front().first, "text 100000");
+    EXPECT_EQ(session.json("settings.json")[GameSetting::userInputContentStr.name].str, "text 100000");
+    EXPECT_EQ(session.scenes().back(), "Game610GameSence");
+}
+
 // Every way between the list, the editor and the display screens fades for 0.5 s: delete (the
 // list rebuilt), add, OK, edit, cancel, use, and the list's back to either display screen.
 TEST_F(TopicScreensRun, EachStepFadesForHalfASecond) {
@@ -383,21 +518,22 @@ INSTANTIATE_TEST_SUITE_P(SpecialTexts, TopicTextsRun,
 
 namespace {
 
-// The notice after a save that could not be written, from the app's text table.
-std::string notSavedText() {
+// A text of the app's text table.
+std::string textOf(const char* key) {
     stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
     stage::Configuration::getInstance().loadConfigFile("strings.plist");
-    return stage::Configuration::getInstance().getValue("game610_save_failed", stage::Value::Null).asString();
+    return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
 }
 
-// The labels of a screen's layer that show the notice.
-size_t noticesOn(const Json& tree, const std::string& cls) {
+// The labels of a screen's layer that show the notice of a text key.
+size_t noticesOn(const Json& tree, const std::string& cls, const char* key = "game610_save_failed") {
     const Json* layer = tavrelrun::layerOf(tree, cls);
     if (layer == nullptr) {
         ADD_FAILURE() << "no " << cls << " on screen";
         return 0;
     }
-    const std::string text = notSavedText();
+    const std::string text = textOf(key);
+    EXPECT_FALSE(text.empty()) << key << " is in the text table";
     return findAll(*layer, [&](const Json& n) { return n["kind"].str == "label" && n["text"].str == text; }).size();
 }
 
@@ -408,42 +544,75 @@ std::string scrollBoxText(const Json& tree) {
     return boxes.size() == 1 ? (*boxes[0])["text"].str : "<no edit box>";
 }
 
+// Waits (at most 20 s) until the running program has written a file of its script.
+bool waitForFile(const std::string& path) {
+    for (int i = 0; i < 4000; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Files set aside as damaged in a data folder.
+size_t filesSetAside(const std::string& dir) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        n += entry.path().filename().string().find(".damaged-") != std::string::npos ? 1 : 0;
+    return n;
+}
+
 }  // namespace
 
-// While another process holds the database for a moment, a save waits for it and is kept.
+// While another process holds the database, a save is tried again on the following frames: the
+// screen goes on (the script's next lines run, no notice yet), a second press adds nothing, and
+// once the lock goes the text is saved once and the list opens with it.
 TEST_F(TopicScreensRun, SaveWaitsForAnotherProcessThatHoldsTheDatabase) {
-    ASSERT_FALSE(notSavedText().empty()) << "the text table has the notice";
     session.seedTexts({});
     tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "exclusive");
     ASSERT_TRUE(lock.held());
-    const pid_t run = session.start(tavrelrun::openWait() + saveFromScrollScreen("held") + tree("list.json"), kW, kH);
+    const pid_t run = session.start(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 60\ntype held\nreturn\n" +
+                                        tapAt(kSaveX, kTextY) + "wait 0.3\n" + tapAt(kSaveX, kTextY) + "wait 0.2\n" +
+                                        tree("during.json") + "wait 3\n" + tree("list.json"),
+                                    kW, kH);
     ASSERT_GT(run, 0);
-    // Long enough for the program to reach the save, well within its wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The program has drawn frames on past the press while the lock was held.
+    const bool during = waitForFile(session.out("during.json"));
     lock.release();
+    ASSERT_TRUE(during);
     ASSERT_EQ(session.finish(run), 0) << session.errors();
+    const Json waiting = session.json("during.json");
+    EXPECT_EQ(scrollBoxText(waiting), "held");
+    EXPECT_EQ(noticesOn(waiting, "Game610GameSence"), 0u);
     EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"held"}));
     EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"held"}));
+    EXPECT_EQ(session.times("scene", "class", "Game610TopicListSence").size(), 1u);
 }
 
-// A save that cannot be written (another process keeps the database past the wait) is not shown
-// as done: the screen stays with the text in its box and says so for a moment.
+// A save that cannot be written (another process keeps the database past the 2 s of tries) is
+// not shown as done: the screen goes on with the text in its box while it tries, then says so for
+// a moment.
 TEST_F(TopicScreensRun, SaveThatCannotBeWrittenStaysOnTheScreenWithTheText) {
     session.seedTexts({"A"});
     tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "immediate");
     ASSERT_TRUE(lock.held());
-    ASSERT_EQ(session.run(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 60\ntype kept\nreturn\n" +
-                              tapAt(kSaveX, kTextY) + tree("stay.json") + "shot " + session.out("notice.png") +
-                              "\nwait 1.5\n" + tree("still.json") + "wait 1\n" + tree("later.json"),
-                          kW, kH),
-              0)
+    ASSERT_EQ(
+        session.run(tavrelrun::openWait() + tapAt(kEditX, kTextY) + "erase 60\ntype kept\nreturn\n" +
+                        tapAt(kSaveX, kTextY) + tree("trying.json") + "wait 1.9\n" + tree("still.json") + "wait 0.2\n" +
+                        tree("failed.json") + "shot " + session.out("notice.png") + "\nwait 2\n" + tree("later.json"),
+                    kW, kH),
+        0)
         << session.errors();
     lock.release();
     EXPECT_EQ(session.scenes(), (std::vector<std::string>{"LoadingSence", "MenuSence", "Game610GameSence"}));
-    const Json stay = session.json("stay.json");
-    EXPECT_EQ(scrollBoxText(stay), "kept");
-    EXPECT_EQ(noticesOn(stay, "Game610GameSence"), 1u);
-    EXPECT_EQ(noticesOn(session.json("still.json"), "Game610GameSence"), 1u);
+    for (const char* f : {"trying.json", "still.json"}) {
+        SCOPED_TRACE(f);
+        const Json trying = session.json(f);
+        EXPECT_EQ(scrollBoxText(trying), "kept");
+        EXPECT_EQ(noticesOn(trying, "Game610GameSence"), 0u) << "still trying";
+    }
+    const Json failed = session.json("failed.json");
+    EXPECT_EQ(scrollBoxText(failed), "kept");
+    EXPECT_EQ(noticesOn(failed, "Game610GameSence"), 1u);
     const Json later = session.json("later.json");
     EXPECT_EQ(noticesOn(later, "Game610GameSence"), 0u) << "the notice goes away by itself";
     EXPECT_EQ(scrollBoxText(later), "kept");
@@ -456,18 +625,140 @@ TEST_F(TopicScreensRun, EditorOkThatCannotBeWrittenStaysInTheEditor) {
     tavrelrun::DatabaseLock lock(session.dataDir() + "/user_record.db3", "immediate");
     ASSERT_TRUE(lock.held());
     ASSERT_EQ(session.run(tavrelrun::openWait() + tapListAdd() + "wait 1\n" + tapEditorBox() + "type fresh\n" +
-                              tapEditorOk() + tree("stay.json") + "wait 2.5\n" + tree("later.json"),
+                              tapEditorOk() + tree("trying.json") + "wait 2.1\n" + tree("failed.json") + "wait 2\n" +
+                              tree("later.json"),
                           kW, kH, "Game610TopicListSence"),
               0)
         << session.errors();
     lock.release();
     EXPECT_EQ(session.scenes().back(), "Game610TopicUpdateSence");
-    const Json stay = session.json("stay.json");
-    EXPECT_EQ(editorText(stay), "fresh");
-    EXPECT_TRUE(okEnabled(stay));
-    EXPECT_EQ(noticesOn(stay, "Game610TopicUpdateSence"), 1u);
+    const Json trying = session.json("trying.json");
+    EXPECT_EQ(editorText(trying), "fresh");
+    EXPECT_FALSE(okEnabled(trying)) << "OK waits for the write it started";
+    EXPECT_EQ(noticesOn(trying, "Game610TopicUpdateSence"), 0u);
+    const Json failed = session.json("failed.json");
+    EXPECT_EQ(editorText(failed), "fresh");
+    EXPECT_TRUE(okEnabled(failed));
+    EXPECT_EQ(noticesOn(failed, "Game610TopicUpdateSence"), 1u);
     EXPECT_EQ(noticesOn(session.json("later.json"), "Game610TopicUpdateSence"), 0u);
     EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"A"}));
+}
+
+// A delete while another process keeps others from writing: the list stays as it is while it is
+// tried; a lock that goes within the 2 s lets it through (the list is rebuilt without the entry),
+// one that stays makes the list say that the text could not be deleted, and the entry stays.
+TEST_F(TopicScreensRun, DeleteWhileAnotherProcessHoldsTheDatabase) {
+    for (const bool lockGoes : {true, false}) {
+        SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
+        Session run;
+        run.seedTexts({"A", "B", "C"});
+        tavrelrun::DatabaseLock lock(run.dataDir() + "/user_record.db3", "immediate");
+        ASSERT_TRUE(lock.held());
+        const pid_t pid =
+            run.start(tavrelrun::openWait() + tapEntry(2, kDelete) + "wait 0.5\n" + tapEntry(2, kDelete) + "tree " +
+                          run.out("during.json") + "\nwait 2\ntree " + run.out("after.json") + "\n",
+                      kW, kH, "Game610TopicListSence");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForFile(run.out("during.json")));
+        if (lockGoes) lock.release();
+        ASSERT_EQ(run.finish(pid), 0) << run.errors();
+        lock.release();
+        const Json during = run.json("during.json");
+        EXPECT_EQ(entryTexts(during), (std::vector<std::string>{"C", "B", "A"}));
+        EXPECT_EQ(noticesOn(during, "Game610TopicListSence", "game610_delete_failed"), 0u);
+        const Json after = run.json("after.json");
+        std::vector<std::string> stored;
+        for (const auto& row : run.savedTexts()) stored.push_back(row.second);
+        if (lockGoes) {
+            EXPECT_EQ(entryTexts(after), (std::vector<std::string>{"C", "A"}));
+            EXPECT_EQ(stored, (std::vector<std::string>{"C", "A"}));
+            EXPECT_EQ(run.times("scene", "class", "Game610TopicListSence").size(), 2u);
+        } else {
+            EXPECT_EQ(entryTexts(after), (std::vector<std::string>{"C", "B", "A"}));
+            EXPECT_EQ(noticesOn(after, "Game610TopicListSence", "game610_delete_failed"), 1u);
+            EXPECT_EQ(stored, (std::vector<std::string>{"C", "B", "A"}));
+            EXPECT_EQ(run.times("scene", "class", "Game610TopicListSence").size(), 1u);
+        }
+    }
+}
+
+// The list opened while another process keeps others from reading the database: it is read on a
+// later frame once the lock goes (the entries appear then); a lock that stays makes the list say
+// that the texts could not be read. Either way nothing is set aside and every text stays.
+TEST_F(TopicScreensRun, ListOpenedWhileAnotherProcessHoldsTheDatabase) {
+    for (const bool lockGoes : {true, false}) {
+        SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
+        Session run;
+        run.seedTexts({"A", "B", "C"});
+        tavrelrun::DatabaseLock lock(run.dataDir() + "/user_record.db3", "exclusive");
+        ASSERT_TRUE(lock.held());
+        // The list opens at the end of the loading screen, about 1.3 s into the run.
+        const pid_t pid =
+            run.start("wait 1.8\ntree " + run.out("during.json") + "\nwait 2.5\ntree " + run.out("after.json") + "\n",
+                      kW, kH, "Game610TopicListSence");
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForFile(run.out("during.json")));
+        if (lockGoes) lock.release();
+        ASSERT_EQ(run.finish(pid), 0) << run.errors();
+        lock.release();
+        // The list is on screen while the lock is held (frames go on).
+        ASSERT_NE(tavrelrun::layerOf(run.json("during.json"), "Game610TopicListSence"), nullptr);
+        const Json after = run.json("after.json");
+        if (lockGoes) {
+            EXPECT_EQ(entryTexts(after), (std::vector<std::string>{"C", "B", "A"}));
+            EXPECT_EQ(noticesOn(after, "Game610TopicListSence", "game610_read_failed"), 0u);
+        } else {
+            EXPECT_TRUE(entryTexts(after).empty());
+            EXPECT_EQ(noticesOn(after, "Game610TopicListSence", "game610_read_failed"), 1u);
+        }
+        EXPECT_EQ(filesSetAside(run.dataDir()), 0u);
+        EXPECT_EQ(run.errors().find("saved texts:"), std::string::npos) << run.errors();
+        std::vector<std::string> stored;
+        for (const auto& row : run.savedTexts()) stored.push_back(row.second);
+        EXPECT_EQ(stored, (std::vector<std::string>{"C", "B", "A"}));
+    }
+}
+
+// A saved-text file with an index of its own on the table (another tool's, say) is used as it
+// is: the list shows its texts, a save goes into it, and nothing is set aside.
+TEST_F(TopicScreensRun, FileWithAnExtraIndexIsUsedAsItIs) {
+    session.seedTexts({"A", "B", "C"});
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((session.dataDir() + "/user_record.db3").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "create index by_text on t_topic_game610(d_content)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("list.json") + tapListBack() + "wait 1\n" +
+                              saveFromScrollScreen("D") + tree("saved.json"),
+                          kW, kH, "Game610TopicListSence"),
+              0)
+        << session.errors();
+    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(entryTexts(session.json("saved.json")), (std::vector<std::string>{"D", "C", "B", "A"}));
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"D", "C", "B", "A"}));
+    EXPECT_EQ(filesSetAside(session.dataDir()), 0u);
+    EXPECT_EQ(session.errors().find("saved texts:"), std::string::npos) << session.errors();
+}
+
+// A file whose table could refuse a save (a unique index) is set aside, and the list of the fresh
+// database still shows every text it held.
+TEST_F(TopicScreensRun, FileSetAsideKeepsItsTextsInTheList) {
+    session.seedTexts({"A", "B", "C"});
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((session.dataDir() + "/user_record.db3").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "create unique index once on t_topic_game610(d_content)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(session.run(tavrelrun::openWait() + tree("list.json"), kW, kH, "Game610TopicListSence"), 0)
+        << session.errors();
+    EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(filesSetAside(session.dataDir()), 1u);
+    EXPECT_NE(session.errors().find("user_record.db3"), std::string::npos) << session.errors();
 }
 
 // Several programs at once on one data folder that does not exist yet, each saving a few texts:
@@ -486,9 +777,11 @@ TEST_F(TopicScreensRun, ConcurrentProgramsOnOneNewDataFolderKeepEverySave) {
             // A small window: what is drawn does not matter here.
             constexpr int w = 400, h = 240;
             std::string script = tavrelrun::openWait();
+            // A save that meets another program's lock is tried again for up to 2 s of frames; the
+            // list then fades in for 1 s: its back is tapped after both.
             for (int k = 0; k < kSaves; ++k)
                 script += "tap " + at(kEditX, kTextY, w, h) + "\nerase 60\ntype p" + std::to_string(p) + "s" +
-                          std::to_string(k) + "\nreturn\ntap " + at(kSaveX, kTextY, w, h) + "\nwait 1.5\ntap " +
+                          std::to_string(k) + "\nreturn\ntap " + at(kSaveX, kTextY, w, h) + "\nwait 3.5\ntap " +
                           at(0.35, 0.065, w, h) + "\nwait 1\n";
             pids.push_back(programs.back()->start(script, w, h));
         }

@@ -16,6 +16,7 @@
 #include "app/texts/Game610TopicListSence.h"
 #include "app/texts/Game610TopicUpdateSence.h"
 #include "app/texts/SqliteManager.h"
+#include "app/shell/SceneFrame.h"
 
 namespace {
 
@@ -127,6 +128,43 @@ TEST_F(EditorOk, TextOfAMissingRowIsKeptAsNew) {
         inprocess::Screens::type(c.typed);
         screens.tap(ok);
         EXPECT_EQ(rows(), c.after);
+    }
+}
+
+// The text to edit while another connection keeps others from reading the file: the box shows
+// nothing and takes no typing until the text is read on a later frame, once the lock goes; a lock
+// past the 2 s of tries leaves the box empty and usable, with the notice that the text could not
+// be read.
+TEST_F(EditorOk, TextIsReadOnALaterFrameOnceAnotherConnectionLetsGo) {
+    seed({"A", "B"});
+    const std::string unread = SceneFrame::getText("game610_read_failed");
+    ASSERT_FALSE(unread.empty());
+    auto notice = [this]() -> std::string {
+        auto* band = layer != nullptr ? layer->getChildByName(SceneFrame::kNoticeName) : nullptr;
+        auto* label = band != nullptr ? inprocess::Screens::childOfKind<stage::Label>(band, "label") : nullptr;
+        return label != nullptr ? label->getString() : std::string();
+    };
+    for (const bool lockGoes : {true, false}) {
+        SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
+        SqliteManager holder;
+        ASSERT_TRUE(holder.openOrCreateSqliteDatebase());
+        holder.searchData("begin exclusive");
+        ASSERT_EQ(holder.getLastSearchCode(), 0);
+        auto [box, ok] = openEditor(1, 2);
+        ASSERT_TRUE(box && ok);
+        EXPECT_EQ(box->getText(), "");
+        EXPECT_FALSE(box->isEnabled());
+        screens.frames(20);  // 0.5 s
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(notice(), "");
+        if (lockGoes) holder.searchData("rollback");
+        screens.frames(70);  // past the 2 s
+        holder.searchData("rollback");
+        holder.closeDataBase();
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_EQ(box->getText(), lockGoes ? "B" : "");
+        EXPECT_EQ(notice(), lockGoes ? "" : unread);
+        EXPECT_FALSE(ok->isEnabled());
     }
 }
 

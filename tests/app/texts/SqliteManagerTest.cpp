@@ -274,27 +274,33 @@ TEST_F(SqliteManagerTest, ClosedManagerFailsEveryOperation) {
 }
 
 // A damaged file under the name is kept beside it under a new name, with one line on the error
-// stream, and a fresh database with the table takes its place, so that saving works again.
+// stream, and a fresh database with the table takes its place, so that saving works again; the
+// texts that could still be read from the damaged file are in it, oldest first as before.
 TEST_F(SqliteManagerTest, DamagedFileIsKeptAsideAndAFreshDatabaseTakesItsPlace) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
+        std::vector<std::string> carried;  // oldest first
     };
     auto bytes = [](const fs::path& file, const std::string& content) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << content;
     };
+    const char* const ours = "create table  t_topic_game610(id integer primary key autoincrement,d_content text);";
+    const char* const abc = "insert into t_topic_game610(d_content) values('A'),('B'),('C');";
     const Case cases[] = {
         {"random bytes",
          [&](const fs::path& file) {
              std::string garbage(4096, '\0');
              for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 251);
              bytes(file, garbage);
-         }},
+         },
+         {}},
         {"a text file",
          [&](const fs::path& file) {
              bytes(file, "this file is not a database but something else that happens to share its name\n");
-         }},
+         },
+         {}},
         {"a database cut short",
          [&](const fs::path& file) {
              SqliteManager full;
@@ -304,33 +310,77 @@ TEST_F(SqliteManagerTest, DamagedFileIsKeptAsideAndAFreshDatabaseTakesItsPlace) 
              full.closeDataBase();
              ASSERT_GT(fs::file_size(file), 3u * 4096u);
              fs::resize_file(file, 2 * 4096 + 100);
-         }},
-        {"a directory", [&](const fs::path& file) { fs::create_directory(file); }},
-        // A database whose table of saved texts would refuse or lose every save.
+         },
+         {}},
+        // The table of saved texts is whole; the damage is in a page of another table.
+        {"a damaged page elsewhere",
+         [&](const fs::path& file) {
+             sqlWith(file,
+                     (std::string(ours) + abc +
+                      "create table other(x text); with recursive n(i) as (select 1 union all select i + 1 from n "
+                      "where i < 200) insert into other select printf('%0500d', i) from n;")
+                         .c_str());
+             const auto size = fs::file_size(file);
+             ASSERT_GT(size, 8u * 4096u);
+             std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+             out.seekp(static_cast<std::streamoff>(size - 4096));
+             out << std::string(4096, '\x5a');
+         },
+         {"A", "B", "C"}},
+        {"a directory", [&](const fs::path& file) { fs::create_directory(file); }, {}},
+        // A database whose table of saved texts would refuse or lose saves.
         {"a table of other columns",
          [&](const fs::path& file) {
-             sqlWith(file, "create table t_topic_game610(id integer primary key, content text not null)");
-         }},
+             sqlWith(file,
+                     "create table t_topic_game610(id integer primary key, content text not null);"
+                     "insert into t_topic_game610(content) values('x')");
+         },
+         {}},
         {"a view under the table's name",
          [&](const fs::path& file) {
              sqlWith(file,
                      "create table words(id integer primary key, d_content text);"
+                     "insert into words(d_content) values('B'), ('A');"
                      "create view t_topic_game610 as select id, d_content from words");
-         }},
+         },
+         {"B", "A"}},
         {"a trigger that refuses inserts",
          [&](const fs::path& file) {
-             sqlWith(file,
-                     "create table  t_topic_game610(id integer primary key autoincrement,d_content text);"
-                     "create trigger refuse before insert on t_topic_game610 begin select raise(abort, 'no'); end");
-         }},
+             sqlWith(file, (std::string(ours) + abc +
+                            "create trigger refuse before insert on t_topic_game610 begin select raise(abort, 'no'); "
+                            "end")
+                               .c_str());
+         },
+         {"A", "B", "C"}},
         {"a check that refuses every text",
          [&](const fs::path& file) {
              sqlWith(file,
                      "create table t_topic_game610(id integer primary key autoincrement,d_content text check(0))");
-         }},
+         },
+         {}},
+        {"a unique index, which refuses a text saved twice",
+         [&](const fs::path& file) {
+             sqlWith(file,
+                     (std::string(ours) + abc + "create unique index once on t_topic_game610(d_content)").c_str());
+         },
+         {"A", "B", "C"}},
+        {"an index over an expression, which can fail on a text",
+         [&](const fs::path& file) {
+             sqlWith(file, (std::string(ours) + "insert into t_topic_game610(d_content) values('1'), ('[2]');"
+                                                "create index parsed on t_topic_game610(json(d_content))")
+                               .c_str());
+         },
+         {"1", "[2]"}},
+        {"a partial index",
+         [&](const fs::path& file) {
+             sqlWith(
+                 file,
+                 (std::string(ours) + abc + "create index some on t_topic_game610(id) where d_content > 'B'").c_str());
+         },
+         {"A", "B", "C"}},
         // Not a file at all: SQLite's open would wait for ever on the FIFO, and read zeros for ever.
-        {"a FIFO", [&](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-        {"a link to /dev/zero", [&](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+        {"a FIFO", [&](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, {}},
+        {"a link to /dev/zero", [&](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,11 +402,15 @@ TEST_F(SqliteManagerTest, DamagedFileIsKeptAsideAndAFreshDatabaseTakesItsPlace) 
         EXPECT_EQ(db_.getLastResultCode(), SQLITE_OK);
         // The caller's create fails harmlessly: the fresh file has the table already.
         EXPECT_FALSE(db_.createTable_topic_game610());
-        EXPECT_TRUE(db_.searchData(kAll).empty());
+        RowList carried;
+        for (size_t i = c.carried.size(); i > 0; --i)
+            carried.push_back(savedText(static_cast<int>(i), c.carried[i - 1]));
+        EXPECT_EQ(db_.searchData(kAll), carried);
         ASSERT_TRUE(db_.insertTable_topic_game610("saved again"));
         db_.closeDataBase();
         ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
-        EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(1, "saved again")}));
+        carried.insert(carried.begin(), savedText(static_cast<int>(c.carried.size()) + 1, "saved again"));
+        EXPECT_EQ(db_.searchData(kAll), carried);
         db_.closeDataBase();
 
         std::vector<fs::path> aside;
@@ -372,6 +426,65 @@ TEST_F(SqliteManagerTest, DamagedFileIsKeptAsideAndAFreshDatabaseTakesItsPlace) 
             EXPECT_EQ(kept, before);
         }
     }
+}
+
+// Differences that leave every statement here working as it would without them are no damage:
+// the file is used as it is, with its texts, and nothing is said or moved.
+TEST_F(SqliteManagerTest, HarmlessDifferencesKeepTheFileInUse) {
+    const char* const cases[] = {
+        "create index by_text on t_topic_game610(d_content)",
+        "create index newest on t_topic_game610(id desc, d_content collate nocase)",
+        "create table t_record(id integer primary key autoincrement,record_name text); create index r on "
+        "t_record(record_name)",
+        "CREATE TABLE other(a, b UNIQUE); CREATE TRIGGER t AFTER INSERT ON other BEGIN SELECT 1; END",
+    };
+    for (const char* extra : cases) {
+        SCOPED_TRACE(extra);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path(), ec);
+        sqlWith(dbFile(), (std::string("CREATE TABLE  t_topic_game610(id integer primary key autoincrement,d_content "
+                                       "text); insert into t_topic_game610(d_content) values('A'), ('B');") +
+                           extra)
+                              .c_str());
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(2, "B"), savedText(1, "A")}));
+        ASSERT_TRUE(db_.insertTable_topic_game610("B"));
+        ASSERT_TRUE(db_.updateTable_topic_game610(1, "A2"));
+        ASSERT_TRUE(db_.deleteTable_topic_game610(2));
+        EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(3, "B"), savedText(1, "A2")}));
+        db_.closeDataBase();
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) files += entry.path() != dbFile() ? 1 : 0;
+        EXPECT_EQ(files, 0u) << "nothing set aside";
+    }
+}
+
+// Another process holding the file with an exclusive lock past every wait: the open fails as a
+// lock (so that callers try again later), quickly, moves nothing, says nothing; once the lock
+// goes, the file opens with every text.
+TEST_F(SqliteManagerTest, ExclusiveLockAtOpenFailsAsBusyAndKeepsTheTexts) {
+    openWithTable();
+    for (const char* t : {"A", "B", "C"}) ASSERT_TRUE(db_.insertTable_topic_game610(t));
+    db_.closeDataBase();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
+        EXPECT_TRUE(SqliteManager::isBusy(db_.getLastResultCode())) << db_.getLastResultCode();
+        EXPECT_FALSE(db_.isOpen());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) files += entry.path() != dbFile() ? 1 : 0;
+    EXPECT_EQ(files, 0u) << "nothing set aside";
+    ASSERT_TRUE(db_.openOrCreateSqliteDatebase());
+    EXPECT_EQ(db_.searchData(kAll), (RowList{savedText(3, "C"), savedText(2, "B"), savedText(1, "A")}));
 }
 
 // A file that cannot be opened for a reason that is no damage (nowhere to create it) fails the

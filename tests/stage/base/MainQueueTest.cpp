@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +122,49 @@ TEST(MainQueueThreaded, ALaneBudgetSpreadsItsTasksOverRunsInOrder) {
     for (char c : std::string("ijk")) queue.post(lane, task(c));
     EXPECT_EQ(queue.runPending(), 3u);
     EXPECT_EQ(log, "a1b23cd4efgijk");
+}
+
+// A lane's rate hands out the same tasks by the same time at any frame rate: by time t of frames,
+// about rate x t of them (within one frame's worth), in order, never a burst after a quiet time.
+TEST(MainQueueThreaded, ALaneRateSpreadsItsTasksOverTheSameTimeAtAnyFrameRate) {
+    MainQueue& queue = MainQueue::instance();
+    for (const double hz : {40.0, 60.0, 90.0, 120.0, 10.0}) {
+        queue.clear();
+        const MainQueue::Lane lane = queue.addLane();
+        queue.setRate(lane, 40.0);
+        queue.setRate(MainQueue::kDefaultLane, 1.0);  // ignored: the default lane has no budget
+        EXPECT_EQ(queue.getRate(MainQueue::kDefaultLane), 0.0);
+        EXPECT_EQ(queue.getRate(lane), 40.0);
+        std::vector<int> ran;
+        // A quiet second first: it earns no burst.
+        const float dt = float(1.0 / hz);
+        for (int i = 0; i < int(hz); ++i) queue.runPending(double(dt));
+        for (int i = 0; i < 52; ++i) queue.post(lane, [&ran, i] { ran.push_back(i); });
+        queue.post([&ran] { ran.push_back(-1); });  // the default lane is not held up
+        double t = 0;
+        size_t frames = 0;
+        while (ran.size() < 53 && frames < 1000) {
+            queue.runPending(double(dt));
+            t += double(dt);
+            ++frames;
+            if (frames == 1) {
+                EXPECT_EQ(ran.size(), 1 + size_t(std::max(1.0, 40.0 / hz))) << hz;
+            }
+            const double expected = std::max(1.0, std::floor(t * 40.0 + 1e-6));
+            EXPECT_NEAR(double(ran.size() - 1), std::min(52.0, expected), std::max(1.0, 40.0 / hz) + 1e-9)
+                << hz << " Hz at " << t;
+        }
+        // The first in the first frame, the last 51 / 40 s later (within a frame), in order.
+        EXPECT_NEAR(t, 51.0 / 40.0 + 1.0 / hz, 1.0 / hz + 1e-6) << hz;
+        ASSERT_EQ(ran.size(), 53u);
+        ASSERT_NE(std::find(ran.begin(), ran.end(), -1), ran.end());
+        ran.erase(std::find(ran.begin(), ran.end(), -1));
+        for (int i = 0; i < 52; ++i) EXPECT_EQ(ran[size_t(i)], i);
+        // A run that counts no time is not held back by the rate.
+        for (int i = 0; i < 3; ++i) queue.post(lane, [] {});
+        EXPECT_EQ(queue.runPending(), 3u);
+    }
+    queue.clear();
 }
 
 }  // namespace

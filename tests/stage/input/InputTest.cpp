@@ -82,6 +82,45 @@ TEST_F(InputTest, TopmostDrawnNodeIsAskedFirst) {
                                              "layer moved", "layer ended"}));
 }
 
+// The order of asking is worked out once and kept: every change of the tree or of the listeners
+// between touches (a z-order, a node added above, one removed, a listener added or removed) is
+// followed by the next touch.
+TEST_F(InputTest, TheOrderFollowsEveryChangeOfTheTreeAndTheListeners) {
+    Node* a = widget("a", Vec2(0.f, 0.f), 0);
+    Node* b = widget("b", Vec2(0.f, 0.f), 1);
+    const auto firstAsked = [this] {
+        log.clear();
+        tap(Vec2(50.f, 50.f));
+        return log.empty() ? std::string() : log.front();
+    };
+    EXPECT_EQ(firstAsked(), "b began");
+    EXPECT_EQ(firstAsked(), "b began");  // the kept order
+    b->setLocalZOrder(-1);
+    EXPECT_EQ(firstAsked(), "a began");
+    Node* c = widget("c", Vec2(0.f, 0.f), 5);
+    EXPECT_EQ(firstAsked(), "c began");
+    c->removeFromParent();
+    EXPECT_EQ(firstAsked(), "a began");
+    dispatcher()->removeEventListenersForTarget(a);
+    EXPECT_EQ(firstAsked(), "b began");
+    EXPECT_EQ(dispatcher()->listenerCountForTarget(a), 0u);
+    EXPECT_EQ(dispatcher()->listenerCountForTarget(b), 1u);
+    // A node moved under another parent that is drawn above.
+    Node* top = Node::create();
+    layer->addChild(top, 10);
+    a->retain();
+    a->removeFromParentAndCleanup(false);
+    top->addChild(a);
+    a->release();
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("a again");
+        return true;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, a);
+    EXPECT_EQ(firstAsked(), "a again");
+}
+
 TEST_F(InputTest, SwallowingWidgetHidesTheTouchFromThoseBelow) {
     layerListener();
     widget("button", Vec2(0.f, 0.f), 0);

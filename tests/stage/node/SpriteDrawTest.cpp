@@ -214,3 +214,63 @@ TEST_F(SpriteDrawTest, ScreenshotIsThePngOfTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node that clips what it holds to its box, as a list view does, and counts the visits of its
+// subtree for drawing.
+class ClipBox : public Node {
+public:
+    static ClipBox* create() { return initAndAutorelease(new ClipBox()); }
+    bool clipsChildren() const override { return true; }
+    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override {
+        ++visits;
+        const AffineTransform world = parentWorld.concat(getNodeToParentTransform());
+        queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));
+        Node::visit(queue, parentWorld, parentOpacity);
+        queue.popClip();
+    }
+    int visits = 0;
+};
+
+}  // namespace
+
+// A clipping node wholly outside the window is not visited for drawing (what it holds could not
+// show); one that reaches into the window is, and draws there. A node that does not clip is always
+// visited: its children may reach into the window.
+TEST_F(SpriteDrawTest, ClippingNodesOutsideTheWindowAreNotVisited) {
+    ClipBox* box = ClipBox::create();
+    box->setContentSize(Size(40, 20));
+    Sprite* inside = Sprite::create(red());
+    inside->setAnchorPoint(Vec2(0, 0));
+    box->addChild(inside);
+    scene_->addChild(box);
+    struct Case {
+        Vec2 position;
+        bool visited;
+    };
+    // The window is 400 x 300.
+    for (const Case& c : {Case{{100, 100}, true}, Case{{-39, 100}, true}, Case{{-40, 100}, false},
+                          Case{{500, 100}, false}, Case{{100, 299}, true}, Case{{100, -2000}, false}}) {
+        box->setPosition(c.position);
+        box->visits = 0;
+        draw();
+        EXPECT_EQ(box->visits, c.visited ? 1 : 0) << c.position.x << ", " << c.position.y;
+    }
+    box->setPosition(Vec2(100, 100));
+    draw();
+    EXPECT_TRUE(near(at(110, 110), 255, 0, 0)) << at(110, 110);
+    // Under a plain node far outside the window whose child brings it back in.
+    Node* far = Node::create();
+    far->setPosition(Vec2(-5000, 0));
+    box->retain();
+    box->removeFromParentAndCleanup(false);
+    far->addChild(box);
+    box->release();
+    box->setPosition(Vec2(5100, 100));
+    scene_->addChild(far);
+    box->visits = 0;
+    draw();
+    EXPECT_EQ(box->visits, 1);
+    EXPECT_TRUE(near(at(110, 110), 255, 0, 0)) << at(110, 110);
+}

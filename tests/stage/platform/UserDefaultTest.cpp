@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,19 +367,17 @@ TEST_F(UserDefaultTest, TableOfAnotherLayoutIsSetAside) {
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
 }
 
-// Another process holding the file locked is waited for; a lock held past the wait leaves the
-// file where it is, and the values are there once the lock is gone.
-TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
-    auto& ud = UserDefault::getInstance();
-    ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
-    ud.close();
-    const std::string file = dir_ + "settings.sqlite";
-    // A child takes the file's lock for holdMs, then lets go.
-    auto holdLock = [&](int holdMs) {
+// A child process that takes the store file's lock (as another program would) and keeps it until
+// the test lets go (or for holdMs). Taken when the constructor returns.
+class StoreLock {
+public:
+    StoreLock(const std::string& file, int holdMs = 60000) {
         int ready[2];
-        if (pipe(ready) != 0) return pid_t(-1);
-        pid_t pid = fork();
-        if (pid == 0) {
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release_[1]);
             sqlite3* db = nullptr;
             sqlite3_open(file.c_str(), &db);
             int rc = sqlite3_exec(db,
@@ -386,39 +385,186 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
                                   "UPDATE kv SET value = value WHERE key = 'savedItemNo'",
                                   nullptr, nullptr, nullptr);
             (void)!write(ready[1], rc == SQLITE_OK ? "y" : "n", 1);
-            usleep(static_cast<useconds_t>(holdMs) * 1000);
+            // Until the test lets go (its end of the pipe closes) or the time is up.
+            pollfd wait{release_[0], POLLIN, 0};
+            ::poll(&wait, 1, holdMs);
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
             _exit(0);
         }
-        char c = 0;
         ::close(ready[1]);
-        if (read(ready[0], &c, 1) != 1 || c != 'y') pid = -1;
+        ::close(release_[0]);
+        char c = 0;
+        held_ = read(ready[0], &c, 1) == 1 && c == 'y';
         ::close(ready[0]);
-        return pid;
-    };
+    }
+    ~StoreLock() { release(); }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool held() const { return held_; }
+    // Lets go and waits until the child has.
+    void release() {
+        if (release_[1] >= 0) ::close(release_[1]);
+        release_[1] = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 
-    pid_t child = holdLock(300);
-    ASSERT_GT(child, 0);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 3);  // waited for the lock
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "");
-    waitpid(child, nullptr, 0);
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    bool held_ = false;
+};
+
+// What the file holds under a key, read by a connection of its own (-1: nothing).
+int storedInt(const std::string& file, const char* key) {
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "select value from kv where key = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// Another process holding the file locked is waited for; a lock held past the wait leaves the
+// file where it is: the store starts with defaults, with one line, and what is set meanwhile is
+// read back at once and written once the lock is gone.
+TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
+    auto& ud = UserDefault::getInstance();
+    ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
+    ASSERT_TRUE(ud.setIntegerForKey("userSelectdSpeedIndex", 4));
+    ud.close();
+    const std::string file = dir_ + "settings.sqlite";
+
+    {
+        StoreLock lock(file, 300);
+        ASSERT_TRUE(lock.held());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 3);  // waited for the lock
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
     ud.close();
 
-    child = holdLock(UserDefault::kBusyTimeoutMs + 1500);
-    ASSERT_GT(child, 0);
+    StoreLock lock(file);
+    ASSERT_TRUE(lock.held());
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
-    EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 2));
-    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 2));  // not on disk yet
+    EXPECT_TRUE(ud.setBoolForKey("isBaseMode", true) == false);
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
+    EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
+    EXPECT_EQ(ud.heldCount(), 2u);
+    ud.poll(UserDefault::kPollSeconds);  // the lock is still there
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err), 1u) << err;
     EXPECT_NE(err.find("locked"), std::string::npos) << err;
-    waitpid(child, nullptr, 0);
+    EXPECT_EQ(storedInt(file, "savedItemNo"), -1) << "the holder keeps others from reading";
+
+    lock.release();
+    // The next poll after the lock went writes what was set; the file's other values come back.
+    ::testing::internal::CaptureStderr();
+    ud.poll(UserDefault::kPollSeconds / 2);
+    EXPECT_EQ(ud.heldCount(), 2u) << "not before its time";
+    ud.poll(UserDefault::kPollSeconds / 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ud.heldCount(), 0u);
+    EXPECT_EQ(storedInt(file, "savedItemNo"), 2);
+    EXPECT_EQ(storedInt(file, "isBaseMode"), 1);
+    EXPECT_EQ(ud.getIntegerForKey("userSelectdSpeedIndex", 2), 4);
     EXPECT_TRUE(damagedFiles().empty());
     ud.reopen();
-    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 3);
+    EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
+    EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
+}
+
+// What is held for a lock gets a last try that waits: flush() (the app going to the background)
+// and close() write it once the lock goes within the wait; a lock that outlasts the wait at close
+// loses the values, with one line.
+TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
+    auto& ud = UserDefault::getInstance();
+    const std::string file = dir_ + "settings.sqlite";
+    struct Case {
+        const char* name;
+        int holdMs;  // how long the lock stays after the value is set
+        std::function<void(UserDefault&)> lastTry;
+        int stored;  // what the file holds afterwards
+    };
+    const Case cases[] = {
+        {"flush", 1200, [](UserDefault& u) { EXPECT_TRUE(u.flush()); }, 7},
+        {"close", 1200, [](UserDefault& u) { u.close(); }, 7},
+        {"close past the wait", UserDefault::kBusyTimeoutMs + 6000, [](UserDefault& u) { u.close(); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ud.reopen();
+        ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
+        ud.close();
+        // Long enough for the open to give up, then holdMs more.
+        StoreLock lock(file, UserDefault::kBusyTimeoutMs + c.holdMs);
+        ASSERT_TRUE(lock.held());
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 7));
+        c.lastTry(ud);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(err), c.stored == 7 ? 1u : 2u) << err;
+        lock.release();
+        EXPECT_EQ(storedInt(file, "savedItemNo"), c.stored);
+    }
+}
+
+// Something other than a regular file under the store's name, or one of its side files: refused
+// at once (SQLite's open of a FIFO would wait for ever) with one line naming it, left as it is,
+// and the values set live for this run.
+TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
+    auto& ud = UserDefault::getInstance();
+    const std::string file = dir_ + "settings.sqlite";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", file, [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a link to a FIFO", file,
+         [&] {
+             ASSERT_EQ(::mkfifo((dir_ + "elsewhere").c_str(), 0600), 0);
+             fs::create_symlink(dir_ + "elsewhere", file);
+         }},
+        {"a FIFO as its log", file + "-wal", [&] { ASSERT_EQ(::mkfifo((file + "-wal").c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ud.close();
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path(), ec);
+        c.make();
+        const fs::file_type before = fs::symlink_status(c.path).type();
+        ::testing::internal::CaptureStderr();
+        ud.reopen();
+        EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
+        EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 4));
+        EXPECT_FALSE(ud.setStringForKey("user_id", "42"));
+        EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 4);
+        EXPECT_EQ(ud.getStringForKey("user_id", ""), "42");
+        ASSERT_EQ(ud.allValues().size(), 2u);
+        ud.close();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(err), 1u) << err;
+        EXPECT_NE(err.find(c.path + " "), std::string::npos) << err;
+        EXPECT_EQ(fs::symlink_status(c.path).type(), before);
+        EXPECT_TRUE(damagedFiles().empty());
+        // The next run starts with defaults again.
+        ::testing::internal::CaptureStderr();
+        ud.reopen();
+        EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
+        ::testing::internal::GetCapturedStderr();
+    }
 }
 
 TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {

@@ -510,3 +510,145 @@ TEST_F(ListViewTest, TheWheelScrollsTheListUnderThePointerAsADragWould) {
 }
 
 }  // namespace
+
+// ---- Item source: nodes only for the items in view, handed on as the list scrolls ----------------
+
+namespace {
+
+class ListViewSourceTest : public ListViewTest {
+protected:
+    // A vertical 100 x 100 list at (50, 50) of `count` items of 100 x 40 from a source; each item
+    // shows its index as its tag, its colour (index % 5) and, through its button, its index.
+    ListView* makeSourceList(int count, float margin = 0.f) {
+        ListView* l = ListView::create();
+        l->setContentSize(Size(100, 100));
+        l->setPosition(Vec2(50, 50));
+        l->setBounceEnabled(true);
+        l->setItemsMargin(margin);
+        const std::string picture = pictures_.solid("b.png", 20, 20, {255, 255, 255, 255});
+        l->setItemSource(
+            count, Size(100, 40),
+            [this, picture]() -> ui::Widget* {
+                ++made_;
+                ui::Layout* item = ui::Layout::create();
+                item->setContentSize(Size(100, 40));
+                ui::Button* b = ui::Button::create(picture);
+                b->setPosition(Vec2(90, 20));
+                b->addTouchEventListener([this, b](Ref*, Ev e) {
+                    if (e == Ev::ENDED) pressed_.push_back(std::stoi(b->getName()));
+                });
+                item->addChild(b);
+                return item;
+            },
+            [this](ui::Widget* item, int index) {
+                item->setTag(index);
+                static_cast<ui::Layout*>(item)->setBackGroundColor(colours_[index % 5]);
+                item->getChildren().front()->setName(std::to_string(index));
+            });
+        scene_->addChild(l);
+        return l;
+    }
+    // Every made item shows its own index and stands where its index belongs.
+    static void expectMadeItemsInPlace(ListView* l, float margin) {
+        const float top = l->getInnerContainerSize().height;
+        const std::vector<ui::Widget*> items = l->getItems();
+        ASSERT_EQ(items.size(), size_t(l->getItemCount()));
+        size_t made = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i] == nullptr) continue;
+            ++made;
+            EXPECT_EQ(items[i]->getTag(), int(i));
+            EXPECT_EQ(items[i]->getPosition(), Vec2(0, top - float(i) * (40 + margin) - 40)) << i;
+            EXPECT_TRUE(items[i]->isRunning());
+        }
+        EXPECT_EQ(made, l->madeItemCount());
+    }
+    int made_ = 0;
+    std::vector<int> pressed_;
+};
+
+TEST_F(ListViewSourceTest, OnlyTheItemsInViewAndAFewMoreHaveNodesWhereverTheListIs) {
+    for (float margin : {0.f, 10.f}) {
+        SCOPED_TRACE(margin);
+        made_ = 0;
+        ListView* l = makeSourceList(100000, margin);
+        EXPECT_EQ(l->getItemCount(), 100000);
+        EXPECT_FLOAT_EQ(l->getInnerContainerSize().height, 100000 * 40.f + 99999 * margin);
+        EXPECT_FLOAT_EQ(l->getScrolledDistance(), 0.f);  // at the first item
+        expectMadeItemsInPlace(l, margin);
+        EXPECT_LE(l->madeItemCount(), 8u);
+        ASSERT_NE(l->getItem(0), nullptr);
+        EXPECT_EQ(l->getItem(500), nullptr);
+        for (float distance : {2000.f, 400000.f, 3999900.f, 10.f}) {
+            l->setScrolledDistance(distance);
+            EXPECT_FLOAT_EQ(l->getScrolledDistance(), distance);
+            expectMadeItemsInPlace(l, margin);
+            EXPECT_LE(l->madeItemCount(), 8u);
+            const int first = int(distance / (40 + margin));
+            EXPECT_NE(l->getItem(first), nullptr) << distance;
+            EXPECT_NE(l->getItem(first + 2), nullptr) << distance;
+        }
+        EXPECT_LE(made_, 9) << "nodes are handed on, not made anew";
+        scene_->removeChild(l);
+    }
+}
+
+TEST_F(ListViewSourceTest, ItemsShowAndAnswerForTheIndexTheyStandFor) {
+    ListView* l = makeSourceList(1000);
+    l->setScrolledDistance(40.f * 302);  // item 302 at the top
+    draw();
+    EXPECT_TRUE(stagetest::near(at(60, 145), 0, 0, 255)) << at(60, 145);  // 302 % 5 = 2
+    EXPECT_TRUE(stagetest::near(at(60, 95), 255, 255, 0)) << at(60, 95);  // 303
+    EXPECT_TRUE(stagetest::near(at(60, 45), 0, 0, 0)) << at(60, 45);      // clipped
+    tap({140, 90});                                                       // 303's button
+    EXPECT_EQ(pressed_, std::vector<int>{303});
+    // The end: the last item at the bottom edge.
+    l->setScrolledDistance(1e9f);
+    EXPECT_FLOAT_EQ(l->getScrolledDistance(), 1000 * 40.f - 100.f);
+    tap({140, 70});
+    EXPECT_EQ(pressed_, (std::vector<int>{303, 999}));
+}
+
+// A drag that starts on an item's button and carries it far out of view goes on to its end: the
+// node that holds the touch stays until the touch is over, then is handed on.
+TEST_F(ListViewSourceTest, TheItemHoldingTheTouchStaysUntilTheTouchIsOver) {
+    ListView* l = makeSourceList(1000);
+    ui::Widget* held = l->getItem(1);
+    ASSERT_NE(held, nullptr);
+    press({140, 90});  // item 1's button
+    float y = 90.f;
+    for (int i = 0; i < 40; ++i) {
+        y += 10.f;
+        move({140, y});
+        frames(1, 1.f / 40.f);
+    }
+    EXPECT_TRUE(held->isRunning());
+    EXPECT_EQ(held->getTag(), 1);
+    const float dragged = l->getScrolledDistance();
+    EXPECT_GT(dragged, 380.f);  // the whole drag moved the list (40 x 10, less the threshold)
+    EXPECT_LE(l->madeItemCount(), 9u);
+    release({140, y});
+    EXPECT_TRUE(pressed_.empty()) << "a drag presses nothing";
+    frames(200, 1.f / 40.f);
+    EXPECT_EQ(l->getItem(1), nullptr);
+    expectMadeItemsInPlace(l, 0.f);
+    EXPECT_LE(l->madeItemCount(), 8u);
+}
+
+TEST_F(ListViewSourceTest, ANewCountKeepsThePlaceAsFarAsTheRangeAllows) {
+    ListView* l = makeSourceList(100);
+    l->setScrolledDistance(1000.f);
+    l->setItemCount(100000);
+    EXPECT_FLOAT_EQ(l->getScrolledDistance(), 1000.f);
+    EXPECT_FLOAT_EQ(l->getInnerContainerSize().height, 100000 * 40.f);
+    expectMadeItemsInPlace(l, 0.f);
+    l->setItemCount(20);  // 800 units: the end is at 700
+    EXPECT_FLOAT_EQ(l->getScrolledDistance(), 700.f);
+    expectMadeItemsInPlace(l, 0.f);
+    EXPECT_NE(l->getItem(19), nullptr);
+    l->setItemCount(0);
+    EXPECT_EQ(l->madeItemCount(), 0u);
+    EXPECT_TRUE(l->getItems().empty());
+}
+
+}  // namespace
