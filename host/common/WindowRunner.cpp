@@ -209,7 +209,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         return 1;
     }
     // Which way the window draws, and why: once.
-    stage::logDebug("window", "drawing with %s", renderer_->presenter()->description().c_str());
+    stage::logInfo(kLogTag, "drawing with %s", renderer_->presenter()->description().c_str());
     // Making the renderer may hide and show the window again; that is no trip to the background.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);

@@ -65,7 +65,7 @@ bool PhoneHost::setDataDir(const std::string& dir) {
 void PhoneHost::setDrawing(Drawing drawing) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (launched_ || ended_) {
-        stage::logDebug(kTag, "setDrawing after launch: the surface keeps its way of drawing");
+        stage::logWarning(kTag, "setDrawing after launch: the surface keeps its way of drawing");
         return;
     }
     drawing_ = drawing;
@@ -182,7 +182,7 @@ void PhoneHost::launch(int width, int height) {
             presenter = std::make_unique<stage::Gles2FramePresenter>(width, height);
     }
     presenter_ = presenter.get();
-    stage::logDebug(kTag, "drawing with %s", presenter_->description().c_str());
+    stage::logInfo(kTag, "drawing with %s", presenter_->description().c_str());
     if (!presenter_->attach())
         stage::logError(kTag, "the GL context refused the frame's objects: %s", presenter_->error().c_str());
     renderer_ = stage::Renderer::createForPresenter(std::move(presenter));
