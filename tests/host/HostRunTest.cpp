@@ -548,7 +548,7 @@ TEST(WindowRunner, TheWindowFileOpensAWindowThatFitsTheScreen) {
             appSize = stage::Director::getInstance()->getWinSize();
         });
         std::ostringstream err;
-        hosttest::TaggedLog log("window");
+        hosttest::TaggedWarnings log("window");
         EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 0) << err.str();
         EXPECT_EQ(w, c.wantW);
         EXPECT_EQ(h, c.wantH);

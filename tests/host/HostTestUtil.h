@@ -38,20 +38,20 @@ inline std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// The log's lines of one tag while it lives, as stderr shows them ("W/tag: text"); the other lines
-// go on to stderr.
-class TaggedLog {
+// The warnings and errors of one tag in the log while it lives, as stderr shows them
+// ("W/tag: text"); the other lines go on to stderr.
+class TaggedWarnings {
 public:
-    explicit TaggedLog(std::string wanted) : tag_(std::move(wanted)) {
+    explicit TaggedWarnings(std::string wanted) : tag_(std::move(wanted)) {
         stage::setLogSink([this](stage::LogLevel level, const char* tag, const std::string& text) {
-            if (tag_ != tag) return stage::logToDefault(level, tag, text);
+            if (tag_ != tag || level < stage::LogLevel::Warning) return stage::logToDefault(level, tag, text);
             std::lock_guard<std::mutex> lock(mutex_);
             text_ += std::string(1, stage::logLevelLetter(level)) + "/" + tag + ": " + text + "\n";
         });
     }
-    ~TaggedLog() { stage::setLogSink({}); }
-    TaggedLog(const TaggedLog&) = delete;
-    TaggedLog& operator=(const TaggedLog&) = delete;
+    ~TaggedWarnings() { stage::setLogSink({}); }
+    TaggedWarnings(const TaggedWarnings&) = delete;
+    TaggedWarnings& operator=(const TaggedWarnings&) = delete;
     std::string text() {
         std::lock_guard<std::mutex> lock(mutex_);
         return text_;

@@ -126,14 +126,14 @@ public:
             if (next == steps.size()) window.handleEvent(quitEvent());
         });
         std::ostringstream err;
-        hosttest::TaggedLog log("window");
+        hosttest::TaggedWarnings log("window");
         EXPECT_EQ(window.run(appEntry(), err), 0) << err.str();
         EXPECT_EQ(next, steps.size()) << "step " << next << " of " << scene << " did not end";
         window_ = nullptr;
         lastErr_ = err.str();
         lastLog_ = log.text();
     }
-    // What the last run said on its error stream, and the window's lines in the log.
+    // What the last run said on its error stream, and the window's warnings in the log.
     const std::string& lastErr() const { return lastErr_; }
     const std::string& lastLog() const { return lastLog_; }
 

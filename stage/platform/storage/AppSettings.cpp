@@ -31,7 +31,7 @@ bool AppSettings::load(const std::string& nameOrPath) {
     const FileUtils& files = FileUtils::getInstance();
     const std::string path = files.fullPathForFilename(nameOrPath);
     if (!files.isFileExist(path)) {
-        logWarning("app-settings", "settings file %s not found; using built-in values", path.c_str());
+        logWarning("config", "settings file %s not found; using built-in values", path.c_str());
         return false;
     }
     loadFromString(files.getStringFromFile(path));

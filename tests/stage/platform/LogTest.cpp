@@ -201,7 +201,7 @@ TEST(Log, TheEngineWarnsUnderItsTags) {
     const Case cases[] = {
         {"configuration", [](const std::string& p) { stage::Configuration::getInstance().loadConfigFile(p); },
          " not found; the text table is empty"},
-        {"app-settings", [](const std::string& p) { stage::AppSettings::getInstance().load(p); },
+        {"config", [](const std::string& p) { stage::AppSettings::getInstance().load(p); },
          " not found; using built-in values"},
         {"http",
          [](const std::string&) {
