@@ -1,17 +1,15 @@
 #include "app/account/CheHuiYszcSence.h"
 
-#include "app/account/AccountPage.h"
 #include "app/account/BackendForm.h"
-#include "app/account/MySence.h"
 #include "app/account/ResultPanel.h"
 #include "app/shell/GameSetting.h"
 #include "app/shell/HostActivity.h"
+#include "app/util/GameUtil.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
-#include "app/util/GameUtil.h"
 
 namespace {
 
@@ -26,9 +24,7 @@ void setTitle(stage::ui::Button* button, const std::string& text) {
 }  // namespace
 
 bool CheHuiYszcSence::init() {
-    if (!SceneFrame::beginInit(this, winSize, texts)) return false;
-    userId = GameSetting::get(GameSetting::userId);
-    auto handler = [this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); };
+    if (!beginForm()) return false;
 
     SceneFrame::addBackground(this, winSize, "del_account_bg.png");
     AccountPage::addLabel(this, winSize, SceneFrame::getText("my_btn_chtyyszc"), 60.f, 0.5f, 0.72f, 0.5f);
@@ -36,16 +32,15 @@ bool CheHuiYszcSence::init() {
                                 GameUtil::isNative ? SceneFrame::getText("my_chtyyszc_content_native")
                                                    : SceneFrame::getText("my_chtyyszc_content"),
                                 50.f);
-    confirmButton = AccountPage::addButton(this, winSize, "my_btn_bg.png", kConfirmTag, 0.35f, 0.10f, 0.5f, handler);
-    setTitle(confirmButton, SceneFrame::getText("chtyyszc_btn_ok"));
-    cancelButton = AccountPage::addButton(this, winSize, "my_btn_bg.png", kCancelTag, 0.65f, 0.10f, 0.5f, handler);
-    setTitle(cancelButton, SceneFrame::getText("chtyyszc_btn_cancel"));
+    sendButton =
+        AccountPage::addButton(this, winSize, "my_btn_bg.png", kConfirmTag, 0.35f, 0.10f, 0.5f, buttonHandler());
+    setTitle(sendButton, SceneFrame::getText("chtyyszc_btn_ok"));
+    setTitle(AccountPage::addButton(this, winSize, "my_btn_bg.png", kCancelTag, 0.65f, 0.10f, 0.5f, buttonHandler()),
+             SceneFrame::getText("chtyyszc_btn_cancel"));
     initDialog();
 
     return SceneFrame::finishInit(this);
 }
-
-void CheHuiYszcSence::update(float /*dt*/) {}
 
 void CheHuiYszcSence::initDialog() {
     resultPanel = ResultPanel::createShaded(this, winSize);
@@ -60,63 +55,41 @@ void CheHuiYszcSence::initDialog() {
         SceneFrame::placeInPanel(message, 0.5f, 0.5f, 0.5f);
         resultPanel->addChild(message);
     }
-    setTitle(ResultPanel::addButton(resultPanel, "my_btn_bg.png", 0.5f, 0.22f, 0.5f,
-                                    [this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); }),
+    setTitle(ResultPanel::addButton(resultPanel, "my_btn_bg.png", 0.5f, 0.22f, 0.5f, buttonHandler()),
              SceneFrame::getText("chtyyszc_dialog_btn_exit"));
 }
 
-void CheHuiYszcSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
-    if (!SceneFrame::isButtonEnded(type)) return;
-    const bool withdrawn = ResultPanel::isShown(resultPanel);
-    switch (SceneFrame::tagOf(sender)) {
-        case kConfirmTag:
-            if (withdrawn) return;
-            SceneFrame::playClickIfSoundOn();
-            if (confirmButton != nullptr) confirmButton->setEnabled(false);
-            if (!GameUtil::isNative) commitRequest();
-            GameSetting::set(GameSetting::isBaseMode, false);
-            // Consent refused: the host first, then the store.
-            callAndroid(false);
-            GameSetting::set(GameSetting::isUserAgreeYszc, false);
-            if (resultPanel != nullptr) resultPanel->setVisible(true);
-            break;
-        case kCancelTag:
-            if (!withdrawn) keyback();
-            break;
-        case ResultPanel::kButtonTag:
-            if (!withdrawn) return;
-            SceneFrame::playClickIfSoundOn();
-            doDelayExit();
-            break;
-        default: break;
-    }
+void CheHuiYszcSence::send() {
+    if (sendButton != nullptr) sendButton->setEnabled(false);
+    if (!GameUtil::isNative) commitRequest();
+    GameSetting::set(GameSetting::isBaseMode, false);
+    callAndroid(false);
+    GameSetting::set(GameSetting::isUserAgreeYszc, false);
+}
+
+void CheHuiYszcSence::onPanelButton() {
+    playClick();
+    doDelayExit();
 }
 
 void CheHuiYszcSence::commitRequest() {
     BackendForm::post(BackendForm::kDeleteAccountPath, BackendForm::deletionBody(userId), &onHttpRequestCompleted);
 }
 
-void CheHuiYszcSence::onHttpRequestCompleted(stage::HttpClient* /*client*/, const stage::HttpResponse& /*response*/) {}
-
-void CheHuiYszcSence::keyback() {
-    SceneFrame::playClickIfSoundOn();
-    SceneFrame::replaceScene(MySence::createScene());
-}
-
 void CheHuiYszcSence::onKeyReleased(stage::KeyCode code, stage::Event* /*event*/) {
     SceneFrame::onBackKey(code, [this] {
-        if (!ResultPanel::isShown(resultPanel)) keyback();
+        if (!sent()) keyback();
     });
 }
 
 void CheHuiYszcSence::callAndroid(bool agree) { HostActivity::reportConsent(agree); }
 
 void CheHuiYszcSence::doDelayExit() {
-    if (confirmButton == nullptr) {
+    if (sendButton == nullptr) {
         doDelayExitCallback(nullptr);
         return;
     }
-    confirmButton->runAction(
+    sendButton->runAction(
         stage::Sequence::create({stage::DelayTime::create(kExitDelay),
                                  stage::CallFuncN::create([this](stage::Node* node) { doDelayExitCallback(node); })}));
 }

@@ -9,59 +9,32 @@
 // information list shows.
 #include <string>
 
-#include "app/shell/SceneFrame.h"
-#include "stage/ui/EditBox.h"
-#include "stage/ui/Widget.h"
+#include "app/account/TextFormPage.h"
 
 namespace stage {
-class HttpClient;
-class HttpResponse;
 class Sprite;
-namespace ui {
-class Button;
-class Layout;
-}  // namespace ui
-}  // namespace stage
+}
 
-class CommentSence : public ScreenLayer, public stage::ui::EditBoxDelegate {
+class CommentSence : public TextFormPage {
 public:
-    using TouchEventType = stage::ui::Widget::TouchEventType;
-
     static std::string packge;
 
     static stage::Scene* createScene() { return SceneFrame::createScene<CommentSence>(); }
     static CommentSence* create() { return SceneFrame::create<CommentSence>(); }
+    CommentSence() : TextFormPage(Click::Always) {}
     bool init() override;
-    void update(float dt) override;  // the periodic callback: nothing to do
 
-    // Commit (tag 1), cancel (tag 2) and the result panel's back button (tag 3).
-    void onButtonClicked(stage::Ref* sender, TouchEventType type);
     // Stores the edit box's text as "user_comment" and sends it to the back-end.
-    void commitRequest();
-    // The back-end's answer: nothing of it is shown or kept.
-    static void onHttpRequestCompleted(stage::HttpClient* client, const stage::HttpResponse& response);
+    void commitRequest() override;
     // Builds the hidden result panel.
     void initDialog();
-    // Back to the hub.
-    void keyback() override;
     // The back picture, while the result panel is hidden.
     bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
 
-    // EditBoxDelegate
-    void editBoxEditingDidBegin(stage::ui::EditBox* box) override;
-    void editBoxTextChanged(stage::ui::EditBox* box, const std::string& text) override;
-    void editBoxReturn(stage::ui::EditBox* box) override;
-
-    static constexpr int kCommitTag = 1;
-    static constexpr int kCancelTag = 2;
+    static constexpr int kCommitTag = kSendTag;
+    static constexpr int kCancelTag = kSecondTag;
 
 private:
-    stage::Size winSize;
-    stage::Configuration* texts = nullptr;
-    std::string userId;
-    char idLabelText[256];
+    char idLabelText[256] = {};
     stage::Sprite* backSprite = nullptr;
-    stage::ui::EditBox* editBox = nullptr;
-    stage::ui::Button* commitButton = nullptr;
-    stage::ui::Layout* resultPanel = nullptr;
 };

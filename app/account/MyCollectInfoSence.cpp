@@ -4,7 +4,6 @@
 
 #include "app/account/AccountPage.h"
 #include "app/account/CommentSence.h"
-#include "app/account/MySence.h"
 #include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
@@ -39,7 +38,7 @@ bool MyCollectInfoSence::init() {
     userId = GameSetting::get(GameSetting::userId);
 
     SceneFrame::addBackground(this, winSize, "mycollectinfo_bg.png");
-    backSprite = AccountPage::addSprite(this, winSize, "btn_fallback.png", 0.93f, 0.90f, 1.f);
+    addBackPicture();
     if (stage::Label* heading = stage::Label::createWithSystemFont(SceneFrame::getText("my_cinfo_total_title"),
                                                                    SceneFrame::kLabelFont, 46.f)) {
         heading->setTextColor(stage::Color4B(255, 255, 255, 255));
@@ -151,8 +150,6 @@ void MyCollectInfoSence::addCard(const Card& card) {
     listView->pushBackCustomItem(item);
 }
 
-void MyCollectInfoSence::update(float /*dt*/) {}
-
 void MyCollectInfoSence::selectedItemEvent(stage::Ref* /*sender*/, stage::ui::ListView::EventType /*type*/) {}
 
 void MyCollectInfoSence::selectedItemEventScrollView(stage::Ref* /*sender*/, int /*type*/) {}
@@ -164,14 +161,4 @@ void MyCollectInfoSence::string_replace(std::string& str, const std::string& fro
         str.replace(at, from.size(), to);
         at += to.size();
     }
-}
-
-void MyCollectInfoSence::keyback() {
-    SceneFrame::playClick();
-    SceneFrame::replaceScene(MySence::createScene(), SceneFrame::Transition::FlipX);
-}
-
-bool MyCollectInfoSence::onTouchBegan(stage::Touch* touch, stage::Event* /*event*/) {
-    if (AccountPage::touchInside(backSprite, touch)) keyback();
-    return true;
 }

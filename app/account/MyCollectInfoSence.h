@@ -5,24 +5,14 @@
 // collected exactly while a feedback text is stored. The page is built once when it opens.
 #include <string>
 
-#include "app/shell/SceneFrame.h"
+#include "app/account/CollectInfoPage.h"
 #include "stage/ui/ListView.h"
 
-namespace stage {
-class Sprite;
-}
-
-class MyCollectInfoSence : public ScreenLayer {
+class MyCollectInfoSence : public CollectInfoPage {
 public:
     static stage::Scene* createScene() { return SceneFrame::createScene<MyCollectInfoSence>(); }
     static MyCollectInfoSence* create() { return SceneFrame::create<MyCollectInfoSence>(); }
     bool init() override;
-    void update(float dt) override;  // the periodic callback: nothing to do
-
-    // Back to the hub (horizontal flip of 1.0 s).
-    void keyback() override;
-    // The back picture.
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
     // The list's item and scroll events: the cards only show their pressed picture.
     void selectedItemEvent(stage::Ref* sender, stage::ui::ListView::EventType type);
     void selectedItemEventScrollView(stage::Ref* sender, int type);
@@ -35,10 +25,7 @@ private:
     struct Card;
     void addCard(const Card& card);
 
-    stage::Size winSize;
-    stage::Configuration* texts = nullptr;
     std::string feedbackText;
     std::string userId;
-    stage::Sprite* backSprite = nullptr;
     stage::ui::ListView* listView = nullptr;
 };

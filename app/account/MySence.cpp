@@ -66,21 +66,15 @@ bool MySence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;
 
     SceneFrame::addBackground(this, winSize, "my_bg.png");
-    backSprite = stage::Sprite::create("btn_fallback4.png");
-    if (backSprite != nullptr) {
-        SceneFrame::place(backSprite, winSize, 0.93f, 0.90f);
-        addChild(backSprite);
-    }
+    backSprite = AccountPage::addSprite(this, winSize, "btn_fallback4.png", 0.93f, 0.90f, 1.f);
 
     for (const HubButton& entry : kButtons) {
-        stage::ui::Button* button = stage::ui::Button::create("my_btn_bg.png");
+        stage::ui::Button* button =
+            AccountPage::addButton(this, winSize, "my_btn_bg.png", entry.tag, entry.fx, entry.fy, kButtonScale,
+                                   [this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); });
         if (button == nullptr) continue;
-        button->setTag(entry.tag);
         button->setTitleText(titleOf(entry.tag));
         button->setTitleFontSize(entry.titleSize);
-        SceneFrame::place(button, winSize, entry.fx, entry.fy, kButtonScale);
-        button->addTouchEventListener([this](stage::Ref* s, TouchEventType t) { onButtonClicked(s, t); });
-        addChild(button);
     }
     if (GameUtil::isNative) {
         if (stage::Node* feedback = getChildByTag(kCommentTag)) feedback->setVisible(false);

@@ -15,56 +15,29 @@ constexpr int kZ = DialogParts::kDialogZ;
 void AgeDialogs::build(stage::Node* layer, const stage::Size& winSize, Handler onAgeButton, Handler onParentButton) {
     using P = DialogParts;
 
-    ageNodes[0] = P::addSprite(layer, winSize, P::kDimPicture, 0.5f, 0.5f, 1.f, kZ);
-    ageNodes[1] = P::addSprite(layer, winSize, P::kPanelPicture, 0.5f, 0.4f, 0.6f, 0.45f, kZ);
-    ageNodes[2] = P::addLabel(layer, winSize, SceneFrame::getText("confirm_age14_title"), 60.f, 0.5f, 0.56f, kZ);
-    ageNodes[3] = P::addLabel(layer, winSize, SceneFrame::getText("confirm_age14_content"), 38.f, 0.5f, 0.38f, kZ,
-                              stage::Size(1000.f, 200.f));
-    ageLess = P::addButton(layer, winSize, SceneFrame::getText("confirm_age14_btn_less"), kUnder14Tag, 0.35f, 0.25f, kZ,
-                           onAgeButton);
-    ageNodes[4] = ageLess;
-    ageMore = P::addButton(layer, winSize, SceneFrame::getText("confirm_age14_btn_more"), kAge14OrMoreTag, 0.65f, 0.25f,
-                           kZ, onAgeButton);
-    ageNodes[5] = ageMore;
-    ageShowing = false;
+    ageNodes.add(P::addSprite(layer, winSize, P::kDimPicture, 0.5f, 0.5f, 1.f, kZ));
+    ageNodes.add(P::addSprite(layer, winSize, P::kPanelPicture, 0.5f, 0.4f, 0.6f, 0.45f, kZ));
+    ageNodes.add(P::addLabel(layer, winSize, SceneFrame::getText("confirm_age14_title"), 60.f, 0.5f, 0.56f, kZ));
+    ageNodes.add(P::addLabel(layer, winSize, SceneFrame::getText("confirm_age14_content"), 38.f, 0.5f, 0.38f, kZ,
+                             stage::Size(1000.f, 200.f)));
+    ageLess = ageNodes.add(P::addButton(layer, winSize, SceneFrame::getText("confirm_age14_btn_less"), kUnder14Tag,
+                                        0.35f, 0.25f, kZ, onAgeButton));
+    ageMore = ageNodes.add(P::addButton(layer, winSize, SceneFrame::getText("confirm_age14_btn_more"), kAge14OrMoreTag,
+                                        0.65f, 0.25f, kZ, onAgeButton));
 
-    parentNodes[0] = P::addSprite(layer, winSize, P::kDimPicture, 0.5f, 0.5f, 1.f, kZ);
-    parentNodes[1] = P::addSprite(layer, winSize, P::kPanelPicture, 0.5f, 0.4f, 0.6f, 0.55f, kZ);
-    parentNodes[2] = P::addLabel(layer, winSize, SceneFrame::getText("confirm_parent_title"), 60.f, 0.5f, 0.61f, kZ);
-    parentNodes[3] = P::addLabel(layer, winSize, SceneFrame::getText("confirm_parent_content"), 38.f, 0.5f, 0.41f, kZ,
-                                 stage::Size(1000.f, 200.f));
-    parentNodes[4] =
-        P::addLabel(layer, winSize, SceneFrame::getText("confirm_parent_diancichakan"), 38.f, 0.295f, 0.36f, kZ);
-    parentLinkLabel = P::addLabel(layer, winSize, SceneFrame::getText("confirm_parent_etyszc"), 38.f, 0.45f, 0.36f, kZ,
-                                  stage::Size(), stage::Color3B(0, 0, 255));
-    parentNodes[5] = parentLinkLabel;
-    parentExit = P::addButton(layer, winSize, SceneFrame::getText("confirm_parent_btn_exit"), kParentExitTag, 0.35f,
-                              0.21f, kZ, onParentButton);
-    parentNodes[6] = parentExit;
-    parentYes = P::addButton(layer, winSize, SceneFrame::getText("confirm_parent_btn_yes"), kParentYesTag, 0.65f, 0.21f,
-                             kZ, onParentButton);
-    parentNodes[7] = parentYes;
-    parentShowing = false;
-}
-
-void AgeDialogs::showAge14Confirm() {
-    ageShowing = true;
-    DialogParts::setVisible(ageNodes, kAgeNodes, true);
-}
-
-void AgeDialogs::hideAge14Confirm() {
-    ageShowing = false;
-    DialogParts::setVisible(ageNodes, kAgeNodes, false);
-}
-
-void AgeDialogs::showParentConfirm() {
-    parentShowing = true;
-    DialogParts::setVisible(parentNodes, kParentNodes, true);
-}
-
-void AgeDialogs::hideParentConfirm() {
-    parentShowing = false;
-    DialogParts::setVisible(parentNodes, kParentNodes, false);
+    parentNodes.add(P::addSprite(layer, winSize, P::kDimPicture, 0.5f, 0.5f, 1.f, kZ));
+    parentNodes.add(P::addSprite(layer, winSize, P::kPanelPicture, 0.5f, 0.4f, 0.6f, 0.55f, kZ));
+    parentNodes.add(P::addLabel(layer, winSize, SceneFrame::getText("confirm_parent_title"), 60.f, 0.5f, 0.61f, kZ));
+    parentNodes.add(P::addLabel(layer, winSize, SceneFrame::getText("confirm_parent_content"), 38.f, 0.5f, 0.41f, kZ,
+                                stage::Size(1000.f, 200.f)));
+    parentNodes.add(
+        P::addLabel(layer, winSize, SceneFrame::getText("confirm_parent_diancichakan"), 38.f, 0.295f, 0.36f, kZ));
+    parentLinkLabel = parentNodes.add(P::addLabel(layer, winSize, SceneFrame::getText("confirm_parent_etyszc"), 38.f,
+                                                  0.45f, 0.36f, kZ, stage::Size(), stage::Color3B(0, 0, 255)));
+    parentExit = parentNodes.add(P::addButton(layer, winSize, SceneFrame::getText("confirm_parent_btn_exit"),
+                                              kParentExitTag, 0.35f, 0.21f, kZ, onParentButton));
+    parentYes = parentNodes.add(P::addButton(layer, winSize, SceneFrame::getText("confirm_parent_btn_yes"),
+                                             kParentYesTag, 0.65f, 0.21f, kZ, onParentButton));
 }
 
 bool AgeDialogs::hitsParentLink(const stage::Vec2& point) const { return DialogParts::isHit(parentLinkLabel, point); }

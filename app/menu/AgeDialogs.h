@@ -4,6 +4,7 @@
 // the parent of a younger user, links to the children's privacy policy and offers exit (tag 0)
 // and yes (tag 1). Both are built hidden into the menu layer at z-order 5; their widget buttons
 // take their own touches and call the handlers given to build().
+#include "app/menu/DialogNodes.h"
 #include "stage/base/Types.h"
 #include "stage/ui/Widget.h"
 
@@ -29,12 +30,12 @@ public:
     // onAgeButton, the notice's buttons onParentButton.
     void build(stage::Node* layer, const stage::Size& winSize, Handler onAgeButton, Handler onParentButton);
 
-    void showAge14Confirm();
-    void hideAge14Confirm();
-    void showParentConfirm();
-    void hideParentConfirm();
-    bool isAge14ConfirmShowing() const { return ageShowing; }
-    bool isParentConfirmShowing() const { return parentShowing; }
+    void showAge14Confirm() { ageNodes.show(); }
+    void hideAge14Confirm() { ageNodes.hide(); }
+    void showParentConfirm() { parentNodes.show(); }
+    void hideParentConfirm() { parentNodes.hide(); }
+    bool isAge14ConfirmShowing() const { return ageNodes.isShowing(); }
+    bool isParentConfirmShowing() const { return parentNodes.isShowing(); }
 
     // Whether the scene point hits the notice's children's privacy link (visible and in its box).
     bool hitsParentLink(const stage::Vec2& point) const;
@@ -47,16 +48,11 @@ public:
     stage::Label* parentLink() const { return parentLinkLabel; }
 
 private:
-    static constexpr int kAgeNodes = 6;
-    static constexpr int kParentNodes = 8;
-
-    bool ageShowing = false;
-    stage::Node* ageNodes[kAgeNodes] = {};
+    DialogNodes ageNodes;
     stage::ui::Button* ageLess = nullptr;
     stage::ui::Button* ageMore = nullptr;
 
-    bool parentShowing = false;
-    stage::Node* parentNodes[kParentNodes] = {};
+    DialogNodes parentNodes;
     stage::Label* parentLinkLabel = nullptr;
     stage::ui::Button* parentExit = nullptr;
     stage::ui::Button* parentYes = nullptr;

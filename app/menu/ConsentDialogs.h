@@ -4,6 +4,7 @@
 // notice (use, show privacy). They are built hidden into the menu layer and shown in place; this
 // class holds their nodes and showing flags and tells which of their nodes a tap hits. What a tap
 // then does is the consent flow's business (ConsentFlow).
+#include "app/menu/DialogNodes.h"
 #include "stage/base/Types.h"
 
 namespace stage {
@@ -32,16 +33,16 @@ public:
     // Builds every node hidden into layer at z-order 5, with all flags false.
     void build(stage::Node* layer, const stage::Size& winSize);
 
-    void showFirstStart();
-    void hideFirstStart();
-    void showSecondStart();
-    void hideSecondStart();
-    void showBaseModeNotice();
-    void hideBaseModeNotice();
+    void showFirstStart() { firstStart.show(); }
+    void hideFirstStart() { firstStart.hide(); }
+    void showSecondStart() { secondStart.show(); }
+    void hideSecondStart() { secondStart.hide(); }
+    void showBaseModeNotice() { baseNotice.show(); }
+    void hideBaseModeNotice() { baseNotice.hide(); }
 
-    bool isFirstStartShowing() const { return firstStartShowing; }
-    bool isSecondStartShowing() const { return secondStartShowing; }
-    bool isBaseModeNoticeShowing() const { return baseNoticeShowing; }
+    bool isFirstStartShowing() const { return firstStart.isShowing(); }
+    bool isSecondStartShowing() const { return secondStart.isShowing(); }
+    bool isBaseModeNoticeShowing() const { return baseNotice.isShowing(); }
 
     // The button or link of the first-start dialog (OK, cancel, then the three links), of the
     // second-start dialog (OK, basic mode, exit) or of the notice (use, show privacy) that holds
@@ -66,12 +67,7 @@ public:
     stage::Sprite* noticeShowPrivacyButton() const { return noticeShowPrivacy; }
 
 private:
-    static constexpr int kFirstStartNodes = 12;
-    static constexpr int kSecondStartNodes = 7;
-    static constexpr int kNoticeNodes = 5;
-
-    bool firstStartShowing = false;
-    stage::Node* firstStart[kFirstStartNodes] = {};
+    DialogNodes firstStart;
     stage::Label* firstBodyLabel = nullptr;
     stage::Label* firstPrivacyLink = nullptr;
     stage::Label* firstAgreementLink = nullptr;
@@ -79,14 +75,12 @@ private:
     stage::Sprite* firstOk = nullptr;
     stage::Sprite* firstCancel = nullptr;
 
-    bool secondStartShowing = false;
-    stage::Node* secondStart[kSecondStartNodes] = {};
+    DialogNodes secondStart;
     stage::Sprite* secondOk = nullptr;
     stage::Sprite* secondExit = nullptr;
     stage::Sprite* secondBase = nullptr;
 
-    bool baseNoticeShowing = false;
-    stage::Node* baseNotice[kNoticeNodes] = {};
+    DialogNodes baseNotice;
     stage::Sprite* noticeUse = nullptr;
     stage::Sprite* noticeShowPrivacy = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "stage/action/Action.h"
 #include "stage/base/MainQueue.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/net/HttpClient.h"
 #include "app/util/GameUtil.h"
 
 namespace {
@@ -16,8 +15,6 @@ namespace {
 constexpr float kExitDelaySeconds = 0.2f;
 
 }  // namespace
-
-ConsentFlow::~ConsentFlow() { dropPendingAnswers(); }
 
 void ConsentFlow::build(stage::Node* parent, const stage::Size& winSize, Host& menu, int& baseModeCount) {
     host = &menu;
@@ -303,12 +300,10 @@ void ConsentFlow::takeDecision(int value) {
 }
 
 void ConsentFlow::requestHttpsData(const std::string& address, VerifySwitch::Completion completion) {
-    requested = true;
     VerifySwitch::requestHttpsData(address, std::move(completion), answers.ref());
 }
 
 void ConsentFlow::dropPendingAnswers() {
+    // The client aborts the switch request itself once it sees its receiver gone.
     answers.renew();
-    if (requested) stage::HttpClient::getInstance().dropGoneReceivers();
-    requested = false;
 }

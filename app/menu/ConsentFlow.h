@@ -47,7 +47,7 @@ public:
     };
 
     ConsentFlow() = default;
-    ~ConsentFlow();
+    ~ConsentFlow() = default;
     ConsentFlow(const ConsentFlow&) = delete;
     ConsentFlow& operator=(const ConsentFlow&) = delete;
 
@@ -131,8 +131,6 @@ private:
     AgeDialogs age;
     ParentVerifyPad verifyPad;
     LoadingIndicator loadingIndicator;
-    // Set once a switch request went out, so that leaving cancels it.
-    bool requested = false;
     // Set by doDelayExit(): the app is about to end.
     bool exitPending = false;
     // The receiver of the switch answer and of the decision queued after it: renewed when the

@@ -3,19 +3,22 @@
 // reverse order, and it is the one door through which a host hands in input and runs frames.
 //
 // Start-up order (stop runs it backwards):
-//   1. release pool      (base: objects released at the end of a frame)
-//   2. main queue        (base: the hand-off of other threads' work to the engine thread)
-//   3. files             (platform: assets and writable directories)
-//   4. configuration     (platform: the text table dictionary)
-//   5. app settings      (platform: app.conf and its overrides)
-//   6. settings store    (platform: the persistent key-value store)
-//   7. HTTP client       (platform: its worker posts into the main queue)
-//   8. audio             (platform)
-//   9. fonts, glyphs     (render)
-//  10. textures          (render: its loader posts into the main queue)
-//  11. node services     (node: what a node reaches above it)
-//  12. text input        (input: which edit box gets typing)
+//   1. node services     (node: what a node reaches above it)
+//   2. text input        (input: which edit box gets typing)
+//   3. release pool      (base: objects released at the end of a frame)
+//   4. main queue        (base: the hand-off of other threads' work to the engine thread)
+//   5. files             (platform: assets and writable directories)
+//   6. configuration     (platform: the text table dictionary)
+//   7. app settings      (platform: app.conf and its overrides)
+//   8. settings store    (platform: the persistent key-value store)
+//   9. HTTP client       (platform: its worker posts into the main queue)
+//  10. fonts, glyphs     (render)
+//  11. textures          (render: its loader posts into the main queue)
+//  12. audio             (platform)
 //  13. director          (director: scenes, timers, actions, event dispatcher)
+// The first two come first and go last, so that every node and edit box made or dropped while the
+// others start or stop still finds them; the director fills the node services' pointers in when
+// it starts and empties them when it stops.
 // Stopping first drops every scene (whose nodes still reach the services below), then joins the
 // worker threads before the queue they post into goes, and drains the release pool last.
 //

@@ -27,7 +27,6 @@ public:
     static Size getDefaultFrameSize();
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
-    static int createdCount();  // how many views were made in this process (tests)
 
     const std::string& getViewName() const { return name_; }
     const Size& getFrameSize() const { return frameSize_; }

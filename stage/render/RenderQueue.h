@@ -1,6 +1,9 @@
 #pragma once
-// What nodes draw with. Nodes and widgets describe their content here during Node::visit; a
-// backend (the SDL renderer, or a phone's GL one) turns it into pixels. Only the backend knows SDL.
+// What nodes draw with. Nodes and widgets describe their content here during Node::visit; the
+// render library (FrameRenderer's recorder and player, the window's and the phone's presenters)
+// turns it into pixels. This interface keeps SDL out of what draws: the libraries above render
+// (node, ui, ...) may not include SDL, which stays inside render (fonts, picture decoding, the
+// software player, the window's presenters) and the audio backend.
 // Every method has an empty default so that a recorder in a test overrides only what it needs.
 //
 // `world` maps the node's local space (content rectangle from (0,0) to its content size) to

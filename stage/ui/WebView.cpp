@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "stage/base/EngineSlot.h"
 #include "stage/base/RefPtr.h"
 #include "stage/input/Touch.h"
 #include "stage/platform/net/HttpClient.h"
@@ -47,11 +46,7 @@ bool readFile(const std::string& path, size_t limit, std::string& out) {
 
 WebView* WebView::create() { return initAndAutorelease(new WebView()); }
 
-WebView::~WebView() {
-    // Not through getInstance: a view let go of after the engine stopped finds no client.
-    load_.renew();
-    if (HttpClient* http = EngineSlot<HttpClient>::get()) http->dropGoneReceivers();
-}
+WebView::~WebView() = default;
 
 bool WebView::init() {
     if (!Widget::init()) return false;
@@ -66,8 +61,8 @@ void WebView::describe(ValueFields& out) const {
 }
 
 void WebView::cancelLoad() {
+    // The client aborts the page's transfers once it sees their receiver renewed.
     load_.renew();
-    HttpClient::getInstance().dropGoneReceivers();
 }
 
 void WebView::loadURL(const std::string& url) {

@@ -66,6 +66,7 @@ struct Route {
     size_t repeat = 0;
     size_t chunk = 0;
     char fill = 'x';
+    int pauseMs = 0;  // streamed: the wait between two chunks
 
     std::string command() const {
         std::string body;
@@ -73,6 +74,7 @@ struct Route {
             body = "echo";
         } else if (repeat > 0 && chunk > 0) {
             body = "chunked:" + std::to_string(repeat) + ":" + std::to_string(chunk) + ":" + hex(std::string(1, fill));
+            if (pauseMs > 0) body += ":" + std::to_string(pauseMs);
         } else if (repeat > 0) {
             body = "repeat:" + std::to_string(repeat) + ":" + hex(std::string(1, fill));
         } else {
@@ -186,6 +188,15 @@ public:
             out.push_back({server, method, unhex(path), unhex(body), unhex(type)});
         }
         return out;
+    }
+    // How the streamed answers went: those whose first chunk was sent, and those whose client
+    // went away before the last; false when the server is gone.
+    bool streams(int& started, int& cut) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string reply, word;
+        if (!ask("streams", reply)) return false;
+        std::istringstream in(reply);
+        return static_cast<bool>(in >> word >> started >> cut) && word == "streams";
     }
     void clearRequests() const {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -66,9 +67,10 @@ struct HttpClient::Transfer {
     std::vector<char> data;
     bool tooLarge = false;
     int redirects = 0;
-    std::string current;  // the address now asked, once a redirect was followed
-    bool asGet = false;   // a POST answered by 303: the answer is fetched with a GET
-    std::string refused;  // why the transfer was not started or a redirect not followed; it failed
+    std::string current;   // the address now asked, once a redirect was followed
+    bool asGet = false;    // a POST answered by 303: the answer is fetched with a GET
+    std::string refused;   // why the transfer was not started or a redirect not followed; it failed
+    LifetimeRef receiver;  // asked by the worker: a transfer nobody waits for any more is aborted
     char error[CURL_ERROR_SIZE] = {};
 
     static size_t onData(char* ptr, size_t size, size_t count, void* user) {
@@ -179,7 +181,8 @@ void HttpClient::send(HttpRequest request) {
     t->connectTimeoutMs = connectTimeoutMs_;
     t->timeoutMs = timeoutMs_;
     t->maxBytes = maxResponseBytes_;
-    dropGoneReceivers();
+    t->receiver = request.getReceiver();
+    forgetGoneReceivers();
     callbacks_[t->id] = Pending{request.getReceiver(), request.getResponseCallback()};
     startWorker();
     {
@@ -190,23 +193,20 @@ void HttpClient::send(HttpRequest request) {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
-void HttpClient::dropGoneReceivers() {
-    STAGE_ASSERT_MAIN_THREAD();
-    std::vector<uint64_t> ids;
+size_t HttpClient::pendingCount() const {
+    return size_t(std::count_if(callbacks_.begin(), callbacks_.end(),
+                                [](const auto& entry) { return entry.second.receiver.alive(); }));
+}
+
+void HttpClient::forgetGoneReceivers() {
+    // Their transfers are the worker's to abort; here only the callbacks nobody waits for go.
     for (auto it = callbacks_.begin(); it != callbacks_.end();) {
-        if (!it->second.receiver.alive()) {
-            ids.push_back(it->first);
-            it = callbacks_.erase(it);
-        } else {
+        if (it->second.receiver.alive()) {
             ++it;
+        } else {
+            it = callbacks_.erase(it);
         }
     }
-    if (ids.empty() || !worker_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        cancelled_.insert(cancelled_.end(), ids.begin(), ids.end());
-    }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::startWorker() {
@@ -230,7 +230,6 @@ void HttpClient::shutdown() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         incoming_.clear();
-        cancelled_.clear();
         unanswered_ = 0;
     }
     answered_.notify_all();
@@ -276,12 +275,10 @@ void HttpClient::workerLoop() {
 
     for (;;) {
         std::deque<std::unique_ptr<Transfer>> fresh;
-        std::vector<uint64_t> cancelled;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stop_) break;
             fresh.swap(incoming_);
-            cancelled.swap(cancelled_);
         }
         for (auto& t : fresh) {
             Transfer* raw = t.get();
@@ -292,11 +289,20 @@ void HttpClient::workerLoop() {
             }
             active[raw->id] = std::move(t);
         }
-        for (uint64_t id : cancelled) {
-            auto it = active.find(id);
-            if (it == active.end()) continue;
+        // A transfer whose receiver has gone is aborted: nobody would read its answer.
+        bool watched = false;
+        for (auto it = active.begin(); it != active.end();) {
+            const LifetimeRef& receiver = it->second->receiver;
+            if (receiver.alive()) {
+                watched = watched || receiver.bound();
+                ++it;
+                continue;
+            }
             curl_multi_remove_handle(multi, it->second->easy);
-            active.erase(it);
+            const uint64_t id = it->first;
+            it = active.erase(it);
+            // Finds the callback's receiver gone and drops it, unreported.
+            MainQueue::instance().post([id] { HttpClient::getInstance().deliver(id, HttpResponse()); });
             settled();
         }
         int running = 0;
@@ -314,14 +320,18 @@ void HttpClient::workerLoop() {
             finish(t, result);
             active.erase(t->id);
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // While a receiver may go, the worker looks again soon; otherwise only the transfers or a
+        // wake-up rouse it.
+        curl_multi_poll(multi, nullptr, 0, watched ? kReceiverCheckMs : 1000, nullptr);
     }
     for (auto& [id, t] : active) curl_multi_remove_handle(multi, t->easy);
 }
 
 bool HttpClient::waitForAnswers(double maxSeconds) {
-    // Nobody waits for the answers of receivers that are gone.
-    dropGoneReceivers();
+    // Nobody waits for the answers of receivers that are gone: the worker is roused to abort
+    // their transfers now.
+    forgetGoneReceivers();
+    if (worker_.joinable()) curl_multi_wakeup(static_cast<CURLM*>(multi_));
     std::unique_lock<std::mutex> lock(mutex_);
     return answered_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [this] { return unanswered_ == 0; });
 }

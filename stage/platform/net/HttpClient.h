@@ -7,7 +7,9 @@
 // which would drop its body, is a failure; 303 fetches the answer with a GET; 307 and 308 repeat
 // the request with its body.
 // Each send is reported as "http" (method, address, body) and each delivered answer as
-// "http_done" (address, ok, status). send, dropGoneReceivers, waitForAnswers and the setters: main thread only.
+// "http_done" (address, ok, status). A transfer whose receiver has gone (HttpRequest::setReceiver)
+// is aborted by the worker itself, soon after the receiver went (within kReceiverCheckMs), with
+// no call of the caller's. send, waitForAnswers and the setters: main thread only.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -89,11 +91,11 @@ public:
 
     // Queues the request and returns at once; the callback runs later on the main thread.
     void send(HttpRequest request);
-    // Aborts the transfers whose receiver is gone at once (their answers would be dropped when
-    // they came anyway). Sending and waiting do it too.
-    void dropGoneReceivers();
-    // How many requests wait for their answer to be delivered.
-    size_t pendingCount() const { return callbacks_.size(); }
+    // How often the worker asks the receivers of its transfers whether they are still there.
+    static constexpr long kReceiverCheckMs = 50;
+    // How many requests wait for their answer to be delivered (one whose receiver has gone does
+    // not wait any more).
+    size_t pendingCount() const;
     // Blocks until every request sent so far has its answer queued for the main thread (or was
     // cancelled), without running anything of the main queue; at most maxSeconds of real time.
     // False when that was not enough.
@@ -130,6 +132,8 @@ private:
     void startWorker();
     void workerLoop();
     void deliver(uint64_t id, HttpResponse response);
+    // Drops the callbacks whose receiver has gone.
+    void forgetGoneReceivers();
 
     // Main thread only.
     struct Pending {
@@ -146,8 +150,7 @@ private:
     // Shared with the worker, under mutex_.
     std::mutex mutex_;
     std::deque<std::unique_ptr<Transfer>> incoming_;
-    std::vector<uint64_t> cancelled_;
-    size_t unanswered_ = 0;  // sent, and neither answered into the main queue nor cancelled
+    size_t unanswered_ = 0;  // sent, and neither answered into the main queue nor aborted
     std::condition_variable answered_;
     bool stop_ = false;
     void* multi_ = nullptr;  // the worker's CURLM, created before and freed after the thread

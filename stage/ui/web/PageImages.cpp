@@ -18,22 +18,22 @@ bool PageImages::probeSize(const std::vector<unsigned char>& file, int& width, i
     return probePictureSize(file, width, height);
 }
 
-PageImages::PageImages() : state_(std::make_shared<State>()) {}
+PageImages::PageImages() = default;
 
 PageImages::~PageImages() {
     TextureCache& cache = TextureCache::getInstance();
-    for (auto& [address, texture] : state_->loaded) {
+    for (auto& [address, texture] : state_.loaded) {
         if (!texture) continue;
-        auto key = state_->cacheKeys.find(address);
-        if (key != state_->cacheKeys.end() && cache.getTextureForKey(key->second) == texture.get())
+        auto key = state_.cacheKeys.find(address);
+        if (key != state_.cacheKeys.end() && cache.getTextureForKey(key->second) == texture.get())
             cache.removeTextureForKey(key->second);
     }
-    state_->loaded.clear();
+    state_.loaded.clear();
 }
 
 void PageImages::request(const std::string& address) {
-    if (address.empty() || state_->loaded.count(address) || state_->loaded.size() >= kMaxPictures) return;
-    state_->loaded[address] = nullptr;
+    if (address.empty() || state_.loaded.count(address) || state_.loaded.size() >= kMaxPictures) return;
+    state_.loaded[address] = nullptr;
     PageAddress where = classifyAddress(address);
     if (where.kind != AddressKind::ASSET) return;
     const FileUtils& files = FileUtils::getInstance();
@@ -43,40 +43,39 @@ void PageImages::request(const std::string& address) {
     if (!probeSize(files.getDataFromFile(where.filePath), w, h)) return;
     if (w > kMaxSide || h > kMaxSide || (long long)w * h > kMaxPixels) return;
     // What the page's pictures take together, decoded, counts against its own budget.
-    if (state_->pixels + (long long)w * h > kMaxPagePixels) return;
-    state_->pixels += (long long)w * h;
+    if (state_.pixels + (long long)w * h > kMaxPagePixels) return;
+    state_.pixels += (long long)w * h;
 
-    state_->cacheKeys[address] = where.filePath;
-    ++state_->pending;
-    std::weak_ptr<State> weak = state_;
+    state_.cacheKeys[address] = where.filePath;
+    ++state_.pending;
     std::string key = where.filePath;
-    TextureCache::getInstance().addImageAsync(key, [weak, address, key](Texture2D* texture) {
-        auto state = weak.lock();
-        if (!state) {  // the page went first: the cache need not keep its picture
+    // Main thread only, like the page: while the reference is alive the page is there.
+    TextureCache::getInstance().addImageAsync(key, [this, page = lifetime_.ref(), address, key](Texture2D* texture) {
+        if (!page.alive()) {  // the page went first: the cache need not keep its picture
             TextureCache::getInstance().removeTextureForKey(key);
             return;
         }
-        --state->pending;
+        --state_.pending;
         if (!texture || texture->isEmpty()) return;
-        RefPtr<Texture2D>& slot = state->loaded[address];
+        RefPtr<Texture2D>& slot = state_.loaded[address];
         if (slot) return;
         slot.reset(texture);
-        state->arrived = true;
+        state_.arrived = true;
     });
 }
 
 const Texture2D* PageImages::get(const std::string& address) const {
-    auto it = state_->loaded.find(address);
-    return it == state_->loaded.end() ? nullptr : it->second.get();
+    auto it = state_.loaded.find(address);
+    return it == state_.loaded.end() ? nullptr : it->second.get();
 }
 
 bool PageImages::takeArrivals() {
-    bool a = state_->arrived;
-    state_->arrived = false;
+    bool a = state_.arrived;
+    state_.arrived = false;
     return a;
 }
 
-size_t PageImages::pendingCount() const { return state_->pending; }
+size_t PageImages::pendingCount() const { return state_.pending; }
 
 }  // namespace web
 }  // namespace ui

@@ -9,10 +9,10 @@
 // Completions that arrive after the page is gone are dropped. Pictures are held while the page
 // lives and taken out of the texture cache with it.
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "stage/base/Lifetime.h"
 #include "stage/base/RefPtr.h"
 #include "stage/render/PictureHeader.h"
 
@@ -56,7 +56,8 @@ private:
         long long pixels = 0;  // of the pictures asked for
         bool arrived = false;
     };
-    std::shared_ptr<State> state_;
+    State state_;
+    Lifetime lifetime_;  // the receiver of the page's picture loads
 };
 
 }  // namespace web

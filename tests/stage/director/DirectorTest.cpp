@@ -203,16 +203,14 @@ TEST_F(CoreTest, ResetFreesScenesPendingScenesAndEverythingElse) {
     EXPECT_EQ(tasks, 0);
 }
 
-TEST(GLViewTest, ViewsTakeTheDefaultSizeAndAreCounted) {
+TEST(GLViewTest, ViewsTakeTheDefaultSize) {
     Director::getInstance()->reset();
-    const int before = GLView::createdCount();
     const Size savedDefault = GLView::getDefaultFrameSize();
     GLView::setDefaultFrameSize(Size(1280.f, 720.f));
     GLView* view = GLView::create("stagekit-pro");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getViewName(), "stagekit-pro");
     EXPECT_EQ(view->getFrameSize(), Size(1280.f, 720.f));
-    EXPECT_EQ(GLView::createdCount(), before + 1);
     GLView::setDefaultFrameSize(savedDefault);
 
     GLContextAttrs attrs;

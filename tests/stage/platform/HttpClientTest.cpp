@@ -90,7 +90,13 @@ protected:
         slow.delayMs = 300;
         testserver::Route loop = route("GET", "/loop", 302, "");
         loop.location = url("/loop");
-        routes.insert(routes.end(), {echo, exact, big, chunked, slow, loop});
+        // One byte every 20 ms for 5 s.
+        testserver::Route trickle = route("GET", "/trickle", 200, "");
+        trickle.repeat = 250;
+        trickle.chunk = 1;
+        trickle.fill = 't';
+        trickle.pauseMs = 20;
+        routes.insert(routes.end(), {echo, exact, big, chunked, slow, loop, trickle});
         // Redirects: /redirect/STATUS/plain leads to the plain HTTP server, /redirect/STATUS/tls
         // to /landing on this one.
         for (const char* method : {"GET", "POST"}) {
@@ -406,10 +412,8 @@ TEST_F(HttpClientThreaded, AGoneReceiverDropsOnlyItsOwnAnswers) {
     b.setResponseCallback([&](const HttpResponse& r) { ranB += r.succeeded() ? 1 : 100; });
     client.send(b);
     EXPECT_EQ(client.pendingCount(), 4u);
-    client.dropGoneReceivers();  // nobody has gone yet
-    EXPECT_EQ(client.pendingCount(), 4u);
     ownerA.renew();
-    client.dropGoneReceivers();
+    pumpUntil([&] { return client.pendingCount() == 1u; }, 1000);
     EXPECT_EQ(client.pendingCount(), 1u);
     pumpUntil([&] { return ranB > 0; }, 5000);
     pumpUntil([] { return false; }, 400);  // anything else that might still come
@@ -451,6 +455,39 @@ TEST_F(HttpClientThreaded, AReceiverDestroyedWithItsRequestOutHearsNothing) {
     pumpUntil([] { return false; }, 500);
     EXPECT_EQ(ran, 0);
     for (const auto& line : reports_) EXPECT_EQ(line.find("http_done address=" + url("/slow")), std::string::npos);
+}
+
+// The client itself aborts a transfer whose receiver has gone, with nothing called on it: the
+// server sees the connection closed soon after, long before its answer would have ended.
+TEST_F(HttpClientThreaded, ATransferIsAbortedSoonAfterItsReceiverGoes) {
+    auto& client = HttpClient::getInstance();
+    int ran = 0;
+    auto page = std::make_unique<Lifetime>();
+    HttpRequest request;
+    request.setUrl(url("/trickle"));
+    request.setReceiver(page->ref());
+    request.setResponseCallback([&](const HttpResponse&) { ++ran; });
+    client.send(request);
+    int started = 0, cut = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server_->streams(started, cut) && started == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(started, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // bytes are flowing
+    const auto gone = std::chrono::steady_clock::now();
+    page.reset();
+    // Only time passes: no call of the client, no main queue run.
+    end = gone + std::chrono::seconds(4);
+    while (server_->streams(started, cut) && cut == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(cut, 1) << "the transfer ran on after its receiver went";
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_LT(closed - gone, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(client.waitForAnswers(1));
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(client.pendingCount(), 0u);
+    for (const auto& line : reports_) EXPECT_EQ(line.find("http_done"), std::string::npos) << line;
 }
 
 TEST_F(HttpClientThreaded, WaitForAnswersWaitsWithoutRunningCallbacksAndCountsCancelledAsDone) {

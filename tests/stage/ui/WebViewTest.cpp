@@ -542,6 +542,35 @@ TEST_F(WebViewTest, APageWithManyPicturesAsksForABoundedNumberAndIsLaidOutOnceTh
     EXPECT_GE(page.displayList().itemCount(), web::PageImages::kMaxPictures);  // and drawn
 }
 
+// A page that goes while its picture is being decoded hears nothing of it, and the texture cache
+// does not keep a picture that nobody shows.
+TEST_F(WebViewTest, APicturePageThatGoesBeforeItsPictureArrivesLeavesNothingInTheCache) {
+    const std::string root = temp_.dir() + "/assets";
+    fs::create_directories(root + "/www");
+    temp_.solid("late.png", 4, 4, {0, 200, 0, 255});
+    fs::copy_file(temp_.file("late.png"), root + "/www/late.png");
+    FileUtils::getInstance().setAssetsPath(root);
+    const std::string key = fs::canonical(root + "/www/late.png").string();
+    TextureCache& cache = TextureCache::getInstance();
+    {
+        web::HtmlPage page("<img src='late.png'>", asset("p.html"));
+        EXPECT_TRUE(page.layout(608, 341));
+        EXPECT_EQ(page.pendingImages(), 1u);
+        cache.waitForPendingLoads();  // decoded; its completion waits for the main thread
+        EXPECT_EQ(page.pendingImages(), 1u);
+    }
+    MainQueue::instance().runPending();
+    EXPECT_EQ(cache.getTextureForKey(key), nullptr);
+
+    // The same picture for a page that stays is kept while the page shows it.
+    web::HtmlPage page("<img src='late.png'>", asset("p.html"));
+    EXPECT_TRUE(page.layout(608, 341));
+    cache.waitForPendingLoads();
+    MainQueue::instance().runPending();
+    EXPECT_EQ(page.pendingImages(), 0u);
+    EXPECT_NE(cache.getTextureForKey(key), nullptr);
+}
+
 TEST(HtmlContainerTest, BackgroundTilesStartAtTheFirstOneThatShows) {
     struct Case {
         int position, size, clipStart, clipSize;

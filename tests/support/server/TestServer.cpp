@@ -16,19 +16,23 @@
 //       must match (hex); STATUS a number, or $1 for the pattern's first group; DELAYMS a wait
 //       before the answer; TYPE the content type (hex); BODY one of text:HEX (that text),
 //       echo (the request's body), repeat:COUNT:HEX (one character COUNT times),
-//       chunked:TOTAL:CHUNK:HEX (one character in chunks of CHUNK bytes with no length
-//       announced, until TOTAL bytes have gone); LOCATION a Location header (hex).
+//       chunked:TOTAL:CHUNK:HEX[:PAUSEMS] (one character in chunks of CHUNK bytes with no length
+//       announced, until TOTAL bytes have gone, PAUSEMS between two chunks); LOCATION a Location
+//       header (hex).
 //       A route with the same server, method and pattern replaces the earlier one; the last
 //       route added that matches answers. A path no route matches is 404.  Answer: "ok".
 //   log      every request since the start or the last clear, in order: "log N", then N lines
 //            "SERVER METHOD PATH BODY TYPE" (the last three hex).
 //   clear    forgets the requests.  Answer: "ok".
+//   streams  how chunked answers went: "streams STARTED CUT", the answers whose first chunk
+//            was sent and those whose client went away before the last.
 //   quit     (or the end of standard input) stops the servers and ends the program.
 #include <httplib.h>
 
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -82,6 +86,7 @@ struct Route {
     std::string text;  // Text: the body; Repeat, Chunked: the character
     size_t count = 0;  // Repeat: how many; Chunked: the total
     size_t chunk = 0;  // Chunked: the size of one chunk
+    int pauseMs = 0;   // Chunked: the wait between two chunks
     std::string location;
 };
 
@@ -132,15 +137,23 @@ public:
             case Route::Body::Repeat: res.set_content(std::string(route.count, route.text[0]), type.c_str()); break;
             case Route::Body::Chunked: {
                 const size_t total = route.count, chunk = route.chunk;
+                const int pauseMs = route.pauseMs;
                 const char c = route.text[0];
-                res.set_chunked_content_provider(type, [total, chunk, c](size_t offset, httplib::DataSink& sink) {
-                    if (offset >= total) {
-                        sink.done();
+                res.set_chunked_content_provider(
+                    type, [this, total, chunk, pauseMs, c](size_t offset, httplib::DataSink& sink) {
+                        if (offset >= total) {
+                            sink.done();
+                            return true;
+                        }
+                        if (offset > 0 && pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                        const std::string piece(std::min(chunk, total - offset), c);
+                        if (!sink.write(piece.data(), piece.size())) {
+                            ++streamsCut_;
+                            return false;
+                        }
+                        if (offset == 0) ++streamsStarted_;
                         return true;
-                    }
-                    const std::string piece(std::min(chunk, total - offset), c);
-                    return sink.write(piece.data(), piece.size());
-                });
+                    });
                 break;
             }
         }
@@ -154,11 +167,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         seen_.clear();
     }
+    int streamsStarted() const { return streamsStarted_; }
+    int streamsCut() const { return streamsCut_; }
 
 private:
     std::mutex mutex_;
     std::vector<Route> routes_;
     std::vector<Seen> seen_;
+    std::atomic<int> streamsStarted_{0}, streamsCut_{0};
 };
 
 // Reads the fields of a route command; false (with the reason) on a malformed one.
@@ -196,10 +212,12 @@ bool parseRoute(std::istringstream& in, Route& r, std::string& why) {
         } else if (kind == "repeat" && args.size() == 2 && fromHex(args[1], r.text) && r.text.size() == 1) {
             r.body = Route::Body::Repeat;
             r.count = std::stoul(args[0]);
-        } else if (kind == "chunked" && args.size() == 3 && fromHex(args[2], r.text) && r.text.size() == 1) {
+        } else if (kind == "chunked" && (args.size() == 3 || args.size() == 4) && fromHex(args[2], r.text) &&
+                   r.text.size() == 1) {
             r.body = Route::Body::Chunked;
             r.count = std::stoul(args[0]);
             r.chunk = std::stoul(args[1]);
+            if (args.size() == 4) r.pauseMs = std::stoi(args[3]);
             if (r.chunk == 0) throw std::invalid_argument("chunk");
         } else {
             why = "bad body " + body;
@@ -287,6 +305,8 @@ int main(int argc, char** argv) {
         } else if (command == "clear") {
             routes.clear();
             say("ok");
+        } else if (command == "streams") {
+            say("streams " + std::to_string(routes.streamsStarted()) + " " + std::to_string(routes.streamsCut()));
         } else {
             say("error unknown command " + command);
         }
