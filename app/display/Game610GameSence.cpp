@@ -1,12 +1,17 @@
 #include "app/display/Game610GameSence.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
+#include "app/display/BannerRecording.h"
 #include "app/shell/GameSetting.h"
+#include "app/shell/HostActivity.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
+#include "stage/ui/Layout.h"
 #include "app/texts/SqliteManager.h"
 
 namespace {
@@ -15,6 +20,13 @@ namespace {
 constexpr float kWayRowY = 0.80f;
 constexpr float kFontSizeRowY = 0.68f;
 constexpr float kSpeedRowY = 0.56f;
+// The record button: at the end of the looks row.
+constexpr float kRecordX = 0.87f;
+constexpr float kRecordY = 0.92f;
+constexpr int kRecordTag = 9;
+// Frames of the picture made in each frame of the screen while recording.
+constexpr int kRecordFramesPerStep = 6;
+constexpr const char* kRecordKey = "record";
 
 // Speed of an index outside the speed table, in scene units a second (not scaled).
 constexpr float kFallbackSpeed = 4.f;
@@ -24,6 +36,8 @@ constexpr float kFallbackSpeed = 4.f;
 stage::Scene* Game610GameSence::createScene() { return SceneFrame::createScene<Game610GameSence>(); }
 
 Game610GameSence* Game610GameSence::create() { return SceneFrame::create<Game610GameSence>(); }
+
+Game610GameSence::Game610GameSence() = default;
 
 Game610GameSence::~Game610GameSence() { delete database; }
 
@@ -79,6 +93,7 @@ bool Game610GameSence::init() {
 
     // 4. The background picture of the chosen background colour.
     background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
+    effects.build(this, winSize, BannerEffects::scrollingKeys());
 
     // 5. The banner, then its first pass.
     banner = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
@@ -90,11 +105,13 @@ bool Game610GameSence::init() {
         applyBannerColor();
         addChild(banner, 0);
     }
+    effects.attach(background, banner);
     startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
 
     // 6. The option panel, row by row.
     optionPanel = options.build(this, winSize);
     if (optionPanel != nullptr) buildOptionPanel();
+    effects.attachPanel(optionPanel);
 
     // 7. Listeners, the periodic callback, done.
     return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);
@@ -145,6 +162,14 @@ void Game610GameSence::buildOptionPanel() {
     saveButton = options.addSaveButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
     listButton = options.addListButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
 
+    options.addTextButton(SceneFrame::getText("game610_record"), kRecordTag, kRecordX, kRecordY,
+                          handler(&Game610GameSence::onButtonRecordClicked));
+
+    // The looks: a change applies at once; the pass goes on, in whole LEDs while dot-matrix is on.
+    effects.addControls(options, [this] {
+        if (move) move->setStep(effects.step());
+    });
+
     options.addBackButton(handler(&Game610GameSence::onButtonClicked));
     submitButton = options.addSubmitButton(handler(&Game610GameSence::onButtonClicked));
 }
@@ -163,6 +188,12 @@ void Game610GameSence::applyBannerColor() {
     if (it != colorTable.end()) banner->setColor(it->second);
 }
 
+void Game610GameSence::refreshLooks() {
+    if (banner == nullptr) return;
+    auto bg = colorTable.find(bgColorIndex);
+    effects.refresh(banner->getColor(), bg != colorTable.end() ? bg->second : stage::Color3B::BLACK);
+}
+
 // ---- Movement ----------------------------------------------------------------------------------
 
 void Game610GameSence::startMove(std::string text, int way, int fontSizeIndexArg, float speedIndexArg) {
@@ -172,13 +203,34 @@ void Game610GameSence::startMove(std::string text, int way, int fontSizeIndexArg
     banner->setSystemFontSize(fontSizeFor(fontSizeIndexArg));
 
     const float bannerWidth = banner->getBoundingBox().size.width;
-    const Pass pass = computePass(winSize.width, bannerWidth, way, speedIndexArg);
+    runningPass = computePass(winSize.width, bannerWidth, way, speedIndexArg);
+    const Pass& pass = runningPass;
     const float y = banner->getPositionY();
     banner->setPosition(pass.startX, y);
+    // The LEDs line up with the grid where the pass starts, and the text moves by whole LEDs.
+    effects.setRest(banner->getPosition(), banner->getScaleX(), banner->getScaleY());
+    refreshLooks();
 
-    auto* move = stage::MoveTo::create(pass.duration, stage::Vec2(pass.endX, y));
+    move = stage::RefPtr<stage::SteppedMoveTo>(
+        stage::SteppedMoveTo::create(pass.duration, stage::Vec2(pass.endX, y), effects.step()));
     auto* next = stage::CallFuncN::create([this](stage::Node* sender) { startMoveCallback(sender); });
-    banner->runAction(stage::Sequence::create({move, next}));
+    banner->runAction(stage::Sequence::create({move.get(), next}));
+}
+
+void Game610GameSence::showPassAt(double seconds) {
+    if (banner == nullptr) return;
+    options.hide();
+    if (move == nullptr || banner->getNumberOfRunningActions() != 0) {
+        startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
+        banner->stopAllActions();
+    }
+    const Pass& pass = runningPass;
+    const double t = pass.duration > 0.f ? std::min(1.0, seconds / pass.duration) : 1.0;
+    float way = static_cast<float>((pass.endX - pass.startX) * t);
+    const float step = effects.step();
+    if (step > 0.f && t < 1.0) way = std::round(way / step) * step;  // as the pass's move takes it
+    banner->setPosition(pass.startX + way, banner->getPositionY());
+    effects.showBlinkAt(seconds);
 }
 
 void Game610GameSence::startMoveCallback(stage::Node* /*sender*/) {
@@ -254,6 +306,7 @@ void Game610GameSence::onButtonFontColorClicked(stage::Ref* sender, TouchEventTy
     fontColorIndex = chosen;
     setButtonFontColorState();
     applyBannerColor();  // the pass goes on where it is
+    refreshLooks();
 }
 
 void Game610GameSence::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
@@ -263,6 +316,7 @@ void Game610GameSence::onButtonBgColorClicked(stage::Ref* sender, TouchEventType
     bgColorIndex = chosen;
     setButtonBgColorState();
     if (background != nullptr) background->setTexture(OptionPanel::backgroundFile(bgColorIndex));
+    refreshLooks();
 }
 
 void Game610GameSence::onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type) {
@@ -285,6 +339,52 @@ void Game610GameSence::onButtonClicked(stage::Ref* sender, TouchEventType type) 
         keyback();
     }
 }
+
+// ---- Recording ---------------------------------------------------------------------------------
+
+void Game610GameSence::onButtonRecordClicked(stage::Ref* /*sender*/, TouchEventType type) {
+    if (!options.takesPress(type) || recording) return;
+    SceneFrame::playClick();
+    char stamp[32] = "banner";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "banner-%Y%m%d-%H%M%S", &local);
+    recordFile = BannerRecording::exportsFolder() + stamp + ".webp";
+    recording = std::make_unique<BannerRecording>();
+    std::string error;
+    if (!recording->begin(recordFile, error)) {
+        endRecording(false);
+        return;
+    }
+    recordShown = -1;
+    schedule([this](float) { recordSomeFrames(); }, 0.f, kRecordKey);
+    recordSomeFrames();
+}
+
+void Game610GameSence::recordSomeFrames() {
+    if (!recording) return;
+    std::string error;
+    if (!recording->step(kRecordFramesPerStep, error)) {
+        endRecording(false);
+        return;
+    }
+    const int percent = recording->total() > 0 ? recording->done() * 100 / recording->total() : 100;
+    if (percent / 5 != recordShown / 5) {
+        recordShown = percent;
+        showRecordNotice(SceneFrame::getText("game610_record_progress") + " " + std::to_string(percent) + "%");
+    }
+    if (recording->framesDone()) endRecording(recording->finish(error));
+}
+
+void Game610GameSence::endRecording(bool ok) {
+    unschedule(kRecordKey);
+    recording.reset();
+    // On the phone the activity offers it to share; elsewhere the call only reports itself.
+    if (ok) HostActivity::shareFile(recordFile);
+    showRecordNotice(SceneFrame::getText(ok ? "game610_record_done" : "game610_record_failed"));
+}
+
+void Game610GameSence::showRecordNotice(const std::string& text) { SceneFrame::showNotice(this, winSize, text, 0.62f); }
 
 // ---- Edit box ----------------------------------------------------------------------------------
 

@@ -5,18 +5,23 @@
 // opens that list. Every choice is stored at once and read back on the next visit. Submitting a
 // text hides the panel; a long horizontal swipe or the back key brings it back.
 #include <map>
+#include <memory>
 #include <string>
 
+#include "app/display/BannerEffects.h"
 #include "app/display/OptionPanel.h"
 #include "app/shell/SceneFrame.h"
+#include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Widget.h"
 
+class BannerRecording;
 class SqliteManager;
 
 namespace stage {
 class Label;
+class SteppedMoveTo;
 class Sprite;
 namespace ui {
 class Button;
@@ -31,6 +36,7 @@ public:
     static stage::Scene* createScene();
     static Game610GameSence* create();
 
+    Game610GameSence();
     ~Game610GameSence() override;
     bool init() override;
     void update(float dt) override;  // the periodic callback: nothing to do
@@ -70,6 +76,14 @@ public:
     // End of a pass: starts the next one with the current text and choices.
     void startMoveCallback(stage::Node* sender);
 
+    // The screen as it shows `seconds` into a fresh pass of the current text and choices, with
+    // its option panel hidden and nothing running (for pictures of a pass made off screen).
+    void showPassAt(double seconds);
+
+    // The LED looks (dot-matrix, glow, mirror, blink) and the pass now running.
+    BannerEffects& looks() { return effects; }
+    const Pass& currentPass() const { return runningPass; }
+
     // Option button handlers (they act on the ended event, and only while the panel is shown).
     void onButtonWayClicked(stage::Ref* sender, TouchEventType type);
     void onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type);
@@ -79,6 +93,13 @@ public:
     void onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type);
     // Submit (tag 1) and back (tag 2).
     void onButtonClicked(stage::Ref* sender, TouchEventType type);
+    // Keeps one pass of the banner as it shows now as an animated picture in the data folder's
+    // "exports/", a few frames each frame of the screen, with a progress line; the outcome is a
+    // notice. A press while one is being made does nothing.
+    void onButtonRecordClicked(stage::Ref* sender, TouchEventType type);
+    bool isRecording() const { return recording != nullptr; }
+    // The file the last recording went to.
+    const std::string& recordingFile() const { return recordFile; }
 
     // Selection state of the rows: the chosen button of the way, font size and speed rows is
     // disabled, the others enabled; the colour rows show the chosen colour's "_select" picture.
@@ -111,6 +132,11 @@ private:
     // A handler of this screen as a button listener.
     OptionPanel::Handler handler(void (Game610GameSence::*method)(stage::Ref*, TouchEventType));
     void applyBannerColor();
+    void recordSomeFrames();
+    void endRecording(bool ok);
+    void showRecordNotice(const std::string& text);
+    // The looks after the text, its size or a colour changed.
+    void refreshLooks();
     // The font size of an index; an index the table lacks gets the default index's size.
     float fontSizeFor(int index) const;
 
@@ -142,4 +168,10 @@ private:
     float touchStartX = 0.f;
     float touchEndX = 0.f;
     OptionPanel options;  // builds and runs the option panel
+    BannerEffects effects;
+    Pass runningPass;
+    stage::RefPtr<stage::SteppedMoveTo> move;    // the pass's move, whose step the looks set
+    std::unique_ptr<BannerRecording> recording;  // while one is being made
+    std::string recordFile;
+    int recordShown = -1;  // the percentage the progress line shows
 };

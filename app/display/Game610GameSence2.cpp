@@ -5,6 +5,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
+#include "stage/ui/Layout.h"
 #include "app/texts/SqliteManager.h"
 
 namespace {
@@ -51,6 +52,7 @@ bool Game610GameSence2::init() {
 
     // 4. The background picture of the chosen background colour.
     background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
+    effects.build(this, winSize, BannerEffects::animatedKeys());
 
     // 5. The text, wrapped and centred in its box, then its action.
     text = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
@@ -62,11 +64,13 @@ bool Game610GameSence2::init() {
         applyTextColor();
         addChild(text, 0);
     }
+    effects.attach(background, text);
     startAction(actionIndex);
 
     // 6. The option panel, row by row.
     optionPanel = options.build(this, winSize);
     if (optionPanel != nullptr) buildOptionPanel();
+    effects.attachPanel(optionPanel);
 
     // 7. Listeners, the periodic callback, done.
     return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);
@@ -114,6 +118,9 @@ void Game610GameSence2::buildOptionPanel() {
     saveButton = options.addSaveButton(handler(&Game610GameSence2::onButtonTextSaveOrListClicked));
     listButton = options.addListButton(handler(&Game610GameSence2::onButtonTextSaveOrListClicked));
 
+    // The looks: a change applies at once, the text's action goes on.
+    effects.addControls(options, nullptr);
+
     options.addBackButton(handler(&Game610GameSence2::onButtonClicked));
     submitButton = options.addSubmitButton(handler(&Game610GameSence2::onButtonClicked));
 }
@@ -130,6 +137,12 @@ void Game610GameSence2::applyTextColor() {
     if (text == nullptr) return;
     auto it = colorTable.find(fontColorIndex);
     if (it != colorTable.end()) text->setColor(it->second);
+}
+
+void Game610GameSence2::refreshLooks() {
+    if (text == nullptr) return;
+    auto bg = colorTable.find(bgColorIndex);
+    effects.refresh(text->getColor(), bg != colorTable.end() ? bg->second : stage::Color3B::BLACK);
 }
 
 // ---- Animation ---------------------------------------------------------------------------------
@@ -159,6 +172,8 @@ void Game610GameSence2::startAction(int action) {
     text->setVisible(true);
     SceneFrame::place(text, winSize, 0.5f, 0.5f, kTextScale);
     text->setRotation(0.f);
+    effects.setRest(text->getPosition(), text->getScaleX(), text->getScaleY());
+    refreshLooks();
     stage::FiniteTimeAction* cycle = makeAction(action, winSize.height, text->getPosition());
     if (cycle == nullptr) return;
     if (auto* forever = stage::RepeatForever::create(cycle)) text->runAction(forever);
@@ -206,6 +221,7 @@ void Game610GameSence2::onButtonFontSizeClicked(stage::Ref* sender, TouchEventTy
     fontSizeIndex = tag;
     setButtonFontSizeState();
     if (text != nullptr) text->setSystemFontSize(fontSizeFor(fontSizeIndex));  // the action goes on
+    refreshLooks();
 }
 
 void Game610GameSence2::onButtonFontColorClicked(stage::Ref* sender, TouchEventType type) {
@@ -215,6 +231,7 @@ void Game610GameSence2::onButtonFontColorClicked(stage::Ref* sender, TouchEventT
     fontColorIndex = chosen;
     setButtonFontColorState();
     applyTextColor();
+    refreshLooks();
 }
 
 void Game610GameSence2::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
@@ -224,6 +241,7 @@ void Game610GameSence2::onButtonBgColorClicked(stage::Ref* sender, TouchEventTyp
     bgColorIndex = chosen;
     setButtonBgColorState();
     if (background != nullptr) background->setTexture(OptionPanel::backgroundFile(bgColorIndex));
+    refreshLooks();
 }
 
 void Game610GameSence2::onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type) {
@@ -253,6 +271,7 @@ void Game610GameSence2::editBoxEditingDidBegin(stage::ui::EditBox* box) {
 void Game610GameSence2::editBoxTextChanged(stage::ui::EditBox* /*box*/, const std::string& typed) {
     if (submitButton != nullptr) submitButton->setEnabled(!typed.empty());
     if (text != nullptr) text->setString(typed);  // shown at once, stored on return
+    refreshLooks();
 }
 
 void Game610GameSence2::editBoxReturn(stage::ui::EditBox* box) {
@@ -260,6 +279,7 @@ void Game610GameSence2::editBoxReturn(stage::ui::EditBox* box) {
     GameSetting::set(GameSetting::userInputContentStr2, typed);
     contentText = typed;
     if (text != nullptr) text->setString(contentText);
+    refreshLooks();
 }
 
 // ---- Back and touches --------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/display/BannerEffects.h"
 #include "app/display/OptionPanel.h"
 #include "app/shell/SceneFrame.h"
 #include "stage/base/Types.h"
@@ -81,6 +82,9 @@ public:
     // middle of the window, then runs the action for ever (none for 1 or an index outside 2 to 6).
     void startAction(int action);
 
+    // The LED looks (dot-matrix, glow, mirror, blink).
+    BannerEffects& looks() { return effects; }
+
     // Option button handlers (they act on the ended event, and only while the panel is shown).
     void onButtonFontActionClicked(stage::Ref* sender, TouchEventType type);
     void onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type);
@@ -116,6 +120,8 @@ private:
     void buildOptionPanel();
     OptionPanel::Handler handler(void (Game610GameSence2::*method)(stage::Ref*, TouchEventType));
     void applyTextColor();
+    // The looks after the text, its size or a colour changed.
+    void refreshLooks();
     float fontSizeFor(int index) const;
 
     stage::Size winSize;
@@ -144,4 +150,5 @@ private:
     float touchStartX = 0.f;
     float touchEndX = 0.f;
     OptionPanel options;  // builds and runs the option panel
+    BannerEffects effects;
 };

@@ -83,6 +83,19 @@ stage::ui::Button* OptionPanel::addTextButton(const std::string& title, int tag,
     return attach(button, tag, fx, fy, kTextButtonScaleX, kTextButtonScaleY, std::move(handler));
 }
 
+stage::ui::Button* OptionPanel::addSmallButton(const std::string& title, int tag, float fx, float fy, Handler handler) {
+    if (layout_ == nullptr) return nullptr;
+    stage::ui::Button* button = stage::ui::Button::create("game610_btn_fx.png", "game610_btn_fx_select.png");
+    if (button == nullptr) return nullptr;
+    button->setTitleText(title);
+    button->setTitleFontSize(kTextButtonTitleSize);
+    return attach(button, tag, fx, fy, kTextButtonScaleX, kTextButtonScaleY, std::move(handler));
+}
+
+void OptionPanel::showToggle(stage::ui::Button* button, bool on) {
+    if (button != nullptr) button->loadTextureNormal(on ? "game610_btn_bg_on.png" : "game610_btn_bg.png");
+}
+
 stage::ui::Button* OptionPanel::addPictureButton(const std::string& file, int tag, float fx, float fy, float scale,
                                                  Handler handler) {
     if (layout_ == nullptr) return nullptr;

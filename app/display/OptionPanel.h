@@ -81,6 +81,11 @@ public:
     // A text button: "game610_btn_bg.png" normal, "game610_btn_bg_select.png" pressed, no
     // disabled picture, scale 0.5 by 0.6, the title in size 25.
     stage::ui::Button* addTextButton(const std::string& title, int tag, float fx, float fy, Handler handler);
+    // A small text button of the looks controls: "game610_btn_fx.png" normal,
+    // "game610_btn_fx_select.png" pressed, scale 0.5 by 0.6, the title in size 25.
+    stage::ui::Button* addSmallButton(const std::string& title, int tag, float fx, float fy, Handler handler);
+    // A text button that switches something on and off shows "game610_btn_bg_on.png" while on.
+    static void showToggle(stage::ui::Button* button, bool on);
     // A button of one picture (no pressed or disabled picture).
     stage::ui::Button* addPictureButton(const std::string& file, int tag, float fx, float fy, float scale,
                                         Handler handler);

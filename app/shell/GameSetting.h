@@ -57,6 +57,22 @@ public:
     static constexpr IntKey userSelectdBgColorIndex2{"userSelectdBgColorIndex2", 9};
     static constexpr StringKey userInputContentStr2{"userInputContentStr2", &defaultContent};
 
+    // Looks of the scrolling text: dot-matrix (0 off, 1 on) with its LED size (1 to 3, small to
+    // large), glow (0 off, 1 on), mirror (0 off, 1 on) and blink (0 off, 1 slow, 2 fast). A value
+    // outside its range (a damaged store) reads as off; a damaged LED size as the middle one.
+    static constexpr IntKey userSelectdDotMatrixIndex{"userSelectdDotMatrixIndex", 0};
+    static constexpr IntKey userSelectdLedSizeIndex{"userSelectdLedSizeIndex", 2};
+    static constexpr IntKey userSelectdGlowIndex{"userSelectdGlowIndex", 0};
+    static constexpr IntKey userSelectdMirrorIndex{"userSelectdMirrorIndex", 0};
+    static constexpr IntKey userSelectdBlinkIndex{"userSelectdBlinkIndex", 0};
+
+    // The same looks of the animated text.
+    static constexpr IntKey userSelectdDotMatrixIndex2{"userSelectdDotMatrixIndex2", 0};
+    static constexpr IntKey userSelectdLedSizeIndex2{"userSelectdLedSizeIndex2", 2};
+    static constexpr IntKey userSelectdGlowIndex2{"userSelectdGlowIndex2", 0};
+    static constexpr IntKey userSelectdMirrorIndex2{"userSelectdMirrorIndex2", 0};
+    static constexpr IntKey userSelectdBlinkIndex2{"userSelectdBlinkIndex2", 0};
+
     // Colour screen.
     static constexpr IntKey userSelectdBgColorIndex3{"userSelectdBgColorIndex3", 10};
 

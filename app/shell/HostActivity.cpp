@@ -7,6 +7,11 @@ std::string HostActivity::activityClass() {
     return stage::AppSettings::getInstance().get("activity_class", "com/quen/tavrel/AppActivity");
 }
 
+bool HostActivity::shareFile(const std::string& path) {
+    return stage::JniHelper::callStaticBoolMethodString(activityClass().c_str(), "shareFile", "(Ljava/lang/String;)Z",
+                                                        path);
+}
+
 void HostActivity::reportConsent(bool agree) {
     const std::string classPath = activityClass();
     jobject activity =

@@ -10,6 +10,9 @@ public:
     // and, when it gives one, hands it the answer ("isUserAgreeYszc", "(Z)V"). Nothing is
     // reported back; a missing class, method or activity skips the call.
     static void reportConsent(bool agree);
+    // Hands a file the user made (an exported picture) to the activity to share
+    // ("shareFile", "(Ljava/lang/String;)Z", a static method given its path); whether it took it.
+    static bool shareFile(const std::string& path);
     // The activity's class path from the host settings.
     static std::string activityClass();
 };

@@ -136,6 +136,8 @@ stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size
     label->setTextColor(stage::Color4B(255, 255, 255, 255));
     band->addChild(label);
     place(band, winSize, 0.5f, fy);
+    // On a screen turned over (mirrored), the notice turns back to be read.
+    if (parent->getScaleX() < 0.f) band->setScaleX(-band->getScaleX());
     band->setLocalZOrder(100);
     parent->addChild(band);
     band->runAction(stage::Sequence::create({stage::DelayTime::create(kNoticeSeconds),

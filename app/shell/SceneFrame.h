@@ -185,7 +185,8 @@ public:
 
     // A short notice over the screen: the text in white, size 26, on a dark band of 560 x 64 at
     // (50 %, fy) of the window, scaled to it, on top of everything of parent; it goes away by
-    // itself after kNoticeSeconds. A notice still shown on parent is replaced. Returns the band
+    // itself after kNoticeSeconds. A notice still shown on parent is replaced; on a parent turned
+    // over left to right (a mirrored screen) it is turned back, so it reads. Returns the band
     // (null when it could not be made).
     static constexpr float kNoticeSeconds = 2.0f;
     static constexpr const char* kNoticeName = "notice";

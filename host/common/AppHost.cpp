@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 
+#include "app/display/BannerRecording.h"
 #include "app/shell/SceneFrame.h"
 #include "app/shell/ScreenLayer.h"
 #include "host/common/NodeTree.h"
@@ -198,6 +200,20 @@ int AppHost::finishLaunching(std::string& error) {
     if (!app_->applicationDidFinishLaunching()) {
         error = "the app did not finish launching";
         return 1;
+    }
+    if (!options_.recordFile.empty()) {
+        // The pass the stored settings show, before anything the run does changes them.
+        const std::string& file = options_.recordFile;
+        const bool ok = BannerRecording::record(
+            file,
+            [&file](int done, int total) {
+                std::fprintf(stderr, "tavrel: recording %s: frame %d of %d\n", file.c_str(), done, total);
+            },
+            error);
+        if (!ok) {
+            error = "cannot record the banner: " + error;
+            return 1;
+        }
     }
     return 0;
 }

@@ -129,6 +129,8 @@ bool parseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
                 return false;
             }
             out.refresh = hz;
+        } else if (arg == "--record") {
+            if (!needValue(out.recordFile)) return false;
         } else {
             const SettingOption* setting = nullptr;
             for (const auto& s : settingOptions())
@@ -183,6 +185,8 @@ std::string usageText(const char* program) {
     u += "  --scene NAME        open this scene once the loading scene hands over\n";
     u += "  --shot-on-exit FILE\n";
     u += "                      the last frame as PNG when the run ends\n";
+    u += "  --record FILE       at launch, one pass of the banner the stored settings show, as an\n";
+    u += "                      animated WebP picture\n";
     u += "  --script FILE       headless: the commands to run ('-' reads standard input)\n";
     u += "  --refresh HZ        headless: frames of 1 / HZ seconds, as on a display of that\n";
     u += "                      rate (default: the app's frame interval, 0.025 s)\n";

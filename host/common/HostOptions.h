@@ -23,6 +23,7 @@ struct HostOptions {
     std::string scriptFile;   // headless script; "-" is standard input; empty: no commands
     std::string sceneName;    // scene to open once the loading scene hands over; empty: none
     std::string shotOnExit;   // PNG of the last frame, written when the run ends; empty: none
+    std::string recordFile;   // one pass of the stored banner as an animated WebP, made at launch; empty: none
     bool fullscreen = false;  // window only: start in the desktop's full-screen mode
     // Headless only: frames of 1 / refresh seconds, as on a display of that rate (kMinRefresh to
     // kMaxRefresh); 0: frames of the app's frame interval.

@@ -66,6 +66,26 @@ void MoveTo::update(float t) {
 
 MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, end_); }
 
+// ---- SteppedMoveTo ----
+
+SteppedMoveTo* SteppedMoveTo::create(float duration, const Vec2& target, float step) {
+    return autoreleased(new SteppedMoveTo(duration, target, step));
+}
+
+void SteppedMoveTo::update(float t) {
+    if (!target_) return;
+    if (t >= 1.f || step_ <= 0.f) {
+        MoveTo::update(t);
+        return;
+    }
+    Vec2 way = (end_ - start_) * t;
+    way.x = std::round(way.x / step_) * step_;
+    way.y = std::round(way.y / step_) * step_;
+    target_->setPosition(start_ + way);
+}
+
+SteppedMoveTo* SteppedMoveTo::clone() const { return SteppedMoveTo::create(duration_, end_, step_); }
+
 // ---- ScaleBy ----
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) { return autoreleased(new ScaleBy(duration, sx, sy)); }

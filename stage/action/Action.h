@@ -67,6 +67,25 @@ protected:
     Vec2 start_, end_;
 };
 
+// A move-to whose way from the start is taken in whole steps: at progress t the node stands at
+// start + round((end - start) * t / step) * step on each axis (and exactly at the target at the
+// end), so it jumps one step at a time, each after the same span of seconds. A step of 0 (the
+// start) moves smoothly, exactly as MoveTo. The step may change while the action runs; the node
+// then keeps to the new steps from its start at the next update.
+class SteppedMoveTo : public MoveTo {
+public:
+    static SteppedMoveTo* create(float duration, const Vec2& target, float step = 0.f);
+    void update(float t) override;
+    SteppedMoveTo* clone() const override;
+    void setStep(float step) { step_ = step > 0.f ? step : 0.f; }
+    float getStep() const { return step_; }
+    const Vec2& getStart() const { return start_; }
+
+protected:
+    SteppedMoveTo(float d, const Vec2& p, float step) : MoveTo(d, p) { setStep(step); }
+    float step_ = 0.f;
+};
+
 class ScaleBy : public FiniteTimeAction {
 public:
     static ScaleBy* create(float duration, float sx, float sy);

@@ -73,16 +73,42 @@ void uprightGlyphOrigin(const PlacedGlyph& pg, const GlyphBitmap& g, const Affin
     gy = int(std::lround(float(viewHeight) - pen.y)) + g.top;
 }
 
+bool mirroredUpright(const TextRun& run, const AffineTransform& world, const TextScale& ts) {
+    if (!mirroredAxisAligned(world)) return false;
+    const float scaleX = std::fabs(world.a), scaleY = std::fabs(world.d);
+    if (scaleX <= 0.f || scaleY <= 0.f) return false;
+    const int wantPx = std::max(1, int(std::lround(run.fontSize * scaleY)));
+    const int wantHdpi = std::clamp(int(std::lround(72.f * scaleX / scaleY)), 8, 1024);
+    return ts.px == wantPx && ts.hdpi == wantHdpi;
+}
+
+void mirroredGlyphOrigin(const PlacedGlyph& pg, const GlyphBitmap& g, const AffineTransform& world, int viewHeight,
+                         int& gx, int& gy) {
+    // Upright, the bitmap's columns run from the rounded pen plus its left bearing; mirrored, the
+    // same columns end there, counted from the other side.
+    // Upright rounds a pen half way between pixels up; mirrored, that is down.
+    const Vec2 pen = world.apply(Vec2(pg.x, pg.baseline));
+    gx = int(std::ceil(pen.x - 0.5f)) - g.left - g.width;
+    gy = int(std::lround(float(viewHeight) - pen.y)) + g.top;
+}
+
 PixelRect textBounds(const TextRun& run, const AffineTransform& world, const TextScale& ts, const PixelRect& clipIn,
                      int viewHeight) {
     const PixelRect clip = runClip(run, world, clipIn, viewHeight);
     if (clip.empty()) return {};
     PixelRect out;
+    const bool mirrored = !ts.fast && mirroredUpright(run, world, ts);
     for (size_t i = 0; i < run.count; ++i) {
         int fontId = 0;
         const GlyphBitmap* g = visibleGlyph(run, i, world, clip, viewHeight, ts.px, ts.hdpi, fontId);
         if (!g) continue;
         const PlacedGlyph& pg = run.glyphs[i];
+        if (mirrored && !g->isColor()) {
+            int gx = 0, gy = 0;
+            mirroredGlyphOrigin(pg, *g, world, viewHeight, gx, gy);
+            out = out.unite(PixelRect{gx, gy, gx + g->width, gy + g->height});
+            continue;
+        }
         if (ts.fast) {
             int gx = 0, gy = 0;
             uprightGlyphOrigin(pg, *g, world, viewHeight, gx, gy);

@@ -55,6 +55,14 @@ PixelRect runClip(const TextRun& run, const AffineTransform& world, const PixelR
 void uprightGlyphOrigin(const PlacedGlyph& pg, const GlyphBitmap& g, const AffineTransform& world, int viewHeight,
                         int& gx, int& gy);
 
+// Glyphs turned over left to right and otherwise upright, rasterised at their on-screen size (a
+// mirrored screen): each is drawn as the mirror image of its upright bitmap, so that the
+// mirrored text is exactly the mirror image of the same text drawn upright.
+bool mirroredUpright(const TextRun& run, const AffineTransform& world, const TextScale& ts);
+// Where such a glyph's mirrored bitmap goes: its left column and top row in view pixels.
+void mirroredGlyphOrigin(const PlacedGlyph& pg, const GlyphBitmap& g, const AffineTransform& world, int viewHeight,
+                         int& gx, int& gy);
+
 // Every pixel the run's visible glyphs may change, within `clip` (the clip in force).
 PixelRect textBounds(const TextRun& run, const AffineTransform& world, const TextScale& ts, const PixelRect& clip,
                      int viewHeight);

@@ -23,7 +23,7 @@ size_t surfaceBytes(const SDL_Surface* s) { return size_t(s->pitch) * size_t(s->
 
 size_t PictureCache::ScaledKeyHash::operator()(const ScaledKey& k) const {
     uint64_t h = k.textureId;
-    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.partX, k.partY, k.partW, k.partH})
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.partX, k.partY, k.partW, k.partH, int(k.mirrored)})
         h = (h ^ uint32_t(v)) * 0x100000001B3ull;
     return size_t(h ^ (h >> 29));
 }
@@ -65,8 +65,10 @@ SDL_Surface* PictureCache::source(const Texture2D* texture) {
     return argb;
 }
 
-const PictureCache::Scaled* PictureCache::scaled(const Texture2D* texture, const Rect& src, int w, int h) {
-    const ScaledKey key = keyOf(texture, src, w, h);
+const PictureCache::Scaled* PictureCache::scaled(const Texture2D* texture, const Rect& src, int w, int h,
+                                                 bool mirrored) {
+    ScaledKey key = keyOf(texture, src, w, h);
+    key.mirrored = mirrored;
     if (key.w <= 0 || key.h <= 0 || w <= 0 || h <= 0 || w >= kMaxRunWidth) return nullptr;
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
@@ -83,6 +85,13 @@ const PictureCache::Scaled* PictureCache::scaled(const Texture2D* texture, const
         SDL_BlitSurface(base, &s, out, &d);  // blend mode none: a plain copy
     } else if (SDL_SoftStretchLinear(base, &s, out, &d) != 0) {
         SDL_SoftStretch(base, &s, out, &d);
+    }
+    if (mirrored) {
+        for (int y = 0; y < h; ++y) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + size_t(y) * size_t(out->pitch));
+            std::reverse(row, row + w);
+        }
     }
     return &added(key, out, texture);
 }
@@ -163,13 +172,16 @@ const PictureCache::Uploaded* PictureCache::uploaded(SDL_Renderer* renderer, con
     return &(uploads_[texture->getName()] = Uploaded{t, frame_, bytes, scale});
 }
 
-void PictureCache::keep(const Texture2D* texture, const Rect& src, const PixelRect* onScreen, const PixelRect* part) {
+void PictureCache::keep(const Texture2D* texture, const Rect& src, const PixelRect* onScreen, const PixelRect* part,
+                        bool mirrored) {
     const unsigned id = texture->getName();
     if (auto it = uploads_.find(id); it != uploads_.end()) it->second.lastFrame = frame_;
     if (auto it = sources_.find(id); it != sources_.end()) it->second.lastFrame = frame_;
     if (!onScreen) return;
-    auto it = scaled_.find(part ? partKeyOf(texture, src, *onScreen, *part)
-                                : keyOf(texture, src, onScreen->x1 - onScreen->x0, onScreen->y1 - onScreen->y0));
+    ScaledKey key = part ? partKeyOf(texture, src, *onScreen, *part)
+                         : keyOf(texture, src, onScreen->x1 - onScreen->x0, onScreen->y1 - onScreen->y0);
+    key.mirrored = mirrored && !part;
+    auto it = scaled_.find(key);
     if (it != scaled_.end()) it->second.lastFrame = frame_;
 }
 

@@ -50,9 +50,11 @@ public:
     // The frame that uses what follows (copies unused for long go in trim()).
     void setFrame(uint64_t frame) { frame_ = frame; }
 
-    // The part `src` (texture pixels, clamped to the texture) at w x h pixels; null when nothing
-    // of the texture lies in src, the size is empty or too wide for runs, or memory ran out.
-    const Scaled* scaled(const Texture2D* texture, const Rect& src, int w, int h);
+    // The part `src` (texture pixels, clamped to the texture) at w x h pixels, turned over left to
+    // right when `mirrored` (each row of the plain copy reversed: a mirrored picture is the exact
+    // mirror image of the plain one); null when nothing of the texture lies in src, the size is
+    // empty or too wide for runs, or memory ran out.
+    const Scaled* scaled(const Texture2D* texture, const Rect& src, int w, int h, bool mirrored = false);
     // The part `part` (view pixels, within `box`) of the picture `src` drawn over `box`, when the
     // whole would be larger than any copy: only that part at its on-screen size, each pixel the
     // texture pixel under its centre. Null as for scaled().
@@ -61,7 +63,8 @@ public:
     const Uploaded* uploaded(SDL_Renderer* renderer, const Texture2D* texture);
     // A picture still on screen keeps its copies (its on-screen copy at the size of `onScreen`,
     // when given, or of its part `part` of it) whether or not it was drawn again.
-    void keep(const Texture2D* texture, const Rect& src, const PixelRect* onScreen, const PixelRect* part);
+    void keep(const Texture2D* texture, const Rect& src, const PixelRect* onScreen, const PixelRect* part,
+              bool mirrored = false);
 
     // Ends a frame: copies unused for a while go.
     void trim();
@@ -84,9 +87,11 @@ private:
         // The part copied (a picture too large to copy whole): its offset in the on-screen box and
         // size; 0, 0, width, height for a whole copy.
         int partX = 0, partY = 0, partW = 0, partH = 0;
+        bool mirrored = false;  // rows reversed
         bool operator==(const ScaledKey& o) const {
             return textureId == o.textureId && x == o.x && y == o.y && w == o.w && h == o.h && width == o.width &&
-                   height == o.height && partX == o.partX && partY == o.partY && partW == o.partW && partH == o.partH;
+                   height == o.height && partX == o.partX && partY == o.partY && partW == o.partW && partH == o.partH &&
+                   mirrored == o.mirrored;
         }
     };
     struct ScaledKeyHash {

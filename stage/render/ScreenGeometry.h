@@ -32,6 +32,11 @@ inline bool axisAligned(const AffineTransform& w) {
     return std::fabs(w.b) < 1e-5f && std::fabs(w.c) < 1e-5f && w.a > 0.f && w.d > 0.f;
 }
 
+// Turned over left to right and otherwise upright (a mirrored screen).
+inline bool mirroredAxisAligned(const AffineTransform& w) {
+    return std::fabs(w.b) < 1e-5f && std::fabs(w.c) < 1e-5f && w.a < 0.f && w.d > 0.f;
+}
+
 // The quad's box, corners rounded to the nearest pixel.
 inline PixelRect snap(const ScreenQuad& q) {
     float x0 = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), x1 = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});

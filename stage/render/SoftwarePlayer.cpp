@@ -195,11 +195,27 @@ void SoftwarePlayer::picture(const DrawCommand& c, size_t index) {
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255;
     const bool opaque = texture->isOpaque() && plain && tint.a == 255;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const bool whole = w <= PictureCache::kMaxTextureSide && h <= PictureCache::kMaxTextureSide;
+    if (mirroredAxisAligned(c.world) && whole) {
+        // Mirrored: the plain on-screen copy with its rows reversed, so that a mirrored screen is
+        // the exact mirror image of the plain one.
+        if (!pictureAsked_[index]) {
+            pictureAsked_[index] = 1;
+            pictureCopies_[index] = pictures_.scaled(texture, c.src, w, h, true);
+        }
+        if (const PictureCache::Scaled* sc = pictureCopies_[index]) {
+            ensureCleared(opaque ? &box : nullptr);
+            flushGeneric();
+            const RunPicture pic{static_cast<const uint8_t*>(sc->surface->pixels), sc->surface->pitch, &sc->runs,
+                                 &sc->rowStart};
+            drawPictureRows(target(), pic, box, vis, opaque, tint);
+            return;
+        }
+    }
     if (axisAligned(c.world)) {
         // Fast path: a copy at the on-screen size (of only the part within the view, for a picture
         // larger than any copy may be), then row copies, or runs of opaque pixels copied and of
         // translucent ones blended.
-        const bool whole = w <= PictureCache::kMaxTextureSide && h <= PictureCache::kMaxTextureSide;
         const PixelRect part = whole ? box : box.intersection(PixelRect{0, 0, width_, height_});
         if (!pictureAsked_[index]) {  // once, for all the areas
             pictureAsked_[index] = 1;
@@ -272,6 +288,7 @@ void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index
         looked_.resize(cells_.size(), 0);
     }
     const size_t first = size_t(cellStart_[index]);
+    const bool mirrored = !ts.fast && mirroredUpright(run, world, ts);
     for (size_t i = 0; i < run.count; ++i) {
         const size_t k = first + i;
         if (!cellMeets(cells_[k], clip)) continue;
@@ -284,6 +301,12 @@ void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index
         if (!g) continue;
         const PlacedGlyph& pg = run.glyphs[i];
         const uint64_t key = g->isColor() ? GlyphCache::key(fontId, ts.px, ts.hdpi, pg.codepoint) : 0;
+        if (mirrored && !g->isColor()) {
+            int gx = 0, gy = 0;
+            mirroredGlyphOrigin(pg, *g, world, height_, gx, gy);
+            blendGlyphMirrored(target(), *g, gx, gy, color, clip);
+            continue;
+        }
         if (ts.fast) {
             int gx = 0, gy = 0;
             uprightGlyphOrigin(pg, *g, world, height_, gx, gy);
@@ -329,6 +352,11 @@ void SoftwarePlayer::endFrame(const DrawList& list) {
     const PixelRect all{0, 0, width_, height_};
     for (const DrawCommand& c : list.commands()) {
         if (c.kind != DrawCommand::Kind::PICTURE) continue;
+        if (mirroredAxisAligned(c.world)) {
+            const PixelRect box = snap(toScreen(c.world, c.rect, height_));
+            pictures_.keep(c.texture, c.src, &box, nullptr, true);
+            continue;
+        }
         if (!axisAligned(c.world)) {
             pictures_.keep(c.texture, c.src, nullptr, nullptr);
             continue;

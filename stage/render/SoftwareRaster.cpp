@@ -149,6 +149,32 @@ void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, con
     }
 }
 
+void blendGlyphMirrored(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color,
+                        const PixelRect& clip) {
+    const int x0 = std::max(gx, clip.x0), y0 = std::max(gy, clip.y0);
+    const int x1 = std::min(gx + g.width, clip.x1), y1 = std::min(gy + g.height, clip.y1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const uint32_t r = color.r, gg = color.g, b = color.b, ca = color.a;
+    const uint32_t solid = 0xFF000000u | (r << 16) | (gg << 8) | b;
+    const uint32_t srcRB = (r * ca) << 16 | (b * ca), srcG = gg * ca;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* c = g.coverage.data() + size_t(y - gy) * g.width;
+        auto* d = to.row(y);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t cover = c[g.width - 1 - (x - gx)];
+            if (cover == 0) continue;
+            // As blendGlyph treats a fully covered pixel and a partly covered one.
+            if (cover == 255) {
+                d[x] = ca == 255 ? solid : blendPremultiplied(d[x], srcRB, srcG, 255 - ca);
+                continue;
+            }
+            const uint32_t a = ca != 255 ? div255(cover * ca) : cover;
+            if (a == 0) continue;
+            d[x] = a == 255 ? solid : blendPixel(d[x], r, gg, b, a);
+        }
+    }
+}
+
 namespace {
 
 // The part [u0, u1) x [v0, v1) of a glyph's bitmap that `part` asks for, the map back from view

@@ -60,6 +60,10 @@ void blendRect(const PixelTarget& to, const PixelRect& vis, const Color4B& color
 // An upright glyph with its bitmap's top left corner at (gx, gy), in one colour.
 void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color,
                 const PixelRect& clip);
+// The same glyph turned over left to right, its bitmap's last column at gx: pixel for pixel the
+// mirror image of blendGlyph's.
+void blendGlyphMirrored(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color,
+                        const PixelRect& clip);
 
 // Room that blendGlyphMapped reuses from glyph to glyph.
 struct MappedGlyphScratch {

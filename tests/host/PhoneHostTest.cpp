@@ -869,6 +869,20 @@ INSTANTIATE_TEST_SUITE_P(
             "banner", "Game610GameSence",
             [](Phone&) { stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fiftyCharacters()); },
             true, noInput, 20, false},
+        // The banner's looks: its LEDs and glow are pictures made once, the mirror a transform.
+        TrafficCase{"dot_matrix_banner", "Game610GameSence",
+                    [](Phone&) {
+                        stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fiftyCharacters());
+                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdDotMatrixIndex", 1);
+                    },
+                    true, noInput, 20, false},
+        TrafficCase{"mirrored_glowing_banner", "Game610GameSence",
+                    [](Phone&) {
+                        stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fiftyCharacters());
+                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdGlowIndex", 1);
+                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdMirrorIndex", 1);
+                    },
+                    true, noInput, 20, false},
         TrafficCase{"spin", "Game610GameSence2",
                     [](Phone&) {
                         stage::UserDefault::getInstance().setStringForKey("userInputContentStr2",

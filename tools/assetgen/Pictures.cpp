@@ -366,8 +366,8 @@ void modePictures(Out& out) {
             out.save(c, chosen ? fmt("game610_btn_color%d_select.png", i) : fmt("game610_btn_color%d.png", i));
         }
     }
-    const char* titles[7] = {"方向", "字号", "速度", "字体颜色", "背景颜色", "文字内容", "动画效果"};
-    for (int i = 0; i < 7; ++i) {
+    const char* titles[8] = {"方向", "字号", "速度", "字体颜色", "背景颜色", "文字内容", "动画效果", "灯牌效果"};
+    for (int i = 0; i < 8; ++i) {
         Canvas c(280, 100);
         Shape pill = roundRect(4, 4, 272, 92, 46);
         c.draw(pill, hex(0x111827, 0.72f));
@@ -377,6 +377,10 @@ void modePictures(Out& out) {
     }
     out.save(makeButton(190, 80, "", 25, kBlue, -1, true), "game610_btn_bg.png");
     out.save(makeButton(190, 80, "", 25, kBlueDown, -1, true), "game610_btn_bg_select.png");
+    // A look that is switched on, and the narrower buttons of the LED sizes and blink rates.
+    out.save(makeButton(190, 80, "", 25, kOrange, -1, true), "game610_btn_bg_on.png");
+    out.save(makeButton(140, 80, "", 25, kBlue, -1, true), "game610_btn_fx.png");
+    out.save(makeButton(140, 80, "", 25, kBlueDown, -1, true), "game610_btn_fx_select.png");
     {
         Canvas c = card(598, 60, 14, kWhite, hex(0x9CA3AF), 2);
         out.save(c, "game610_editbox.png");

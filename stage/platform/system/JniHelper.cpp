@@ -73,6 +73,12 @@ bool JniHelper::callVoidMethodBool(jobject obj, const char* classPath, const cha
     return state().backend->callVoidMethodBool(obj, classPath, name, sig, arg);
 }
 
+bool JniHelper::callStaticBoolMethodString(const char* classPath, const char* name, const char* sig,
+                                           const std::string& arg) {
+    ServiceObserver::report("bridge", {{"method", Value(name ? name : "")}, {"arg", Value(arg)}});
+    return state().backend->callStaticBoolMethodString(classPath, name, sig, arg.c_str());
+}
+
 void JniHelper::deleteLocalRef(jobject obj) { state().backend->deleteLocalRef(obj); }
 
 }  // namespace stage

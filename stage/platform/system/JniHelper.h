@@ -7,6 +7,8 @@
 // a quiet failure: the Java exception it raises is cleared. Main thread only.
 #include <jni.h>
 
+#include <string>
+
 namespace stage {
 
 struct JniMethodInfo {
@@ -35,6 +37,10 @@ public:
     // Calls an instance method taking one boolean on obj; true when the call was made and
     // returned without an exception.
     static bool callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig, bool arg);
+    // Calls a static method taking one string and returning a boolean; what it returned (false
+    // when the class or method is missing, it threw, or there is no VM).
+    static bool callStaticBoolMethodString(const char* classPath, const char* name, const char* sig,
+                                           const std::string& arg);
     // Deletes a local reference returned by the calls above (no-op without a VM or for null).
     static void deleteLocalRef(jobject obj);
 

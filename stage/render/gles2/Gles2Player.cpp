@@ -332,6 +332,17 @@ void Gles2Player::picture(const DrawCommand& c) {
         quad(t, c.clip, blend, xs, ys, u0, v0, u1, v1, c.color, 0);
         return;
     }
+    if (mirroredAxisAligned(c.world)) {
+        // Turned over left to right and otherwise upright (a mirrored screen): the upright picture
+        // filtered as above with its columns taken right to left, the mirror image of the plain one
+        // as the software player draws it.
+        const PixelRect box = snap(toScreen(c.world, c.rect, height_));
+        if (box.empty() || box.intersection(c.clip).empty()) return;
+        const float xs[4] = {float(box.x0), float(box.x1), float(box.x1), float(box.x0)};
+        const float ys[4] = {float(box.y1), float(box.y1), float(box.y0), float(box.y0)};
+        quad(t, c.clip, blend, xs, ys, u1, v0, u0, v1, c.color, 0);
+        return;
+    }
     const ScreenQuad q = toScreen(c.world, c.rect, height_);
     quad(t, c.clip, blend, q.x, q.y, u0, v0, u1, v1, c.color, 1);
 }

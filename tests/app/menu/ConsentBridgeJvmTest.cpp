@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/app/menu/ConsentTestSupport.h"
+#include "app/shell/HostActivity.h"
 #include "stage/platform/system/JniHelper.h"
 
 namespace consenttest {
@@ -24,6 +25,11 @@ public class AppActivity {
     private static final AppActivity running = new AppActivity();
     public static Object rtnActivity() { return running; }
     public void isUserAgreeYszc(boolean agree) { answers += agree ? "T" : "F"; }
+    public static boolean shareFile(String path) {
+        if (path.endsWith(".bad")) throw new IllegalStateException("no share sheet");
+        answers += "share:" + path + ";";
+        return !path.isEmpty();
+    }
 }
 )";
 
@@ -143,6 +149,22 @@ TEST_F(ConsentBridgeJvmTest, WithoutTheActivityClassTheAnswerIsStillStored) {
         EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
     }
     EXPECT_EQ(answers(), "");
+}
+
+// An exported picture handed to the activity to share: the path arrives as Java text (also when
+// it is not ASCII), the answer comes back; a missing class or a method that throws is a refusal
+// with no exception left pending.
+TEST_F(ConsentBridgeJvmTest, TheActivityIsHandedAFileToShare) {
+    const std::string path = "/data/user/0/com.quen.tavrel/files/exports/横幅-1.webp";
+    EXPECT_TRUE(HostActivity::shareFile(path));
+    EXPECT_EQ(answers(), "share:" + path + ";");
+    EXPECT_FALSE(HostActivity::shareFile(""));
+    EXPECT_FALSE(HostActivity::shareFile("/x/y.bad"));
+    EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
+    stage::AppSettings::getInstance().set("activity_class", "org/tavrel/consent/NoSuchActivity");
+    EXPECT_FALSE(HostActivity::shareFile(path));
+    EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
+    EXPECT_EQ(answers(), "share:" + path + ";share:;");
 }
 
 #endif  // a JVM can be hosted

@@ -48,6 +48,17 @@ TEST_F(GameSettingTest, FreshStoreReadsEveryDefault) {
         {GameSetting::userSelectdFontColorIndex2, "userSelectdFontColorIndex2", 1},
         {GameSetting::userSelectdBgColorIndex2, "userSelectdBgColorIndex2", 9},
         {GameSetting::userSelectdBgColorIndex3, "userSelectdBgColorIndex3", 10},
+        // The banner's looks: every one off, the LED size in the middle.
+        {GameSetting::userSelectdDotMatrixIndex, "userSelectdDotMatrixIndex", 0},
+        {GameSetting::userSelectdLedSizeIndex, "userSelectdLedSizeIndex", 2},
+        {GameSetting::userSelectdGlowIndex, "userSelectdGlowIndex", 0},
+        {GameSetting::userSelectdMirrorIndex, "userSelectdMirrorIndex", 0},
+        {GameSetting::userSelectdBlinkIndex, "userSelectdBlinkIndex", 0},
+        {GameSetting::userSelectdDotMatrixIndex2, "userSelectdDotMatrixIndex2", 0},
+        {GameSetting::userSelectdLedSizeIndex2, "userSelectdLedSizeIndex2", 2},
+        {GameSetting::userSelectdGlowIndex2, "userSelectdGlowIndex2", 0},
+        {GameSetting::userSelectdMirrorIndex2, "userSelectdMirrorIndex2", 0},
+        {GameSetting::userSelectdBlinkIndex2, "userSelectdBlinkIndex2", 0},
     };
     struct BoolCase {
         const GameSetting::BoolKey& key;

@@ -24,6 +24,10 @@ public:
     // An instance method of obj taking one boolean; true when it returned without an exception.
     virtual bool callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig,
                                     bool arg) = 0;
+    // A static method taking one string and returning a boolean: what it returned, false when it
+    // is missing or threw.
+    virtual bool callStaticBoolMethodString(const char* classPath, const char* name, const char* sig,
+                                            const char* arg) = 0;
     virtual void deleteLocalRef(jobject obj) = 0;
 };
 

@@ -68,6 +68,19 @@ bool JvmBridge::callVoidMethodBool(jobject obj, const char* classPath, const cha
     return ok;
 }
 
+bool JvmBridge::callStaticBoolMethodString(const char* classPath, const char* name, const char* sig, const char* arg) {
+    JniMethodInfo info;
+    if (!lookUp(info, classPath, name, sig, true)) return false;
+    bool result = false;
+    if (jstring text = info.env->NewStringUTF(arg ? arg : "")) {
+        result = info.env->CallStaticBooleanMethod(info.classID, info.methodID, text) == JNI_TRUE;
+        info.env->DeleteLocalRef(text);
+    }
+    if (JniHelper::clearException(info.env)) result = false;
+    info.env->DeleteLocalRef(info.classID);
+    return result;
+}
+
 void JvmBridge::deleteLocalRef(jobject obj) {
     if (!obj) return;
     if (JNIEnv* e = env()) e->DeleteLocalRef(obj);

@@ -15,6 +15,7 @@ public:
     bool lookUp(JniMethodInfo& info, const char* classPath, const char* name, const char* sig, bool isStatic) override;
     jobject callStaticObjectMethod(const char* classPath, const char* name, const char* sig) override;
     bool callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig, bool arg) override;
+    bool callStaticBoolMethodString(const char* classPath, const char* name, const char* sig, const char* arg) override;
     void deleteLocalRef(jobject obj) override;
 
 private:

@@ -15,6 +15,7 @@ public:
     }
     jobject callStaticObjectMethod(const char*, const char*, const char*) override { return nullptr; }
     bool callVoidMethodBool(jobject, const char*, const char*, const char*, bool) override { return false; }
+    bool callStaticBoolMethodString(const char*, const char*, const char*, const char*) override { return false; }
     void deleteLocalRef(jobject) override {}
 };
 

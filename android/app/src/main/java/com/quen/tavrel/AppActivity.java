@@ -2,11 +2,15 @@ package com.quen.tavrel;
 
 import android.app.Activity;
 import android.content.ActivityNotFoundException;
+import android.content.ContentResolver;
+import android.content.ContentValues;
 import android.content.Context;
 import android.content.Intent;
 import android.net.Uri;
 import android.opengl.GLSurfaceView;
+import android.os.Build;
 import android.os.Bundle;
+import android.provider.MediaStore;
 import android.text.InputType;
 import android.util.Log;
 import android.view.KeyEvent;
@@ -15,6 +19,11 @@ import android.view.inputmethod.BaseInputConnection;
 import android.view.inputmethod.EditorInfo;
 import android.view.inputmethod.InputConnection;
 import android.view.inputmethod.InputMethodManager;
+
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
 
 import javax.microedition.khronos.egl.EGLConfig;
 import javax.microedition.khronos.opengles.GL10;
@@ -47,6 +56,48 @@ public class AppActivity extends Activity implements StageNative.Listener {
     /** The user's answer to the privacy consent, from the native side. */
     public void isUserAgreeYszc(boolean agree) {
         Log.i("tavrel", "privacy consent: " + agree);
+    }
+
+    /**
+     * An exported picture of the banner (a file of the app's "exports/" folder), from the native
+     * side: copied into the shared pictures (the platform's media store, which needs no
+     * permission from Android 10 on) and offered to the apps that can take it. False when it
+     * could not be handed over (no activity, an older Android, the copy failed).
+     */
+    public static boolean shareFile(String path) {
+        final AppActivity activity = current;
+        if (activity == null || path == null || path.isEmpty()) return false;
+        if (Build.VERSION.SDK_INT < Build.VERSION_CODES.Q) {
+            Log.w("tavrel", "sharing a picture needs Android 10 or later: " + path);
+            return false;
+        }
+        ContentResolver resolver = activity.getContentResolver();
+        ContentValues values = new ContentValues();
+        values.put(MediaStore.MediaColumns.DISPLAY_NAME, new java.io.File(path).getName());
+        values.put(MediaStore.MediaColumns.MIME_TYPE, "image/webp");
+        Uri uri = resolver.insert(MediaStore.Images.Media.EXTERNAL_CONTENT_URI, values);
+        if (uri == null) return false;
+        try (InputStream in = new FileInputStream(path); OutputStream out = resolver.openOutputStream(uri)) {
+            if (out == null) throw new IOException("no stream for " + uri);
+            byte[] buffer = new byte[64 * 1024];
+            for (int n; (n = in.read(buffer)) > 0;) out.write(buffer, 0, n);
+        } catch (IOException e) {
+            resolver.delete(uri, null, null);
+            Log.w("tavrel", "cannot share " + path + ": " + e.getMessage());
+            return false;
+        }
+        final Intent send = new Intent(Intent.ACTION_SEND);
+        send.setType("image/webp");
+        send.putExtra(Intent.EXTRA_STREAM, uri);
+        send.addFlags(Intent.FLAG_GRANT_READ_URI_PERMISSION);
+        activity.runOnUiThread(() -> {
+            try {
+                activity.startActivity(Intent.createChooser(send, null));
+            } catch (ActivityNotFoundException e) { // nothing can take a picture
+                Log.w("tavrel", "no app takes the shared picture");
+            }
+        });
+        return true;
     }
 
     @Override
