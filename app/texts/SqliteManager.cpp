@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/Log.h"
 #include "app/util/StringUtil.h"
 
 namespace {
+
+constexpr const char* kTag = "saved-texts";
 
 const char* const kDatabaseFile = "user_record.db3";
 // How long carrying the texts of a damaged file into the fresh one waits for a lock.
@@ -254,14 +257,14 @@ bool SqliteManager::openOrCreateSqliteDatebase() {
     std::string aside;
     const Aside moved = setAside(path, found, aside);
     if (moved == Aside::Stuck) {
-        std::fprintf(stderr, "saved texts: %s is damaged (%s) and cannot be moved aside; texts cannot be saved\n",
-                     path.c_str(), damage.c_str());
+        stage::logError(kTag, "%s is damaged (%s) and cannot be moved aside; texts cannot be saved", path.c_str(),
+                        damage.c_str());
         return false;
     }
     if (inspect(path).damage != nullptr || !openAt(path)) {
         if (moved == Aside::Moved)
-            std::fprintf(stderr, "saved texts: %s is damaged (%s), kept as %s; no fresh database can be made\n",
-                         path.c_str(), damage.c_str(), aside.c_str());
+            stage::logError(kTag, "%s is damaged (%s), kept as %s; no fresh database can be made", path.c_str(),
+                            damage.c_str(), aside.c_str());
         return false;
     }
     const int opened = result_;
@@ -271,10 +274,10 @@ bool SqliteManager::openOrCreateSqliteDatebase() {
     if (carried == 0) createTable_topic_game610();
     result_ = opened;
     if (moved == Aside::Moved) {
-        std::fprintf(stderr,
-                     "saved texts: %s is damaged (%s), kept as %s; a fresh database holds the %zu of %zu texts "
-                     "that could be read\n",
-                     path.c_str(), damage.c_str(), aside.c_str(), carried, texts.size());
+        stage::logWarning(kTag,
+                          "%s is damaged (%s), kept as %s; a fresh database holds the %zu of %zu texts "
+                          "that could be read",
+                          path.c_str(), damage.c_str(), aside.c_str(), carried, texts.size());
     }
     return true;
 }

@@ -27,6 +27,7 @@
 #include "stage/platform/storage/AppSettings.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/system/Log.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/render/TextureCache.h"
@@ -207,7 +208,7 @@ int AppHost::finishLaunching(std::string& error) {
         const bool ok = BannerRecording::record(
             file,
             [&file](int done, int total) {
-                std::fprintf(stderr, "tavrel: recording %s: frame %d of %d\n", file.c_str(), done, total);
+                stage::logInfo("record", "recording %s: frame %d of %d", file.c_str(), done, total);
             },
             error);
         if (!ok) {

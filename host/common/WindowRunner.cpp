@@ -23,6 +23,7 @@
 #include "stage/render/sdl/WindowPresenter.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/Log.h"
 #include "stage/input/TextInput.h"
 #include "stage/ui/WheelScroll.h"
 
@@ -31,6 +32,7 @@ namespace host {
 namespace {
 
 constexpr int kTouchId = 0;
+constexpr const char* kLogTag = "window";
 // In the background nothing is drawn: the runner only wakes for events, and this often to look
 // whether the app ended.
 constexpr double kIdleWaitSeconds = 0.5;
@@ -52,9 +54,9 @@ double secondsNow() {
 }
 
 // Ctrl+V / Shift+Insert paste the clipboard's text into the box being edited, Ctrl+C copies its
-// text; true when the key was one of them. A clipboard that is cut or cannot be had is said in
-// one line on `err`.
-bool clipboardKey(const SDL_KeyboardEvent& key, AppHost& host, std::ostream* err) {
+// text; true when the key was one of them. A clipboard that is cut or cannot be had is a warning
+// in the log.
+bool clipboardKey(const SDL_KeyboardEvent& key, AppHost& host) {
     const Uint16 mod = key.keysym.mod;
     const bool ctrl = (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI)) == 0;
     const SDL_Keycode sym = key.keysym.sym;
@@ -65,7 +67,7 @@ bool clipboardKey(const SDL_KeyboardEvent& key, AppHost& host, std::ostream* err
     if (key.type != SDL_KEYDOWN || !input.current()) return true;
     if (paste) {
         const WindowClipboard::Text text = WindowClipboard::read([] { SDL_PumpEvents(); });
-        if (!text.note.empty() && err) *err << "tavrel: " << text.note << "\n";
+        if (!text.note.empty()) stage::logWarning(kLogTag, "%s", text.note.c_str());
         if (!text.utf8.empty()) host.input(stage::InputEvent::pasted(text.utf8));
     } else if (!key.repeat) {
         const std::string text = input.copy();
@@ -97,12 +99,6 @@ void WindowRunner::closeWindow() {
 }
 
 int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
-    // Lines about the clipboard go where run() reports, while it runs.
-    err_ = &err;
-    struct Forget {
-        std::ostream*& err;
-        ~Forget() { err = nullptr; }
-    } forget{err_};
     stage::Size size = options_.effectiveSize();
     auto unset = [](const char* name) {
         const char* v = std::getenv(name);
@@ -149,7 +145,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     // the desktop's own, at the screen's size.
     std::string refused;
     const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath(), refused);
-    if (!refused.empty()) err << "tavrel: " << refused << "; the window opens as on a first start\n";
+    if (!refused.empty()) stage::logWarning(kLogTag, "%s; the window opens as on a first start", refused.c_str());
     const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
     if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
     // Never larger than the part of the screen a window may take (the desktop's panels left out):
@@ -213,7 +209,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         return 1;
     }
     // Which way the window draws, and why: once.
-    stage::logDebug("window", "drawing with %s", renderer_->presenter()->description().c_str());
+    stage::logInfo(kLogTag, "drawing with %s", renderer_->presenter()->description().c_str());
     // Making the renderer may hide and show the window again; that is no trip to the background.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
@@ -482,7 +478,7 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
             const bool down = event.type == SDL_KEYDOWN;
             const bool repeat = event.key.repeat != 0;
             const SDL_Keycode sym = event.key.keysym.sym;
-            if (clipboardKey(event.key, host_, err_)) break;
+            if (clipboardKey(event.key, host_)) break;
             if (sym == SDLK_F11) {
                 if (down && !repeat) toggleFullscreen();
                 break;

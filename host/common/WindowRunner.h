@@ -40,7 +40,9 @@ public:
     ~WindowRunner();
 
     // Opens the window and runs until it is closed or the app ends itself. Returns the exit
-    // status: 0 closed or ended, 1 no display / set-up failed, 2 unknown scene.
+    // status: 0 closed or ended, 1 no display / set-up failed, 2 unknown scene. What ends the run
+    // is said on `err`; what it goes on from (a remembered size it cannot read, a clipboard it
+    // cannot paste whole) is a warning in the log.
     int run(const AppEntry& entry, std::ostream& err);
 
     // Stops after this many frames (0: no limit); for tests and unattended checks.
@@ -108,7 +110,6 @@ private:
     WindowScale scale_;                               // the sizes the running screen was built at
     stage::Size windowedSize_;                        // the window's size when it is not full screen
     std::array<int, 4> candidateRect_{-1, -1, 0, 0};  // the candidate window's place (x, y, w, h)
-    std::ostream* err_ = nullptr;                     // where run() says what went wrong
 };
 
 }  // namespace host

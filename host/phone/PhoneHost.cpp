@@ -44,18 +44,18 @@ PhoneHost::~PhoneHost() {
 void PhoneHost::logOnce(const std::string& reason) {
     if (dropped_ == reason) return;
     dropped_ = reason;
-    stage::logDebug(kTag, "%s: ignored", reason.c_str());
+    stage::logWarning(kTag, "%s: ignored", reason.c_str());
 }
 
 bool PhoneHost::setDataDir(const std::string& dir) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (launched_ || ended_) {
-        stage::logDebug(kTag, "setDataDir after launch: the app keeps its directory %s", dataDir_.c_str());
+        stage::logWarning(kTag, "setDataDir after launch: the app keeps its directory %s", dataDir_.c_str());
         return false;
     }
     std::string error;
     if (!AppHost::checkDataDir(dir, error)) {
-        stage::logDebug(kTag, "setDataDir: %s", error.c_str());
+        stage::logWarning(kTag, "setDataDir: %s", error.c_str());
         return false;
     }
     dataDir_ = dir;
@@ -65,7 +65,7 @@ bool PhoneHost::setDataDir(const std::string& dir) {
 void PhoneHost::setDrawing(Drawing drawing) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (launched_ || ended_) {
-        stage::logDebug(kTag, "setDrawing after launch: the surface keeps its way of drawing");
+        stage::logWarning(kTag, "setDrawing after launch: the surface keeps its way of drawing");
         return;
     }
     drawing_ = drawing;
@@ -106,7 +106,7 @@ void PhoneHost::surfaceCreated() {
     // one are gone with it.
     if (presenter_) {
         if (!presenter_->attach())
-            stage::logDebug(kTag, "the GL context refused the frame's objects: %s", presenter_->error().c_str());
+            stage::logError(kTag, "the GL context refused the frame's objects: %s", presenter_->error().c_str());
         else
             presenter_->redraw();
     }
@@ -136,7 +136,7 @@ void PhoneHost::surfaceChanged(int width, int height) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     const int maxSide = maxTexture > 0 ? std::min<int>(kMaxSurfaceSide, maxTexture) : kMaxSurfaceSide;
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
-        stage::logDebug(kTag, "surface %d x %d refused: each side must be 1 to %d pixels", width, height, maxSide);
+        stage::logWarning(kTag, "surface %d x %d refused: each side must be 1 to %d pixels", width, height, maxSide);
         return;
     }
     if (!launched()) {
@@ -158,11 +158,11 @@ void PhoneHost::launch(int width, int height) {
         dataDir = dataDir_;
     }
     if (dataDir.empty())
-        stage::logDebug(kTag,
-                        "no writable directory given (setDataDir): settings and saved texts last for this run only");
+        stage::logWarning(kTag,
+                          "no writable directory given (setDataDir): settings and saved texts last for this run only");
     std::string error;
     auto fail = [&](const std::string& why) {
-        stage::logDebug(kTag, "launch failed: %s", why.c_str());
+        stage::logError(kTag, "launch failed: %s", why.c_str());
         host_.shutdown();
         renderer_.reset();
         presenter_ = nullptr;
@@ -182,9 +182,9 @@ void PhoneHost::launch(int width, int height) {
             presenter = std::make_unique<stage::Gles2FramePresenter>(width, height);
     }
     presenter_ = presenter.get();
-    stage::logDebug(kTag, "drawing with %s", presenter_->description().c_str());
+    stage::logInfo(kTag, "drawing with %s", presenter_->description().c_str());
     if (!presenter_->attach())
-        stage::logDebug(kTag, "the GL context refused the frame's objects: %s", presenter_->error().c_str());
+        stage::logError(kTag, "the GL context refused the frame's objects: %s", presenter_->error().c_str());
     renderer_ = stage::Renderer::createForPresenter(std::move(presenter));
     if (!renderer_) {
         presenter_ = nullptr;
@@ -241,7 +241,7 @@ void PhoneHost::drawFrame() {
         host_.frame(static_cast<float>(dt));
     }
     if (host_.hasEnded()) {
-        stage::logDebug(kTag, "the app ended itself");
+        stage::logInfo(kTag, "the app ended itself");
         end();
         return;
     }

@@ -1,6 +1,5 @@
 #include "stage/director/Engine.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "stage/base/EngineSlot.h"
@@ -18,6 +17,7 @@
 #include "stage/platform/storage/Configuration.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/system/Log.h"
 #include "stage/render/Font.h"
 #include "stage/render/GlyphCache.h"
 #include "stage/render/TextureCache.h"
@@ -91,9 +91,9 @@ void Engine::start() {
     if (g_starting || g_stopping) {
         // A service reached one made after it while being made, or one already gone while the
         // engine stops: the written order is wrong.
-        std::fputs(g_starting ? "stage: an engine service reached one made after it during start-up\n"
-                              : "stage: an engine service was reached after it stopped, while the engine stops\n",
-                   stderr);
+        logError("engine", "%s",
+                 g_starting ? "an engine service reached one made after it during start-up"
+                            : "an engine service was reached after it stopped, while the engine stops");
         std::abort();
     }
     g_starting = true;

@@ -41,8 +41,8 @@ bool Label::keepText(const std::string& text) {
     text_.assign(text, 0, keep);
     if (keep < text.size() && !toldCut_) {
         toldCut_ = true;
-        logDebug("label", "a text of %zu bytes was cut to its first %zu bytes (it begins \"%s\")", text.size(), keep,
-                 text_.substr(0, utf8CutLength(text_, 40)).c_str());
+        logWarning("label", "a text of %zu bytes was cut to its first %zu bytes (it begins \"%s\")", text.size(), keep,
+                   text_.substr(0, utf8CutLength(text_, 40)).c_str());
     }
     return true;
 }

@@ -105,9 +105,9 @@ FontLibrary::Face& FontLibrary::probe(int fontId) {
     if (!a && !b) {  // said once; its text is not drawn, and the file is not opened again
         f.opens = false;
         const bool there = FileUtils::getInstance().isFileExist(f.path);
-        logDebug("fonts", "%s %s; text in it is not drawn", f.path.c_str(),
-                 there ? (std::string("is not a font that can be opened (") + TTF_GetError() + ")").c_str()
-                       : "is not there");
+        logWarning("fonts", "%s %s; text in it is not drawn", f.path.c_str(),
+                   there ? (std::string("is not a font that can be opened (") + TTF_GetError() + ")").c_str()
+                         : "is not there");
     }
     if (a && b && TTF_FontHeight(a) == TTF_FontHeight(b) && TTF_FontHeight(a) > 0) f.fixedHeight = TTF_FontHeight(a);
     if (a) TTF_CloseFont(a);

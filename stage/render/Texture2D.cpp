@@ -38,7 +38,7 @@ namespace {
 
 // One line for a picture that is not drawn, naming its file.
 void refuse(const std::string& fullPath, const std::string& why) {
-    logDebug("picture", "%s: %s; not drawn", fullPath.c_str(), why.c_str());
+    logWarning("picture", "%s: %s; not drawn", fullPath.c_str(), why.c_str());
 }
 
 // Every other format, through SDL_image, from the file in memory.

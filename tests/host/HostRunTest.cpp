@@ -548,15 +548,17 @@ TEST(WindowRunner, TheWindowFileOpensAWindowThatFitsTheScreen) {
             appSize = stage::Director::getInstance()->getWinSize();
         });
         std::ostringstream err;
+        hosttest::TaggedWarnings log("window");
         EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 0) << err.str();
         EXPECT_EQ(w, c.wantW);
         EXPECT_EQ(h, c.wantH);
         EXPECT_EQ(appSize, stage::Size(float(c.wantW), float(c.wantH)));
+        EXPECT_EQ(err.str(), "");
         if (c.said)
-            EXPECT_EQ(err.str(), "tavrel: '" + data +
-                                     "/window.txt' is not a regular file; the window opens as on a first start\n");
+            EXPECT_EQ(log.text(), "W/window: '" + data +
+                                      "/window.txt' is not a regular file; the window opens as on a first start\n");
         else
-            EXPECT_EQ(err.str(), "");
+            EXPECT_EQ(log.text(), "");
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the host tests: finding nodes in a parsed tree dump and reading logs.
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "stage/platform/system/Log.h"
 #include "tests/host/JsonLite.h"
 
 namespace hosttest {
@@ -35,5 +37,30 @@ inline std::vector<std::string> lines(const std::string& text) {
     }
     return out;
 }
+
+// The warnings and errors of one tag in the log while it lives, as stderr shows them
+// ("W/tag: text"); the other lines go on to stderr.
+class TaggedWarnings {
+public:
+    explicit TaggedWarnings(std::string wanted) : tag_(std::move(wanted)) {
+        stage::setLogSink([this](stage::LogLevel level, const char* tag, const std::string& text) {
+            if (tag_ != tag || level < stage::LogLevel::Warning) return stage::logToDefault(level, tag, text);
+            std::lock_guard<std::mutex> lock(mutex_);
+            text_ += std::string(1, stage::logLevelLetter(level)) + "/" + tag + ": " + text + "\n";
+        });
+    }
+    ~TaggedWarnings() { stage::setLogSink({}); }
+    TaggedWarnings(const TaggedWarnings&) = delete;
+    TaggedWarnings& operator=(const TaggedWarnings&) = delete;
+    std::string text() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    const std::string tag_;
+    std::mutex mutex_;
+    std::string text_;
+};
 
 }  // namespace hosttest

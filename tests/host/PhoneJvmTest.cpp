@@ -45,6 +45,7 @@ public class PhoneProbe {
     static int W, H;
     static String out;
     static final StringBuffer seen = new StringBuffer();
+    static final StringBuffer logged = new StringBuffer();
 
     // Runs a task on the GL thread between two frames and waits for it.
     static void onGl(Runnable r) throws Exception {
@@ -106,6 +107,14 @@ public class PhoneProbe {
             public boolean openURL(String address) { seen.append("url:" + address + ";"); return true; }
             public void showKeyboard() { seen.append("show;"); }
             public void hideKeyboard() { seen.append("hide;"); }
+            // The native log's lines, one a line; the settings store's are taken (the rest stays
+            // on the native side's stderr too).
+            public boolean log(int priority, String tag, String text) {
+                logged.append("log " + priority + " " + tag + ": " + text + "\n");
+                if (tag.equals("picture"))
+                    logged.append("picture-thread " + Thread.currentThread().getName() + "\n");
+                return tag.equals("settings");
+            }
         });
         System.out.println("cut " + StageNative.setAssets(a[3], "assets/"));
         System.out.println("package " + StageNative.setAssets(a[2], "assets/"));
@@ -170,6 +179,7 @@ public class PhoneProbe {
         running = false;
         gl.join();
         System.out.println("seen " + seen);
+        System.out.print(logged);
     }
 }
 )";
@@ -304,10 +314,38 @@ TEST_F(PhoneJvm, AFreshInstallWalkedFromJavaToASavedText) {
     EXPECT_EQ(differing(picture("resumed.rgba"), picture("list.rgba")), 0u) << "resumed";
 }
 
+// Also: the native log's lines reach the activity's listener with their priority and tag, from
+// the engine's own threads too (a damaged picture, decoded on the loader's thread); the settings
+// store, finding its file damaged, warns through it, and a line the listener takes is not written
+// to stderr as well.
 TEST_F(PhoneJvm, AWidePhoneKeepsItsPictureOverASurfaceLoss) {
+    std::filesystem::create_directories(dir_.file("files"));
+    std::ofstream(dir_.file("files/settings.sqlite"), std::ios::binary) << std::string(4096, 'x');
+    const std::string damagedPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, 'x');
+    ASSERT_TRUE(testzip::write(apk_, TAVREL_ASSETS_DIR, "assets/",
+                               {{"classes.dex", "dex"},
+                                {"assets/app.conf", hosttest::readFile(dir_.file("app.conf"))},
+                                {"assets/btn_next.png", damagedPng},
+                                {"assets/3x/btn_next.png", damagedPng}}));
     const JvmRun r = run(2400, 1080, "short");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     expectRefusals(r);
+    const std::string damaged = "log 5 settings: " + dir_.file("files/settings.sqlite") + " is damaged";
+    EXPECT_NE(r.out.find(damaged), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("is damaged"), std::string::npos) << r.err;
+    // Lines the listener leaves: at their priority in Java, on stderr with their level letter.
+    EXPECT_NE(r.out.find("log 5 phone: surface 0 x 0 refused"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("W/phone: surface 0 x 0 refused"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("log 3 main: tavrelEntry: creating the application\n"), std::string::npos) << r.out;
+    const size_t pictureLine = r.out.find("log 5 picture: ");
+    ASSERT_NE(pictureLine, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("btn_next.png", pictureLine), std::string::npos) << r.out;
+    const size_t thread = r.out.find("picture-thread ", pictureLine);
+    ASSERT_NE(thread, std::string::npos) << r.out;
+    const std::string threadName = r.out.substr(thread + 15, r.out.find('\n', thread) - thread - 15);
+    EXPECT_NE(threadName, "GL") << "a thread the Java side did not start";
+    EXPECT_NE(threadName, "main");
+    EXPECT_NE(r.err.find("W/picture: "), std::string::npos) << "left to stderr too: " << r.err;
     const std::vector<uint8_t> before = picture("before-loss.rgba");
     EXPECT_EQ(before.size(), size_t(2400) * 1080 * 4);
     EXPECT_EQ(differing(before, picture("after-loss.rgba")), 0u);

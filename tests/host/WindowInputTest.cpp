@@ -126,13 +126,16 @@ public:
             if (next == steps.size()) window.handleEvent(quitEvent());
         });
         std::ostringstream err;
+        hosttest::TaggedWarnings log("window");
         EXPECT_EQ(window.run(appEntry(), err), 0) << err.str();
         EXPECT_EQ(next, steps.size()) << "step " << next << " of " << scene << " did not end";
         window_ = nullptr;
         lastErr_ = err.str();
+        lastLog_ = log.text();
     }
-    // What the last run said on its error stream.
+    // What the last run said on its error stream, and the window's warnings in the log.
     const std::string& lastErr() const { return lastErr_; }
+    const std::string& lastLog() const { return lastLog_; }
 
     host::WindowRunner& window() { return *window_; }
     // Called with each run's window before it opens (e.g. to settle background work).
@@ -193,7 +196,7 @@ private:
     hosttest::Xvfb xvfb_;
     host::WindowRunner* window_ = nullptr;
     std::function<void(host::WindowRunner&)> prepare_;
-    std::string lastErr_;
+    std::string lastErr_, lastLog_;
 };
 
 // Steps that open the scene's edit box with a click and wait for it to edit.
@@ -274,7 +277,8 @@ TEST(WindowInput, APasteThroughTheXClipboardKeepsEachBoxsLimit) {
         steps.push_back(WindowSession::act([&] { EXPECT_EQ(runningEditBox()->getText(), c.want); }));
         s.run(c.scene, steps, dir.file("data"));
         EXPECT_EQ(copied, c.want);
-        EXPECT_EQ(s.lastErr(), "");  // nothing cut but by the box's limit
+        EXPECT_EQ(s.lastErr(), "");
+        EXPECT_EQ(s.lastLog(), "");  // nothing cut but by the box's limit
     }
 }
 
@@ -288,7 +292,7 @@ TEST(WindowInput, ABadClipboardKeepsTheLimitAndTheTextWhole) {
         return out;
     };
     const std::string cutLine =
-        "tavrel: the clipboard holds more than 64 KiB of text: only its first 64 KiB are pasted\n";
+        "W/window: the clipboard holds more than 64 KiB of text: only its first 64 KiB are pasted\n";
     struct Case {
         const char* name;
         std::string clip, want, line;
@@ -325,7 +329,8 @@ TEST(WindowInput, ABadClipboardKeepsTheLimitAndTheTextWhole) {
             }));
         }
         s.run("CommentSence", steps, dir.file("data"));
-        EXPECT_EQ(s.lastErr(), c.line + c.line);
+        EXPECT_EQ(s.lastErr(), "");
+        EXPECT_EQ(s.lastLog(), c.line + c.line);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "stage/base/MainQueue.h"
 #include "stage/base/MainThread.h"
 #include "stage/platform/system/Observer.h"
+#include "stage/platform/system/Log.h"
 
 namespace stage {
 
@@ -49,7 +50,7 @@ std::string bundleRefusal(const std::string& path) {
 void HttpClient::setCABundle(const std::string& path) {
     caBundle_ = path;
     const std::string refusal = bundleRefusal(path);
-    if (!refusal.empty()) std::fprintf(stderr, "http: %s; HTTPS requests will fail\n", refusal.c_str());
+    if (!refusal.empty()) logWarning("http", "%s; HTTPS requests will fail", refusal.c_str());
 }
 
 // One request as the worker sees it: a copy of what it needs, nothing of the caller's callback.

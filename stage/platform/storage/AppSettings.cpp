@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/Log.h"
 
 namespace stage {
 
@@ -31,7 +31,7 @@ bool AppSettings::load(const std::string& nameOrPath) {
     const FileUtils& files = FileUtils::getInstance();
     const std::string path = files.fullPathForFilename(nameOrPath);
     if (!files.isFileExist(path)) {
-        std::fprintf(stderr, "settings file %s not found; using built-in values\n", path.c_str());
+        logWarning("config", "settings file %s not found; using built-in values", path.c_str());
         return false;
     }
     loadFromString(files.getStringFromFile(path));

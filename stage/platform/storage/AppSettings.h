@@ -16,7 +16,7 @@ public:
     static constexpr const char* kFileName = "app.conf";
 
     // Replaces the file values with those read from path (a bare name is looked up in the
-    // assets); overrides stay. A missing file gives no file values and one line on stderr.
+    // assets); overrides stay. A missing file gives no file values and one warning in the log.
     bool load(const std::string& nameOrPath);
     // Parses text in the file format, as load() does with a file's content.
     void loadFromString(const std::string& text);

@@ -6,14 +6,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "stage/base/Utf8.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/PlistDepth.h"
+#include "stage/platform/system/Log.h"
 
 namespace stage {
+
+namespace {
+constexpr const char* kTag = "configuration";
+}  // namespace
 
 Configuration& Configuration::getInstance() { return engineService<Configuration>(); }
 
@@ -24,15 +28,13 @@ bool Configuration::loadConfigFile(const std::string& nameOrPath) {
     const FileUtils& files = FileUtils::getInstance();
     const std::string path = files.fullPathForFilename(nameOrPath);
     if (!files.isFileExist(path)) {
-        std::fprintf(stderr, "configuration: %s not found; the text table is empty\n", path.c_str());
+        logWarning(kTag, "%s not found; the text table is empty", path.c_str());
         return false;
     }
     const std::vector<unsigned char> data = files.getDataFromFile(path);
     if (!plistNestsWithin(data, kMaxNesting)) {
-        std::fprintf(stderr,
-                     "configuration: %s nests deeper than %zu levels or is a damaged property list; the text table is "
-                     "empty\n",
-                     path.c_str(), kMaxNesting);
+        logWarning(kTag, "%s nests deeper than %zu levels or is a damaged property list; the text table is empty",
+                   path.c_str(), kMaxNesting);
         return false;
     }
     plist_t root = nullptr;
@@ -40,8 +42,7 @@ bool Configuration::loadConfigFile(const std::string& nameOrPath) {
         plist_from_memory(reinterpret_cast<const char*>(data.data()), static_cast<uint32_t>(data.size()), &root);
     if (!root || plist_get_node_type(root) != PLIST_DICT) {
         if (root) plist_free(root);
-        std::fprintf(stderr, "configuration: %s is not a property-list dictionary; the text table is empty\n",
-                     path.c_str());
+        logWarning(kTag, "%s is not a property-list dictionary; the text table is empty", path.c_str());
         return false;
     }
     size_t cut = 0;
@@ -69,8 +70,8 @@ bool Configuration::loadConfigFile(const std::string& nameOrPath) {
     std::free(it);
     plist_free(root);
     if (cut)
-        std::fprintf(stderr, "configuration: %s: %zu texts longer than %zu bytes were cut to that (first: %s)\n",
-                     path.c_str(), cut, kMaxTextBytes, firstCut.c_str());
+        logWarning(kTag, "%s: %zu texts longer than %zu bytes were cut to that (first: %s)", path.c_str(), cut,
+                   kMaxTextBytes, firstCut.c_str());
     return true;
 }
 

@@ -22,8 +22,8 @@ public:
 
     // Replaces the table with the file's string entries; a bare name is looked up in the assets.
     // Entries that are not strings are left out; texts longer than kMaxTextBytes are cut, told in
-    // one line on stderr. A missing or malformed file (or one nesting deeper than kMaxNesting)
-    // leaves the table empty, says so in one line on stderr and returns false.
+    // one warning in the log. A missing or malformed file (or one nesting deeper than kMaxNesting)
+    // leaves the table empty, says so in one warning in the log and returns false.
     bool loadConfigFile(const std::string& nameOrPath);
 
     // The value under key, or def when the table has no string under that key.

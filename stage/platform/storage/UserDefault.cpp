@@ -14,10 +14,13 @@
 #include <thread>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/system/Log.h"
 
 namespace stage {
 
 namespace {
+
+constexpr const char* kTag = "settings";
 
 // One row per key; the type column tells how the value column is to be read back.
 const char* const kSchema =
@@ -82,9 +85,9 @@ UserDefault::~UserDefault() { close(); }
 
 void UserDefault::close() {
     if (!held_.empty() && !runOnly_ && !flush()) {
-        std::fprintf(stderr, "settings: %zu values set could not be written to %s (%s); they are lost\n", held_.size(),
-                     file_.empty() ? path_.c_str() : file_.c_str(),
-                     readOnly_ ? "it cannot be written" : "another process still holds it locked");
+        logError(kTag, "%zu values set could not be written to %s (%s); they are lost", held_.size(),
+                 file_.empty() ? path_.c_str() : file_.c_str(),
+                 readOnly_ ? "it cannot be written" : "another process still holds it locked");
     }
     held_.clear();
     if (db_) sqlite3_close_v2(db_);
@@ -118,14 +121,14 @@ bool UserDefault::ensureOpen() {
             continue;
         runOnly_ = true;
         file_ = name;
-        std::fprintf(stderr,
-                     "settings: %s is not a regular file (%s); it is left as it is, and settings last for this run "
-                     "only\n",
-                     name.c_str(),
-                     S_ISFIFO(st.st_mode)   ? "a FIFO"
-                     : S_ISDIR(st.st_mode)  ? "a directory"
-                     : S_ISSOCK(st.st_mode) ? "a socket"
-                                            : "a device");
+        logWarning(kTag,
+                   "%s is not a regular file (%s); it is left as it is, and settings last for this run "
+                   "only",
+                   name.c_str(),
+                   S_ISFIFO(st.st_mode)   ? "a FIFO"
+                   : S_ISDIR(st.st_mode)  ? "a directory"
+                   : S_ISSOCK(st.st_mode) ? "a socket"
+                                          : "a device");
         return false;
     }
     Outcome outcome;
@@ -138,10 +141,10 @@ bool UserDefault::ensureOpen() {
             // SQLite falls back to reading a file it may not write (its own mode bits).
             if (sqlite3_db_readonly(db_, "main") == 1) {
                 readOnly_ = true;
-                std::fprintf(stderr,
-                             "settings: %s cannot be written (the file is read-only); serving the values it holds, "
-                             "changes will not be kept\n",
-                             file.c_str());
+                logWarning(kTag,
+                           "%s cannot be written (the file is read-only); serving the values it holds, "
+                           "changes will not be kept",
+                           file.c_str());
             }
             return true;
         }
@@ -154,8 +157,7 @@ bool UserDefault::ensureOpen() {
             gaveUp_ = false;
             return true;
         }
-        std::fprintf(stderr, "settings: cannot make a fresh %s (%s); values will not be kept\n", file.c_str(),
-                     outcome.what.c_str());
+        logError(kTag, "cannot make a fresh %s (%s); values will not be kept", file.c_str(), outcome.what.c_str());
         return false;
     }
     if (isLock(outcome.code)) {
@@ -164,29 +166,28 @@ bool UserDefault::ensureOpen() {
         saidLocked_ = true;
         file_ = file;
         sincePoll_ = 0.f;
-        std::fprintf(stderr,
-                     "settings: %s is held locked by another process (%s); starting with defaults, the file is "
-                     "left as it is, and what is set is written once it is free\n",
-                     file.c_str(), outcome.what.c_str());
+        logWarning(kTag,
+                   "%s is held locked by another process (%s); starting with defaults, the file is "
+                   "left as it is, and what is set is written once it is free",
+                   file.c_str(), outcome.what.c_str());
         return false;
     }
     if (!exists(file)) {
-        std::fprintf(stderr, "settings: cannot create %s (%s); values will not be kept\n", file.c_str(),
-                     outcome.what.c_str());
+        logError(kTag, "cannot create %s (%s); values will not be kept", file.c_str(), outcome.what.c_str());
         return false;
     }
     std::string why;
     if (!openReadOnly(file, why)) {
-        std::fprintf(stderr,
-                     "settings: %s cannot be opened (%s, then %s); starting with defaults, the file is left "
-                     "as it is\n",
-                     file.c_str(), outcome.what.c_str(), why.c_str());
+        logWarning(kTag,
+                   "%s cannot be opened (%s, then %s); starting with defaults, the file is left "
+                   "as it is",
+                   file.c_str(), outcome.what.c_str(), why.c_str());
         return false;
     }
     gaveUp_ = false;
     readOnly_ = true;
-    std::fprintf(stderr, "settings: %s cannot be written (%s); serving the values it holds, changes will not be kept\n",
-                 file.c_str(), outcome.what.c_str());
+    logWarning(kTag, "%s cannot be written (%s); serving the values it holds, changes will not be kept", file.c_str(),
+               outcome.what.c_str());
     return true;
 }
 
@@ -285,8 +286,7 @@ bool UserDefault::setAside(const std::string& file, const std::string& why) {
         aside =
             file + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(n);
     if (std::rename(file.c_str(), aside.c_str()) != 0) {
-        std::fprintf(stderr, "settings: %s is damaged (%s) and cannot be moved aside; starting with defaults\n",
-                     file.c_str(), reason);
+        logError(kTag, "%s is damaged (%s) and cannot be moved aside; starting with defaults", file.c_str(), reason);
         return false;
     }
     // The log and index belong to the damaged file; they go with it.
@@ -294,8 +294,7 @@ bool UserDefault::setAside(const std::string& file, const std::string& why) {
         std::string side = file + suffix;
         if (exists(side)) std::rename(side.c_str(), (aside + suffix).c_str());
     }
-    std::fprintf(stderr, "settings: %s is damaged (%s), moved to %s; starting with defaults\n", file.c_str(), reason,
-                 aside.c_str());
+    logWarning(kTag, "%s is damaged (%s), moved to %s; starting with defaults", file.c_str(), reason, aside.c_str());
     return true;
 }
 
@@ -391,15 +390,15 @@ bool UserDefault::store(const char* key, const char* type, const Value& value) {
         if (rc == SQLITE_DONE) return true;
         if (!isLock(rc)) {
             // The statement's transaction is rolled back: the key keeps what it had.
-            std::fprintf(stderr, "settings: cannot store %s in %s (%s); it keeps its earlier value\n", key,
-                         path_.c_str(), sqlite3_errmsg(db_));
+            logWarning(kTag, "cannot store %s in %s (%s); it keeps its earlier value", key, path_.c_str(),
+                       sqlite3_errmsg(db_));
             return false;
         }
         if (!saidLocked_) {
-            std::fprintf(stderr,
-                         "settings: cannot store %s in %s now (another process holds it locked); it is written "
-                         "once the file is free\n",
-                         key, path_.c_str());
+            logWarning(kTag,
+                       "cannot store %s in %s now (another process holds it locked); it is written "
+                       "once the file is free",
+                       key, path_.c_str());
         }
         saidLocked_ = true;
     }

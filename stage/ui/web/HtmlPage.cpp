@@ -32,8 +32,8 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& address)
     : images_(std::make_unique<PageImages>()), container_(std::make_unique<HtmlContainer>(*images_, address)) {
     std::string bounded = boundHtml(html, HtmlLimits(), &bounds_);
     if (const std::string changed = describeBounds(bounds_); !changed.empty())
-        logDebug("web", "%s is shown within the page bounds: %s", address.empty() ? "a page" : address.c_str(),
-                 changed.c_str());
+        logInfo("web", "%s is shown within the page bounds: %s", address.empty() ? "a page" : address.c_str(),
+                changed.c_str());
     doc_ = litehtml::document::createFromUTF8(bounded.c_str(), container_.get(), &sharedContext());
 }
 

@@ -282,25 +282,25 @@ FontsXmlLookup::FontsXmlLookup(const std::string& fontsDir, const std::string& x
         if (!std::filesystem::is_regular_file(xml, ec) && std::filesystem::is_regular_file(beside, ec)) xml = beside;
     }
     if (!std::filesystem::is_regular_file(xml, ec)) {
-        logDebug("fonts", "%s not found; using the fonts in %s as they are", xml.c_str(), dir_.c_str());
+        logWarning("fonts", "%s not found; using the fonts in %s as they are", xml.c_str(), dir_.c_str());
         return;
     }
     std::string text, error;
     long long size = 0;
     if (!readBounded(xml, kMaxXmlBytes, text, size)) {
         if (size > kMaxXmlBytes)
-            logDebug("fonts",
-                     "%s is %lld bytes, more than the %lld a font list may have; using the fonts in %s as they are",
-                     xml.c_str(), size, kMaxXmlBytes, dir_.c_str());
+            logWarning("fonts",
+                       "%s is %lld bytes, more than the %lld a font list may have; using the fonts in %s as they are",
+                       xml.c_str(), size, kMaxXmlBytes, dir_.c_str());
         else
-            logDebug("fonts", "%s cannot be read; using the fonts in %s as they are", xml.c_str(), dir_.c_str());
+            logWarning("fonts", "%s cannot be read; using the fonts in %s as they are", xml.c_str(), dir_.c_str());
         return;
     }
     if (!parse(text, families_, aliases_, error)) {
         families_.clear();
         aliases_.clear();
-        logDebug("fonts", "%s cannot be read (%s); using the fonts in %s as they are", xml.c_str(), error.c_str(),
-                 dir_.c_str());
+        logWarning("fonts", "%s cannot be read (%s); using the fonts in %s as they are", xml.c_str(), error.c_str(),
+                   dir_.c_str());
     }
 }
 
@@ -317,8 +317,8 @@ FontsXmlLookup::Coverage FontsXmlLookup::coverage(const std::string& path, long 
         c.emoji = TTF_GlyphIsProvided32(font, kEmojiProbe) != 0;
         TTF_CloseFont(font);
     } else if (std::filesystem::exists(path, ec)) {  // a face listed but not installed says nothing
-        logDebug("fonts", "%s (face %ld) is not a font that can be opened (%s); left out", path.c_str(), index,
-                 TTF_GetError());
+        logWarning("fonts", "%s (face %ld) is not a font that can be opened (%s); left out", path.c_str(), index,
+                   TTF_GetError());
     }
     // One entry for each file of the directory and face of fonts.xml: both are bounded by what
     // was read.

@@ -24,7 +24,7 @@ ZipAssetSource::ZipAssetSource(const std::string& zipPath, const std::string& fo
     if (!archive_) {
         zip_error_t e;
         zip_error_init_with_code(&e, error);
-        logDebug(kTag, "%s is not a readable zip archive (%s); no assets", zipPath.c_str(), zip_error_strerror(&e));
+        logWarning(kTag, "%s is not a readable zip archive (%s); no assets", zipPath.c_str(), zip_error_strerror(&e));
         zip_error_fini(&e);
         return;
     }
@@ -47,8 +47,8 @@ ZipAssetSource::ZipAssetSource(const std::string& zipPath, const std::string& fo
         entries_[name.substr(inner.size())] = Entry{zip_uint64_t(i), st.size};
     }
     if (refused)
-        logDebug(kTag, "%s: %zu entries with names that could lead outside the archive were left out (first: %s)",
-                 zipPath.c_str(), refused, firstRefused.c_str());
+        logWarning(kTag, "%s: %zu entries with names that could lead outside the archive were left out (first: %s)",
+                   zipPath.c_str(), refused, firstRefused.c_str());
 }
 
 ZipAssetSource::~ZipAssetSource() {
@@ -74,8 +74,8 @@ bool ZipAssetSource::read(const std::string& name, size_t maxBytes, std::vector<
     std::lock_guard<std::mutex> lock(mutex_);
     if (entry.size > maxBytes) {
         if (told_.insert(name).second)
-            logDebug(kTag, "%s%s declares %llu bytes, more than the %zu a read takes; not read", root_.c_str(),
-                     name.c_str(), static_cast<unsigned long long>(entry.size), maxBytes);
+            logWarning(kTag, "%s%s declares %llu bytes, more than the %zu a read takes; not read", root_.c_str(),
+                       name.c_str(), static_cast<unsigned long long>(entry.size), maxBytes);
         return false;
     }
     zip_file_t* file = zip_fopen_index(archive_, entry.index, 0);
@@ -98,7 +98,7 @@ bool ZipAssetSource::read(const std::string& name, size_t maxBytes, std::vector<
     if (!ok) {
         out.clear();
         if (told_.insert(name).second)
-            logDebug(kTag, "%s%s cannot be read: the archive is damaged", root_.c_str(), name.c_str());
+            logWarning(kTag, "%s%s cannot be read: the archive is damaged", root_.c_str(), name.c_str());
     }
     return ok;
 }

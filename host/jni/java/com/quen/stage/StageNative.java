@@ -16,7 +16,23 @@ public final class StageNative {
         void showKeyboard();
 
         void hideKeyboard();
+
+        /**
+         * A line of the native side's log: its priority (DEBUG to ERROR, those of
+         * android.util.Log), the tag of the part that said it and its text. Any thread, while the
+         * native side may hold its locks: it must not call back into this class. True takes the
+         * line; false leaves it to the native side's own log (Android's system log).
+         */
+        default boolean log(int priority, String tag, String text) {
+            return false;
+        }
     }
+
+    /** The priorities of the native side's log lines (the values of android.util.Log's). */
+    public static final int DEBUG = 3;
+    public static final int INFO = 4;
+    public static final int WARN = 5;
+    public static final int ERROR = 6;
 
     private static volatile Listener listener;
 
@@ -108,5 +124,11 @@ public final class StageNative {
         Listener l = listener;
         if (l != null)
             l.hideKeyboard();
+    }
+
+    /** Called by the native side for each line of its log; false when no listener takes it. */
+    public static boolean log(int priority, String tag, String text) {
+        Listener l = listener;
+        return l != null && l.log(priority, tag, text);
     }
 }
