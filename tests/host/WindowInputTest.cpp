@@ -50,7 +50,6 @@
 #include "stage/ui/ListView.h"
 // Last: it brings in Xlib, whose macros (None, Bool, Status) would clash with the headers above.
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
 
 using hosttest::TempDir;
 using stage::utf8Length;
