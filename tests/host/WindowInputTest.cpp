@@ -515,6 +515,42 @@ public:
         }
     }
     bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // Waits until the window manager runs on the screen, up to 20 s; false if it never did or
+    // ended. A window opened before it runs is taken over meanwhile (moved into a frame of its
+    // own, focused anew) while the test clicks or types into it. It runs once it answers a
+    // request that only its event loop answers: asked for the frame a window of ours would get,
+    // it sets it on the window. Asked again every 100 ms (a request sent before it watches the
+    // screen goes to no one).
+    bool runsOnTheScreen() const {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        const Window root = DefaultRootWindow(display);
+        const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+        const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+        XSelectInput(display, probe, PropertyChangeMask);
+        bool answered = false;
+        for (int i = 0; i < 2000 && !answered && running(); ++i) {
+            if (i % 10 == 0) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = probe;
+                e.xclient.message_type = request;
+                e.xclient.format = 32;
+                XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+                XFlush(display);
+            }
+            usleep(10 * 1000);
+            while (XPending(display) > 0) {
+                XEvent e;
+                XNextEvent(display, &e);
+                if (e.type == PropertyNotify && e.xproperty.atom == extents) answered = true;
+            }
+        }
+        XDestroyWindow(display, probe);
+        XCloseDisplay(display);
+        return answered;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -530,8 +566,7 @@ TEST(WindowInput, TheWindowReopensAsItWasClosedAndFullScreenCoversTheScreen) {
     TempDir dir;
     const std::string data = dir.file("data");
     ASSERT_EQ(shell("mkdir -p " + data), 0);
-    usleep(300 * 1000);  // the window manager takes the screen
-    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    ASSERT_TRUE(wm.runsOnTheScreen()) << "openbox did not start (scripts/deps.sh installs it)";
 
     struct Run {
         const char* name;
@@ -591,8 +626,7 @@ TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
     TempDir dir;
     const std::string data = dir.file("data");
     ASSERT_EQ(shell("mkdir -p " + data), 0);
-    usleep(300 * 1000);
-    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    ASSERT_TRUE(wm.runsOnTheScreen()) << "openbox did not start (scripts/deps.sh installs it)";
     stage::Scene* first = nullptr;
     auto appSize = [] { return stage::Director::getInstance()->getWinSize(); };
     auto layerOf = [] {
@@ -646,8 +680,7 @@ TEST(WindowInput, F11AfterAStartInFullScreenGoesBackToTheWindowedSize) {
     WindowSession s("1600x1000x24");
     ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
     WindowManager wm;
-    usleep(300 * 1000);
-    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    ASSERT_TRUE(wm.runsOnTheScreen()) << "openbox did not start (scripts/deps.sh installs it)";
     struct Case {
         const char* name;
         std::string fileBefore;
@@ -797,8 +830,7 @@ TEST(WindowInput, AResizedWindowDrawsTheScreenAsAScriptedRunAtThatSize) {
     WindowSession s("2560x1200x24");
     ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
     WindowManager wm;
-    usleep(300 * 1000);
-    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    ASSERT_TRUE(wm.runsOnTheScreen()) << "openbox did not start (scripts/deps.sh installs it)";
     s.setPrepare([](host::WindowRunner& w) { w.setSettleBackgroundWork(true); });
     std::string stored;
     unsigned fresh = 0;
@@ -860,8 +892,7 @@ TEST(WindowInput, AResizeKeepsTheTypedTextOfTheBannerAndItsHiddenPanel) {
         ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
         WindowManager wm;
         TempDir dir;
-        usleep(300 * 1000);
-        ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+        ASSERT_TRUE(wm.runsOnTheScreen()) << "openbox did not start (scripts/deps.sh installs it)";
         std::string stored;
         auto boxText = [] {
             stage::ui::EditBox* b = runningEditBox();
@@ -954,8 +985,7 @@ TEST(WindowInput, AResizeKeepsAnEmptiedBoxAndTheCandidateWindowAtItsCaret) {
         ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
         WindowManager wm;
         TempDir dir;
-        usleep(300 * 1000);
-        ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+        ASSERT_TRUE(wm.runsOnTheScreen()) << "openbox did not start (scripts/deps.sh installs it)";
         std::string stored, shownAtStart;
         std::array<int, 4> placeBefore{};
         auto submit = []() -> stage::ui::Button* {
@@ -1043,8 +1073,7 @@ TEST(WindowInput, AResizeKeepsTheMenusDialogAndItsWebPagePopup) {
     ASSERT_TRUE(s.serverUp()) << "Xvfb did not start (scripts/deps.sh installs it)";
     WindowManager wm;
     TempDir dir;
-    usleep(300 * 1000);
-    ASSERT_TRUE(wm.running()) << "openbox did not start (scripts/deps.sh installs it)";
+    ASSERT_TRUE(wm.runsOnTheScreen()) << "openbox did not start (scripts/deps.sh installs it)";
     const std::string page = WebPagePopup::privacyPolicy.localAddress;
     auto menu = [] { return dynamic_cast<MenuSence*>(runningLayer()); };
     auto popups = [] {

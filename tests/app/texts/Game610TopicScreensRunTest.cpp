@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -764,11 +767,27 @@ TEST_F(TopicScreensRun, FileSetAsideKeepsItsTextsInTheList) {
 // Several programs at once on one data folder that does not exist yet, each saving a few texts:
 // every save that the screen took as done (the list opened) is in the database. A few rounds,
 // because whether two saves meet depends on timing.
+//
+// The folder is in memory (tmpfs): each save syncs its file to the disk several times while it
+// holds the lock, and on a disk busy with other work one sync can take tens of milliseconds. The
+// scripted runner's frames come one after the other, so a waiting save's 2 s of frames are only
+// its tries' short waits for the lock in real time, less than a second: six programs queued
+// behind each other's syncs could outlast that and a save give up, for the disk's sake and not
+// for the locking that is tested here.
 TEST_F(TopicScreensRun, ConcurrentProgramsOnOneNewDataFolderKeepEverySave) {
     constexpr int kRounds = 3, kPrograms = 6, kSaves = 2;
+    char templ[] = "/dev/shm/tavrel-saves-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr) << "no folder in /dev/shm: " << std::strerror(errno);
+    struct Remove {
+        std::string dir;
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } remove{templ};
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        const std::string data = session.root() + "/round" + std::to_string(round) + "/new/data";
+        const std::string data = remove.dir + "/round" + std::to_string(round) + "/new/data";
         std::vector<std::unique_ptr<Session>> programs;
         std::vector<pid_t> pids;
         for (int p = 0; p < kPrograms; ++p) {
