@@ -2,11 +2,13 @@
 // characters at the middle font size and speed, plain and in dot-matrix with glow, at 800 x 480
 // and 2400 x 1080 (the picture at most 480 high). Each run prints the pass's own duration, the
 // time the recording took and their ratio (target: at most 3), the frames and the file's size.
+// --smoke: one short banner at 800 x 480 only (the test suite's run).
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <string>
 
 #include "app/display/BannerEffects.h"
@@ -23,7 +25,8 @@
 
 using namespace stage;
 
-int main() {
+int main(int argc, char** argv) {
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     char tmpl[] = "/tmp/bench-recording-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
@@ -34,7 +37,9 @@ int main() {
     Configuration::getInstance().loadConfigFile("strings.plist");
     GameSetting::set(
         GameSetting::userInputContentStr,
-        "欢迎使用文字滚动屏幕显示器中国人民生活工作学习快乐幸福健康平安发展前进春夏秋冬山水月星风云雨雪花草树");
+        smoke ? "欢迎"
+              : "欢迎使用文字滚动屏幕显示器中国人民生活工作学习快乐幸福健康平安发展前进春夏秋冬山水月星风云雨"
+                "雪花草树");
     struct Run {
         float w, h;
         int dot, glow;
@@ -46,6 +51,7 @@ int main() {
                         {2400, 1080, 1, 1, "2400x1080 dot-matrix+glow"}};
     std::printf("recording one pass of a 50-character banner (target: at most 3 x the pass's duration)\n");
     for (const Run& r : runs) {
+        if (smoke && &r != &runs[0]) break;
         GameSetting::set(BannerEffects::scrollingKeys().dotMatrix, r.dot);
         GameSetting::set(BannerEffects::scrollingKeys().glow, r.glow);
         Director* director = Director::getInstance();
