@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "stage/render/gles2/Gles2Program.h"
 #include "stage/render/GlyphCache.h"
 #include "stage/render/GlyphPlacement.h"
 #include "stage/render/ScreenGeometry.h"
@@ -49,23 +50,6 @@ constexpr size_t kWholeRunGlyphs = 512;
 
 constexpr size_t kShortIndexQuads = 16384;  // 65536 vertices: the most 16-bit indices reach
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-    GLuint shader = glCreateShader(kind);
-    if (!shader) return 0;
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 bool hasExtension(const char* name) {
     const auto* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!all) return false;
@@ -80,29 +64,8 @@ bool hasExtension(const char* name) {
 bool Gles2Player::create() {
     destroy();
     error_.clear();
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error_);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error_) : 0;
-    GLuint program = fs ? glCreateProgram() : 0;
-    if (program) {
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            char log[512] = {};
-            glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            error_ = std::string("program: ") + log;
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    if (!program) {
-        if (error_.empty()) error_ = "no shader program";
-        return false;
-    }
+    const GLuint program = linkGles2Program(kVertexShader, kFragmentShader, error_);
+    if (!program) return false;
     program_ = program;
     posAttr_ = glGetAttribLocation(program_, "a_position");
     uvAttr_ = glGetAttribLocation(program_, "a_uv");

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "stage/render/gles2/Gles2Program.h"
+
 namespace stage {
 
 namespace {
@@ -40,51 +42,13 @@ const GLfloat kQuad[] = {
     1.f,  -1.f, 1.f, 1.f,  // bottom right
 };
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-    GLuint shader = glCreateShader(kind);
-    if (!shader) return 0;
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 bool Gles2Presenter::create() {
     destroy();
     error_.clear();
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error_);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error_) : 0;
-    GLuint program = fs ? glCreateProgram() : 0;
-    if (program) {
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            char log[512] = {};
-            glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            error_ = std::string("program: ") + log;
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);  // kept alive by the program while it is attached
-    if (fs) glDeleteShader(fs);
-    if (!program) {
-        if (error_.empty()) error_ = "no shader program";
-        return false;
-    }
+    const GLuint program = linkGles2Program(kVertexShader, kFragmentShader, error_);
+    if (!program) return false;
     program_ = program;
     positionAttr_ = glGetAttribLocation(program_, "a_position");
     uvAttr_ = glGetAttribLocation(program_, "a_uv");
