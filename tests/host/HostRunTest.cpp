@@ -349,8 +349,6 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
     EXPECT_EQ(app.foregrounds, 1);
 }
 
-// While the window is minimised no click, typing or key reaches the app, as on a phone; once it
-// is restored they do again.
 // The window runs a frame at every refresh of its display (SDL's dummy display reports 60 Hz; a
 // display that reports none is taken as 60 Hz too), not at the app's interval of 0.025 s: the
 // frames' clock measures a period of 1 / 60 s, and each frame advances by a whole number of its
@@ -391,6 +389,8 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
     EXPECT_NEAR(frames.back().period, 1.0 / 60, 0.03 / 60);
 }
 
+// While the window is minimised no click, typing or key reaches the app, as on a phone; once it
+// is restored they do again.
 TEST(WindowRunner, NothingTheUserDoesReachesTheAppWhileMinimised) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
@@ -113,6 +114,24 @@ protected:
     stage::Scene* scene_ = nullptr;
     std::unique_ptr<stage::Renderer> renderer_;
     TempPictures pictures_;
+};
+
+// A node that draws whatever the test gives it.
+class Painter : public stage::Node {
+public:
+    static Painter* create(std::function<void(stage::RenderQueue&, const stage::AffineTransform&)> paint) {
+        auto* p = new Painter();
+        p->init();
+        p->paint_ = std::move(paint);
+        p->autorelease();
+        return p;
+    }
+    void draw(stage::RenderQueue& q, const stage::AffineTransform& world, float /*opacity*/) override {
+        paint_(q, world);
+    }
+
+private:
+    std::function<void(stage::RenderQueue&, const stage::AffineTransform&)> paint_;
 };
 
 inline bool near(const stage::Color4B& c, int r, int g, int b, int tol = 3) {

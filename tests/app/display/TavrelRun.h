@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -282,6 +284,23 @@ private:
     std::vector<Event> events_;
     std::string stderr_;
 };
+
+// Waits (at most 20 s) until a running program has written a file of its script.
+inline bool waitForFile(const std::string& path) {
+    for (int i = 0; i < 4000; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Files set aside as damaged in a data folder.
+inline size_t filesSetAside(const std::string& dir) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        n += entry.path().filename().string().find(".damaged-") != std::string::npos ? 1 : 0;
+    return n;
+}
 
 // Another process's hold on the saved-text database: a transaction of the given kind ("immediate"
 // lets others read but not write; "exclusive" keeps them from reading too) on the file, from the

@@ -27,15 +27,6 @@ constexpr int kW = 800, kH = 480;
 
 std::string tap(double fx, double fy) { return "tap " + tavrelrun::at(fx, fy, kW, kH) + "\n"; }
 
-// Waits (at most 20 s) until the running program has written a file of its script.
-bool waitForFile(const std::string& path) {
-    for (int i = 0; i < 4000; ++i) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 // Whether a process started by the session is still running (it is not reaped here).
 bool running(pid_t pid) {
     siginfo_t info{};
@@ -140,11 +131,11 @@ TEST(SettingsStoreRun, ChangesWhileTheStoreIsLockedAtStartAreWrittenOnceTheLockG
                               session.out("end.json") + "\n",
                           kW, kH);
         ASSERT_GT(pid, 0);
-        const bool during = waitForFile(session.out("during.json"));
+        const bool during = tavrelrun::waitForFile(session.out("during.json"));
         hold.release();
         ASSERT_TRUE(during);
         // The file as it is while the program runs its last wait (its end writes the store too).
-        ASSERT_TRUE(waitForFile(session.out("after.json")));
+        ASSERT_TRUE(tavrelrun::waitForFile(session.out("after.json")));
         const int speedOnDisk = storedInt(file, GameSetting::userSelectdSpeedIndex.name);
         EXPECT_FALSE(std::filesystem::exists(session.out("end.json")));
         ASSERT_EQ(finishWithin(session, pid, 60), 0) << session.errors();
@@ -153,10 +144,7 @@ TEST(SettingsStoreRun, ChangesWhileTheStoreIsLockedAtStartAreWrittenOnceTheLockG
         EXPECT_EQ(storedInt(file, GameSetting::userSelectdWayIndex.name), 2) << "the rest of the file is as it was";
         EXPECT_EQ(settingsLines(session.errors()), 1u) << session.errors();
         EXPECT_NE(session.errors().find("locked"), std::string::npos) << session.errors();
-        size_t aside = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(session.dataDir()))
-            aside += entry.path().filename().string().find(".damaged-") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(aside, 0u);
+        EXPECT_EQ(tavrelrun::filesSetAside(session.dataDir()), 0u);
     }
 }
 

@@ -547,23 +547,6 @@ std::string scrollBoxText(const Json& tree) {
     return boxes.size() == 1 ? (*boxes[0])["text"].str : "<no edit box>";
 }
 
-// Waits (at most 20 s) until the running program has written a file of its script.
-bool waitForFile(const std::string& path) {
-    for (int i = 0; i < 4000; ++i) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-// Files set aside as damaged in a data folder.
-size_t filesSetAside(const std::string& dir) {
-    size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        n += entry.path().filename().string().find(".damaged-") != std::string::npos ? 1 : 0;
-    return n;
-}
-
 }  // namespace
 
 // While another process holds the database, a save is tried again on the following frames: the
@@ -579,7 +562,7 @@ TEST_F(TopicScreensRun, SaveWaitsForAnotherProcessThatHoldsTheDatabase) {
                                     kW, kH);
     ASSERT_GT(run, 0);
     // The program has drawn frames on past the press while the lock was held.
-    const bool during = waitForFile(session.out("during.json"));
+    const bool during = tavrelrun::waitForFile(session.out("during.json"));
     lock.release();
     ASSERT_TRUE(during);
     ASSERT_EQ(session.finish(run), 0) << session.errors();
@@ -662,7 +645,7 @@ TEST_F(TopicScreensRun, DeleteWhileAnotherProcessHoldsTheDatabase) {
                           run.out("during.json") + "\nwait 2\ntree " + run.out("after.json") + "\n",
                       kW, kH, "Game610TopicListSence");
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(waitForFile(run.out("during.json")));
+        ASSERT_TRUE(tavrelrun::waitForFile(run.out("during.json")));
         if (lockGoes) lock.release();
         ASSERT_EQ(run.finish(pid), 0) << run.errors();
         lock.release();
@@ -700,7 +683,7 @@ TEST_F(TopicScreensRun, ListOpenedWhileAnotherProcessHoldsTheDatabase) {
             run.start("wait 1.8\ntree " + run.out("during.json") + "\nwait 2.5\ntree " + run.out("after.json") + "\n",
                       kW, kH, "Game610TopicListSence");
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(waitForFile(run.out("during.json")));
+        ASSERT_TRUE(tavrelrun::waitForFile(run.out("during.json")));
         if (lockGoes) lock.release();
         ASSERT_EQ(run.finish(pid), 0) << run.errors();
         lock.release();
@@ -714,7 +697,7 @@ TEST_F(TopicScreensRun, ListOpenedWhileAnotherProcessHoldsTheDatabase) {
             EXPECT_TRUE(entryTexts(after).empty());
             EXPECT_EQ(noticesOn(after, "Game610TopicListSence", "game610_read_failed"), 1u);
         }
-        EXPECT_EQ(filesSetAside(run.dataDir()), 0u);
+        EXPECT_EQ(tavrelrun::filesSetAside(run.dataDir()), 0u);
         EXPECT_EQ(run.errors().find("saved texts:"), std::string::npos) << run.errors();
         std::vector<std::string> stored;
         for (const auto& row : run.savedTexts()) stored.push_back(row.second);
@@ -741,7 +724,7 @@ TEST_F(TopicScreensRun, FileWithAnExtraIndexIsUsedAsItIs) {
     EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B", "A"}));
     EXPECT_EQ(entryTexts(session.json("saved.json")), (std::vector<std::string>{"D", "C", "B", "A"}));
     EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"D", "C", "B", "A"}));
-    EXPECT_EQ(filesSetAside(session.dataDir()), 0u);
+    EXPECT_EQ(tavrelrun::filesSetAside(session.dataDir()), 0u);
     EXPECT_EQ(session.errors().find("saved texts:"), std::string::npos) << session.errors();
 }
 
@@ -760,7 +743,7 @@ TEST_F(TopicScreensRun, FileSetAsideKeepsItsTextsInTheList) {
         << session.errors();
     EXPECT_EQ(entryTexts(session.json("list.json")), (std::vector<std::string>{"C", "B", "A"}));
     EXPECT_EQ(savedTextsOnly(), (std::vector<std::string>{"C", "B", "A"}));
-    EXPECT_EQ(filesSetAside(session.dataDir()), 1u);
+    EXPECT_EQ(tavrelrun::filesSetAside(session.dataDir()), 1u);
     EXPECT_NE(session.errors().find("user_record.db3"), std::string::npos) << session.errors();
 }
 

@@ -20,22 +20,6 @@ using namespace stage;
 
 namespace {
 
-// A node that draws whatever the test gives it.
-class Painter : public Node {
-public:
-    static Painter* create(std::function<void(RenderQueue&, const AffineTransform&)> paint) {
-        auto* p = new Painter();
-        p->init();
-        p->paint_ = std::move(paint);
-        p->autorelease();
-        return p;
-    }
-    void draw(RenderQueue& q, const AffineTransform& world, float /*opacity*/) override { paint_(q, world); }
-
-private:
-    std::function<void(RenderQueue&, const AffineTransform&)> paint_;
-};
-
 // First differing pixel of two RGBA frames, as text; empty when they are the same. What a window
 // shows has no alpha: `colourOnly` leaves it out.
 std::string firstDifference(const std::vector<uint8_t>& want, const std::vector<uint8_t>& got, int w,
@@ -121,7 +105,7 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
     scene_->addChild(banner);
     // A clipped corner (as an edit box clips its text), a translucent band, a rotated square.
     float clipShift = 0;
-    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
         q.fillRect(world, Rect(20 + clipShift, 20, 200, 60), Color4B(0, 0, 90, 140));
         q.pushClip(world, Rect(30, 30, 120, 40));
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(250, 250, 250, 255));
@@ -238,7 +222,7 @@ TEST_P(WindowDrawTest, ACommandBelowTheFirstRowOfItsAreasIsDrawnAgain) {
     // Scene y is up: view rows r0..r1 of a 320-row view are scene y 320 - r1 .. 320 - r0.
     auto rows = [](float x, float r0, float w, float r1) { return Rect(x, 320.f - r1, w, r1 - r0); };
     int frame = 0;
-    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
         const uint8_t shade = uint8_t(60 + 40 * (frame % 2));  // changes every frame
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(30, 30, 30, 255));
         q.fillRect(world, rows(0, 0, 20, 20), Color4B(shade, 0, 0, 255));   // the first tile row only
@@ -256,7 +240,7 @@ TEST_P(WindowDrawTest, ACommandBelowTheFirstRowOfItsAreasIsDrawnAgain) {
 // the part within its clip; the rest of the area is the clear colour again, as drawn from scratch.
 TEST_P(WindowDrawTest, AClippedOpaqueCoverFirstInAnAreaLeavesTheRestCleared) {
     float shift = 0;
-    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
         q.pushClip(world, Rect(40 + shift, 30 + 0.5f * shift, 150, 90));
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(250, 250, 250, 255));
         q.popClip();
@@ -294,7 +278,7 @@ TEST_P(WindowDrawTest, AOneColourPictureIsDrawnAsARectangleOfItsColour) {
     const Texture2D* drawn = nullptr;
     Place at = places[0];
     bool asFill = false;
-    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(200, 20, 20, 255));
         if (at.clipped) q.pushClip(world, at.clip);
         if (asFill)

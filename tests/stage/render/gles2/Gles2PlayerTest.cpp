@@ -23,21 +23,6 @@ using namespace stage;
 
 namespace {
 
-class Painter : public Node {
-public:
-    static Painter* create(std::function<void(RenderQueue&, const AffineTransform&)> paint) {
-        auto* p = new Painter();
-        p->init();
-        p->paint_ = std::move(paint);
-        p->autorelease();
-        return p;
-    }
-    void draw(RenderQueue& q, const AffineTransform& world, float /*opacity*/) override { paint_(q, world); }
-
-private:
-    std::function<void(RenderQueue&, const AffineTransform&)> paint_;
-};
-
 constexpr int kW = 800, kH = 480;
 
 class Gles2PlayerTest : public stagetest::StageTest {
@@ -115,7 +100,7 @@ TEST_F(Gles2PlayerTest, FramesMatchTheSoftwarePlayerAndSurviveALostTextureAndCon
     holder->setVisible(false);
     scene_->addChild(holder);
     const Texture2D* cardTexture = holder->getTexture();
-    scene_->addChild(Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
         q.drawTexture(cardTexture, Rect(0, 0, 10, 30), world, Rect(40, 40, 10, 60), Color4B(255, 255, 255, 255));
         q.drawTexture(cardTexture, Rect(10, 0, 10, 30), world, Rect(50, 40, 120, 60), Color4B(255, 255, 255, 255));
         q.drawTexture(cardTexture, Rect(20, 0, 10, 30), world, Rect(170, 40, 10, 60), Color4B(255, 255, 255, 255));
