@@ -71,7 +71,6 @@ public:
 
     // The screen the looks are on; reads the choice from keys.
     void build(stage::Node* screen, const stage::Size& winSize, const Keys& keys);
-    const Choice& choice() const { return choice_; }
 
     // The screen's background and text, once made (either may be null).
     void attach(stage::Sprite* background, stage::Label* text);

@@ -22,13 +22,9 @@ namespace {
 
 constexpr float kQuality = 80.f;
 
-// Area-average of an RGBA picture down to w x h (rows top to bottom).
+// Area-average of an RGBA picture down to w x h (rows top to bottom), a smaller size.
 void shrink(const std::vector<uint8_t>& in, int inW, int inH, std::vector<uint8_t>& out, int w, int h) {
     out.resize(static_cast<size_t>(w) * h * 4);
-    if (w == inW && h == inH) {
-        out = in;
-        return;
-    }
     for (int y = 0; y < h; ++y) {
         const int y0 = y * inH / h, y1 = std::max(y0 + 1, (y + 1) * inH / h);
         for (int x = 0; x < w; ++x) {
@@ -136,7 +132,9 @@ bool BannerRecording::step(int count, std::string& error) {
         k.screen->showPassAt(t);
         k.renderer->render(k.screen.get());
         const std::vector<uint8_t> pixels = k.renderer->readPixels();
-        shrink(pixels, k.screenW, k.screenH, k.small, k.w, k.h);
+        // A screen no higher than the picture is encoded as it is; a larger one is shrunk first.
+        const bool asShown = k.w == k.screenW && k.h == k.screenH;
+        if (!asShown) shrink(pixels, k.screenW, k.screenH, k.small, k.w, k.h);
         WebPPicture picture;
         if (!WebPPictureInit(&picture)) {
             error = "the WebP encoder does not start";
@@ -145,7 +143,7 @@ bool BannerRecording::step(int count, std::string& error) {
         picture.width = k.w;
         picture.height = k.h;
         picture.use_argb = 1;
-        const bool imported = WebPPictureImportRGBA(&picture, k.small.data(), k.w * 4) != 0;
+        const bool imported = WebPPictureImportRGBA(&picture, asShown ? pixels.data() : k.small.data(), k.w * 4) != 0;
         const bool added = imported && WebPAnimEncoderAdd(k.encoder, &picture,
                                                           static_cast<int>(std::lround(t * 1000.0)), &k.config) != 0;
         WebPPictureFree(&picture);

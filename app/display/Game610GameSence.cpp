@@ -369,7 +369,7 @@ void Game610GameSence::recordSomeFrames() {
         return;
     }
     const int percent = recording->total() > 0 ? recording->done() * 100 / recording->total() : 100;
-    if (percent / 5 != recordShown / 5) {
+    if (recordShown < 0 || percent / 5 != recordShown / 5) {  // the first step's line, then every 5 %
         recordShown = percent;
         showRecordNotice(SceneFrame::getText("game610_record_progress") + " " + std::to_string(percent) + "%");
     }

@@ -97,9 +97,6 @@ public:
     // "exports/", a few frames each frame of the screen, with a progress line; the outcome is a
     // notice. A press while one is being made does nothing.
     void onButtonRecordClicked(stage::Ref* sender, TouchEventType type);
-    bool isRecording() const { return recording != nullptr; }
-    // The file the last recording went to.
-    const std::string& recordingFile() const { return recordFile; }
 
     // Selection state of the rows: the chosen button of the way, font size and speed rows is
     // disabled, the others enabled; the colour rows show the chosen colour's "_select" picture.

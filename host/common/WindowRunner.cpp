@@ -23,7 +23,6 @@
 #include "stage/render/sdl/WindowPresenter.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
 #include "stage/input/TextInput.h"
 #include "stage/ui/WheelScroll.h"
 

@@ -78,8 +78,6 @@ public:
     void update(float t) override;
     SteppedMoveTo* clone() const override;
     void setStep(float step) { step_ = step > 0.f ? step : 0.f; }
-    float getStep() const { return step_; }
-    const Vec2& getStart() const { return start_; }
 
 protected:
     SteppedMoveTo(float d, const Vec2& p, float step) : MoveTo(d, p) { setStep(step); }

@@ -70,13 +70,10 @@ bool EventDispatcher::usable(const EventListener* l) {
 EventDispatcher::OrderList EventDispatcher::orderedListeners(EventListener::Type type) const {
     Order& order = orders_[type == EventListener::Type::TOUCH_ONE_BY_ONE ? 0 : 1];
     Node* scene = root_ ? root_() : nullptr;
-    if (order.list && order.root == scene && order.treeRevision == Node::treeRevision() &&
-        order.listenerRevision == listenerRevision_)
-        return order.list;
+    if (order.list && order.root == scene && order.treeRevision == Node::treeRevision()) return order.list;
     auto list = std::make_shared<std::vector<RefPtr<EventListener>>>();
     order.root = scene;
     order.treeRevision = Node::treeRevision();
-    order.listenerRevision = listenerRevision_;
     if (scene && !byNode_.empty()) {
         std::vector<Node*> drawn;
         collectDrawOrder(scene, drawn);
@@ -93,7 +90,6 @@ EventDispatcher::OrderList EventDispatcher::orderedListeners(EventListener::Type
 }
 
 void EventDispatcher::forgetOrders() {
-    ++listenerRevision_;
     // A dispatch under way keeps its own copy; the kept one lets go of removed listeners now.
     for (Order& order : orders_) order.list.reset();
 }

@@ -59,13 +59,11 @@ private:
     static bool usable(const EventListener* listener);
     // Each node's listeners in the order they were added.
     std::unordered_map<const Node*, std::vector<RefPtr<EventListener>>> byNode_;
-    uint64_t listenerRevision_ = 0;  // counts additions and removals
     // The last worked-out order of each listener type, and what it was worked out from.
     struct Order {
         OrderList list;  // null: to be worked out
         const Node* root = nullptr;
         uint64_t treeRevision = 0;
-        uint64_t listenerRevision = 0;
     };
     mutable Order orders_[2];
     std::map<int, RefPtr<Touch>> touches_;

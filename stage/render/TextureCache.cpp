@@ -70,8 +70,6 @@ unsigned TextureCache::getCompletionsPerRun() const { return MainQueue::instance
 
 void TextureCache::setCompletionsPerSecond(double perSecond) { MainQueue::instance().setRate(lane_, perSecond); }
 
-double TextureCache::getCompletionsPerSecond() const { return MainQueue::instance().getRate(lane_); }
-
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,
                                  LifetimeRef receiver) {
     STAGE_ASSERT_MAIN_THREAD();

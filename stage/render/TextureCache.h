@@ -68,7 +68,6 @@ public:
     // At most this many asynchronous completions a second of frame time (a rate of the cache's
     // lane), so that pictures arrive over the same time whatever the frame rate; 0 means no limit.
     void setCompletionsPerSecond(double perSecond);
-    double getCompletionsPerSecond() const;
 
     // Blocks until the loader thread has decoded every request made so far and posted its
     // completion to the main queue (the completions still run in MainQueue::runPending).

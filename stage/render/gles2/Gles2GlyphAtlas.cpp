@@ -181,13 +181,6 @@ void Gles2GlyphAtlas::contextLost() {
     glyphs_.clear();
 }
 
-size_t Gles2GlyphAtlas::bytes() const {
-    size_t b = 0;
-    for (const auto& p : pages_)
-        if (p) b += size_t(p->side) * size_t(p->side) * (p->color ? 4 : 2);
-    return b;
-}
-
 size_t Gles2GlyphAtlas::pageCount() const {
     size_t n = 0;
     for (const auto& p : pages_) n += p ? 1 : 0;

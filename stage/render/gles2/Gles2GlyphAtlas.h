@@ -70,7 +70,6 @@ public:
         uploaded_ = 0;
         return b;
     }
-    size_t bytes() const;
     size_t glyphCount() const { return glyphs_.size(); }
     size_t pageCount() const;
 

@@ -1,8 +1,6 @@
 #include "stage/render/gles2/Gles2ListPresenter.h"
 
-#include <GLES2/gl2.h>
-
-#include <cstring>
+#include "stage/render/gles2/Gles2Presenter.h"
 
 namespace stage {
 
@@ -90,16 +88,8 @@ void Gles2ListPresenter::textureReleased(unsigned textureId) {
 }
 
 std::vector<uint8_t> Gles2ListPresenter::readShown() {
-    if (!player_.ready() || viewWidth_ <= 0 || viewHeight_ <= 0) return {};
-    std::vector<uint8_t> bottomUp(size_t(viewWidth_) * size_t(viewHeight_) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, viewWidth_, viewHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    // GL's rows run bottom to top.
-    std::vector<uint8_t> out(bottomUp.size());
-    const size_t stride = size_t(viewWidth_) * 4;
-    for (int y = 0; y < viewHeight_; ++y)
-        std::memcpy(out.data() + size_t(y) * stride, bottomUp.data() + size_t(viewHeight_ - 1 - y) * stride, stride);
-    return out;
+    if (!player_.ready()) return {};
+    return Gles2Presenter::readBack(viewWidth_, viewHeight_);
 }
 
 }  // namespace stage

@@ -132,12 +132,6 @@ void Gles2Player::dropReleased() {
     released_.clear();
 }
 
-size_t Gles2Player::gpuBytes() const {
-    size_t b = atlas_.bytes();
-    for (const auto& [id, p] : textures_) b += p.bytes;
-    return b;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
@@ -152,8 +146,6 @@ const Gles2Player::Picture* Gles2Player::pictureOf(const Texture2D* texture) {
     if (w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h) * 4) return nullptr;
     if (texture->isOneColor()) {
         Picture p;
-        p.width = w;
-        p.height = h;
         p.lastFrame = frame_;
         p.uniform = true;
         p.color = texture->getOneColor();
@@ -191,9 +183,6 @@ const Gles2Player::Picture* Gles2Player::pictureOf(const Texture2D* texture) {
     stats_.pixelBytes += bytes;
     Picture p;
     p.texture = t;
-    p.width = w;
-    p.height = h;
-    p.bytes = bytes;
     p.lastFrame = frame_;
     return &(textures_[texture->getName()] = p);
 }
@@ -283,23 +272,16 @@ void Gles2Player::picture(const DrawCommand& c) {
     const float u0 = c.src.getMinX() / tw, u1 = c.src.getMaxX() / tw;
     const float v0 = c.src.getMinY() / th, v1 = c.src.getMaxY() / th;
     const bool blend = !(texture->isOpaque() && c.color.a == 255);
-    if (axisAligned(c.world)) {
+    // Upright, or turned over left to right and otherwise upright (a mirrored screen): filtered
+    // from the whole texture, a mirrored one with its columns taken right to left, the mirror
+    // image of the plain one as the software player draws it.
+    const bool mirrored = mirroredAxisAligned(c.world);
+    if (mirrored || axisAligned(c.world)) {
         const PixelRect box = snap(toScreen(c.world, c.rect, height_));
         if (box.empty() || box.intersection(c.clip).empty()) return;
         const float xs[4] = {float(box.x0), float(box.x1), float(box.x1), float(box.x0)};
         const float ys[4] = {float(box.y1), float(box.y1), float(box.y0), float(box.y0)};
-        quad(t, c.clip, blend, xs, ys, u0, v0, u1, v1, c.color, 0);
-        return;
-    }
-    if (mirroredAxisAligned(c.world)) {
-        // Turned over left to right and otherwise upright (a mirrored screen): the upright picture
-        // filtered as above with its columns taken right to left, the mirror image of the plain one
-        // as the software player draws it.
-        const PixelRect box = snap(toScreen(c.world, c.rect, height_));
-        if (box.empty() || box.intersection(c.clip).empty()) return;
-        const float xs[4] = {float(box.x0), float(box.x1), float(box.x1), float(box.x0)};
-        const float ys[4] = {float(box.y1), float(box.y1), float(box.y0), float(box.y0)};
-        quad(t, c.clip, blend, xs, ys, u1, v0, u0, v1, c.color, 0);
+        quad(t, c.clip, blend, xs, ys, mirrored ? u1 : u0, v0, mirrored ? u0 : u1, v1, c.color, 0);
         return;
     }
     const ScreenQuad q = toScreen(c.world, c.rect, height_);

@@ -67,8 +67,6 @@ public:
     const Stats& lastStats() const { return stats_; }
     // Every play's since creation.
     const Stats& totals() const { return totals_; }
-    // Bytes held on the GPU: picture textures and atlas pages.
-    size_t gpuBytes() const;
     size_t textureCount() const { return textures_.size(); }
     const Gles2GlyphAtlas& atlas() const { return atlas_; }
 
@@ -86,8 +84,6 @@ private:
     };
     struct Picture {
         unsigned texture = 0;
-        int width = 0, height = 0;  // of the Texture2D (texture coordinates are fractions of it)
-        size_t bytes = 0;
         uint64_t lastFrame = 0;
         bool uniform = false;  // every pixel the same colour: drawn as a fill, never uploaded
         int filter = 0;        // the texture's sampling now: 1 nearest, 0 filtered

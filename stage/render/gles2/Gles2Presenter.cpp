@@ -162,7 +162,7 @@ bool Gles2Presenter::present(const uint8_t* rgba, int width, int height, const s
     return glGetError() == GL_NO_ERROR;
 }
 
-std::vector<uint8_t> Gles2Presenter::readBack(int width, int height) const {
+std::vector<uint8_t> Gles2Presenter::readBack(int width, int height) {
     if (width <= 0 || height <= 0) return {};
     std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -42,7 +42,7 @@ public:
     bool present(const uint8_t* rgba, int width, int height, const std::vector<Rect>& changed);
 
     // The current framebuffer's pixels (0, 0, width, height), as RGBA rows top to bottom.
-    std::vector<uint8_t> readBack(int width, int height) const;
+    static std::vector<uint8_t> readBack(int width, int height);
 
     const std::string& error() const { return error_; }
     // Pixels uploaded by the last present() (a measure of the changed-area path).
