@@ -5,7 +5,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppScenes.h"
 #include "stage/platform/system/JniHelper.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace {
 // The one application object of the process.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "app/util/StringUtil.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/director/Engine.h"
 #include "app/display/Game610GameSence2.h"
 #include "app/shell/GameSetting.h"
 #include "stage/base/Ref.h"
@@ -157,10 +158,11 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/bench-animated-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     g_dir = tmpl;
-    auto& files = FileUtils::getInstance();
-    files.setAssetsPath(TAVREL_ASSETS_DIR);
-    files.setWritablePath(g_dir);
-    UserDefault::getInstance().reopen();
+    // The engine of the run: the checkout's assets, a fresh writable directory.
+    stage::EngineConfig config;
+    config.assetsPath = TAVREL_ASSETS_DIR;
+    config.writablePath = g_dir;
+    std::unique_ptr<stage::Engine> engine = stage::Engine::create(std::move(config));
     Configuration::getInstance().loadConfigFile("strings.plist");
     Director* director = Director::getInstance();
     director->reset();
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
     UserDefault::getInstance().close();
+    engine.reset();
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
     return 0;

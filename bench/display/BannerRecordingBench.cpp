@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "stage/director/Engine.h"
 #include "app/display/BannerEffects.h"
 #include "app/display/BannerRecording.h"
 #include "app/shell/GameSetting.h"
@@ -30,10 +31,11 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/bench-recording-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
-    auto& files = FileUtils::getInstance();
-    files.setAssetsPath(TAVREL_ASSETS_DIR);
-    files.setWritablePath(dir);
-    UserDefault::getInstance().reopen();
+    // The engine of the run: the checkout's assets, a fresh writable directory.
+    stage::EngineConfig config;
+    config.assetsPath = TAVREL_ASSETS_DIR;
+    config.writablePath = dir;
+    std::unique_ptr<stage::Engine> engine = stage::Engine::create(std::move(config));
     Configuration::getInstance().loadConfigFile("strings.plist");
     GameSetting::set(
         GameSetting::userInputContentStr,
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
     UserDefault::getInstance().close();
+    engine.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return 0;

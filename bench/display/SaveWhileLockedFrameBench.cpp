@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/director/Engine.h"
 #include "app/display/Game610GameSence.h"
 #include "app/shell/SceneFrame.h"
 #include "app/texts/SqliteManager.h"
@@ -53,10 +54,11 @@ int main() {
     char tmpl[] = "/tmp/bench-savelock-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = std::string(tmpl) + "/";
-    auto& files = FileUtils::getInstance();
-    files.setAssetsPath(TAVREL_ASSETS_DIR);
-    files.setWritablePath(dir);
-    UserDefault::getInstance().reopen();
+    // The engine of the run: the checkout's assets, a fresh writable directory.
+    stage::EngineConfig config;
+    config.assetsPath = TAVREL_ASSETS_DIR;
+    config.writablePath = dir;
+    std::unique_ptr<stage::Engine> engine = stage::Engine::create(std::move(config));
     Configuration::getInstance().loadConfigFile("strings.plist");
     Director* director = Director::getInstance();
     director->reset();
@@ -114,6 +116,7 @@ int main() {
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
     UserDefault::getInstance().close();
+    engine.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return shown ? 0 : 1;

@@ -211,7 +211,8 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/bench-banner-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     g_dir = tmpl;
-    Engine::get();  // the services the scene's nodes reach (fonts, textures, settings)
+    // The services the scene's nodes reach (fonts, textures, settings).
+    std::unique_ptr<Engine> engine = Engine::create(EngineConfig{});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
                     g_mem5, g_mem50 / g_mem5);
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
-    Engine::stop();
+    engine.reset();
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
     return 0;

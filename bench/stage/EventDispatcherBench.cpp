@@ -4,6 +4,7 @@
 //   touch: a touch begun and ended on the topmost node, which claims it (the tree unchanged);
 // each as the median time of one operation. The ratios to the 10-listener figures are printed at
 // the end (they stay near 1 when the cost does not grow with the others' listeners).
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "stage/director/Engine.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
@@ -104,6 +106,7 @@ BENCHMARK(BM_Touch)->Arg(10)->Arg(1000)->Arg(100000)->Iterations(2000)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::unique_ptr<Engine> engine = Engine::create(EngineConfig{});
     Director* director = Director::getInstance();
     director->reset();
     director->setOpenGLView(GLView::createWithFrameSize("bench", Size(800, 480)));

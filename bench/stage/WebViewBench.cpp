@@ -248,8 +248,10 @@ BENCHMARK(BM_HostilePage)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Ite
 }  // namespace
 
 int main(int argc, char** argv) {
-    Engine::get();  // the services the pages reach (files, fonts, textures)
-    FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
+    // The services the pages reach (files, fonts, textures).
+    EngineConfig config;
+    config.assetsPath = TAVREL_ASSETS_DIR;
+    std::unique_ptr<Engine> engine = Engine::create(std::move(config));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -272,6 +274,6 @@ int main(int argc, char** argv) {
                     g_hostileRss[i]);
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
-    Engine::stop();
+    engine.reset();
     return 0;
 }

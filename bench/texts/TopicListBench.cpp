@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/director/Engine.h"
 #include "app/texts/Game610TopicListSence.h"
 #include "app/texts/SqliteManager.h"
 #include "stage/base/Ref.h"
@@ -76,11 +77,12 @@ bool measure(int rows, int scrollFrames, Figures& out) {
     char tmpl[] = "/tmp/bench-topiclist-XXXXXX";
     if (!mkdtemp(tmpl)) return false;
     const std::string dir = tmpl;
-    auto& files = FileUtils::getInstance();
-    files.setAssetsPath(TAVREL_ASSETS_DIR);
-    files.setWritablePath(dir + "/");
+    // A fresh engine for each run: the checkout's assets, the run's directory.
+    EngineConfig config;
+    config.assetsPath = TAVREL_ASSETS_DIR;
+    config.writablePath = dir + "/";
+    std::unique_ptr<Engine> engine = Engine::create(std::move(config));
     if (!seed(rows)) return false;
-    UserDefault::getInstance().reopen();
     Configuration::getInstance().loadConfigFile("strings.plist");
     Director* director = Director::getInstance();
     director->reset();
@@ -135,7 +137,8 @@ bool measure(int rows, int scrollFrames, Figures& out) {
     director->reset();
     TextureCache::getInstance().removeAllTextures();
     ReleasePool::instance().drain();
-    UserDefault::getInstance().close();
+    renderer.reset();
+    engine.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return true;

@@ -73,13 +73,14 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
         err << "tavrel: " << error << "\n";
         return 2;
     }
-    if (!host_.setUp(options_, "", error)) {
+    HostPlatform platform;
+    // Addresses are reported (by openURL itself) but nothing is started.
+    platform.urlLauncher = [](const std::string&) { return true; };
+    if (!host_.setUp(options_, "", error, std::move(platform))) {
         err << "tavrel: " << error << "\n";
         host_.shutdown();
         return 1;
     }
-    // Addresses are reported (by openURL itself) but nothing is started.
-    stage::setURLLauncher([](const std::string&) { return true; });
     renderer_ = stage::Renderer::createHeadless(size_);
     if (!renderer_) {
         // The size parsed, but a picture that large cannot be had: as bad as a malformed size.
@@ -131,8 +132,7 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
 
 double HeadlessRunner::frameStep() const {
     if (options_.refresh > 0) return 1.0 / options_.refresh;
-    const double dt = stage::Director::getInstance()->getAnimationInterval();
-    return dt > 0 && std::isfinite(dt) ? dt : 1.0 / 60.0;
+    return stage::Engine::get().frameInterval();
 }
 
 void HeadlessRunner::runFrame() {

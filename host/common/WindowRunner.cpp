@@ -19,7 +19,7 @@
 #include "stage/render/Presenter.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/Texture2D.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/render/sdl/WindowPresenter.h"
 #include "stage/director/GLView.h"
 #include "stage/platform/storage/FileUtils.h"
@@ -134,34 +134,36 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     driverWaits_ = !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
 
     std::string error;
-    if (!host_.setUp(options_, defaultDesktopDataDir(), error)) {
+    // The window opens as it was last closed, unless the options say otherwise; full screen is
+    // the desktop's own, at the screen's size. The app starts at the size the window will have.
+    HostPlatform platform;
+    platform.viewSize = [this, &size](const std::string& writableDir) {
+        std::string refused;
+        const WindowState remembered = WindowState::load(writableDir, refused);
+        if (!refused.empty()) stage::logWarning(kLogTag, "%s; the window opens as on a first start", refused.c_str());
+        const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
+        if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
+        // Never larger than the part of the screen a window may take (the desktop's panels left
+        // out): a remembered or given size beyond it would open a window partly off the screen,
+        // drawn at a size no one sees.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            size = WindowState::fitInto(size, stage::Size(float(usable.w), float(usable.h)));
+        windowedSize_ = size;
+        fullscreen_ = options_.fullscreen || (!sizeGiven && remembered.fullscreen);
+        // The window is made at its windowed size (the size it returns to when it leaves full
+        // screen).
+        stage::Size appSize = size;
+        SDL_DisplayMode desktop;
+        if (fullscreen_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+            appSize = stage::Size(float(desktop.w), float(desktop.h));
+        return appSize;
+    };
+    if (!host_.setUp(options_, defaultDesktopDataDir(), error, std::move(platform))) {
         err << "tavrel: " << error << "\n";
         closeWindow();
         return 1;
     }
-
-    // The window opens as it was last closed, unless the options say otherwise; full screen is
-    // the desktop's own, at the screen's size.
-    std::string refused;
-    const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath(), refused);
-    if (!refused.empty()) stage::logWarning(kLogTag, "%s; the window opens as on a first start", refused.c_str());
-    const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
-    if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
-    // Never larger than the part of the screen a window may take (the desktop's panels left out):
-    // a remembered or given size beyond it would open a window partly off the screen, drawn at a
-    // size no one sees.
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        size = WindowState::fitInto(size, stage::Size(float(usable.w), float(usable.h)));
-    windowedSize_ = size;
-    fullscreen_ = options_.fullscreen || (!sizeGiven && remembered.fullscreen);
-    // The window is made at its windowed size (the size it returns to when it leaves full screen);
-    // the app starts at the size the window will have.
-    stage::Size appSize = size;
-    SDL_DisplayMode desktop;
-    if (fullscreen_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
-        appSize = stage::Size(float(desktop.w), float(desktop.h));
-    stage::GLView::setDefaultFrameSize(appSize);
 
     host_.setClock([this] { return clock_; });
     int status = host_.start(entry, error);
@@ -197,9 +199,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     setWindowIcon();
     // On a high-density screen the app's screen is the window's size in pixels.
     scale_ = currentScale();
-    stage::GLView::setDefaultFrameSize(scale_.viewSize());
-    if (stage::GLView* view = stage::Director::getInstance()->getOpenGLView()) view->setFrameSize(scale_.viewSize());
-    stage::Engine::get().setSurfaceSize(scale_.surfaceSize());
+    stage::Engine& engine = *host_.engine();
+    engine.setViewSize(scale_.viewSize());
+    engine.setSurfaceSize(scale_.surfaceSize());
     renderer_ = stage::createWindowRenderer(window_, presenterKind_);
     if (!renderer_) {
         err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
@@ -253,8 +255,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         // The time this frame stands for on the display (tests: the scripted runner's step).
         double dt = frameClock_.tick(now);
         if (settle_) {
-            dt = stage::Director::getInstance()->getAnimationInterval();
-            if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 60.0;
+            dt = host_.engine()->frameInterval();
         }
         stage::Presenter* presenter = renderer_->presenter();
         const uint64_t presentsBefore = presenter ? presenter->presents() : 0;

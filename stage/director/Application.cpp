@@ -1,20 +1,19 @@
 #include "stage/director/Application.h"
 
+#include "stage/director/Engine.h"
 #include "stage/platform/system/OpenURL.h"
 
 namespace stage {
 
-namespace {
-Application* g_instance = nullptr;
+Application::Application() {
+    if (Engine::isRunning()) Engine::get().setApplication(this);
 }
-
-Application::Application() { g_instance = this; }
 
 Application::~Application() {
-    if (g_instance == this) g_instance = nullptr;
+    if (Engine::isRunning() && Engine::get().application() == this) Engine::get().setApplication(nullptr);
 }
 
-Application* Application::getInstance() { return g_instance; }
+Application* Application::getInstance() { return Engine::get().application(); }
 
 bool Application::openURL(const std::string& url) { return stage::openURL(url); }
 

@@ -1,5 +1,6 @@
 #include "stage/director/Director.h"
 
+#include "stage/base/EngineSlot.h"
 #include "stage/base/MainQueue.h"
 #include "stage/base/MainThread.h"
 #include "stage/base/Ref.h"
@@ -13,9 +14,9 @@
 
 namespace stage {
 
-Director* Director::getInstance() { return &Engine::get().director(); }
+Director* Director::getInstance() { return &engineService<Director>("Director (the director)"); }
 
-Director::Director() {
+Director::Director(const Size& viewSize) : viewSize_(viewSize) {
     // Nodes reach their timers, actions and listeners through the node layer's context; input
     // goes to the running scene, in the view's coordinates.
     NodeServices& services = NodeServices::current();

@@ -17,6 +17,7 @@
 #include "stage/action/ActionManager.h"
 #include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
+#include "stage/director/GLView.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scheduler.h"
 
@@ -91,10 +92,21 @@ public:
 
     ~Director();
 
+    // The size a new view takes (GLView::create): the engine's view size, and the window's
+    // size once the host changed it (Engine::setViewSize).
+    const Size& getViewSize() const { return viewSize_; }
+    void setViewSize(const Size& size) { viewSize_ = size; }
+    // What the app asks of the GL context (GLView::setGLContextAttrs).
+    const GLContextAttrs& getContextAttrs() const { return contextAttrs_; }
+    void setContextAttrs(const GLContextAttrs& attrs) { contextAttrs_ = attrs; }
+
 private:
-    Director();
+    friend class Engine;
+    explicit Director(const Size& viewSize);
     void setNextScene();
 
+    Size viewSize_;
+    GLContextAttrs contextAttrs_;
     RefPtr<GLView> view_;
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;

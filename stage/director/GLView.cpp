@@ -1,24 +1,20 @@
 #include "stage/director/GLView.h"
 
 #include "stage/base/RefPtr.h"
+#include "stage/director/Director.h"
 
 namespace stage {
 
-namespace {
-Size g_defaultFrameSize{800.f, 480.f};
-GLContextAttrs g_contextAttrs;
-}  // namespace
-
-GLView* GLView::create(const std::string& viewName) { return createWithFrameSize(viewName, g_defaultFrameSize); }
+GLView* GLView::create(const std::string& viewName) {
+    return createWithFrameSize(viewName, Director::getInstance()->getViewSize());
+}
 
 GLView* GLView::createWithFrameSize(const std::string& viewName, const Size& frameSize) {
     GLView* view = new GLView(viewName, frameSize);
     return autoreleased(view);
 }
 
-void GLView::setDefaultFrameSize(const Size& size) { g_defaultFrameSize = size; }
-Size GLView::getDefaultFrameSize() { return g_defaultFrameSize; }
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }
-GLContextAttrs GLView::getGLContextAttrs() { return g_contextAttrs; }
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { Director::getInstance()->setContextAttrs(attrs); }
+GLContextAttrs GLView::getGLContextAttrs() { return Director::getInstance()->getContextAttrs(); }
 
 }  // namespace stage

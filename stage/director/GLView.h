@@ -20,11 +20,10 @@ struct GLContextAttrs {
 
 class GLView : public Ref {
 public:
-    // A view of the host's window size (setDefaultFrameSize; 800 x 480 unless the host says).
+    // A view of the host's window size (the running engine's view size, EngineConfig::viewSize).
     static GLView* create(const std::string& viewName);
     static GLView* createWithFrameSize(const std::string& viewName, const Size& frameSize);
-    static void setDefaultFrameSize(const Size& size);
-    static Size getDefaultFrameSize();
+    // What the app asks of the GL context, kept by the running engine's director.
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "stage/base/Utf8.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/render/Font.h"
 
 namespace stage {

@@ -4,7 +4,7 @@
 
 #include "stage/base/EngineSlot.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 #if !defined(__ANDROID__)
 #include "stage/render/fonts/fontconfig/FontconfigLookup.h"
@@ -40,7 +40,7 @@ bool fileLike(const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // FontLibrary
 
-FontLibrary& FontLibrary::instance() { return engineService<FontLibrary>(); }
+FontLibrary& FontLibrary::instance() { return engineService<FontLibrary>("FontLibrary (the font library)"); }
 
 FontLibrary::~FontLibrary() { clear(); }
 

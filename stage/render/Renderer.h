@@ -21,6 +21,8 @@
 
 namespace stage {
 
+struct RendererList;
+
 class Presenter;
 
 class Renderer : public RenderQueue {
@@ -75,16 +77,17 @@ public:
     // The texture with this id is gone (its pixels with it): every copy of it the renderer keeps
     // goes now. Texture2D tells every live renderer through notifyTextureReleased.
     virtual void textureReleased(unsigned textureId) = 0;
-    // Tells every renderer that exists (main thread, as all drawing).
+    // Tells every renderer of the running engine (main thread, as all drawing).
     static void notifyTextureReleased(unsigned textureId);
 
 protected:
     Renderer();
 
 private:
-    // The live renderers, linked through themselves.
-    Renderer* prevLive_ = nullptr;
-    Renderer* nextLive_ = nullptr;
+    friend struct RendererList;
+    // The running engine's list of live renderers, which this one is on (null once that engine
+    // has gone, or when none ran when it was made).
+    RendererList* list_ = nullptr;
 };
 
 }  // namespace stage

@@ -11,7 +11,7 @@
 
 #include "stage/base/RefPtr.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/render/PictureHeader.h"
 #include "stage/render/PngDecode.h"
 #include "stage/render/Renderer.h"

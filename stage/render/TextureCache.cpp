@@ -13,7 +13,7 @@
 
 namespace stage {
 
-TextureCache& TextureCache::getInstance() { return engineService<TextureCache>(); }
+TextureCache& TextureCache::getInstance() { return engineService<TextureCache>("TextureCache (the texture cache)"); }
 
 TextureCache::TextureCache() : lane_(MainQueue::instance().addLane()) {}
 

@@ -5,6 +5,7 @@
 // A node is found by its kind and what it shows (a button's title, else its picture; a label's or
 // an edit box's text); nodes that show the same thing are matched as a set, so every one of them
 // must sit where one of the table's rows says.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -326,6 +327,10 @@ tavrelrun::Box expectedBox(const Screen& s, const Row& r, WindowSize win, Size2 
 }
 
 class LayoutTables : public ::testing::TestWithParam<WindowSize> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();

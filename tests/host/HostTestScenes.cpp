@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "host/common/HeadlessRunner.h"
 #include "stage/action/Action.h"
@@ -179,7 +181,17 @@ private:
 
 namespace hosttest {
 
+namespace {
+std::vector<std::pair<std::string, Scene* (*)()>>& addedScenes() {
+    static std::vector<std::pair<std::string, Scene* (*)()>> added;
+    return added;
+}
+}  // namespace
+
+void addScene(const std::string& name, Scene* (*factory)()) { addedScenes().emplace_back(name, factory); }
+
 void registerScenes() {
+    for (const auto& [name, factory] : addedScenes()) SceneRegistry::add(name, factory);
     SceneRegistry::add("HostLoadSence", [] { return wrap(createLayer<HostLoadSence>()); });
     SceneRegistry::add("HostProbeSence", [] { return wrap(createLayer<HostProbeSence>()); });
     SceneRegistry::add("HostOtherSence", [] { return wrap(createLayer<HostOtherSence>()); });
@@ -235,14 +247,18 @@ std::string readFile(const std::string& path) {
 }
 
 int runHeadless(const std::string& script, host::HostOptions options, std::string* err, ProbeApp* app) {
-    registerScenes();
     Probe::reset();
     ProbeApp local;
     ProbeApp* used = app ? app : &local;
     std::istringstream in(script);
     std::ostringstream errors;
     host::HeadlessRunner runner(options);
-    int status = runner.run([used]() -> Application* { return used; }, in, errors);
+    int status = runner.run(
+        [used]() -> Application* {
+            hosttest::registerScenes();
+            return used;
+        },
+        in, errors);
     if (err) *err = errors.str();
     return status;
 }

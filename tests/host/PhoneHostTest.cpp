@@ -48,9 +48,13 @@ namespace {
 
 constexpr double kInterval = 0.025;
 
+stage::Scene* webPageScene();
+
+// The app's entry, and a scene of the tests' own beside the app's.
 host::AppEntry appEntry() {
     return [] {
         tavrelEntry(nullptr);
+        stage::SceneRegistry::add("PhoneWebPageSence", webPageScene);
         return stage::Application::getInstance();
     };
 }
@@ -800,7 +804,6 @@ class PhoneGlTraffic : public testing::TestWithParam<TrafficCase> {};
 TEST_P(PhoneGlTraffic, EachPictureHandsGlAFewBytes) {
     const TrafficCase& tc = GetParam();
     constexpr int kW = 2400, kH = 1080;
-    stage::SceneRegistry::add("PhoneWebPageSence", webPageScene);
     host::HostOptions o = phoneOptions();
     o.sceneName = tc.scene;
     hosttest::TempDir data;

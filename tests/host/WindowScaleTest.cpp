@@ -1,6 +1,7 @@
 // The window's logical and pixel sizes: the app's screen is the pixel size, the mouse's points
 // (logical units) reach the view through the engine's surface mapping, and the candidate window's
 // place goes back to logical units. Equal sizes change nothing.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,10 @@ const std::vector<ScaleCase> kCases = {
 };
 
 class WindowScaleTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void TearDown() override {
         stage::Engine::get().setSurfaceSize(stage::Size());

@@ -13,6 +13,7 @@
 #include "stage/node/Node.h"
 #include "stage/node/Scene.h"
 #include "stage/render/RenderQueue.h"
+#include "tests/support/TestEngine.h"
 
 namespace coretest {
 
@@ -83,6 +84,9 @@ public:
 
 class CoreTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
     void SetUp() override {
         director()->reset();
         director()->setOpenGLView(stage::GLView::createWithFrameSize("core-test", stage::Size(800.f, 480.f)));

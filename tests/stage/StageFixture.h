@@ -22,6 +22,7 @@
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/TextureCache.h"
+#include "tests/support/TestEngine.h"
 
 namespace stagetest {
 
@@ -69,6 +70,9 @@ private:
 
 class StageTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
     explicit StageTest(stage::Size window = stage::Size(400.f, 300.f)) : window_(window) {}
 
     void SetUp() override {

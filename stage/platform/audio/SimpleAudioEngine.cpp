@@ -25,7 +25,9 @@ std::string resolve(const char* file) {
 
 }  // namespace
 
-SimpleAudioEngine& SimpleAudioEngine::getInstance() { return engineService<SimpleAudioEngine>(); }
+SimpleAudioEngine& SimpleAudioEngine::getInstance() {
+    return engineService<SimpleAudioEngine>("SimpleAudioEngine (the audio player)");
+}
 
 SimpleAudioEngine::~SimpleAudioEngine() = default;
 

@@ -12,7 +12,7 @@
 #include "stage/base/MainQueue.h"
 #include "stage/base/MainThread.h"
 #include "stage/platform/system/Observer.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 
@@ -147,7 +147,7 @@ struct HttpClient::Transfer {
     }
 };
 
-HttpClient& HttpClient::getInstance() { return engineService<HttpClient>(); }
+HttpClient& HttpClient::getInstance() { return engineService<HttpClient>("HttpClient (the HTTP client)"); }
 
 HttpClient::HttpClient() { globalInit(); }
 

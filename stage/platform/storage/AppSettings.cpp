@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 
@@ -24,7 +24,7 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-AppSettings& AppSettings::getInstance() { return engineService<AppSettings>(); }
+AppSettings& AppSettings::getInstance() { return engineService<AppSettings>("AppSettings (the app settings)"); }
 
 bool AppSettings::load(const std::string& nameOrPath) {
     file_.clear();

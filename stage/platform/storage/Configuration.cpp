@@ -11,7 +11,7 @@
 #include "stage/base/Utf8.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/PlistDepth.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 
@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kTag = "configuration";
 }  // namespace
 
-Configuration& Configuration::getInstance() { return engineService<Configuration>(); }
+Configuration& Configuration::getInstance() { return engineService<Configuration>("Configuration (the text table)"); }
 
 void Configuration::clear() { values_.clear(); }
 

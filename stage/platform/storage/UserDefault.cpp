@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 
@@ -79,7 +79,7 @@ Value columnValue(sqlite3_stmt* stmt, int typeCol, int valueCol) {
 
 }  // namespace
 
-UserDefault& UserDefault::getInstance() { return engineService<UserDefault>(); }
+UserDefault& UserDefault::getInstance() { return engineService<UserDefault>("UserDefault (the settings store)"); }
 
 UserDefault::~UserDefault() { close(); }
 

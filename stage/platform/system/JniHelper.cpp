@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "stage/base/EngineSlot.h"
+
 #include "stage/platform/system/Observer.h"
 #include "stage/platform/system/bridge/jvm/JvmBridge.h"
 #include "stage/platform/system/bridge/nojvm/NoJvmBridge.h"
@@ -16,10 +18,8 @@ struct BridgeState {
     std::unique_ptr<BridgeBackend> backend = std::make_unique<NoJvmBridge>();
 };
 
-BridgeState& state() {
-    static BridgeState s;
-    return s;
-}
+// The running engine's bridge.
+BridgeState& state() { return engineLocal<BridgeState>("JniHelper (the Java bridge)"); }
 
 // The backend follows what the host gave: a VM first, else an environment, else none.
 void chooseBackend() {

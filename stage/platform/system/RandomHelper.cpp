@@ -2,12 +2,18 @@
 
 #include <utility>
 
+#include "stage/base/EngineSlot.h"
+
 namespace stage {
 
-std::mt19937& RandomHelper::engine() {
-    static std::mt19937 gen{std::random_device{}()};
-    return gen;
-}
+namespace {
+// The running engine's generator, seeded from the system's entropy when the engine makes it.
+struct Generator {
+    std::mt19937 gen{std::random_device{}()};
+};
+}  // namespace
+
+std::mt19937& RandomHelper::engine() { return engineLocal<Generator>("RandomHelper (the random generator)").gen; }
 
 void RandomHelper::seed(uint32_t value) { engine().seed(value); }
 

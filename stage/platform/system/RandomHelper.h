@@ -1,5 +1,5 @@
 #pragma once
-// One process-wide pseudo-random engine for the engine layer and the app. Main thread only.
+// The running engine's pseudo-random generator, for the engine layer and the app. Main thread only.
 #include <cstdint>
 #include <random>
 

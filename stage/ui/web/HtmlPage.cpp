@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/ui/web/HtmlContainer.h"
 #include "stage/ui/web/MasterStyle.h"
 #include "stage/ui/web/PageImages.h"

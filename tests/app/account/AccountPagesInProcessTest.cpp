@@ -2,6 +2,7 @@
 // the back-end that comes after the page has gone (the runner waits for every answer before the
 // next frame), and the offline-pages variant of the hub and its pages with the hub's web page
 // popup.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,10 @@ struct Report {
 };
 
 class AccountInProcess : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         stage::ServiceObserver::set([this](const std::string& event, const stage::ValueFields& fields) {

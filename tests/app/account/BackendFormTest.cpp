@@ -1,6 +1,7 @@
 // The back-end form body as a table of texts: what the pages send for each kind of text, and that
 // the back-end's decoding gives every field back byte for byte. Also the line-break replacement
 // of the personal information list.
+#include "tests/support/TestEngine.h"
 #include "app/account/BackendForm.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ TEST(BackendForm, DeletionBodyHasNoCommentField) {
 }
 
 TEST(BackendForm, AddressIsHttpsOnTheBackendHostSetting) {
+    testsupport::TestEngine engine_;
     auto& settings = stage::AppSettings::getInstance();
     settings.clear();
     settings.set("backend_host", "127.0.0.1:8443");
@@ -70,6 +72,7 @@ TEST(BackendForm, AddressIsHttpsOnTheBackendHostSetting) {
 // A page that hears the answer names itself its receiver: the answer reaches a page still there
 // and is dropped for one that has gone; a form sent for no one goes on after its page.
 TEST(BackendForm, AnAnswerForAPageThatHasGoneIsDropped) {
+    testsupport::TestEngine engine_;
     backend::Server server;
     ASSERT_TRUE(server.running());
     auto& settings = stage::AppSettings::getInstance();

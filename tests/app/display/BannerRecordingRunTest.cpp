@@ -2,6 +2,7 @@
 // with Debian's own WebP tools (webpmux for the frames and their durations, dwebp to decode the
 // first): one whole pass of what the stored settings show, whatever the script then does, at most
 // 480 pixels high; a file that cannot be written is said and leaves nothing behind.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +77,10 @@ struct Win {
 };
 
 class BannerRecordingRun : public ::testing::TestWithParam<Win> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
@@ -156,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, BannerRecordingRun, ::testing::Values(Win{800,
 // A file that cannot be written (its folder is missing, or a file stands in the folder's place):
 // the run says so and ends with status 1, and nothing is left, not even the temporary file.
 TEST(BannerRecordingFailure, AnUnwritableFileIsSaidAndLeavesNothing) {
+    testsupport::TestEngine engine_;
     ASSERT_TRUE(tavrelrun::binaryAvailable());
     Session s;
     seedBanner(s, 4);
@@ -177,6 +183,7 @@ namespace {
 // line while it is made and a notice when it is there; where "exports" cannot be a folder, the
 // notice says it failed and no picture is left.
 TEST(BannerRecordingButton, ThePanelKeepsThePassInExports) {
+    testsupport::TestEngine engine_;
     ASSERT_TRUE(tavrelrun::binaryAvailable());
     for (const bool blocked : {false, true}) {
         SCOPED_TRACE(blocked ? "exports blocked by a file" : "exports free");

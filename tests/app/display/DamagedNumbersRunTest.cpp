@@ -1,6 +1,7 @@
 // Stored numbers at the edges of int (a damaged or hand-edited store) through the headless
 // program, on every screen that reads them: the run ends cleanly (in the sanitizer build, without
 // undefined behaviour) and the screen shows what it shows for an ordinary value outside its range.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -65,6 +66,10 @@ std::string layerText(const Json& tree, const std::string& cls) {
 }
 
 class DamagedNumbers : public ::testing::TestWithParam<ReaderCase> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();

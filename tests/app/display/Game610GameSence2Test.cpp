@@ -1,6 +1,7 @@
 // The animated text screen, the colour screen and the mode list in the test process: the reset
 // that startAction makes between any two actions, and a damaged settings store (every key of both
 // screens out of its range) and a mode list asked for an item it does not have.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +41,11 @@ struct ResetCase {
     int to;    // then started (any index)
 };
 
-class StartActionReset : public ::testing::TestWithParam<ResetCase> {};
+class StartActionReset : public ::testing::TestWithParam<ResetCase> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+};
 
 // Whatever the first action left (turned, scaled, faded, hidden, lifted), the next one starts from
 // the resting state: centred, 0.5 times the window scale, upright, opaque, visible; an index
@@ -103,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, StartActionReset,
 
 // Only 2 to 6 build an action; 1 and anything else stand still.
 TEST(MakeAction, OnlyTheTableIndexesMove) {
+    testsupport::TestEngine engine_;
     for (int index : {-1, 0, 1, 7, 100})
         EXPECT_EQ(Game610GameSence2::makeAction(index, 480, {400, 240}), nullptr) << index;
     for (int index = 2; index <= 6; ++index) {
@@ -120,6 +126,7 @@ TEST(MakeAction, OnlyTheTableIndexesMove) {
 // action button enabled; size, colours and background take their defaults for this visit; a
 // stored text longer than the edit box takes is shown whole. The store is left as it was.
 TEST(DamagedStore, AnimatedTextScreenShowsTheDefaults) {
+    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     auto& store = stage::UserDefault::getInstance();
     std::string longText;
@@ -177,6 +184,7 @@ TEST(DamagedStore, AnimatedTextScreenShowsTheDefaults) {
 
 // The colour screen never loads a picture that does not exist and always marks one button.
 TEST(DamagedStore, ColourScreenShowsColourTen) {
+    testsupport::TestEngine engine_;
     for (int stored : {0, 11, -1, 1000}) {
         inprocess::Screens screens(stage::Size(800, 480));
         stage::UserDefault::getInstance().setIntegerForKey(GameSetting::userSelectdBgColorIndex3.name, stored);
@@ -199,6 +207,7 @@ TEST(DamagedStore, ColourScreenShowsColourTen) {
 
 // A stored item the list does not have (a damaged "savedItemNo"): the list opens at its start.
 TEST(DamagedStore, ModeListAskedForAMissingItemOpensAtItsStart) {
+    testsupport::TestEngine engine_;
     for (int item : {0, 4, -2}) {
         inprocess::Screens screens(stage::Size(800, 480));
         auto* layer = screens.open<GateSence>(GateSence::createScene(item, true));

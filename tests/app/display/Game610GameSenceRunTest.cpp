@@ -1,6 +1,7 @@
 // The scrolling text screen driven through the headless program: the banner's passes over time,
 // the option rows, the panel, and saving, checked from node trees, stored settings, the event log
 // and the database.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,6 +90,10 @@ struct Screen {
 };
 
 class ScrollScreenRun : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();

@@ -1,5 +1,6 @@
 // The mode list's scroll bar at the sizes of real windows: the list reaches a few units past the
 // window's bottom edge, and the bar must still be drawn where the window shows it.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include "tests/app/display/InProcessScreen.h"
@@ -9,6 +10,7 @@
 namespace {
 
 TEST(GateSence, TheScrollBarIsInsideTheWindow) {
+    testsupport::TestEngine engine_;
     for (const stage::Size window : {stage::Size(800, 480), stage::Size(2400, 1080), stage::Size(480, 800)}) {
         SCOPED_TRACE(testing::Message() << window.width << "x" << window.height);
         inprocess::Screens screens(window);

@@ -3,6 +3,7 @@
 // colours, a glow around the text, a mirror that is the exact flip of the plain screen), their
 // controls on the option panel (on the screen, clear of every other control, and working), and
 // their stored keys across a restart.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +88,10 @@ const stage::Color3B kRed(255, 0, 0);
 const stage::Color3B kBlack(0, 0, 0);
 
 class LedLooksRun : public ::testing::TestWithParam<Win> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();

@@ -1,6 +1,7 @@
 // The main menu as a new user meets it: the real program, headless, from a fresh launch (loading,
 // then the menu, no --scene). Layout at two window sizes, the title animation, the stars, the
 // user id, and what each part of the menu does when tapped or when the back key is pressed.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,6 +66,10 @@ const Json* picture(const Json& tree, const std::string& file) {
 }
 
 class MenuRun : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "the program is not built";

@@ -1,6 +1,7 @@
 // The menu inside the test process, for what the runner cannot reach: the web page popup over the
 // menu and the back key, the way out to the mode list (no star after the tap, the stored item),
 // pictures the loading screen did not load, and the hidden sound switch's tap action.
+#include "tests/support/TestEngine.h"
 #include "app/menu/MenuSence.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,10 @@ const char* const kCachedPictures[] = {
 };
 
 class MenuSenceTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         GameUtil::isNative = false;

@@ -1,5 +1,6 @@
 // The web page popup on a running scene: what it is made of and where, its open flag, its close
 // button, stacking, and the policy-page step with offline pages off and on.
+#include "tests/support/TestEngine.h"
 #include "app/menu/WebPagePopup.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@ struct SizeCase {
 };
 
 class WebPagePopupTest : public ::testing::TestWithParam<SizeCase> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         screens_ = std::make_unique<inprocess::Screens>(stage::Size(GetParam().w, GetParam().h));
@@ -196,6 +201,7 @@ TEST_P(WebPagePopupTest, PolicyPagesOpenRemotelyOrInThePopup) {
 // Without a scene to show it on nothing is built and the flag stays down, so the back key and
 // the dialogs keep working.
 TEST(WebPagePopupWithoutScene, BuildsNothingAndLeavesTheFlagDown) {
+    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     ASSERT_EQ(screens.director()->getRunningScene(), nullptr);
     bool flag = false;

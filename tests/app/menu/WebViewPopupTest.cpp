@@ -3,6 +3,7 @@
 // inside the frame at 800 x 480 and 2400 x 1080; a drag scrolls down to the bottom of the longest
 // page; the close button still closes the popup. The real menu scene, drawn by the headless
 // renderer; set TAVREL_SHOT_DIR to keep the frames as PNG pictures.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +45,10 @@ std::string titleOf(const std::string& address) {
 }
 
 class WebViewPopupTest : public ::testing::TestWithParam<SizeCase> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         W_ = GetParam().w;

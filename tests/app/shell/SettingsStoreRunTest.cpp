@@ -1,6 +1,7 @@
 // The settings store as the program meets it in its data folder: a store file held locked by
 // another program when the app starts, and one that is not a regular file. Driven through the
 // headless program; what the store keeps is read back from the file afterwards.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -107,6 +108,7 @@ int speedOf(const Json& settings) { return static_cast<int>(settings[GameSetting
 // with defaults, and a choice made meanwhile is used at once and written to the file once the
 // lock goes, by the frames that follow or at the latest going to the background.
 TEST(SettingsStoreRun, ChangesWhileTheStoreIsLockedAtStartAreWrittenOnceTheLockGoes) {
+    testsupport::TestEngine engine_;
     ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
     struct Case {
         const char* name;

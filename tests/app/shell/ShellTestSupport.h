@@ -2,6 +2,7 @@
 // Shared set-up for the app shell tests: a fresh writable directory (a fresh install), the real
 // assets and text table, a headless GL view of a chosen size, the director driven frame by frame
 // the way the host does it, and a record of the sound reports.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -40,6 +41,10 @@ inline std::string makeTempDir(const char* stem) {
 }
 
 class ShellTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         // No audio device: sound calls are only reported, and no audio thread is started.

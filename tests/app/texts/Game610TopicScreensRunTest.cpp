@@ -1,6 +1,7 @@
 // The saved-text list and the editor driven through the headless program, on their own and from
 // the scrolling text screen: order, use, delete, add, edit, cancel and back, and texts that must
 // come through every step unchanged.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -87,6 +88,10 @@ std::string point(double x, double y) {
 }
 
 class TopicScreensRun : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();

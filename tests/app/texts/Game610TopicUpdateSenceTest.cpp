@@ -1,6 +1,7 @@
 // The editor's OK: insert for a new text, update for an existing one, and a text whose row has
 // gone meanwhile is kept as a new text instead of being dropped. Runs the screen in the process,
 // typing through the text input and tapping the buttons.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +24,10 @@ namespace {
 using Rows = std::vector<std::pair<std::string, std::string>>;  // (id, text), newest first
 
 class EditorOk : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     EditorOk() : screens(stage::Size(800, 480)) {}
 

@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "app/texts/SqliteManager.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,10 @@ void sqlWith(const fs::path& file, const char* sql) {
 
 // Every test gets its own empty writable directory, so "user_record.db3" starts absent.
 class SqliteManagerTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         saved_ = stage::FileUtils::getInstance().getWritablePath();

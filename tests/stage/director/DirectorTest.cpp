@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestEngine.h"
 #include "tests/stage/CoreFixture.h"
 #include "stage/action/Action.h"
 #include "stage/base/MainQueue.h"
@@ -203,15 +204,19 @@ TEST_F(CoreTest, ResetFreesScenesPendingScenesAndEverythingElse) {
     EXPECT_EQ(tasks, 0);
 }
 
-TEST(GLViewTest, ViewsTakeTheDefaultSize) {
-    Director::getInstance()->reset();
-    const Size savedDefault = GLView::getDefaultFrameSize();
-    GLView::setDefaultFrameSize(Size(1280.f, 720.f));
+TEST(GLViewTest, ViewsTakeTheEnginesViewSize) {
+    stage::EngineConfig config = testsupport::testEngineConfig();
+    config.viewSize = Size(1280.f, 720.f);
+    testsupport::TestEngine engine(config);
     GLView* view = GLView::create("stagekit-pro");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getViewName(), "stagekit-pro");
     EXPECT_EQ(view->getFrameSize(), Size(1280.f, 720.f));
-    GLView::setDefaultFrameSize(savedDefault);
+    // A new size (the window was resized) is the view's and every later view's.
+    Director::getInstance()->setOpenGLView(view);
+    engine->setViewSize(Size(640.f, 400.f));
+    EXPECT_EQ(view->getFrameSize(), Size(640.f, 400.f));
+    EXPECT_EQ(GLView::create("later")->getFrameSize(), Size(640.f, 400.f));
 
     GLContextAttrs attrs;
     attrs.depthBits = 16;
@@ -219,8 +224,7 @@ TEST(GLViewTest, ViewsTakeTheDefaultSize) {
     EXPECT_EQ(GLView::getGLContextAttrs(), attrs);
     GLView::setGLContextAttrs(GLContextAttrs{});
 
-    Director::getInstance()->setOpenGLView(view);
-    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(1280.f, 720.f));
+    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(640.f, 400.f));
     Director::getInstance()->reset();
 }
 
@@ -232,6 +236,7 @@ public:
 };
 
 TEST(ApplicationTest, SingleInstanceAndOpenURLGoesToTheLauncher) {
+    testsupport::TestEngine engine_;
     EXPECT_EQ(Application::getInstance(), nullptr);
     std::vector<std::string> opened;
     setURLLauncher([&](const std::string& url) {

@@ -4,11 +4,18 @@
 // input posted from other threads.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/stage/CoreFixture.h"
+#include "tests/support/TestEngine.h"
+#include "stage/director/Application.h"
+#include "stage/director/SceneRegistry.h"
+#include "stage/platform/system/Observer.h"
+#include "stage/platform/system/RandomHelper.h"
 #include "stage/base/EngineSlot.h"
 #include "stage/base/MainQueue.h"
 #include "stage/director/Engine.h"
@@ -72,36 +79,87 @@ bool everySlotIs(bool filled) {
 }
 
 TEST(EngineServices, AccessorsHandOutWhatTheEngineHoldsAndAStopEmptiesEverySlot) {
-    Engine& engine = Engine::get();
-    EXPECT_TRUE(everySlotIs(true));
-    EXPECT_EQ(Director::getInstance(), &engine.director());
-    EXPECT_EQ(&MainQueue::instance(), EngineSlot<MainQueue>::get());
-    AppSettings::getInstance().set("left_over", "1");
-
-    Engine::stop();
     EXPECT_FALSE(Engine::isRunning());
     EXPECT_TRUE(everySlotIs(false));
-
-    // The next accessor starts a new engine, with fresh services.
-    EXPECT_EQ(AppSettings::getInstance().get("left_over"), "");
+    auto engine = std::make_unique<testsupport::TestEngine>();
     EXPECT_TRUE(Engine::isRunning());
     EXPECT_TRUE(everySlotIs(true));
+    EXPECT_EQ(Director::getInstance(), &(*engine)->director());
+    EXPECT_EQ(&MainQueue::instance(), EngineSlot<MainQueue>::get());
+
+    engine.reset();
+    EXPECT_FALSE(Engine::isRunning());
+    EXPECT_TRUE(everySlotIs(false));
+}
+
+// Two engines made one after the other in one process: the second starts from fresh services
+// and fresh engine state, nothing of the first is seen.
+TEST(EngineServices, TheNextEngineStartsFromFreshServices) {
+    Texture2D* firstPicture = nullptr;
+    {
+        testsupport::TestEngine first;
+        AppSettings::getInstance().set("left_over", "1");
+        ASSERT_TRUE(Configuration::getInstance().loadConfigFile("strings.plist"));
+        ASSERT_GT(Configuration::getInstance().size(), 0u);
+        SceneRegistry::add("LeftOver", [] { return Scene::create(); });
+        ServiceObserver::set([](const std::string&, const ValueFields&) {});
+        firstPicture = TextureCache::getInstance().addImage("title_1.png");
+        ASSERT_NE(firstPicture, nullptr);
+        EXPECT_NE(TextureCache::getInstance().getTextureForKey("title_1.png"), nullptr);
+    }
+    testsupport::TestEngine second;
+    EXPECT_EQ(AppSettings::getInstance().get("left_over"), "");
+    EXPECT_EQ(Configuration::getInstance().size(), 0u);
+    EXPECT_FALSE(SceneRegistry::has("LeftOver"));
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey("title_1.png"), nullptr);
+    EXPECT_EQ(Application::getInstance(), nullptr);
+}
+
+// A service reached once the engine has stopped ends the program, with a line naming it: no
+// engine starts behind the host's back.
+using EngineServicesDeathTest = ::testing::Test;
+TEST_F(EngineServicesDeathTest, AServiceReachedAfterTheEngineStoppedEndsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* service;
+        void (*reach)();
+    } cases[] = {
+        {"AppSettings \\(the app settings\\)", [] { (void)AppSettings::getInstance().get("x"); }},
+        {"Director \\(the director\\)", [] { (void)Director::getInstance(); }},
+        {"TextureCache \\(the texture cache\\)", [] { TextureCache::getInstance().removeAllTextures(); }},
+        {"SceneRegistry \\(the scene registry\\)", [] { (void)SceneRegistry::has("MenuSence"); }},
+        {"RandomHelper \\(the random generator\\)", [] { (void)RandomHelper::randomInt(0, 1); }},
+        {"Engine \\(the engine object\\)", [] { (void)Engine::get(); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DEATH(
+            {
+                {
+                    testsupport::TestEngine engine;
+                    c.reach();  // reached while it runs: fine
+                }
+                c.reach();
+            },
+            std::string(c.service) + " was reached while no engine runs")
+            << c.service;
+    }
 }
 
 TEST(EngineServices, StopDropsTheScenesWhileWhatTheyReachStillRuns) {
+    testsupport::TestEngine engine;
     Director* director = Director::getInstance();
     director->setOpenGLView(GLView::createWithFrameSize("engine-test", Size(800.f, 480.f)));
     std::vector<std::string> found;
     Scene* scene = Scene::create();
     scene->addChild(Witness::create(&found));
     director->runWithScene(scene);
-    Engine::get().runFrame(0.f);
+    engine->runFrame(0.f);
     // A picture still being decoded when the engine stops: its completion never runs, and the
     // loader is joined before the queue it posts into goes.
     bool completed = false;
     TextureCache::getInstance().addImageAsync("no-such-picture.png", [&](Texture2D*) { completed = true; });
 
-    Engine::stop();
+    engine.stop();
     EXPECT_EQ(found, (std::vector<std::string>{"textures", "text input", "main queue", "scheduler"}));
     EXPECT_FALSE(completed);
 }
@@ -145,7 +203,7 @@ protected:
         engine().enterForeground();
         CoreTest::TearDown();
     }
-    static Engine& engine() { return Engine::get(); }
+    Engine& engine() { return *engine_; }
     static std::string point(const Vec2& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
     // One of each kind of input a user makes.
     void everyKind() {

@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/storage/AppSettings.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,10 @@ using stage::FileUtils;
 namespace {
 
 class AppSettingsTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-appconf-XXXXXX";

@@ -1,5 +1,6 @@
 // The assets read the same from a directory, from a zip and from the assets folder of an app
 // package; damaged or hostile archives are told in one log line and never lead outside the zip.
+#include "tests/support/TestEngine.h"
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -37,6 +38,10 @@ std::vector<std::string> logLines(const std::string& err) {
 std::string bytesOf(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
 
 class AssetSourceTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-assets-XXXXXX";

@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/storage/Configuration.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,10 @@ std::string nestedBinaryPlist(uint32_t levels, bool cycle = false) {
 }
 
 class ConfigurationTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-config-XXXXXX";
@@ -214,6 +219,7 @@ TEST_F(ConfigurationTest, AVeryLongTextIsCutWithOneLine) {
 }
 
 TEST(ConfigurationAssets, ShippedTextTableLoads) {
+    testsupport::TestEngine engine_;
     const std::string path = std::string(TAVREL_ASSETS_DIR) + "/strings.plist";
     ASSERT_TRUE(fs::exists(path)) << "no strings.plist among the assets";
     auto& cfg = Configuration::getInstance();

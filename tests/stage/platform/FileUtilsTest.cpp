@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/storage/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@ using stage::FileUtils;
 namespace {
 
 class FileUtilsTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-fileutils-XXXXXX";

@@ -1,5 +1,6 @@
 // The HTTP client against a real HTTPS server on 127.0.0.1, with a CA and a server certificate
 // made for the test run.
+#include "tests/support/TestEngine.h"
 #include "stage/platform/net/HttpClient.h"
 
 #include <arpa/inet.h>
@@ -45,6 +46,10 @@ std::string binaryBody() {
 }
 
 class HttpClientThreaded : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     static void SetUpTestSuite() { certs_ = new Certificates(); }
     static void TearDownTestSuite() {

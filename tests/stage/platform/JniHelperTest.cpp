@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/system/JniHelper.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,10 @@ JavaVM* testVM(std::string* why) {
 }
 
 class JniHelperJvmThreaded : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         std::string why;
@@ -227,6 +232,7 @@ TEST_F(JniHelperJvmThreaded, EnvironmentFromTheEntryServesWithoutAVM) {
 
 // Desktop and headless hosts have no JVM at all.
 TEST(JniHelperNoJvm, LookUpsFailAndCallsAreOnlyReported) {
+    testsupport::TestEngine engine_;
     JniHelper::setJavaVM(nullptr);
     JniHelper::setEnv(nullptr);
     BridgeReports reports;

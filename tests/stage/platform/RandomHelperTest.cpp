@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/system/RandomHelper.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ using stage::RandomHelper;
 namespace {
 
 TEST(RandomHelper, SameSeedGivesSameSequence) {
+    testsupport::TestEngine engine_;
     auto draw = [] {
         std::vector<int> v;
         for (int i = 0; i < 50; ++i) v.push_back(RandomHelper::randomInt(0, 999999));
@@ -31,6 +33,7 @@ TEST(RandomHelper, SameSeedGivesSameSequence) {
 }
 
 TEST(RandomHelper, StaysInsideInclusiveRangeAndReachesBothEnds) {
+    testsupport::TestEngine engine_;
     struct Case {
         int lo, hi;
     };

@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
 
 #include <SDL_mixer.h>
@@ -57,6 +58,10 @@ struct Report {
 // Points the assets at a temp dir with a short tone, a longer tone and a file that is no sound,
 // selects an SDL audio driver, and records what the engine reports.
 class AudioFixture : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void setUpWithDriver(const char* driver) {
         char tmpl[] = "/tmp/stage-audio-XXXXXX";

@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/storage/UserDefault.h"
 
 #include <fcntl.h>
@@ -92,6 +93,10 @@ std::string readAll(const std::string& path) {
 }
 
 class UserDefaultTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-settings-XXXXXX";

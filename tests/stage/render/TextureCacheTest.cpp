@@ -1,5 +1,6 @@
 // The texture cache: synchronous loads, and asynchronous loads decoded on the loader thread with
 // exactly one completion per request on the main thread, broken and missing files included.
+#include "tests/support/TestEngine.h"
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -24,6 +25,10 @@ using namespace stage;
 namespace {
 
 class TextureCacheFixture : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         cache().removeAllTextures();

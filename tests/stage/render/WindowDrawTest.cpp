@@ -11,6 +11,7 @@
 #include "stage/base/RefPtr.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
+#include "stage/render/FrameDamage.h"
 #include "stage/render/DrawList.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
@@ -354,45 +355,67 @@ DrawCommand fill(int x, int y, int w, int h, uint8_t red = 255) {
     return c;
 }
 
-TEST(DrawListDamage, OnlyTheCommandsThatDifferCount) {
+// Whether the rectangles cover the pixel (x, y).
+bool covers(const std::vector<PixelRect>& rects, int x, int y) {
+    for (const PixelRect& r : rects)
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+    return false;
+}
+// Whether they cover every pixel of r.
+bool coversAll(const std::vector<PixelRect>& rects, const PixelRect& r) {
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+            if (!covers(rects, x, y)) return false;
+    return true;
+}
+
+TEST(FrameDamageBetween, OnlyTheTilesOfTheCommandsThatDifferAreDrawnAgain) {
+    constexpr int kW = 1000, kH = 1000;
+    FrameDamage damage;
     DrawList a, b;
     for (DrawList* l : {&a, &b}) {
         l->add(fill(0, 0, 1000, 1000));
         l->add(fill(10, 10, 20, 20));
         l->add(fill(500, 500, 20, 20));
     }
-    EXPECT_TRUE(DrawList::damage(a, b).empty());
+    EXPECT_TRUE(damage.between(a, b, kW, kH).empty());
 
-    // One command moves: where it was and where it is.
+    // One command moves: where it was and where it is, and not the still one far away.
     DrawList moved;
     moved.add(fill(0, 0, 1000, 1000));
     moved.add(fill(14, 10, 20, 20));
     moved.add(fill(500, 500, 20, 20));
-    std::vector<PixelRect> d = DrawList::damage(a, moved);
-    ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0], (PixelRect{10, 10, 30, 30}));
-    EXPECT_EQ(d[1], (PixelRect{14, 10, 34, 30}));
+    std::vector<PixelRect> d = damage.between(a, moved, kW, kH);
+    EXPECT_TRUE(coversAll(d, PixelRect{10, 10, 34, 30}));
+    EXPECT_FALSE(covers(d, 510, 510));
+    EXPECT_FALSE(covers(d, 200, 200));
+    for (const PixelRect& r : d) {
+        // Whole tiles of 32 x 32 pixels.
+        EXPECT_EQ(r.x0 % 32, 0);
+        EXPECT_EQ(r.y0 % 32, 0);
+    }
 
     // Same place, other colour.
     DrawList recoloured;
     recoloured.add(fill(0, 0, 1000, 1000));
     recoloured.add(fill(10, 10, 20, 20, 7));
     recoloured.add(fill(500, 500, 20, 20));
-    EXPECT_EQ(DrawList::damage(a, recoloured).size(), 2u);
+    d = damage.between(a, recoloured, kW, kH);
+    EXPECT_TRUE(coversAll(d, PixelRect{10, 10, 30, 30}));
+    EXPECT_FALSE(covers(d, 510, 510));
 
-    // A command added in the middle: what lies between the common start and end.
+    // A command added in the middle: only where it is; and removed again.
     DrawList inserted;
     inserted.add(fill(0, 0, 1000, 1000));
     inserted.add(fill(10, 10, 20, 20));
     inserted.add(fill(300, 300, 5, 5));
     inserted.add(fill(500, 500, 20, 20));
-    d = DrawList::damage(a, inserted);
-    ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0], (PixelRect{300, 300, 305, 305}));
-    // And removed again.
-    d = DrawList::damage(inserted, a);
-    ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0], (PixelRect{300, 300, 305, 305}));
+    for (const auto& [before, now] : {std::pair{&a, &inserted}, std::pair{&inserted, &a}}) {
+        d = damage.between(*before, *now, kW, kH);
+        EXPECT_TRUE(coversAll(d, PixelRect{300, 300, 305, 305}));
+        EXPECT_FALSE(covers(d, 15, 15));
+        EXPECT_FALSE(covers(d, 510, 510));
+    }
 
     // Text is compared glyph by glyph.
     PlacedGlyph g1[2] = {{0x41, 0, 0, 10}, {0x42, 10, 0, 10}};
@@ -411,33 +434,27 @@ TEST(DrawListDamage, OnlyTheCommandsThatDifferCount) {
     t1.addText(fill(0, 0, 50, 20), r1);
     t2.addText(fill(0, 0, 50, 20), r1);
     t3.addText(fill(0, 0, 50, 20), r2);
-    EXPECT_TRUE(DrawList::damage(t1, t2).empty());
-    EXPECT_EQ(DrawList::damage(t1, t3).size(), 2u);
+    EXPECT_TRUE(damage.between(t1, t2, kW, kH).empty());
+    EXPECT_TRUE(coversAll(damage.between(t1, t3, kW, kH), PixelRect{0, 0, 50, 20}));
     EXPECT_EQ(t1.textRun(t1[0]).glyphs[1].codepoint, 0x42u);
 }
 
-TEST(DrawListDamage, RectanglesMergeWhenThatCostsLittle) {
-    struct Case {
-        const char* what;
-        std::vector<PixelRect> in;
-        std::vector<PixelRect> out;
-    };
-    const Case cases[] = {
-        {"a banner's old and new place", {{0, 100, 800, 300}, {0, 104, 800, 304}}, {{0, 100, 800, 304}}},
-        {"far apart", {{0, 0, 100, 100}, {500, 500, 600, 600}}, {{0, 0, 100, 100}, {500, 500, 600, 600}}},
-        {"one inside the other", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
-        {"empty ones go", {{5, 5, 5, 50}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
-    };
-    for (const Case& c : cases) {
-        std::vector<PixelRect> r = c.in;
-        mergeRects(r);
-        EXPECT_EQ(r, c.out) << c.what;
+TEST(FrameDamageBetween, TheRectanglesStayInsideTheView) {
+    // A change reaching past the view's right and bottom edges (a view not a whole number of tiles).
+    DrawList before, now;
+    before.add(fill(0, 0, 100, 70));
+    now.add(fill(0, 0, 100, 70));
+    now.add(fill(80, 40, 60, 60));
+    FrameDamage damage;
+    const std::vector<PixelRect> d = damage.between(before, now, 100, 70);
+    ASSERT_FALSE(d.empty());
+    EXPECT_TRUE(coversAll(d, PixelRect{80, 40, 100, 70}));
+    for (const PixelRect& r : d) {
+        EXPECT_GE(r.x0, 0);
+        EXPECT_GE(r.y0, 0);
+        EXPECT_LE(r.x1, 100);
+        EXPECT_LE(r.y1, 70);
     }
-    std::vector<PixelRect> many;
-    for (int i = 0; i < 20; ++i) many.push_back(PixelRect{i * 100, 0, i * 100 + 10, 10});
-    mergeRects(many, 8);
-    ASSERT_EQ(many.size(), 1u);
-    EXPECT_EQ(many[0], (PixelRect{0, 0, 1910, 10}));
 }
 
 TEST(WindowPresenterChoice, SoftwareOpenGLIsNoGpu) {

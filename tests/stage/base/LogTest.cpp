@@ -1,7 +1,8 @@
 // The one log: a level and a tag on every line, the default backend's lines on stderr, a sink that
 // receives every line instead, lines too long for the phone's log cut with a mark, and the
 // engine's own warnings with their level and tag.
-#include "stage/platform/system/Log.h"
+#include "tests/support/TestEngine.h"
+#include "stage/base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,7 @@ TEST(Log, LinesOfManyThreadsArriveWholeWhileTheSinkChanges) {
 
 // What the engine reports that it could not use, as warnings under the part's tag.
 TEST(Log, TheEngineWarnsUnderItsTags) {
+    testsupport::TestEngine engine_;
     const std::string missing = (std::filesystem::temp_directory_path() / "tavrel-log-test-missing").string();
     struct Case {
         const char* tag;
