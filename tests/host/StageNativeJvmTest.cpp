@@ -1,7 +1,6 @@
 // The engine's Java class on a real JVM with the Android library loaded: the assets from a
 // package's folder, the fonts from a fonts directory, the entry, and the listener that the native
 // side's requests go to.
-#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +50,6 @@ public class StageNativeProbe {
 )";
 
 TEST(StageNativeJvm, TheJavaClassReachesTheLibraryAndItsListener) {
-    testsupport::TestEngine engine_;
     const std::string lib = std::string(TAVREL_BINARY_DIR) + "/libtavrel_native.so";
     ASSERT_TRUE(std::filesystem::exists(lib)) << "libtavrel_native.so not built";
     ASSERT_TRUE(std::filesystem::exists(std::string(TAVREL_JAVA_CLASSES) + "/com/quen/stage/StageNative.class"));

@@ -101,9 +101,8 @@ void UserDefault::close() {
     saidLocked_ = false;
 }
 
-void UserDefault::reopen() {
-    close();
-    ensureOpen();
+UserDefault::UserDefault(std::string directory) : directory_(std::move(directory)) {
+    if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
 }
 
 bool UserDefault::ensureOpen() {
@@ -111,7 +110,7 @@ bool UserDefault::ensureOpen() {
     if (gaveUp_ || runOnly_) return false;
     // Tried again by poll(), flush() and close() only: a read must not wait for the lock again.
     if (locked_) return false;
-    const std::string file = FileUtils::getInstance().getWritablePath() + kFileName;
+    const std::string file = (directory_.empty() ? FileUtils::getInstance().getWritablePath() : directory_) + kFileName;
     // SQLite's open of a FIFO (or a read from it) would wait for ever: what is not a regular file
     // is refused before SQLite is let near it, the store's side files as well.
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {

@@ -24,31 +24,21 @@ using Stored = std::variant<std::string, bool, int>;
 
 // Writes keys into the settings store of the session's data directory, as earlier runs would have.
 inline void seed(const tavrelrun::Session& session, const std::map<std::string, Stored>& values) {
-    auto& files = stage::FileUtils::getInstance();
-    const std::string before = files.getWritablePath();
-    files.setWritablePath(session.dataDir());
-    auto& store = stage::UserDefault::getInstance();
-    store.reopen();
+    stage::UserDefault store(session.dataDir());
     for (const auto& [key, value] : values) {
         if (auto* s = std::get_if<std::string>(&value)) store.setStringForKey(key.c_str(), *s);
         if (auto* b = std::get_if<bool>(&value)) store.setBoolForKey(key.c_str(), *b);
         if (auto* i = std::get_if<int>(&value)) store.setIntegerForKey(key.c_str(), *i);
     }
     store.close();
-    files.setWritablePath(before);
 }
 
 // Every key of the session's settings store, as the program left it.
 inline std::map<std::string, stage::Value> stored(const tavrelrun::Session& session) {
-    auto& files = stage::FileUtils::getInstance();
-    const std::string before = files.getWritablePath();
-    files.setWritablePath(session.dataDir());
-    auto& store = stage::UserDefault::getInstance();
-    store.reopen();
+    stage::UserDefault store(session.dataDir());
     std::map<std::string, stage::Value> out;
     for (auto& [key, value] : store.allValues()) out[key] = value;
     store.close();
-    files.setWritablePath(before);
     return out;
 }
 

@@ -27,7 +27,6 @@ namespace {
 const double kRates[] = {40, 60, 90, 120, 144};
 
 TEST(LedLooksTiming, BlinkAlternatesAtItsRateAtAnyRefreshRate) {
-    testsupport::TestEngine engine_;
     for (double hz : kRates) {
         for (int blink : {1, 2}) {
             SCOPED_TRACE(std::to_string(hz) + " Hz, blink " + std::to_string(blink));
@@ -73,7 +72,6 @@ TEST(LedLooksTiming, BlinkAlternatesAtItsRateAtAnyRefreshRate) {
 // Dot-matrix: the banner jumps one LED at a time, each jump after the same span of seconds
 // (pitch / speed), wherever the frames fall.
 TEST(LedLooksTiming, DotMatrixBannerMovesByWholeLedsInTime) {
-    testsupport::TestEngine engine_;
     for (double hz : kRates) {
         for (int ledSize : {1, 3}) {
             SCOPED_TRACE(std::to_string(hz) + " Hz, LED size " + std::to_string(ledSize));
@@ -108,7 +106,6 @@ TEST(LedLooksTiming, DotMatrixBannerMovesByWholeLedsInTime) {
 
 // Every look chosen in mid-pass applies at once and leaves the pass where it was.
 TEST(LedLooksTiming, ALookChosenInMidPassKeepsThePassGoing) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     auto* layer = screens.open<Game610GameSence>(Game610GameSence::createScene());
     ASSERT_NE(layer, nullptr);
@@ -154,7 +151,6 @@ TEST(LedLooksTiming, ALookChosenInMidPassKeepsThePassGoing) {
 
 // The animated text keeps its own action (here its own blink) and its looks apart.
 TEST(LedLooksTiming, AnimatedTextKeepsItsActionUnderTheLooks) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     GameSetting::set(GameSetting::userSelectdFontActionIndex2, Game610GameSence2::kSpin);
     GameSetting::set(GameSetting::userSelectdDotMatrixIndex2, 1);
@@ -177,7 +173,6 @@ TEST(LedLooksTiming, AnimatedTextKeepsItsActionUnderTheLooks) {
 // value (out of range, at the edges of int, not a number) reads as off, a damaged LED size as the
 // middle one.
 TEST(LedLooksStore, ChoicesSurviveARestartAndDamageReadsAsOff) {
-    testsupport::TestEngine engine_;
     struct Case {
         const char* name;
         int dot, size, glow, mirror, blink;
@@ -198,8 +193,7 @@ TEST(LedLooksStore, ChoicesSurviveARestartAndDamageReadsAsOff) {
             GameSetting::set(keys->glow, c.glow);
             GameSetting::set(keys->mirror, c.mirror);
             GameSetting::set(keys->blink, c.blink);
-            stage::UserDefault::getInstance().close();
-            stage::UserDefault::getInstance().reopen();
+            screens.restart();
             const BannerEffects::Choice got = BannerEffects::read(*keys);
             EXPECT_EQ(got.dotMatrix, c.expected.dotMatrix);
             EXPECT_EQ(got.ledSize, c.expected.ledSize);
@@ -220,7 +214,6 @@ TEST(LedLooksStore, ChoicesSurviveARestartAndDamageReadsAsOff) {
 
 // A fresh install: every look off, and the screens' nodes exactly as without the looks.
 TEST(LedLooksStore, AFreshInstallHasEveryLookOff) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     for (const BannerEffects::Keys* keys : {&BannerEffects::scrollingKeys(), &BannerEffects::animatedKeys()}) {
         const BannerEffects::Choice c = BannerEffects::read(*keys);
@@ -243,7 +236,6 @@ namespace {
 
 // On a mirrored screen the panel and a notice read the right way: their drawing is turned back.
 TEST(LedLooksMirror, PanelAndNoticeStayReadable) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     auto* layer = screens.open<Game610GameSence>(Game610GameSence::createScene());
     ASSERT_NE(layer, nullptr);

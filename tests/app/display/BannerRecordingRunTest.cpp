@@ -78,10 +78,6 @@ struct Win {
 
 class BannerRecordingRun : public ::testing::TestWithParam<Win> {
 protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
-protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
         ASSERT_EQ(std::system("command -v webpmux >/dev/null && command -v dwebp >/dev/null"), 0)
@@ -161,7 +157,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, BannerRecordingRun, ::testing::Values(Win{800,
 // A file that cannot be written (its folder is missing, or a file stands in the folder's place):
 // the run says so and ends with status 1, and nothing is left, not even the temporary file.
 TEST(BannerRecordingFailure, AnUnwritableFileIsSaidAndLeavesNothing) {
-    testsupport::TestEngine engine_;
     ASSERT_TRUE(tavrelrun::binaryAvailable());
     Session s;
     seedBanner(s, 4);
@@ -183,7 +178,6 @@ namespace {
 // line while it is made and a notice when it is there; where "exports" cannot be a folder, the
 // notice says it failed and no picture is left.
 TEST(BannerRecordingButton, ThePanelKeepsThePassInExports) {
-    testsupport::TestEngine engine_;
     ASSERT_TRUE(tavrelrun::binaryAvailable());
     for (const bool blocked : {false, true}) {
         SCOPED_TRACE(blocked ? "exports blocked by a file" : "exports free");

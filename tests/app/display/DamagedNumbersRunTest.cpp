@@ -67,10 +67,6 @@ std::string layerText(const Json& tree, const std::string& cls) {
 
 class DamagedNumbers : public ::testing::TestWithParam<ReaderCase> {
 protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
-protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
     }

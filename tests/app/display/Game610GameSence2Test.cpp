@@ -41,11 +41,7 @@ struct ResetCase {
     int to;    // then started (any index)
 };
 
-class StartActionReset : public ::testing::TestWithParam<ResetCase> {
-protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-};
+class StartActionReset : public ::testing::TestWithParam<ResetCase> {};
 
 // Whatever the first action left (turned, scaled, faded, hidden, lifted), the next one starts from
 // the resting state: centred, 0.5 times the window scale, upright, opaque, visible; an index
@@ -126,7 +122,6 @@ TEST(MakeAction, OnlyTheTableIndexesMove) {
 // action button enabled; size, colours and background take their defaults for this visit; a
 // stored text longer than the edit box takes is shown whole. The store is left as it was.
 TEST(DamagedStore, AnimatedTextScreenShowsTheDefaults) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     auto& store = stage::UserDefault::getInstance();
     std::string longText;
@@ -184,7 +179,6 @@ TEST(DamagedStore, AnimatedTextScreenShowsTheDefaults) {
 
 // The colour screen never loads a picture that does not exist and always marks one button.
 TEST(DamagedStore, ColourScreenShowsColourTen) {
-    testsupport::TestEngine engine_;
     for (int stored : {0, 11, -1, 1000}) {
         inprocess::Screens screens(stage::Size(800, 480));
         stage::UserDefault::getInstance().setIntegerForKey(GameSetting::userSelectdBgColorIndex3.name, stored);
@@ -207,7 +201,6 @@ TEST(DamagedStore, ColourScreenShowsColourTen) {
 
 // A stored item the list does not have (a damaged "savedItemNo"): the list opens at its start.
 TEST(DamagedStore, ModeListAskedForAMissingItemOpensAtItsStart) {
-    testsupport::TestEngine engine_;
     for (int item : {0, 4, -2}) {
         inprocess::Screens screens(stage::Size(800, 480));
         auto* layer = screens.open<GateSence>(GateSence::createScene(item, true));

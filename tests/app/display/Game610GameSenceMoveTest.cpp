@@ -1,6 +1,5 @@
 // The banner's passes: the arithmetic of one pass, the passes the screen really runs (both ways,
 // an empty text, a text far wider than the window), and a damaged settings store.
-#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,11 +66,7 @@ struct ScreenPassCase {
     int way;
 };
 
-class ScreenPasses : public ::testing::TestWithParam<ScreenPassCase> {
-protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-};
+class ScreenPasses : public ::testing::TestWithParam<ScreenPassCase> {};
 
 std::string wideText() {
     std::string s;
@@ -145,7 +140,6 @@ stage::ui::Button* buttonAt(stage::Node* panel, float fx, float fy) {
 // A way chosen in mid-pass replaces the running pass: one move runs, and the old pass's end does
 // not restart the new one.
 TEST(MidPassChange, ReplacesTheRunningPass) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     auto* layer = screens.open<Game610GameSence>(Game610GameSence::createScene());
     ASSERT_NE(layer, nullptr);
@@ -173,7 +167,6 @@ TEST(MidPassChange, ReplacesTheRunningPass) {
 // A damaged store (way 7, font size 0, speed 9, colours 11): the screen shows the defaults for this
 // visit, without changing the store.
 TEST(DamagedStore, OutOfRangeIndexesShowTheDefaults) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     auto& store = stage::UserDefault::getInstance();
     store.setIntegerForKey(GameSetting::userSelectdWayIndex.name, 7);
@@ -230,7 +223,6 @@ TEST(DamagedStore, OutOfRangeIndexesShowTheDefaults) {
 
 // Each font size and font colour button shows the banner in its size and colour at once.
 TEST(BannerChoices, EverySizeAndColourOfTheirTables) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     auto* layer = screens.open<Game610GameSence>(Game610GameSence::createScene());
     ASSERT_NE(layer, nullptr);

@@ -10,7 +10,6 @@
 namespace {
 
 TEST(GateSence, TheScrollBarIsInsideTheWindow) {
-    testsupport::TestEngine engine_;
     for (const stage::Size window : {stage::Size(800, 480), stage::Size(2400, 1080), stage::Size(480, 800)}) {
         SCOPED_TRACE(testing::Message() << window.width << "x" << window.height);
         inprocess::Screens screens(window);

@@ -2,12 +2,14 @@
 // Runs one of the app's screens inside the test process: a director with a window of a chosen
 // size, the assets of this checkout, the text table, and a fresh writable directory (settings
 // store and database) that is removed afterwards. Frames are stepped by hand.
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/support/TestEngine.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
 #include "stage/director/GLView.h"
@@ -23,21 +25,15 @@ namespace inprocess {
 
 class Screens {
 public:
-    explicit Screens(const stage::Size& window) {
-        char templ[] = "/tmp/tavrel-inprocess-XXXXXX";
-        if (::mkdtemp(templ) != nullptr) dir_ = templ;
-        auto& files = stage::FileUtils::getInstance();
-        files.setAssetsPath(TAVREL_ASSETS_DIR);
-        files.setWritablePath(dir_);
-        stage::UserDefault::getInstance().reopen();
+    // An engine of its own on a fresh data directory (and what `configure` adds to its
+    // configuration), with the text table loaded and a view of the window's size.
+    explicit Screens(const stage::Size& window, const std::function<void(stage::EngineConfig&)>& configure = {})
+        : dir_(makeDir()), engine_(configured(dir_, configure)) {
         stage::Configuration::getInstance().loadConfigFile("strings.plist");
-        director()->reset();
         director()->setOpenGLView(stage::GLView::createWithFrameSize("screen-test", window));
     }
     ~Screens() {
-        director()->reset();
-        stage::TextureCache::getInstance().removeAllTextures();
-        stage::UserDefault::getInstance().close();
+        engine_.stop();
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
@@ -46,6 +42,13 @@ public:
 
     static stage::Director* director() { return stage::Director::getInstance(); }
     const std::string& dir() const { return dir_; }
+    // Ends this run and starts the next one on the same directory.
+    void restart() {
+        const stage::Size window = director()->getWinSize();
+        engine_.restart();
+        stage::Configuration::getInstance().loadConfigFile("strings.plist");
+        director()->setOpenGLView(stage::GLView::createWithFrameSize("screen-test", window));
+    }
 
     // Makes the scene the running one and returns its layer of class T (null when it has none).
     template <class T>
@@ -84,7 +87,19 @@ public:
     }
 
 private:
+    static stage::EngineConfig configured(const std::string& dir,
+                                          const std::function<void(stage::EngineConfig&)>& configure) {
+        stage::EngineConfig config = testsupport::testEngineConfig(dir);
+        if (configure) configure(config);
+        return config;
+    }
+    static std::string makeDir() {
+        char templ[] = "/tmp/tavrel-inprocess-XXXXXX";
+        return ::mkdtemp(templ) != nullptr ? std::string(templ) : std::string();
+    }
+
     std::string dir_;
+    testsupport::TestEngine engine_;
 };
 
 }  // namespace inprocess

@@ -28,11 +28,9 @@ using tavrelrun::Session;
 
 // A text of the text table, as the screens show it.
 std::string text(const char* key) {
-    static const bool loaded = [] {
-        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-        return stage::Configuration::getInstance().loadConfigFile("strings.plist");
-    }();
-    EXPECT_TRUE(loaded);
+    // An engine of its own, with the checkout's text table.
+    testsupport::TestEngine engine;
+    EXPECT_TRUE(stage::Configuration::getInstance().loadConfigFile("strings.plist"));
     return SceneFrame::getText(key);
 }
 
@@ -88,10 +86,6 @@ const stage::Color3B kRed(255, 0, 0);
 const stage::Color3B kBlack(0, 0, 0);
 
 class LedLooksRun : public ::testing::TestWithParam<Win> {
-protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();

@@ -85,10 +85,6 @@ inline std::string padBoxes(const Json& tree) {
 
 class ConsentRun : public ::testing::Test {
 protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
-protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "the program is not built";
         ASSERT_TRUE(server.ok()) << "the HTTPS switch host did not start (openssl or the test server program)";

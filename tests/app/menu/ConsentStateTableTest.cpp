@@ -219,7 +219,6 @@ TEST_F(ConsentStateTable, EveryTransitionStoresItsEffectAndShowsItsState) {
         stage::UserDefault::getInstance().close();
         for (const auto& entry : std::filesystem::directory_iterator(dataDir_))
             std::filesystem::remove_all(entry.path());
-        stage::UserDefault::getInstance().reopen();
         GameSetting::set(GameSetting::isUserAgreeYszc, c.before.agree);
         GameSetting::set(GameSetting::isBaseMode, c.before.baseMode);
         GameSetting::set(GameSetting::appUseTimeNew, c.before.useTime);

@@ -67,10 +67,6 @@ const Json* picture(const Json& tree, const std::string& file) {
 
 class MenuRun : public ::testing::Test {
 protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
-protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "the program is not built";
         // A user who has consented: the menu opens without a consent dialog over it.

@@ -36,10 +36,6 @@ const char* const kCachedPictures[] = {
 
 class MenuSenceTest : public ::testing::Test {
 protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
-protected:
     void SetUp() override {
         GameUtil::isNative = false;
         GameUtil::isSoundOpen = true;

@@ -30,10 +30,6 @@ struct SizeCase {
 
 class WebPagePopupTest : public ::testing::TestWithParam<SizeCase> {
 protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
-protected:
     void SetUp() override {
         screens_ = std::make_unique<inprocess::Screens>(stage::Size(GetParam().w, GetParam().h));
         scene_ = stage::Scene::create();
@@ -201,7 +197,6 @@ TEST_P(WebPagePopupTest, PolicyPagesOpenRemotelyOrInThePopup) {
 // Without a scene to show it on nothing is built and the flag stays down, so the back key and
 // the dialogs keep working.
 TEST(WebPagePopupWithoutScene, BuildsNothingAndLeavesTheFlagDown) {
-    testsupport::TestEngine engine_;
     inprocess::Screens screens(stage::Size(800, 480));
     ASSERT_EQ(screens.director()->getRunningScene(), nullptr);
     bool flag = false;

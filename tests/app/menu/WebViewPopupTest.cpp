@@ -46,10 +46,6 @@ std::string titleOf(const std::string& address) {
 
 class WebViewPopupTest : public ::testing::TestWithParam<SizeCase> {
 protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
-protected:
     void SetUp() override {
         W_ = GetParam().w;
         H_ = GetParam().h;
@@ -65,7 +61,6 @@ protected:
     void TearDown() override {
         renderer_.reset();
         screens_.reset();
-        stage::setURLLauncher(nullptr);
         GameUtil::isNative = false;
         MenuSence::isPopupWebViewShow = false;
     }

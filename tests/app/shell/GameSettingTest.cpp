@@ -119,7 +119,7 @@ TEST_F(GameSettingTest, WritesLandUnderTheStoredKeyAndSurviveAReopen) {
     GameSetting::set(GameSetting::age14more, false);
     GameSetting::set(GameSetting::userInputContentStr2, "");  // an empty text is a value too
     GameSetting::set(GameSetting::userId, "1234561700000000");
-    store.reopen();
+    store.close();  // the next read opens the file again
     EXPECT_EQ(store.getIntegerForKey("userSelectdSpeedIndex", -1), 4);
     EXPECT_FALSE(store.getBoolForKey("age14more", true));
     EXPECT_EQ(store.getStringForKey("userInputContentStr2", "x"), "");

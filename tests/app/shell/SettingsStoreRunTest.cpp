@@ -108,7 +108,6 @@ int speedOf(const Json& settings) { return static_cast<int>(settings[GameSetting
 // with defaults, and a choice made meanwhile is used at once and written to the file once the
 // lock goes, by the frames that follow or at the latest going to the background.
 TEST(SettingsStoreRun, ChangesWhileTheStoreIsLockedAtStartAreWrittenOnceTheLockGoes) {
-    testsupport::TestEngine engine_;
     ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
     struct Case {
         const char* name;

@@ -50,14 +50,11 @@ protected:
         // No audio device: sound calls are only reported, and no audio thread is started.
         if (const char* d = std::getenv("SDL_AUDIODRIVER")) savedDriver_ = d, hadDriver_ = true;
         setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
-        stage::SimpleAudioEngine::end();
         dataDir_ = makeTempDir("tavrel-shell");
         ASSERT_FALSE(dataDir_.empty());
-        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-        stage::FileUtils::getInstance().setWritablePath(dataDir_);
-        stage::UserDefault::getInstance().reopen();
+        // The test's engine on the fresh data directory (its audio chooses its backend anew).
+        engine_.restart(testsupport::testEngineConfig(dataDir_));
         stage::Configuration::getInstance().loadConfigFile("strings.plist");
-        stage::Director::getInstance()->reset();
         useWindow(stage::Size(800, 480));
         stage::ServiceObserver::set([this](const std::string& event, const stage::ValueFields& fields) {
             if (event != "sound") return;
@@ -78,20 +75,15 @@ protected:
         // its texture until it runs.
         stage::TextureCache::getInstance().waitForPendingLoads();
         stage::MainQueue::instance().runPending();
+        // The scenes go while the observer still hears them, then every service.
         stage::Director::getInstance()->reset();
-        stage::MainQueue::instance().clear();
-        stage::TextureCache::getInstance().removeAllTextures();
         stage::ServiceObserver::set({});
-        stage::SimpleAudioEngine::end();
+        engine_.stop();
         if (hadDriver_) {
             setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
         } else {
             unsetenv("SDL_AUDIODRIVER");
         }
-        stage::UserDefault::getInstance().close();
-        stage::Configuration::getInstance().clear();
-        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-        stage::FileUtils::getInstance().setWritablePath("/tmp");
         GameUtil::isSoundOpen = true;
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);

@@ -25,10 +25,6 @@ using Rows = std::vector<std::pair<std::string, std::string>>;  // (id, text), n
 
 class EditorOk : public ::testing::Test {
 protected:
-    // The test's engine, made before SetUp and destroyed after TearDown.
-    testsupport::TestEngine engine_;
-
-protected:
     EditorOk() : screens(stage::Size(800, 480)) {}
 
     void seed(const std::vector<std::string>& texts) {

@@ -103,7 +103,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = std::string(tmpl) + "/";
         FileUtils::getInstance().setWritablePath(dir_);
-        UserDefault::getInstance().reopen();
+        UserDefault::getInstance().close();
     }
     void TearDown() override {
         UserDefault::getInstance().close();
@@ -139,7 +139,7 @@ TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
     ud.setStringForKey("empty", "");
     ud.setIntegerForKey("savedItemNo", 2);  // replaces
 
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_EQ(ud.getIntegerForKey("negative", 0), -2147483647 - 1);
     EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
@@ -170,9 +170,9 @@ TEST_F(UserDefaultTest, ClosedStoreOpensAgainOnUseAndFollowsWritablePath) {
     EXPECT_EQ(ud.getStringForKey("k", ""), "first");
 
     FileUtils::getInstance().setWritablePath(dir_ + "other");
-    ud.reopen();
-    EXPECT_EQ(ud.path(), dir_ + "other/settings.sqlite");
+    ud.close();
     EXPECT_EQ(ud.getStringForKey("k", "none"), "none");
+    EXPECT_EQ(ud.path(), dir_ + "other/settings.sqlite");
 }
 
 TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
@@ -200,7 +200,7 @@ TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
 
     // The fresh store works and keeps values.
     ud.setIntegerForKey("savedItemNo", 2);
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_EQ(damagedFiles().size(), 1u);
 }
@@ -248,7 +248,7 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
     auto& ud = UserDefault::getInstance();
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
-        ud.reopen();
+        ud.close();
         ASSERT_TRUE(ud.setStringForKey("user_id", "1234561700000000"));
         ASSERT_TRUE(ud.setBoolForKey("isUserAgreeYszc", true));
         ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
@@ -276,11 +276,11 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
         EXPECT_TRUE(damagedFiles().empty());
         EXPECT_EQ(readAll(dir_ + "settings.sqlite"), before);
 
-        ud.reopen();
+        ud.close();
         EXPECT_FALSE(ud.isReadOnly());
         EXPECT_EQ(ud.getStringForKey("user_id", ""), "1234561700000000");
         EXPECT_TRUE(ud.setIntegerForKey("savedItemNo", 2));
-        ud.reopen();
+        ud.close();
         EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 2);
         ud.close();
     }
@@ -298,7 +298,7 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
     } unmount{mnt};
     FileUtils::getInstance().setWritablePath(mnt);
     auto& ud = UserDefault::getInstance();
-    ud.reopen();
+    ud.close();
     ASSERT_TRUE(ud.setStringForKey("user_id", "42"));
     ud.close();
     {
@@ -318,7 +318,7 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
     for (auto& e : fs::directory_iterator(mnt))
         EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
     fs::remove(mnt + "/filler");
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getStringForKey("user_id", ""), "42");
     EXPECT_TRUE(ud.setStringForKey("user_id", "43"));
     ud.close();
@@ -344,7 +344,7 @@ TEST_F(UserDefaultTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
     EXPECT_NE(said.find("savedItemNo"), std::string::npos) << said;
     EXPECT_NE(said.find("user_comment"), std::string::npos) << said;
     EXPECT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 3);
     EXPECT_EQ(ud.getStringForKey("user_comment", ""), "kept");
     EXPECT_TRUE(damagedFiles().empty());
@@ -368,7 +368,7 @@ TEST_F(UserDefaultTest, TableOfAnotherLayoutIsSetAside) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err), 1u) << err;
     EXPECT_EQ(damagedFiles().size(), 1u);
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
 }
 
@@ -483,7 +483,7 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
     EXPECT_EQ(storedInt(file, "isBaseMode"), 1);
     EXPECT_EQ(ud.getIntegerForKey("userSelectdSpeedIndex", 2), 4);
     EXPECT_TRUE(damagedFiles().empty());
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
 }
@@ -507,7 +507,7 @@ TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ud.reopen();
+        ud.close();
         ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
         ud.close();
         // Long enough for the open to give up, then holdMs more.
@@ -551,7 +551,7 @@ TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
         c.make();
         const fs::file_type before = fs::symlink_status(c.path).type();
         ::testing::internal::CaptureStderr();
-        ud.reopen();
+        ud.close();
         EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
         EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 4));
         EXPECT_FALSE(ud.setStringForKey("user_id", "42"));
@@ -566,7 +566,7 @@ TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
         EXPECT_TRUE(damagedFiles().empty());
         // The next run starts with defaults again.
         ::testing::internal::CaptureStderr();
-        ud.reopen();
+        ud.close();
         EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
         ::testing::internal::GetCapturedStderr();
     }
@@ -583,7 +583,7 @@ TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {
     EXPECT_EQ(lines(err), 1u) << err;
     ASSERT_EQ(damagedFiles().size(), 1u);
     EXPECT_TRUE(fs::is_directory(dir_ + damagedFiles()[0]));
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
 }
 
@@ -593,7 +593,7 @@ TEST_F(UserDefaultTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
     std::ofstream(dir_ + "blocker") << "x";
     FileUtils::getInstance().setWritablePath(dir_ + "blocker/sub");
     ::testing::internal::CaptureStderr();
-    ud.reopen();
+    ud.close();
     ud.setIntegerForKey("a", 5);
     EXPECT_EQ(ud.getIntegerForKey("a", 7), 7);
     EXPECT_TRUE(ud.allValues().empty());
@@ -626,8 +626,8 @@ TEST_F(UserDefaultTest, KilledWriterLeavesConsistentStore) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(pipefd[0]);
-            auto& child = UserDefault::getInstance();
-            child.reopen();
+            // A store of its own on the same file, as another process of the app has.
+            UserDefault child(dir_);
             for (int round = 1; round < 200000; ++round) {
                 int k = round % kKeys;
                 child.setStringForKey(("s" + std::to_string(k)).c_str(), valueFor(k, round));
@@ -647,7 +647,7 @@ TEST_F(UserDefaultTest, KilledWriterLeavesConsistentStore) {
         ASSERT_TRUE(WIFSIGNALED(status));
 
         ::testing::internal::CaptureStderr();
-        ud.reopen();
+        ud.close();
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, "");
         EXPECT_TRUE(damagedFiles().empty());
