@@ -3,6 +3,8 @@
 // reverse order, and it is the one door through which a host hands in input and runs frames.
 //
 // Start-up order (stop runs it backwards):
+//   0. engine locals     (base: the launcher, bridge, observer, scene registry, random generator,
+//                         renderer list; each made on its first use, all gone after the rest)
 //   1. node services     (node: what a node reaches above it)
 //   2. text input        (input: which edit box gets typing)
 //   3. release pool      (base: objects released at the end of a frame)

@@ -171,8 +171,6 @@ namespace accountrun {
 
 // A text of the app's text table.
 inline std::string text(const char* key) {
-    auto& files = stage::FileUtils::getInstance();
-    files.setAssetsPath(TAVREL_ASSETS_DIR);
     auto& table = stage::Configuration::getInstance();
     if (table.getValue(key, stage::Value::Null).asString().empty()) table.loadConfigFile("strings.plist");
     return table.getValue(key, stage::Value::Null).asString();

@@ -27,7 +27,6 @@ using tavrelrun::Session;
 using namespace tavrelrun::scrollpanel;
 
 std::string defaultContent() {
-    stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
     stage::Configuration::getInstance().loadConfigFile("strings.plist");
     return GameSetting::defaultContent();
 }

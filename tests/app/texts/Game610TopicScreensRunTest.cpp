@@ -528,7 +528,6 @@ namespace {
 
 // A text of the app's text table.
 std::string textOf(const char* key) {
-    stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
     stage::Configuration::getInstance().loadConfigFile("strings.plist");
     return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
 }

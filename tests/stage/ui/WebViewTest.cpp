@@ -77,8 +77,6 @@ protected:
     explicit WebViewTest(Size window = Size(800, 480)) : stagetest::StageTest(window) {}
     void SetUp() override {
         stagetest::StageTest::SetUp();
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
-        FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
         setURLLauncher([this](const std::string& a) {
             opened_.push_back(a);
             return true;
@@ -90,11 +88,7 @@ protected:
         };
         dispatcher()->addEventListenerWithSceneGraphPriority(l, scene_);
     }
-    void TearDown() override {
-        setURLLauncher(nullptr);
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
-        stagetest::StageTest::TearDown();
-    }
+    void TearDown() override { stagetest::StageTest::TearDown(); }
     // The popup's web view: 608 x 340.8 centred on an 800 x 480 design space, scaled by (sx, sy).
     WebView* makeView(float sx = 1.f, float sy = 1.f) {
         WebView* w = WebView::create();
@@ -130,7 +124,6 @@ protected:
         for (int i = 1; i <= steps; ++i) move(from + (to - from) * (float(i) / float(steps)));
         release(to);
     }
-    std::string savedAssets_;
     std::vector<std::string> opened_;
     int sceneTouches_ = 0;
     stagetest::TempPictures temp_;  // a scratch assets directory
