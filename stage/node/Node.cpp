@@ -10,10 +10,6 @@
 namespace stage {
 
 namespace {
-// Order of arrival across the whole tree: equal z-orders are drawn in the order children were added.
-unsigned g_nextArrival = 0;
-uint64_t g_treeRevision = 0;
-
 constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
 }  // namespace
 
@@ -77,10 +73,10 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
         if (p == child) return;  // would make a cycle
     }
     children_.emplace_back(child);
-    ++g_treeRevision;
+    ++NodeServices::current().treeRevision;
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
-    child->orderOfArrival_ = ++g_nextArrival;
+    child->orderOfArrival_ = ++NodeServices::current().nextArrival;
     child->tag_ = tag;
     if (running_) child->onEnter();
 }
@@ -96,7 +92,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     if (it == children_.end()) return;
     const RefPtr<Node> held = std::move(*it);
     children_.erase(it);
-    ++g_treeRevision;
+    ++NodeServices::current().treeRevision;
     child->parent_ = nullptr;
     // The list is whole again before the last reference may go (the child's destructor runs).
 }
@@ -145,14 +141,14 @@ std::vector<Node*> Node::getSortedChildren() const {
     return sorted;
 }
 
-uint64_t Node::treeRevision() { return g_treeRevision; }
+uint64_t Node::treeRevision() { return NodeServices::current().treeRevision; }
 
 void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
     localZOrder_ = z;
-    ++g_treeRevision;
+    ++NodeServices::current().treeRevision;
     // A node moved to another z-order goes after the nodes already there.
-    if (parent_) orderOfArrival_ = ++g_nextArrival;
+    if (parent_) orderOfArrival_ = ++NodeServices::current().nextArrival;
 }
 
 // ---- transforms ----
