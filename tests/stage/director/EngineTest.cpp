@@ -115,6 +115,25 @@ TEST(EngineServices, TheNextEngineStartsFromFreshServices) {
     EXPECT_EQ(Application::getInstance(), nullptr);
 }
 
+// The log sink of the configuration hears every line while its engine runs, and only then.
+TEST(EngineServices, TheConfigurationsLogSinkHearsTheLinesWhileItsEngineRuns) {
+    std::vector<std::string> heard;
+    ::testing::internal::CaptureStderr();
+    {
+        EngineConfig config = testsupport::testEngineConfig();
+        config.logSink = [&heard](LogLevel level, const char* tag, const std::string& text) {
+            heard.push_back(std::string(1, logLevelLetter(level)) + "/" + tag + ": " + text);
+        };
+        testsupport::TestEngine engine(config);
+        logWarning("engine-test", "while it runs");
+    }
+    logWarning("engine-test", "after it stopped");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(heard, (std::vector<std::string>{"W/engine-test: while it runs"}));
+    EXPECT_NE(err.find("W/engine-test: after it stopped"), std::string::npos) << err;
+    EXPECT_EQ(err.find("while it runs"), std::string::npos) << err;
+}
+
 // A service reached once the engine has stopped ends the program, with a line naming it: no
 // engine starts behind the host's back.
 using EngineServicesDeathTest = ::testing::Test;
