@@ -177,28 +177,21 @@ void Game610GameSence::setButtonSpeedState() { showChosenOption(speedButtons, sp
 // ---- Handlers ----------------------------------------------------------------------------------
 
 void Game610GameSence::onButtonWayClicked(stage::Ref* sender, TouchEventType type) {
-    const int tag = pressedOption(sender, type, kWayRight);
-    if (tag == 0) return;
-    wayIndex = tag;
-    GameSetting::set(GameSetting::userSelectdWayIndex, wayIndex);
+    if (!takeOption(sender, type, kWayRight, wayIndex, GameSetting::userSelectdWayIndex)) return;
     setButtonWayState();
     restart();
 }
 
 void Game610GameSence::onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type) {
-    const int tag = pressedOption(sender, type, static_cast<int>(fontSizeTable.size()));
-    if (tag == 0) return;
-    fontSizeIndex = tag;
-    GameSetting::set(GameSetting::userSelectdFontSizeIndex, fontSizeIndex);
+    if (!takeOption(sender, type, static_cast<int>(fontSizeTable.size()), fontSizeIndex, keys.fontSize)) return;
     setButtonFontSizeState();
     restart();
 }
 
 void Game610GameSence::onButtonSpeedClicked(stage::Ref* sender, TouchEventType type) {
-    const int tag = pressedOption(sender, type, static_cast<int>(speedTable().size()));
-    if (tag == 0) return;
-    speedIndex = tag;
-    GameSetting::set(GameSetting::userSelectdSpeedIndex, speedIndex);
+    if (!takeOption(sender, type, static_cast<int>(speedTable().size()), speedIndex,
+                    GameSetting::userSelectdSpeedIndex))
+        return;
     setButtonSpeedState();
     restart();
 }

@@ -113,19 +113,13 @@ void Game610GameSence2::setButtonFontActionState() { showChosenOption(actionButt
 // ---- Handlers ----------------------------------------------------------------------------------
 
 void Game610GameSence2::onButtonFontActionClicked(stage::Ref* sender, TouchEventType type) {
-    const int tag = pressedOption(sender, type, kActionCount);
-    if (tag == 0) return;
-    GameSetting::set(GameSetting::userSelectdFontActionIndex2, tag);
-    actionIndex = tag;
+    if (!takeOption(sender, type, kActionCount, actionIndex, GameSetting::userSelectdFontActionIndex2)) return;
     setButtonFontActionState();
     startAction(actionIndex);
 }
 
 void Game610GameSence2::onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type) {
-    const int tag = pressedOption(sender, type, static_cast<int>(fontSizeTable.size()));
-    if (tag == 0) return;
-    GameSetting::set(GameSetting::userSelectdFontSizeIndex2, tag);
-    fontSizeIndex = tag;
+    if (!takeOption(sender, type, static_cast<int>(fontSizeTable.size()), fontSizeIndex, keys.fontSize)) return;
     setButtonFontSizeState();
     if (textLabel != nullptr) textLabel->setSystemFontSize(fontSizeFor(fontSizeIndex));  // the action goes on
     refreshLooks();

@@ -67,12 +67,25 @@ void TextScreen::showChosenOption(const std::vector<stage::ui::Button*>& buttons
     }
 }
 
-int TextScreen::pressedOption(stage::Ref* sender, TouchEventType type, int count) const {
-    if (!options.takesPress(type)) return 0;
+bool TextScreen::takeOption(stage::Ref* sender, TouchEventType type, int count, int& index,
+                            const GameSetting::IntKey& key) {
+    if (!options.takesPress(type)) return false;
     const int tag = SceneFrame::tagOf(sender);
-    if (tag < 1 || tag > count) return 0;
+    if (tag < 1 || tag > count) return false;
     SceneFrame::playClick();
-    return tag;
+    GameSetting::set(key, tag);
+    index = tag;
+    return true;
+}
+
+bool TextScreen::takeColor(stage::Ref* sender, TouchEventType type, int& index, const GameSetting::IntKey& key,
+                           const std::map<int, stage::ui::Button*>& buttons) {
+    if (!options.takesPress(type)) return false;
+    const int chosen = OptionPanel::chooseColor(sender, index, key);
+    if (chosen == 0) return false;
+    index = chosen;
+    OptionPanel::showChosenColor(buttons, index);
+    return true;
 }
 
 void TextScreen::addColorAndTextRows() {
@@ -94,8 +107,6 @@ void TextScreen::addBottomRow() {
     options.addBackButton(handler(&TextScreen::onButtonClicked));
     submitButton = options.addSubmitButton(handler(&TextScreen::onButtonClicked));
 }
-
-void TextScreen::update(float /*dt*/) {}
 
 float TextScreen::fontSizeFor(int index) const {
     auto it = fontSizeTable.find(index);
@@ -128,21 +139,13 @@ void TextScreen::setButtonBgColorState() { OptionPanel::showChosenColor(bgColorB
 // ---- Handlers ----------------------------------------------------------------------------------
 
 void TextScreen::onButtonFontColorClicked(stage::Ref* sender, TouchEventType type) {
-    if (!options.takesPress(type)) return;
-    const int chosen = OptionPanel::chooseColor(sender, fontColorIndex, keys.fontColor);
-    if (chosen == 0) return;
-    fontColorIndex = chosen;
-    setButtonFontColorState();
+    if (!takeColor(sender, type, fontColorIndex, keys.fontColor, fontColorButtons)) return;
     applyTextColor();  // what the text does goes on where it is
     refreshLooks();
 }
 
 void TextScreen::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
-    if (!options.takesPress(type)) return;
-    const int chosen = OptionPanel::chooseColor(sender, bgColorIndex, keys.bgColor);
-    if (chosen == 0) return;
-    bgColorIndex = chosen;
-    setButtonBgColorState();
+    if (!takeColor(sender, type, bgColorIndex, keys.bgColor, bgColorButtons)) return;
     if (background != nullptr) background->setTexture(OptionPanel::backgroundFile(bgColorIndex));
     refreshLooks();
 }
@@ -160,18 +163,12 @@ void TextScreen::editBoxEditingDidBegin(stage::ui::EditBox* box) {
 
 // ---- Back and touches --------------------------------------------------------------------------
 
-void TextScreen::keyback() { options.back(); }
-
 bool TextScreen::onTouchBegan(stage::Touch* touch, stage::Event* /*event*/) {
     touchStartX = SceneFrame::touchPoint(touch).x;
     return true;
 }
 
-void TextScreen::onTouchMoved(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
-
 void TextScreen::onTouchEnded(stage::Touch* touch, stage::Event* /*event*/) {
     touchEndX = SceneFrame::touchPoint(touch).x;
     if (options.isSwipe(touchStartX, touchEndX)) keyback();
 }
-
-void TextScreen::onTouchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {}

@@ -11,28 +11,22 @@
 #include <vector>
 
 #include "app/display/BannerEffects.h"
+#include "app/display/DisplayScreen.h"
 #include "app/display/OptionPanel.h"
 #include "app/shell/GameSetting.h"
-#include "app/shell/SceneFrame.h"
-#include "stage/base/Types.h"
 #include "stage/ui/EditBox.h"
-#include "stage/ui/Widget.h"
 
 class SqliteManager;
 
 namespace stage {
 class Label;
-class Sprite;
 namespace ui {
 class Button;
-class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class TextScreen : public ScreenLayer, public stage::ui::EditBoxDelegate {
+class TextScreen : public DisplayScreen, public stage::ui::EditBoxDelegate {
 public:
-    using TouchEventType = stage::ui::Widget::TouchEventType;
-
     // The stored keys of one screen and the origin under which the saved-text list hands its text
     // back to it.
     struct Keys {
@@ -44,16 +38,10 @@ public:
 
     explicit TextScreen(const Keys& screenKeys);
     ~TextScreen() override;
-    void update(float dt) override;  // the periodic callback: nothing to do
 
+    // A long horizontal swipe brings the hidden panel back, as the back key does.
     bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
-    void onTouchMoved(stage::Touch* touch, stage::Event* event) override;
     void onTouchEnded(stage::Touch* touch, stage::Event* event) override;
-    void onTouchCancelled(stage::Touch* touch, stage::Event* event) override;
-
-    // Back key and back button: with the panel shown, back to the mode list at the stored item;
-    // with the panel hidden, shows the panel.
-    void keyback() override;
 
     // Built again at a new window size: the panel hidden, or the box's unsaved text, kept.
     Carried carryOver() const override { return options.carryOver(editBox); }
@@ -110,9 +98,10 @@ protected:
     // The chosen button of a row of text buttons (tagged 1 to its size) is disabled, the others
     // enabled; an index outside the row changes nothing.
     static void showChosenOption(const std::vector<stage::ui::Button*>& buttons, int chosen);
-    // The tag of a press on a button of a row of `count` options (tags 1 to count), after the
-    // click sound; 0 (and no sound) when the press does not count or the tag is outside.
-    int pressedOption(stage::Ref* sender, TouchEventType type, int count) const;
+    // A press on a button of a row of `count` options (tags 1 to count): when it counts (the
+    // ended event, the panel shown, a tag of the row), the click sound, the tag stored under key
+    // and taken as `index`, and true; otherwise nothing and false.
+    bool takeOption(stage::Ref* sender, TouchEventType type, int count, int& index, const GameSetting::IntKey& key);
 
     // The rows both screens show in the same place: the font colour and background colour rows
     // and the text row. Then the bottom row, last on the panel.
@@ -134,18 +123,13 @@ protected:
     std::string typedText() const;
 
     const Keys keys;
-    stage::Size winSize;
-    stage::Configuration* texts = nullptr;
-    stage::Sprite* background = nullptr;
     stage::Label* textLabel = nullptr;
-    stage::ui::Layout* optionPanel = nullptr;
     int fontSizeIndex = 2;
     int fontColorIndex = 1;
     int bgColorIndex = 9;
     std::string contentText;
     std::map<int, int> fontSizeTable;
     std::vector<stage::ui::Button*> fontSizeButtons;
-    std::map<int, stage::Color3B> colorTable;
     std::map<int, stage::ui::Button*> fontColorButtons;
     std::map<int, stage::ui::Button*> bgColorButtons;
     stage::ui::EditBox* editBox = nullptr;
@@ -157,9 +141,12 @@ protected:
     SqliteManager* database = nullptr;
     float touchStartX = 0.f;
     float touchEndX = 0.f;
-    OptionPanel options;  // builds and runs the option panel
     BannerEffects effects;
 
 private:
     void applyTextColor();
+    // A press on a colour button (OptionPanel::chooseColor) that changes the colour `index` of a
+    // row: the row shows it; true. False when nothing changed.
+    bool takeColor(stage::Ref* sender, TouchEventType type, int& index, const GameSetting::IntKey& key,
+                   const std::map<int, stage::ui::Button*>& buttons);
 };
