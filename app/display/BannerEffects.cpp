@@ -210,18 +210,13 @@ void BannerEffects::makeTwin(bool needed) {
         twin_->setPosition(0.f, 0.f);
         holder_->addChild(twin_, 0);
     }
-    // The same text in the same place: the text node's space is the holder's.
-    twin_->setSystemFontName(text_->getSystemFontName());
-    twin_->setSystemFontSize(text_->getSystemFontSize());
-    twin_->setDimensions(text_->getDimensions());
-    twin_->setAlignment(text_->getHorizontalAlignment(), text_->getVerticalAlignment());
-    twin_->setSingleLine(text_->isSingleLine());
-    twin_->setEllipsis(text_->hasEllipsis());
+    // The same text in the same place: the text node's space is the holder's. Laid out again
+    // only when the text changed, not at every pass.
+    LedPainter::copyText(*text_, *twin_);
     stage::Color4B c = text_->getTextColor();
     c.a = 255;
     twin_->setTextColor(c);
     twin_->setColor(text_->getColor());
-    if (twin_->getString() != text_->getString()) twin_->setString(text_->getString());
 }
 
 void BannerEffects::makeGrid() {
@@ -375,44 +370,36 @@ void BannerEffects::showChoiceButtons() {
     }
 }
 
-void BannerEffects::setDotMatrix(bool on) {
-    choice_.dotMatrix = on;
-    GameSetting::set(keys_.dotMatrix, on ? 1 : 0);
+void BannerEffects::store(const GameSetting::IntKey& key, int value) {
+    GameSetting::set(key, value);
     apply();
     showChoiceButtons();
     if (changed_) changed_();
+}
+
+void BannerEffects::setDotMatrix(bool on) {
+    choice_.dotMatrix = on;
+    store(keys_.dotMatrix, on ? 1 : 0);
 }
 
 void BannerEffects::setLedSize(int size) {
     if (!inRange(size, 1, 3)) return;
     choice_.ledSize = size;
-    GameSetting::set(keys_.ledSize, size);
-    apply();
-    showChoiceButtons();
-    if (changed_) changed_();
+    store(keys_.ledSize, size);
 }
 
 void BannerEffects::setGlow(bool on) {
     choice_.glow = on;
-    GameSetting::set(keys_.glow, on ? 1 : 0);
-    apply();
-    showChoiceButtons();
-    if (changed_) changed_();
+    store(keys_.glow, on ? 1 : 0);
 }
 
 void BannerEffects::setMirror(bool on) {
     choice_.mirror = on;
-    GameSetting::set(keys_.mirror, on ? 1 : 0);
-    apply();
-    showChoiceButtons();
-    if (changed_) changed_();
+    store(keys_.mirror, on ? 1 : 0);
 }
 
 void BannerEffects::setBlink(int blink) {
     if (!inRange(blink, 0, 2)) return;
     choice_.blink = blink;
-    GameSetting::set(keys_.blink, blink);
-    apply();
-    showChoiceButtons();
-    if (changed_) changed_();
+    store(keys_.blink, blink);
 }

@@ -110,6 +110,8 @@ public:
     static constexpr int kMirrorTag = 3;
 
 private:
+    // A choice made: stored under key, applied, shown on the controls, and `changed` told.
+    void store(const GameSetting::IntKey& key, int value);
     void apply();
     void makeLit();
     void makeGlow();
