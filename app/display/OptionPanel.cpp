@@ -124,16 +124,10 @@ void OptionPanel::showChosenColor(const std::map<int, stage::ui::Button*>& butto
 stage::ui::EditBox* OptionPanel::addEditBox(stage::ui::EditBoxDelegate* delegate, const std::string& text, int fontSize,
                                             int maxLength) {
     if (layout_ == nullptr) return nullptr;
-    stage::ui::EditBox* box = stage::ui::EditBox::create(stage::Size(598.f, 60.f), "game610_editbox.png");
+    stage::ui::EditBox* box =
+        SceneFrame::makeEditBox(stage::Size(598.f, 60.f), "game610_editbox.png", fontSize,
+                                SceneFrame::getText("please_input"), fontSize, maxLength, true, delegate);
     if (box == nullptr) return nullptr;
-    box->setFont(SceneFrame::kEditBoxFont, fontSize);
-    box->setFontColor(stage::Color3B::BLACK);
-    box->setPlaceHolder(SceneFrame::getText("please_input"));
-    box->setPlaceholderFontColor(stage::Color3B::GRAY);
-    box->setPlaceholderFontSize(fontSize);
-    box->setMaxLength(maxLength);
-    box->setInputMode(stage::ui::EditBox::InputMode::SINGLE_LINE);
-    box->setDelegate(delegate);
     box->setText(text);
     SceneFrame::placeInPanel(box, kEditBoxX, kTextRowY, kEditBoxScale);
     layout_->addChild(box);

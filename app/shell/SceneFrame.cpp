@@ -8,6 +8,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/ui/EditBox.h"
 #include "stage/ui/Layout.h"
 #include "app/util/GameUtil.h"
 
@@ -90,6 +91,22 @@ stage::Sprite* SceneFrame::addBackground(stage::Node* parent, const stage::Size&
     place(background, winSize, 0.5f, 0.5f);
     if (parent != nullptr) parent->addChild(background, -1);
     return background;
+}
+
+stage::ui::EditBox* SceneFrame::makeEditBox(const stage::Size& size, const std::string& file, int fontSize,
+                                            const std::string& placeholder, int placeholderSize, int maxLength,
+                                            bool singleLine, stage::ui::EditBoxDelegate* delegate) {
+    stage::ui::EditBox* box = stage::ui::EditBox::create(size, file);
+    if (box == nullptr) return nullptr;
+    box->setFont(kEditBoxFont, fontSize);
+    box->setFontColor(stage::Color3B::BLACK);
+    box->setPlaceHolder(placeholder);
+    box->setPlaceholderFontColor(stage::Color3B::GRAY);
+    box->setPlaceholderFontSize(placeholderSize);
+    box->setMaxLength(maxLength);
+    box->setInputMode(singleLine ? stage::ui::EditBox::InputMode::SINGLE_LINE : stage::ui::EditBox::InputMode::ANY);
+    box->setDelegate(delegate);
+    return box;
 }
 
 stage::ui::Layout* SceneFrame::addPanel(stage::Node* parent, const stage::Size& winSize) {

@@ -271,28 +271,27 @@ void Game610TopicListSence::pagingStep(float dt) {
     if (countDone && !failed) unschedule(kPagingKey);
 }
 
+int Game610TopicListSence::pressedEntryId(int entry) {
+    SceneFrame::playClickIfSoundOn();
+    const int id = findDbIdFromListViewItemIndex(entry);
+    if (id == 0) SceneFrame::playEffectIfSoundOn(kErrorSound);
+    return id;
+}
+
 void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type)) return;
     const int entry = str2int(SceneFrame::nameOf(sender));
     switch (SceneFrame::tagOf(sender)) {
         case kEditTag: {
-            SceneFrame::playClickIfSoundOn();
-            const int id = findDbIdFromListViewItemIndex(entry);
-            if (id == 0) {
-                SceneFrame::playEffectIfSoundOn(kErrorSound);
-                return;
-            }
+            const int id = pressedEntryId(entry);
+            if (id == 0) return;
             keepPlace();
             SceneFrame::replaceScene(Game610TopicUpdateSence::createScene(from, id), SceneFrame::Transition::FadeShort);
             break;
         }
         case kDeleteTag: {
-            SceneFrame::playClickIfSoundOn();
-            const int id = findDbIdFromListViewItemIndex(entry);
-            if (id == 0) {
-                SceneFrame::playEffectIfSoundOn(kErrorSound);
-                return;
-            }
+            const int id = pressedEntryId(entry);
+            if (id == 0) return;
             // A delete that waits for the database takes this press too.
             if (DatabaseRetry::waiting(this, kDeleteRetryKey)) return;
             DatabaseRetry::run(
