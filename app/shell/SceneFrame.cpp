@@ -10,6 +10,7 @@
 #include "stage/platform/audio/SimpleAudioEngine.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Layout.h"
+#include "stage/ui/ListView.h"
 #include "app/util/GameUtil.h"
 
 namespace {
@@ -91,6 +92,22 @@ stage::Sprite* SceneFrame::addBackground(stage::Node* parent, const stage::Size&
     place(background, winSize, 0.5f, 0.5f);
     if (parent != nullptr) parent->addChild(background, -1);
     return background;
+}
+
+stage::ui::ListView* SceneFrame::addList(stage::Node* parent, const stage::Size& winSize, bool horizontal,
+                                         const stage::Size& size, float margin, float fx, float fy) {
+    stage::ui::ListView* list = stage::ui::ListView::create();
+    if (list == nullptr) return nullptr;
+    list->setDirection(horizontal ? stage::ui::ListView::Direction::HORIZONTAL
+                                  : stage::ui::ListView::Direction::VERTICAL);
+    list->setBounceEnabled(true);
+    list->setContentSize(size);
+    list->setItemsMargin(margin);
+    list->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    place(list, winSize, fx, fy);
+    list->setScrollBarPositionFromCorner(stage::Vec2(7.f, 7.f));
+    if (parent != nullptr) parent->addChild(list);
+    return list;
 }
 
 stage::ui::EditBox* SceneFrame::makeEditBox(const stage::Size& size, const std::string& file, int fontSize,

@@ -56,6 +56,7 @@ namespace ui {
 class EditBox;
 class EditBoxDelegate;
 class Layout;
+class ListView;
 }  // namespace ui
 }  // namespace stage
 
@@ -166,6 +167,12 @@ public:
     // The full-screen background: a sprite of `file`, centred, scaled (W / 800, H / 480), added to
     // parent at z-order -1. Returns the sprite (null when it could not be made; nothing is added).
     static stage::Sprite* addBackground(stage::Node* parent, const stage::Size& winSize, const std::string& file);
+
+    // A list view of the app's look: vertical or horizontal, bouncing, of content size `size` with
+    // `margin` between its items, anchor (0.5, 0.5) at (fx, fy) of the window, scaled, its scroll
+    // bar 7 units from the corner, added to parent. Returns it (null when it could not be made).
+    static stage::ui::ListView* addList(stage::Node* parent, const stage::Size& winSize, bool horizontal,
+                                        const stage::Size& size, float margin, float fx, float fy);
 
     // An edit box of the app's look: `size` on the picture `file`, the edit box font at fontSize in
     // black, the placeholder in grey at placeholderSize, at most maxLength characters, one line or
