@@ -231,14 +231,18 @@ bool SqliteManager::isBusy(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-bool SqliteManager::openOrCreateSqliteDatebase() {
+std::string SqliteManager::releaseForOpen() {
     // A connection left open by an earlier open is released rather than forgotten.
     if (db_ != nullptr) {
         closeHandle(db_);
     }
     db_ = nullptr;
     // The writable path is reported with its trailing separator, so the name is appended directly.
-    const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    return stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+}
+
+bool SqliteManager::openOrCreateSqliteDatebase() {
+    const std::string path = releaseForOpen();
     // The file type is looked at first: SQLite's own open would wait for ever on a FIFO.
     const Found found = inspect(path);
     std::string damage;
@@ -302,11 +306,7 @@ size_t SqliteManager::carry(const std::vector<std::string>& texts) {
 bool SqliteManager::lastResultIsDamage() const { return isDamage(result_); }
 
 bool SqliteManager::openForPaging() {
-    if (db_ != nullptr) {
-        closeHandle(db_);
-    }
-    db_ = nullptr;
-    const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    const std::string path = releaseForOpen();
     const Found found = inspect(path);
     if (!found.present || found.damage != nullptr) {
         result_ = SQLITE_CANTOPEN;

@@ -103,6 +103,8 @@ public:
 
 private:
     struct Binding;
+    // Closes the connection an earlier open left, if any; the database file's path.
+    std::string releaseForOpen();
     bool openAt(const std::string& path);
     // Puts the texts of a damaged file into the fresh one just opened; how many went in (all or
     // none).
