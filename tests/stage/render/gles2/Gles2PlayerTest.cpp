@@ -14,6 +14,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/Renderer.h"
+#include "stage/render/Texture2D.h"
 #include "stage/render/gles2/Gles2ListPresenter.h"
 #include "tests/host/PictureFidelity.h"
 #include "tests/stage/StageFixture.h"
@@ -146,6 +147,26 @@ TEST_F(Gles2PlayerTest, FramesMatchTheSoftwarePlayerAndSurviveALostTextureAndCon
     EXPECT_EQ(gpu_->readPixels(), before);
     EXPECT_GT(presenter_->player().textureCount(), 0u);
     EXPECT_GT(presenter_->player().atlas().glyphCount(), 0u);
+}
+
+// The GPU's screenshot is the PNG of what it shows; a disk that fills up fails it (as the window's
+// --shot-on-exit relies on), and a folder that is not there too.
+TEST_F(Gles2PlayerTest, TheScreenshotIsWhatShowsAndAFullDiskFailsIt) {
+    Sprite* s = Sprite::create(pictures_.make("shot.png", 64, 40, stripes));
+    s->setPosition(200, 150);
+    s->setScale(3.f);
+    scene_->addChild(s);
+    gpu_->render(scene_);
+    const std::string shot = pictures_.file("gpu-shot.png");
+    ASSERT_TRUE(gpu_->saveScreenshot(shot));
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(decodeImageFile(shot, w, h, px));
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    EXPECT_EQ(px, gpu_->readPixels());
+    EXPECT_FALSE(gpu_->saveScreenshot("/dev/full"));
+    EXPECT_FALSE(gpu_->saveScreenshot(pictures_.dir() + "/missing/dir/shot.png"));
 }
 
 TEST_F(Gles2PlayerTest, AMovingTextHandsGlItsVerticesOnly) {
