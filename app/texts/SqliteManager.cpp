@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/storage/SqliteBusy.h"
 #include "stage/platform/system/Log.h"
 #include "app/util/StringUtil.h"
 
@@ -226,10 +227,7 @@ SqliteManager::~SqliteManager() {
     }
 }
 
-bool SqliteManager::isBusy(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
+bool SqliteManager::isBusy(int code) { return stage::sqliteBusy(code); }
 
 bool SqliteManager::openOrCreateSqliteDatebase() {
     // A connection left open by an earlier open is released rather than forgotten.
