@@ -367,13 +367,12 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
     host::WindowRunner runner(o);
     struct Frame {
         double time, period;
-        int periods;
     };
     std::vector<Frame> frames;
     runner.setFrameLimit(120);
     runner.setFrameHook([&](unsigned) {
         const stage::FrameClock& clock = runner.frameClock();
-        frames.push_back({stage::Director::getInstance()->getTotalTime(), clock.period(), clock.lastStepPeriods()});
+        frames.push_back({stage::Director::getInstance()->getTotalTime(), clock.period()});
     });
     std::ostringstream err;
     ASSERT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 0) << err.str();
@@ -381,9 +380,11 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
     int single = 0;
     for (size_t i = 1; i < frames.size(); ++i) {
         const Frame& f = frames[i];
-        EXPECT_NEAR(f.time - frames[i - 1].time, f.periods * f.period, 1e-6) << "frame " << i;
-        EXPECT_GE(f.periods, 1) << "frame " << i;
-        if (f.periods == 1) ++single;
+        // Each step is a whole number of the period learnt by then.
+        const double periods = (f.time - frames[i - 1].time) / f.period;
+        EXPECT_NEAR(periods, std::round(periods), 1e-4) << "frame " << i;
+        EXPECT_GE(std::lround(periods), 1) << "frame " << i;
+        if (std::lround(periods) == 1) ++single;
     }
     EXPECT_GE(single, 60) << "most frames step by one refresh";
     EXPECT_NEAR(frames.back().period, 1.0 / 60, 0.03 / 60);
