@@ -213,7 +213,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     stage::TextureCache& textures = stage::TextureCache::getInstance();
     stage::MainQueue& queue = stage::MainQueue::instance();
     queue.clear();
-    textures.setCompletionsPerRun(1);
+    textures.setCompletionsPerSecond(40);  // as the hosts: one a frame of 25 ms
     SlowServer server(std::chrono::milliseconds(300));
     bool answered = false;
     stage::HttpRequest request;
@@ -229,7 +229,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     EXPECT_EQ(pictures, 0);
     std::vector<int> perFrame;
     for (int frame = 0; frame < 4; ++frame) {
-        queue.runPending();
+        queue.runPending(0.025);
         perFrame.push_back(pictures);
         if (frame == 0) {
             EXPECT_TRUE(answered);
@@ -240,7 +240,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     stage::HttpClient::getInstance().shutdown();
     textures.shutdown();
     textures.removeAllTextures();
-    textures.setCompletionsPerRun(0);
+    textures.setCompletionsPerSecond(0);
     queue.clear();
     stage::ReleasePool::instance().drain();  // what a frame would have released
 }
