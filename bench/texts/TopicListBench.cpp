@@ -54,7 +54,8 @@ bool seed(int rows) {
         "from n where i < " +
         std::to_string(rows) +
         ") select 'saved text ' || i || case when i % 3 = 0 then ' 欢迎光临，今天打折' else '' end from n");
-    const int count = db.countTable_topic_game610();
+    int lastId = 0;
+    const int count = db.countTable_topic_game610Below(0, rows + 1, lastId);
     db.closeDataBase();
     return count == rows;
 }
