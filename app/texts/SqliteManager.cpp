@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/platform/storage/SqliteBusy.h"
 #include "stage/platform/system/Log.h"
 #include "app/util/StringUtil.h"
 
@@ -226,10 +227,7 @@ SqliteManager::~SqliteManager() {
     }
 }
 
-bool SqliteManager::isBusy(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
+bool SqliteManager::isBusy(int code) { return stage::sqliteBusy(code); }
 
 std::string SqliteManager::releaseForOpen() {
     // A connection left open by an earlier open is released rather than forgotten.
@@ -401,27 +399,6 @@ int SqliteManager::searchDataCallback1(void* context, int columnCount, char** va
     }
     rows->push_back(row);
     return 0;
-}
-
-int SqliteManager::countTable_topic_game610() {
-    if (db_ == nullptr) {
-        result_ = SQLITE_MISUSE;
-        return -1;
-    }
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "select count(*) from t_topic_game610", -1, &statement, nullptr);
-    long long count = -1;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW) {
-            count = sqlite3_column_int64(statement, 0);
-            rc = SQLITE_OK;
-        }
-    }
-    const int finalized = sqlite3_finalize(statement);
-    result_ = rc == SQLITE_OK ? finalized : rc;
-    if (result_ != SQLITE_OK || count < 0) return -1;
-    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 int SqliteManager::countTable_topic_game610Below(int belowId, int limit, int& lastId) {

@@ -13,6 +13,30 @@
 
 namespace stage {
 
+namespace {
+
+// The encoder is handed a stream on a file of ours: it does not look at what closing its own
+// file says, and a full disk shows only there (the buffered writes before all succeed). Every
+// write, the flush and the close are checked here.
+bool writePng(SDL_Surface* picture, const std::string& pngPath) {
+    bool ok = false;
+    if (std::FILE* out = std::fopen(pngPath.c_str(), "wb")) {
+        if (SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE)) {
+            ok = IMG_SavePNG_RW(picture, rw, 0) == 0;
+            SDL_RWclose(rw);  // the stream only: the file stays open
+        }
+        ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
+        ok = std::fclose(out) == 0 && ok;
+        // A picture cut short would pass for the frame: a plain file is removed, never a device
+        // or whatever else the name led to.
+        struct stat st;
+        if (!ok && ::lstat(pngPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(pngPath.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
 std::unique_ptr<FrameRenderer> FrameRenderer::create(const Size& size, std::unique_ptr<Presenter> presenter) {
     const int w = int(std::lround(size.width)), h = int(std::lround(size.height));
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
@@ -98,7 +122,8 @@ void FrameRenderer::endFrame() {
     recording_ = false;
     recorder_.end();
     if (lists_) {
-        // The presenter draws the whole frame from its list.
+        // The presenter draws the whole frame from its list (and may keep it, handing back another
+        // to record into).
         drawAll_ = false;
         lastClear_ = clear_;
         stats_ = FrameStats{now_.size(), 1, uint64_t(width_) * uint64_t(height_)};
@@ -187,7 +212,7 @@ bool FrameRenderer::saveScreenshot(const std::string& pngPath) const {
         SDL_Surface* rgba =
             SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
         if (!rgba) return false;
-        const bool ok = IMG_SavePNG(rgba, pngPath.c_str()) == 0;
+        const bool ok = writePng(rgba, pngPath);
         SDL_FreeSurface(rgba);
         return ok;
     }
@@ -195,22 +220,7 @@ bool FrameRenderer::saveScreenshot(const std::string& pngPath) const {
     SDL_Surface* view =
         SDL_CreateRGBSurfaceWithFormatFrom(target_, width_, height_, 32, pitch_, SDL_PIXELFORMAT_ARGB8888);
     if (!view) return false;
-    // The encoder is handed a stream on a file of ours: it does not look at what closing its own
-    // file says, and a full disk shows only there (the buffered writes before all succeed). Every
-    // write, the flush and the close are checked here.
-    bool ok = false;
-    if (std::FILE* out = std::fopen(pngPath.c_str(), "wb")) {
-        if (SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE)) {
-            ok = IMG_SavePNG_RW(view, rw, 0) == 0;
-            SDL_RWclose(rw);  // the stream only: the file stays open
-        }
-        ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
-        ok = std::fclose(out) == 0 && ok;
-        // A picture cut short would pass for the frame: a plain file is removed, never a device
-        // or whatever else the name led to.
-        struct stat st;
-        if (!ok && ::lstat(pngPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(pngPath.c_str());
-    }
+    const bool ok = writePng(view, pngPath);
     SDL_FreeSurface(view);
     return ok;
 }
