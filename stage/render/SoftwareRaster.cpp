@@ -193,23 +193,41 @@ void moveGlyphs(const PixelTarget& to, const std::vector<PlacedBitmap>& was, con
     constexpr int kGroup = 8;
     const int n = reach.x1 - reach.x0;
     const size_t padded = size_t((n + kGroup - 1) / kGroup * kGroup);
+    constexpr int kAhead = MovedGlyphScratch::kAhead;
     scratch.was.resize(padded);
-    scratch.is.resize(padded);
-    for (int y = reach.y0; y < reach.y1; ++y) {
-        const bool before = coverageRow(was, y, reach.x0, reach.x1, scratch.was);
-        const bool now = coverageRow(is, y, reach.x0, reach.x1, scratch.is);
-        if (!before && !now) continue;
+    for (int k = 0; k < kAhead; ++k) scratch.is[k].resize(padded);
+    // Compares row y, keeps its groups of changed pixels and asks for their memory.
+    auto compare = [&](int y) {
+        std::vector<uint8_t>& now = scratch.is[y % kAhead];
+        std::vector<int>& groups = scratch.groups[y % kAhead];
+        groups.clear();
+        const bool had = coverageRow(was, y, reach.x0, reach.x1, scratch.was);
+        const bool has = coverageRow(is, y, reach.x0, reach.x1, now);
+        if (!had && !has) return;
         const uint8_t* o = scratch.was.data();
-        const uint8_t* c = scratch.is.data();
-        uint32_t* d = to.row(y) + reach.x0;
+        const uint8_t* c = now.data();
+        const uint32_t* d = to.row(y) + reach.x0;
         for (int x = 0; x < n; x += kGroup) {
             uint64_t wo, wc;
             std::memcpy(&wo, o + x, sizeof wo);
             std::memcpy(&wc, c + x, sizeof wc);
             if (wo == wc) continue;
+            groups.push_back(x);
+            __builtin_prefetch(d + x, 1);
+        }
+    };
+    // Writes the changed groups of row y.
+    auto write = [&](int y) {
+        const uint8_t* c = scratch.is[y % kAhead].data();
+        uint32_t* d = to.row(y) + reach.x0;
+        for (const int x : scratch.groups[y % kAhead]) {
             const int m = std::min(kGroup, n - x);
             for (int k = 0; k < m; ++k) d[x + k] = over[c[x + k]];
         }
+    };
+    for (int y = reach.y0; y < reach.y1 + kAhead - 1; ++y) {
+        if (y < reach.y1) compare(y);
+        if (y - (kAhead - 1) >= reach.y0) write(y - (kAhead - 1));
     }
 }
 

@@ -88,7 +88,11 @@ struct PlacedBitmap {
 
 // Room that moveGlyphs reuses from frame to frame: one row's coverage before and now.
 struct MovedGlyphScratch {
-    std::vector<uint8_t> was, is;
+    // Rows are compared a few ahead of the rows written, so that the memory of the pixels to
+    // write is asked for meanwhile: per row in flight, its coverage now and the groups to write.
+    static constexpr int kAhead = 3;
+    std::vector<uint8_t> was, is[kAhead];
+    std::vector<int> groups[kAhead];
 };
 
 // Text in one opaque colour that moved over one plain opaque colour, nothing else drawn there:
