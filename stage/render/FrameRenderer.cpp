@@ -126,7 +126,7 @@ void FrameRenderer::endFrame() {
         // to record into).
         drawAll_ = false;
         lastClear_ = clear_;
-        stats_ = FrameStats{now_.size(), 1, uint64_t(width_) * uint64_t(height_)};
+        stats_ = FrameStats{now_.size(), 1, uint64_t(width_) * uint64_t(height_), false};
         presenter_->presentList(now_, clear_);
         std::swap(before_, now_);
         now_.clear();
@@ -136,16 +136,19 @@ void FrameRenderer::endFrame() {
     }
     const PixelRect all{0, 0, width_, height_};
     std::vector<PixelRect> changed;
+    bool moved = false;
     if (drawAll_ || !(clear_ == lastClear_)) {
         changed.push_back(all);
     } else {
         changed = damage_.between(before_, now_, width_, height_);
+        // A banner that only moved: its glyphs are moved, and only what changes is written.
+        moved = !changed.empty() && player_.playMovedText(before_, now_, clear_);
     }
     drawAll_ = false;
     lastClear_ = clear_;
-    stats_ = FrameStats{now_.size(), changed.size(), 0};
+    stats_ = FrameStats{now_.size(), changed.size(), 0, moved};
     for (const PixelRect& r : changed) stats_.pixels += uint64_t(r.area());
-    player_.play(now_, changed, clear_);
+    if (!moved) player_.play(now_, changed, clear_);
     player_.endFrame(now_);
     if (presenter_) presenter_->present(frame(), changed);
     std::swap(before_, now_);
