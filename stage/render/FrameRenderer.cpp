@@ -142,7 +142,7 @@ void FrameRenderer::endFrame() {
     } else {
         changed = damage_.between(before_, now_, width_, height_);
         // A banner that only moved: its glyphs are moved, and only what changes is written.
-        moved = !changed.empty() && player_.playMovedText(before_, now_, clear_);
+        moved = !changed.empty() && player_.playMovedText(before_, now_, damage_.lastDifferences(), clear_);
     }
     drawAll_ = false;
     lastClear_ = clear_;

@@ -395,19 +395,22 @@ bool SoftwarePlayer::placeMovedGlyphs(const DrawList& list, const DrawCommand& c
     return true;
 }
 
-bool SoftwarePlayer::playMovedText(const DrawList& before, const DrawList& now, const Color4B& clear) {
+bool SoftwarePlayer::playMovedText(const DrawList& before, const DrawList& now,
+                                   const std::vector<DrawList::Pair>& differences, const Color4B& clear) {
     if (!pixels_ || before.size() != now.size()) return false;
     const PixelRect view{0, 0, width_, height_};
     size_t count = 0;
     bool ok = true;
-    DrawList::differences(before, now, [&](const DrawCommand* was, const DrawCommand* is) {
-        if (!ok) return;
+    for (const DrawList::Pair& d : differences) {
+        if (!ok) break;
+        const DrawCommand* was = d.was;
+        const DrawCommand* is = d.is;
         using Kind = DrawCommand::Kind;
         // Paired by position: the same index in both lists.
         ok = was && is && was->kind == Kind::TEXT && is->kind == Kind::TEXT && was->rasterFast && is->rasterFast &&
              was->color == is->color && is->color.a == 255 && !was->textClipped && !is->textClipped &&
              was->clip == is->clip;
-        if (!ok) return;
+        if (!ok) break;
         const size_t index = size_t(is - now.commands().data());
         const PixelRect clip = is->clip.intersection(view);
         const PixelRect reach = was->bounds.unite(is->bounds).intersection(clip);
@@ -417,19 +420,19 @@ bool SoftwarePlayer::playMovedText(const DrawList& before, const DrawList& now, 
         for (size_t k = index; k-- > 0 && ok;) {
             const DrawCommand& c = now[k];
             if (!c.bounds.intersects(reach)) continue;
-            ok = c.kind != Kind::TEXT && c.clip.contains(reach) &&
-                 snap(toScreen(c.world, c.rect, height_)).contains(reach) &&
-                 paintsOneColour(c, snap(toScreen(c.world, c.rect, height_)), background);
+            const PixelRect box = snap(toScreen(c.world, c.rect, height_));
+            ok = c.kind != Kind::TEXT && c.clip.contains(reach) && box.contains(reach) &&
+                 paintsOneColour(c, box, background);
             break;
         }
-        if (!ok) return;
+        if (!ok) break;
         if (moved_.size() <= count) moved_.resize(count + 1);
         MovedText& m = moved_[count++];
         m.color = is->color;
         m.background = background;
         m.clip = clip;
         ok = placeMovedGlyphs(before, *was, clip, m.was) && placeMovedGlyphs(now, *is, clip, m.is);
-    });
+    }
     if (!ok || count == 0) return false;
     for (size_t i = 0; i < count; ++i) {
         const MovedText& m = moved_[i];

@@ -55,7 +55,9 @@ public:
     // in both lists, its glyphs in order along one line and apart, none in colour; under it
     // within its reach lies one opaque fill or one-colour picture covering all of it, or nothing
     // (the clear colour), and nothing lies over it.
-    bool playMovedText(const DrawList& before, const DrawList& now, const Color4B& clear);
+    // `differences`: the commands that differ, as DrawList::differences gives them.
+    bool playMovedText(const DrawList& before, const DrawList& now, const std::vector<DrawList::Pair>& differences,
+                       const Color4B& clear);
     // Ends a frame: pictures still in `list` keep their copies; copies unused for a while go.
     void endFrame(const DrawList& list);
 
