@@ -47,19 +47,11 @@ bool MyCollectInfoSence::init() {
         addChild(heading);
     }
 
-    listView = stage::ui::ListView::create();
+    listView = SceneFrame::addList(this, winSize, false, stage::Size(730.f, 340.f), 5.f, 0.503f, 0.40f);
     if (listView != nullptr) {
-        listView->setDirection(stage::ui::ListView::Direction::VERTICAL);
-        listView->setBounceEnabled(true);
-        listView->setContentSize(stage::Size(730.f, 340.f));
-        listView->setItemsMargin(5.f);
-        listView->setScrollBarPositionFromCorner(stage::Vec2(7.f, 7.f));
-        listView->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
-        SceneFrame::place(listView, winSize, 0.503f, 0.40f);
         listView->addEventListener(
             [this](stage::Ref* s, stage::ui::ListView::EventType t) { selectedItemEvent(s, t); });
         listView->addScrollViewEventListener([this](stage::Ref* s, int t) { selectedItemEventScrollView(s, t); });
-        addChild(listView);
 
         const bool collected = !feedbackText.empty();
         std::string feedback = feedbackText;

@@ -210,18 +210,13 @@ void BannerEffects::makeTwin(bool needed) {
         twin_->setPosition(0.f, 0.f);
         holder_->addChild(twin_, 0);
     }
-    // The same text in the same place: the text node's space is the holder's.
-    twin_->setSystemFontName(text_->getSystemFontName());
-    twin_->setSystemFontSize(text_->getSystemFontSize());
-    twin_->setDimensions(text_->getDimensions());
-    twin_->setAlignment(text_->getHorizontalAlignment(), text_->getVerticalAlignment());
-    twin_->setSingleLine(text_->isSingleLine());
-    twin_->setEllipsis(text_->hasEllipsis());
+    // The same text in the same place: the text node's space is the holder's. Laid out again
+    // only when the text changed, not at every pass.
+    LedPainter::copyText(*text_, *twin_);
     stage::Color4B c = text_->getTextColor();
     c.a = 255;
     twin_->setTextColor(c);
     twin_->setColor(text_->getColor());
-    if (twin_->getString() != text_->getString()) twin_->setString(text_->getString());
 }
 
 void BannerEffects::makeGrid() {
@@ -331,36 +326,29 @@ void BannerEffects::addControls(OptionPanel& panel, std::function<void()> change
     changed_ = std::move(changed);
     OptionPanel* p = &panel;
     panel.addTitle("game610_title8.png", kLooksRowY);
-    auto toggle = [this, p](int tag) {
-        return [this, p, tag](stage::Ref*, OptionPanel::TouchEventType type) {
+    // A press that counts (ended, panel shown): the click sound, then the choice.
+    auto press = [p](std::function<void()> choose) {
+        return [p, choose](stage::Ref*, OptionPanel::TouchEventType type) {
             if (!p->takesPress(type)) return;
             SceneFrame::playClick();
-            if (tag == kDotMatrixTag) setDotMatrix(!choice_.dotMatrix);
-            if (tag == kGlowTag) setGlow(!choice_.glow);
-            if (tag == kMirrorTag) setMirror(!choice_.mirror);
+            choose();
         };
     };
-    dotMatrixButton_ = panel.addTextButton(SceneFrame::getText("game610_looks_dot"), kDotMatrixTag,
-                                           OptionPanel::optionX(0), kLooksRowY, toggle(kDotMatrixTag));
+    dotMatrixButton_ =
+        panel.addTextButton(SceneFrame::getText("game610_looks_dot"), kDotMatrixTag, OptionPanel::optionX(0),
+                            kLooksRowY, press([this] { setDotMatrix(!choice_.dotMatrix); }));
     glowButton_ = panel.addTextButton(SceneFrame::getText("game610_looks_glow"), kGlowTag, OptionPanel::optionX(1),
-                                      kLooksRowY, toggle(kGlowTag));
-    mirrorButton_ = panel.addTextButton(SceneFrame::getText("game610_looks_mirror"), kMirrorTag,
-                                        OptionPanel::optionX(2), kLooksRowY, toggle(kMirrorTag));
+                                      kLooksRowY, press([this] { setGlow(!choice_.glow); }));
+    mirrorButton_ =
+        panel.addTextButton(SceneFrame::getText("game610_looks_mirror"), kMirrorTag, OptionPanel::optionX(2),
+                            kLooksRowY, press([this] { setMirror(!choice_.mirror); }));
     for (int i = 0; i < 3; ++i) {
         const std::string ledTitle = SceneFrame::getText(("game610_led_" + std::to_string(i + 1)).c_str());
         ledSizeButtons_[i] = panel.addSmallButton(ledTitle, i + 1, kSideColumnX[i], kLedSizeRowY,
-                                                  [this, p, i](stage::Ref*, OptionPanel::TouchEventType type) {
-                                                      if (!p->takesPress(type)) return;
-                                                      SceneFrame::playClick();
-                                                      setLedSize(i + 1);
-                                                  });
+                                                  press([this, i] { setLedSize(i + 1); }));
         const std::string blinkTitle = SceneFrame::getText(("game610_blink_" + std::to_string(i)).c_str());
-        blinkButtons_[i] = panel.addSmallButton(blinkTitle, i, kSideColumnX[i], kBlinkRowY,
-                                                [this, p, i](stage::Ref*, OptionPanel::TouchEventType type) {
-                                                    if (!p->takesPress(type)) return;
-                                                    SceneFrame::playClick();
-                                                    setBlink(i);
-                                                });
+        blinkButtons_[i] =
+            panel.addSmallButton(blinkTitle, i, kSideColumnX[i], kBlinkRowY, press([this, i] { setBlink(i); }));
     }
     showChoiceButtons();
 }
@@ -375,44 +363,30 @@ void BannerEffects::showChoiceButtons() {
     }
 }
 
-void BannerEffects::setDotMatrix(bool on) {
-    choice_.dotMatrix = on;
-    GameSetting::set(keys_.dotMatrix, on ? 1 : 0);
+void BannerEffects::store(const GameSetting::IntKey& key, int value) {
+    GameSetting::set(key, value);
     apply();
     showChoiceButtons();
     if (changed_) changed_();
 }
 
-void BannerEffects::setLedSize(int size) {
-    if (!inRange(size, 1, 3)) return;
-    choice_.ledSize = size;
-    GameSetting::set(keys_.ledSize, size);
-    apply();
-    showChoiceButtons();
-    if (changed_) changed_();
+void BannerEffects::storeSwitch(bool& choice, const GameSetting::IntKey& key, bool on) {
+    choice = on;
+    store(key, on ? 1 : 0);
 }
 
-void BannerEffects::setGlow(bool on) {
-    choice_.glow = on;
-    GameSetting::set(keys_.glow, on ? 1 : 0);
-    apply();
-    showChoiceButtons();
-    if (changed_) changed_();
+void BannerEffects::storeIndex(int& choice, const GameSetting::IntKey& key, int value, int lo, int hi) {
+    if (!inRange(value, lo, hi)) return;
+    choice = value;
+    store(key, value);
 }
 
-void BannerEffects::setMirror(bool on) {
-    choice_.mirror = on;
-    GameSetting::set(keys_.mirror, on ? 1 : 0);
-    apply();
-    showChoiceButtons();
-    if (changed_) changed_();
-}
+void BannerEffects::setDotMatrix(bool on) { storeSwitch(choice_.dotMatrix, keys_.dotMatrix, on); }
 
-void BannerEffects::setBlink(int blink) {
-    if (!inRange(blink, 0, 2)) return;
-    choice_.blink = blink;
-    GameSetting::set(keys_.blink, blink);
-    apply();
-    showChoiceButtons();
-    if (changed_) changed_();
-}
+void BannerEffects::setLedSize(int size) { storeIndex(choice_.ledSize, keys_.ledSize, size, 1, 3); }
+
+void BannerEffects::setGlow(bool on) { storeSwitch(choice_.glow, keys_.glow, on); }
+
+void BannerEffects::setMirror(bool on) { storeSwitch(choice_.mirror, keys_.mirror, on); }
+
+void BannerEffects::setBlink(int blink) { storeIndex(choice_.blink, keys_.blink, blink, 0, 2); }

@@ -110,6 +110,11 @@ public:
     static constexpr int kMirrorTag = 3;
 
 private:
+    // A choice made: stored under key, applied, shown on the controls, and `changed` told.
+    void store(const GameSetting::IntKey& key, int value);
+    void storeSwitch(bool& choice, const GameSetting::IntKey& key, bool on);
+    // An index outside lo to hi changes nothing.
+    void storeIndex(int& choice, const GameSetting::IntKey& key, int value, int lo, int hi);
     void apply();
     void makeLit();
     void makeGlow();

@@ -9,10 +9,8 @@
 #include "app/shell/HostActivity.h"
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
-#include "stage/node/Sprite.h"
 #include "stage/ui/Button.h"
-#include "stage/ui/Layout.h"
-#include "app/texts/SqliteManager.h"
+#include "stage/node/Sprite.h"
 
 namespace {
 
@@ -31,15 +29,21 @@ constexpr const char* kRecordKey = "record";
 // Speed of an index outside the speed table, in scene units a second (not scaled).
 constexpr float kFallbackSpeed = 4.f;
 
+// The saved-text list hands its text back to this screen under this origin.
+constexpr int kListOrigin = 1;
+
 }  // namespace
 
 stage::Scene* Game610GameSence::createScene() { return SceneFrame::createScene<Game610GameSence>(); }
 
 Game610GameSence* Game610GameSence::create() { return SceneFrame::create<Game610GameSence>(); }
 
-Game610GameSence::Game610GameSence() = default;
+Game610GameSence::Game610GameSence()
+    : TextScreen({GameSetting::userSelectdFontSizeIndex, GameSetting::userSelectdFontColorIndex,
+                  GameSetting::userSelectdBgColorIndex, GameSetting::userInputContentStr, kListOrigin,
+                  BannerEffects::scrollingKeys()}) {}
 
-Game610GameSence::~Game610GameSence() { delete database; }
+Game610GameSence::~Game610GameSence() = default;
 
 const std::map<int, float>& Game610GameSence::speedTable() {
     static const std::map<int, float> table = {{1, 60.f}, {2, 140.f}, {3, 300.f}, {4, 600.f}};
@@ -66,101 +70,49 @@ Game610GameSence::Pass Game610GameSence::computePass(float winWidth, float banne
 }
 
 bool Game610GameSence::init() {
-    if (!SceneFrame::beginInit(this, winSize, texts)) return false;
-
-    // 1. The stored choices and text.
+    // 1. to 4. The stored choices and text, the tables, the saved-text table, the background.
+    if (!beginScreen({{1, 130}, {2, 220}, {3, 310}})) return false;
     wayIndex = GameSetting::get(GameSetting::userSelectdWayIndex);
-    fontSizeIndex = GameSetting::get(GameSetting::userSelectdFontSizeIndex);
     speedIndex = GameSetting::get(GameSetting::userSelectdSpeedIndex);
-    fontColorIndex = GameSetting::get(GameSetting::userSelectdFontColorIndex);
-    bgColorIndex = GameSetting::get(GameSetting::userSelectdBgColorIndex);
-    contentText = GameSetting::get(GameSetting::userInputContentStr);
-
-    // 2. The tables.
-    colorTable = OptionPanel::colorTable();
-    fontSizeTable = {{1, 130}, {2, 220}, {3, 310}};
-
-    // Only a damaged store holds an index outside its row; such a value counts as the key's
-    // default for this visit (the store keeps it until the user chooses again).
+    // Only a damaged store holds an index outside its row: it counts as the key's default.
     if (wayIndex != kWayLeft && wayIndex != kWayRight) wayIndex = GameSetting::userSelectdWayIndex.fallback;
-    if (fontSizeTable.count(fontSizeIndex) == 0) fontSizeIndex = GameSetting::userSelectdFontSizeIndex.fallback;
     if (speedTable().count(speedIndex) == 0) speedIndex = GameSetting::userSelectdSpeedIndex.fallback;
-    if (colorTable.count(fontColorIndex) == 0) fontColorIndex = GameSetting::userSelectdFontColorIndex.fallback;
-    if (colorTable.count(bgColorIndex) == 0) bgColorIndex = GameSetting::userSelectdBgColorIndex.fallback;
-
-    // 3. The saved-text table.
-    database = OptionPanel::openTextDatabase();
-
-    // 4. The background picture of the chosen background colour.
-    background = SceneFrame::addBackground(this, winSize, OptionPanel::backgroundFile(bgColorIndex));
-    effects.build(this, winSize, BannerEffects::scrollingKeys());
 
     // 5. The banner, then its first pass.
-    banner = stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
-                                                stage::Size(), stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
-    if (banner != nullptr) {
-        banner->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
-        banner->setSingleLine(true);  // one line across the screen: a line break shows as a space
-        SceneFrame::place(banner, winSize, 0.5f, 0.5f);
-        applyBannerColor();
-        addChild(banner, 0);
-    }
-    effects.attach(background, banner);
-    startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
+    stage::Label* banner =
+        stage::Label::createWithSystemFont(contentText, SceneFrame::kLabelFont, fontSizeFor(fontSizeIndex),
+                                           stage::Size(), stage::TextHAlignment::LEFT, stage::TextVAlignment::TOP);
+    if (banner != nullptr) banner->setSingleLine(true);  // one line across the screen: a line break shows as a space
+    addText(banner, 1.f);
+    restart();
 
     // 6. The option panel, row by row.
-    optionPanel = options.build(this, winSize);
-    if (optionPanel != nullptr) buildOptionPanel();
-    effects.attachPanel(optionPanel);
+    addOptionPanel();
 
     // 7. Listeners, the periodic callback, done.
     return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);
 }
 
-OptionPanel::Handler Game610GameSence::handler(void (Game610GameSence::*method)(stage::Ref*, TouchEventType)) {
-    return [this, method](stage::Ref* sender, TouchEventType type) { (this->*method)(sender, type); };
-}
-
 void Game610GameSence::buildOptionPanel() {
-    options.addTitle("game610_title1.png", kWayRowY);
-    wayButtons[0] = options.addTextButton(SceneFrame::getText("game610_way_left"), kWayLeft, OptionPanel::optionX(0),
-                                          kWayRowY, handler(&Game610GameSence::onButtonWayClicked));
-    wayButtons[1] = options.addTextButton(SceneFrame::getText("game610_way_right"), kWayRight, OptionPanel::optionX(1),
-                                          kWayRowY, handler(&Game610GameSence::onButtonWayClicked));
+    wayButtons = addOptionRow("game610_title1.png", kWayRowY,
+                              {SceneFrame::getText("game610_way_left"), SceneFrame::getText("game610_way_right")},
+                              handler(&Game610GameSence::onButtonWayClicked));
     setButtonWayState();
 
-    options.addTitle("game610_title2.png", kFontSizeRowY);
-    const std::string fontSizeTitles[3] = {SceneFrame::getText("game610_fontsize_1"),
-                                           SceneFrame::getText("game610_fontsize_2"),
-                                           SceneFrame::getText("game610_fontsize_3")};
-    for (int i = 0; i < 3; ++i) {
-        fontSizeButtons[i] = options.addTextButton(fontSizeTitles[i], i + 1, OptionPanel::optionX(i), kFontSizeRowY,
-                                                   handler(&Game610GameSence::onButtonFontSizeClicked));
-    }
+    fontSizeButtons =
+        addOptionRow("game610_title2.png", kFontSizeRowY,
+                     {SceneFrame::getText("game610_fontsize_1"), SceneFrame::getText("game610_fontsize_2"),
+                      SceneFrame::getText("game610_fontsize_3")},
+                     handler(&Game610GameSence::onButtonFontSizeClicked));
     setButtonFontSizeState();
 
-    options.addTitle("game610_title3.png", kSpeedRowY);
-    const std::string speedTitles[4] = {SceneFrame::getText("game610_speed_1"), SceneFrame::getText("game610_speed_2"),
-                                        SceneFrame::getText("game610_speed_3"), SceneFrame::getText("game610_speed_4")};
-    for (int i = 0; i < 4; ++i) {
-        speedButtons[i] = options.addTextButton(speedTitles[i], i + 1, OptionPanel::optionX(i), kSpeedRowY,
-                                                handler(&Game610GameSence::onButtonSpeedClicked));
-    }
+    speedButtons = addOptionRow("game610_title3.png", kSpeedRowY,
+                                {SceneFrame::getText("game610_speed_1"), SceneFrame::getText("game610_speed_2"),
+                                 SceneFrame::getText("game610_speed_3"), SceneFrame::getText("game610_speed_4")},
+                                handler(&Game610GameSence::onButtonSpeedClicked));
     setButtonSpeedState();
 
-    options.addTitle("game610_title4.png", OptionPanel::kFontColorRowY);
-    options.addColorRow(OptionPanel::kFontColorRowY, handler(&Game610GameSence::onButtonFontColorClicked),
-                        fontColorButtons);
-    setButtonFontColorState();
-
-    options.addTitle("game610_title5.png", OptionPanel::kBgColorRowY);
-    options.addColorRow(OptionPanel::kBgColorRowY, handler(&Game610GameSence::onButtonBgColorClicked), bgColorButtons);
-    setButtonBgColorState();
-
-    options.addTitle("game610_title6.png", OptionPanel::kTextRowY);
-    editBox = options.addEditBox(this, contentText, editBoxFontSize, editBoxMaxLength);
-    saveButton = options.addSaveButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
-    listButton = options.addListButton(handler(&Game610GameSence::onButtonTextSaveOrListClicked));
+    addColorAndTextRows();
 
     options.addTextButton(SceneFrame::getText("game610_record"), kRecordTag, kRecordX, kRecordY,
                           handler(&Game610GameSence::onButtonRecordClicked));
@@ -170,159 +122,78 @@ void Game610GameSence::buildOptionPanel() {
         if (move) move->setStep(effects.step());
     });
 
-    options.addBackButton(handler(&Game610GameSence::onButtonClicked));
-    submitButton = options.addSubmitButton(handler(&Game610GameSence::onButtonClicked));
+    addBottomRow();
 }
 
-void Game610GameSence::update(float /*dt*/) {}
-
-float Game610GameSence::fontSizeFor(int index) const {
-    auto it = fontSizeTable.find(index);
-    if (it == fontSizeTable.end()) it = fontSizeTable.find(GameSetting::userSelectdFontSizeIndex.fallback);
-    return it != fontSizeTable.end() ? static_cast<float>(it->second) : 0.f;
-}
-
-void Game610GameSence::applyBannerColor() {
-    if (banner == nullptr) return;
-    auto it = colorTable.find(fontColorIndex);
-    if (it != colorTable.end()) banner->setColor(it->second);
-}
-
-void Game610GameSence::refreshLooks() {
-    if (banner == nullptr) return;
-    auto bg = colorTable.find(bgColorIndex);
-    effects.refresh(banner->getColor(), bg != colorTable.end() ? bg->second : stage::Color3B::BLACK);
-}
+void Game610GameSence::restart() { startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex)); }
 
 // ---- Movement ----------------------------------------------------------------------------------
 
 void Game610GameSence::startMove(std::string text, int way, int fontSizeIndexArg, float speedIndexArg) {
-    if (banner == nullptr) return;
-    banner->stopAllActions();
-    banner->setString(text);
-    banner->setSystemFontSize(fontSizeFor(fontSizeIndexArg));
+    if (textLabel == nullptr) return;
+    textLabel->stopAllActions();
+    textLabel->setString(text);
+    textLabel->setSystemFontSize(fontSizeFor(fontSizeIndexArg));
 
-    const float bannerWidth = banner->getBoundingBox().size.width;
+    const float bannerWidth = textLabel->getBoundingBox().size.width;
     runningPass = computePass(winSize.width, bannerWidth, way, speedIndexArg);
     const Pass& pass = runningPass;
-    const float y = banner->getPositionY();
-    banner->setPosition(pass.startX, y);
+    const float y = textLabel->getPositionY();
+    textLabel->setPosition(pass.startX, y);
     // The LEDs line up with the grid where the pass starts, and the text moves by whole LEDs.
-    effects.setRest(banner->getPosition(), banner->getScaleX(), banner->getScaleY());
+    effects.setRest(textLabel->getPosition(), textLabel->getScaleX(), textLabel->getScaleY());
     refreshLooks();
 
     move = stage::RefPtr<stage::SteppedMoveTo>(
         stage::SteppedMoveTo::create(pass.duration, stage::Vec2(pass.endX, y), effects.step()));
     auto* next = stage::CallFuncN::create([this](stage::Node* sender) { startMoveCallback(sender); });
-    banner->runAction(stage::Sequence::create({move.get(), next}));
+    textLabel->runAction(stage::Sequence::create({move.get(), next}));
 }
 
 void Game610GameSence::showPassAt(double seconds) {
-    if (banner == nullptr) return;
+    if (textLabel == nullptr) return;
     options.hide();
-    if (move == nullptr || banner->getNumberOfRunningActions() != 0) {
-        startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
-        banner->stopAllActions();
+    if (move == nullptr || textLabel->getNumberOfRunningActions() != 0) {
+        restart();
+        textLabel->stopAllActions();
     }
     const Pass& pass = runningPass;
     const double t = pass.duration > 0.f ? std::min(1.0, seconds / pass.duration) : 1.0;
     float way = static_cast<float>((pass.endX - pass.startX) * t);
     const float step = effects.step();
     if (step > 0.f && t < 1.0) way = std::round(way / step) * step;  // as the pass's move takes it
-    banner->setPosition(pass.startX + way, banner->getPositionY());
+    textLabel->setPosition(pass.startX + way, textLabel->getPositionY());
     effects.showBlinkAt(seconds);
 }
 
-void Game610GameSence::startMoveCallback(stage::Node* /*sender*/) {
-    startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
-}
+void Game610GameSence::startMoveCallback(stage::Node* /*sender*/) { restart(); }
 
 // ---- Selection state ---------------------------------------------------------------------------
 
-void Game610GameSence::setButtonWayState() {
-    if (wayIndex != kWayLeft && wayIndex != kWayRight) return;
-    for (int i = 0; i < 2; ++i) {
-        if (wayButtons[i] != nullptr) wayButtons[i]->setEnabled(i + 1 != wayIndex);
-    }
-}
+void Game610GameSence::setButtonWayState() { showChosenOption(wayButtons, wayIndex); }
 
-void Game610GameSence::setButtonFontSizeState() {
-    if (fontSizeIndex < 1 || fontSizeIndex > 3) return;
-    for (int i = 0; i < 3; ++i) {
-        if (fontSizeButtons[i] != nullptr) fontSizeButtons[i]->setEnabled(i + 1 != fontSizeIndex);
-    }
-}
-
-void Game610GameSence::setButtonSpeedState() {
-    if (speedIndex < 1 || speedIndex > 4) return;
-    for (int i = 0; i < 4; ++i) {
-        if (speedButtons[i] != nullptr) speedButtons[i]->setEnabled(i + 1 != speedIndex);
-    }
-}
-
-void Game610GameSence::setButtonFontColorState() { OptionPanel::showChosenColor(fontColorButtons, fontColorIndex); }
-
-void Game610GameSence::setButtonBgColorState() { OptionPanel::showChosenColor(bgColorButtons, bgColorIndex); }
+void Game610GameSence::setButtonSpeedState() { showChosenOption(speedButtons, speedIndex); }
 
 // ---- Handlers ----------------------------------------------------------------------------------
 
 void Game610GameSence::onButtonWayClicked(stage::Ref* sender, TouchEventType type) {
-    if (!options.takesPress(type)) return;
-    const int tag = SceneFrame::tagOf(sender);
-    if (tag != kWayLeft && tag != kWayRight) return;
-    SceneFrame::playClick();
-    wayIndex = tag;
-    GameSetting::set(GameSetting::userSelectdWayIndex, wayIndex);
+    if (!takeOption(sender, type, kWayRight, wayIndex, GameSetting::userSelectdWayIndex)) return;
     setButtonWayState();
-    startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
+    restart();
 }
 
 void Game610GameSence::onButtonFontSizeClicked(stage::Ref* sender, TouchEventType type) {
-    if (!options.takesPress(type)) return;
-    const int tag = SceneFrame::tagOf(sender);
-    if (fontSizeTable.count(tag) == 0) return;
-    SceneFrame::playClick();
-    fontSizeIndex = tag;
-    GameSetting::set(GameSetting::userSelectdFontSizeIndex, fontSizeIndex);
+    if (!takeOption(sender, type, static_cast<int>(fontSizeTable.size()), fontSizeIndex, keys.fontSize)) return;
     setButtonFontSizeState();
-    startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
+    restart();
 }
 
 void Game610GameSence::onButtonSpeedClicked(stage::Ref* sender, TouchEventType type) {
-    if (!options.takesPress(type)) return;
-    const int tag = SceneFrame::tagOf(sender);
-    if (speedTable().count(tag) == 0) return;
-    SceneFrame::playClick();
-    speedIndex = tag;
-    GameSetting::set(GameSetting::userSelectdSpeedIndex, speedIndex);
+    if (!takeOption(sender, type, static_cast<int>(speedTable().size()), speedIndex,
+                    GameSetting::userSelectdSpeedIndex))
+        return;
     setButtonSpeedState();
-    startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
-}
-
-void Game610GameSence::onButtonFontColorClicked(stage::Ref* sender, TouchEventType type) {
-    if (!options.takesPress(type)) return;
-    const int chosen = OptionPanel::chooseColor(sender, fontColorIndex, GameSetting::userSelectdFontColorIndex);
-    if (chosen == 0) return;
-    fontColorIndex = chosen;
-    setButtonFontColorState();
-    applyBannerColor();  // the pass goes on where it is
-    refreshLooks();
-}
-
-void Game610GameSence::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
-    if (!options.takesPress(type)) return;
-    const int chosen = OptionPanel::chooseColor(sender, bgColorIndex, GameSetting::userSelectdBgColorIndex);
-    if (chosen == 0) return;
-    bgColorIndex = chosen;
-    setButtonBgColorState();
-    if (background != nullptr) background->setTexture(OptionPanel::backgroundFile(bgColorIndex));
-    refreshLooks();
-}
-
-void Game610GameSence::onButtonTextSaveOrListClicked(stage::Ref* sender, TouchEventType type) {
-    if (!options.takesPress(type)) return;
-    const std::string text = editBox != nullptr ? editBox->getText() : std::string();
-    OptionPanel::saveOrList(sender, text, GameSetting::userInputContentStr, database, 1);
+    restart();
 }
 
 void Game610GameSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
@@ -330,10 +201,9 @@ void Game610GameSence::onButtonClicked(stage::Ref* sender, TouchEventType type) 
     const int tag = SceneFrame::tagOf(sender);
     if (tag == kSubmitTag) {
         SceneFrame::playClick();
-        const std::string text = editBox != nullptr ? editBox->getText() : std::string();
-        GameSetting::set(GameSetting::userInputContentStr, text);
-        contentText = text;
-        startMove(contentText, wayIndex, fontSizeIndex, static_cast<float>(speedIndex));
+        contentText = typedText();
+        GameSetting::set(GameSetting::userInputContentStr, contentText);
+        restart();
         options.hide();
     } else if (tag == kBackTag) {
         keyback();
@@ -388,30 +258,8 @@ void Game610GameSence::showRecordNotice(const std::string& text) { SceneFrame::s
 
 // ---- Edit box ----------------------------------------------------------------------------------
 
-void Game610GameSence::editBoxEditingDidBegin(stage::ui::EditBox* box) {
-    if (box != nullptr) box->setFontSize(editBoxFontSize);
-}
-
 void Game610GameSence::editBoxTextChanged(stage::ui::EditBox* /*box*/, const std::string& text) {
     if (submitButton != nullptr) submitButton->setEnabled(!text.empty());
 }
 
 void Game610GameSence::editBoxReturn(stage::ui::EditBox* /*box*/) {}
-
-// ---- Back and touches --------------------------------------------------------------------------
-
-void Game610GameSence::keyback() { options.back(); }
-
-bool Game610GameSence::onTouchBegan(stage::Touch* touch, stage::Event* /*event*/) {
-    touchStartX = SceneFrame::touchPoint(touch).x;
-    return true;
-}
-
-void Game610GameSence::onTouchMoved(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
-
-void Game610GameSence::onTouchEnded(stage::Touch* touch, stage::Event* /*event*/) {
-    touchEndX = SceneFrame::touchPoint(touch).x;
-    if (options.isSwipe(touchStartX, touchEndX)) keyback();
-}
-
-void Game610GameSence::onTouchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {}

@@ -57,8 +57,6 @@ bool Game610GameSence3::init() {
     return SceneFrame::finishInit(this, SceneFrame::kDefaultPeriod);
 }
 
-void Game610GameSence3::update(float /*dt*/) {}
-
 void Game610GameSence3::setButtonBgColorState() { OptionPanel::showChosenColor(colorButtons, bgColorIndex); }
 
 void Game610GameSence3::onButtonBgColorClicked(stage::Ref* sender, TouchEventType type) {
@@ -77,13 +75,3 @@ void Game610GameSence3::onButtonClicked(stage::Ref* /*sender*/, TouchEventType t
     if (!SceneFrame::isButtonEnded(type)) return;
     keyback();
 }
-
-void Game610GameSence3::keyback() { options.back(); }
-
-bool Game610GameSence3::onTouchBegan(stage::Touch* /*touch*/, stage::Event* /*event*/) { return true; }
-
-void Game610GameSence3::onTouchMoved(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
-
-void Game610GameSence3::onTouchEnded(stage::Touch* /*touch*/, stage::Event* /*event*/) {}
-
-void Game610GameSence3::onTouchCancelled(stage::Touch* /*touch*/, stage::Event* /*event*/) {}

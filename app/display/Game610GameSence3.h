@@ -5,45 +5,26 @@
 // hidden) and the back key bring the panel back, and with the panel shown return to the mode list.
 #include <map>
 
-#include "app/display/OptionPanel.h"
-#include "app/shell/SceneFrame.h"
+#include "app/display/DisplayScreen.h"
 #include "stage/base/Types.h"
-#include "stage/ui/Widget.h"
 
 namespace stage {
-class Sprite;
 namespace ui {
 class Button;
-class Layout;
 }  // namespace ui
 }  // namespace stage
 
-class Game610GameSence3 : public ScreenLayer {
+// Touches are claimed and do nothing else: this screen has no swipe. The back key and the close
+// button run through the panel as on every display screen (DisplayScreen).
+class Game610GameSence3 : public DisplayScreen {
 public:
-    using TouchEventType = stage::ui::Widget::TouchEventType;
-
     static stage::Scene* createScene();
     static Game610GameSence3* create();
 
     ~Game610GameSence3() override;
     bool init() override;
-    void update(float dt) override;  // the periodic callback: nothing to do
 
-    // Touches are claimed and do nothing else: this screen has no swipe.
-    bool onTouchBegan(stage::Touch* touch, stage::Event* event) override;
-    void onTouchMoved(stage::Touch* touch, stage::Event* event) override;
-    void onTouchEnded(stage::Touch* touch, stage::Event* event) override;
-    void onTouchCancelled(stage::Touch* touch, stage::Event* event) override;
-
-    // Back key and close button: click sound; with the panel shown, back to the mode list at the
-    // stored item; with the panel hidden, shows the panel.
-    void keyback() override;
-
-    // Built again at a new window size: a hidden panel stays hidden.
-    Carried carryOver() const override { return options.carryOver(nullptr); }
-    void takeOver(const Carried& carried) override { options.takeOver(carried, nullptr); }
-
-    // Close button (any time, panel shown or not).
+    // Close button (any time, panel shown or not): as the back key.
     void onButtonClicked(stage::Ref* sender, TouchEventType type);
     // Colour buttons (ended event, panel shown): the colour is stored and shown, the panel hides.
     // The chosen colour again is not refused.
@@ -59,12 +40,6 @@ public:
     static constexpr int kCloseTag = 1;
 
 private:
-    stage::Size winSize;
-    stage::Configuration* texts = nullptr;
-    stage::Sprite* background = nullptr;
-    stage::ui::Layout* optionPanel = nullptr;
     int bgColorIndex = 10;
-    std::map<int, stage::Color3B> colorTable;
     std::map<int, stage::ui::Button*> colorButtons;
-    OptionPanel options;  // builds and runs the option panel
 };

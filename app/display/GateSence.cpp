@@ -37,19 +37,11 @@ bool GateSence::init() {
     }
 
     // 3. The list.
-    listView = stage::ui::ListView::create();
+    listView = SceneFrame::addList(this, winSize, true, stage::Size(800.f, 320.f), kItemsMargin, 0.5f, 0.32f);
     if (listView != nullptr) {
-        listView->setDirection(stage::ui::ListView::Direction::HORIZONTAL);
-        listView->setBounceEnabled(true);
-        listView->setContentSize(stage::Size(800.f, 320.f));
-        listView->setItemsMargin(kItemsMargin);
-        listView->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
-        SceneFrame::place(listView, winSize, 0.5f, 0.32f);
         listView->addEventListener(
             [this](stage::Ref* s, stage::ui::ListView::EventType t) { selectedItemEvent(s, t); });
         listView->addScrollViewEventListener([this](stage::Ref* s, int t) { selectedItemEventScrollView(s, t); });
-        listView->setScrollBarPositionFromCorner(stage::Vec2(7.f, 7.f));
-        addChild(listView);
 
         // 4. One item per mode: its picture as a button, in a layout of the button's scaled size.
         for (int n = 1; n <= LoadingSence::objNum; ++n) {

@@ -32,6 +32,28 @@ float dotCover(float d, float r, float e) {
     return x * x * (3.f - 2.f * x);
 }
 
+// The coverage of a k x k cell by its round dot (radius kDotRadius of the cell, edge `edge`
+// pixels), rows from the top.
+std::vector<float> cellCover(int k, float edge) {
+    std::vector<float> cover(static_cast<size_t>(k) * k);
+    const float r = kDotRadius * static_cast<float>(k);
+    for (int y = 0; y < k; ++y)
+        for (int x = 0; x < k; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 0.5f * static_cast<float>(k);
+            const float dy = static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(k);
+            cover[static_cast<size_t>(y) * k + x] = dotCover(std::sqrt(dx * dx + dy * dy), r, edge);
+        }
+    return cover;
+}
+
+// An opaque pixel: `dot` over `bg` by coverage a.
+void blendOpaque(uint8_t* p, const stage::Color3B& bg, const stage::Color3B& dot, float a) {
+    p[0] = clamp8(bg.r + (dot.r - bg.r) * a);
+    p[1] = clamp8(bg.g + (dot.g - bg.g) * a);
+    p[2] = clamp8(bg.b + (dot.b - bg.b) * a);
+    p[3] = 255;
+}
+
 // One pass of a box blur of radius r along rows (horizontal) of a single channel.
 void boxRows(const std::vector<float>& in, std::vector<float>& out, int w, int h, int r) {
     out.assign(in.size(), 0.f);
@@ -66,12 +88,9 @@ LedPainter::Image LedPainter::renderText(const stage::Label& like, float scaleX,
     out.h = h;
     out.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
     for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
-    stage::RefPtr<stage::Label> copy(stage::Label::createWithSystemFont(
-        like.getString(), like.getSystemFontName(), like.getSystemFontSize(), like.getDimensions(),
-        like.getHorizontalAlignment(), like.getVerticalAlignment()));
+    stage::RefPtr<stage::Label> copy(stage::Label::create());
     if (!copy) return out;
-    copy->setSingleLine(like.isSingleLine());
-    copy->setEllipsis(like.hasEllipsis());
+    copyText(like, *copy);
     copy->setAnchorPoint(stage::Vec2(0.f, 0.f));
     copy->setScale(scaleX, scaleY);
     for (int x0 = 0; x0 < w; x0 += kStrip) {
@@ -88,6 +107,18 @@ LedPainter::Image LedPainter::renderText(const stage::Label& like, float scaleX,
                         &out.rgba[(static_cast<size_t>(y) * w + x0) * 4]);
     }
     return out;
+}
+
+void LedPainter::copyText(const stage::Label& from, stage::Label& to) {
+    to.setSystemFontName(from.getSystemFontName());
+    to.setSystemFontSize(from.getSystemFontSize());
+    if (!(to.getDimensions() == from.getDimensions())) to.setDimensions(from.getDimensions());
+    if (to.getHorizontalAlignment() != from.getHorizontalAlignment() ||
+        to.getVerticalAlignment() != from.getVerticalAlignment())
+        to.setAlignment(from.getHorizontalAlignment(), from.getVerticalAlignment());
+    to.setSingleLine(from.isSingleLine());
+    to.setEllipsis(from.hasEllipsis());
+    if (to.getString() != from.getString()) to.setString(from.getString());
 }
 
 bool LedPainter::Leds::anyLit(int col0, int col1) const {
@@ -136,14 +167,7 @@ LedPainter::Image LedPainter::litDots(const Leds& leds, int col0, int cols, int 
     out.w = cols * k;
     out.h = leds.rows * k;
     out.rgba.assign(static_cast<size_t>(out.w) * out.h * 4, 0);
-    const float r = kDotRadius * static_cast<float>(k), e = kDotEdge * static_cast<float>(k);
-    std::vector<float> cover(static_cast<size_t>(k) * k);
-    for (int y = 0; y < k; ++y)
-        for (int x = 0; x < k; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - 0.5f * static_cast<float>(k);
-            const float dy = static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(k);
-            cover[static_cast<size_t>(y) * k + x] = dotCover(std::sqrt(dx * dx + dy * dy), r, e);
-        }
+    const std::vector<float> cover = cellCover(k, kDotEdge * static_cast<float>(k));
     const stage::Color3B unlit = background != nullptr ? unlitColour(*background) : stage::Color3B();
     for (int row = 0; row < leds.rows; ++row) {
         for (int c = 0; c < cols; ++c) {
@@ -164,10 +188,7 @@ LedPainter::Image LedPainter::litDots(const Leds& leds, int col0, int cols, int 
                         p[2] = dot.b;
                         p[3] = clamp8(255.f * a);
                     } else {
-                        p[0] = clamp8(background->r + (dot.r - background->r) * a);
-                        p[1] = clamp8(background->g + (dot.g - background->g) * a);
-                        p[2] = clamp8(background->b + (dot.b - background->b) * a);
-                        p[3] = 255;
+                        blendOpaque(p, *background, dot, a);
                     }
                 }
             }
@@ -191,24 +212,13 @@ LedPainter::Image LedPainter::unlitPanel(int w, int h, int pitch, const stage::C
     out.rgba.resize(static_cast<size_t>(w) * h * 4);
     const stage::Color3B dot = unlitColour(bg);
     // One cell's coverage, the same in every cell.
-    std::vector<float> cover(static_cast<size_t>(pitch) * pitch);
-    const float r = kDotRadius * static_cast<float>(pitch), e = std::max(0.6f, kDotEdge * static_cast<float>(pitch));
-    for (int y = 0; y < pitch; ++y)
-        for (int x = 0; x < pitch; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - 0.5f * static_cast<float>(pitch);
-            const float dy = static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(pitch);
-            cover[static_cast<size_t>(y) * pitch + x] = dotCover(std::sqrt(dx * dx + dy * dy), r, e);
-        }
+    const std::vector<float> cover = cellCover(pitch, std::max(0.6f, kDotEdge * static_cast<float>(pitch)));
     for (int y = 0; y < h; ++y) {
         // Cells are counted from the bottom: row y from the top is h - 1 - y from the bottom.
         const int cy = (h - 1 - y) % pitch;
         uint8_t* p = &out.rgba[static_cast<size_t>(y) * w * 4];
         for (int x = 0; x < w; ++x, p += 4) {
-            const float a = cover[static_cast<size_t>(pitch - 1 - cy) * pitch + x % pitch];
-            p[0] = clamp8(bg.r + (dot.r - bg.r) * a);
-            p[1] = clamp8(bg.g + (dot.g - bg.g) * a);
-            p[2] = clamp8(bg.b + (dot.b - bg.b) * a);
-            p[3] = 255;
+            blendOpaque(p, bg, dot, cover[static_cast<size_t>(pitch - 1 - cy) * pitch + x % pitch]);
         }
     }
     return out;

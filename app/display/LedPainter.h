@@ -36,6 +36,11 @@ public:
     static Image renderText(const stage::Label& like, float scaleX, float scaleY, float left, float bottom, int w,
                             int h);
 
+    // Gives `to` what shapes the glyphs of `from`: its string, font, size, box, alignment and line
+    // mode. A setting that already matches is left as it is, so a copy that is up to date is not
+    // laid out again.
+    static void copyText(const stage::Label& from, stage::Label& to);
+
     // The LEDs of a grid sampled from a text picture with `perLed` x `perLed` pixels per LED:
     // cols x rows colours, rows top to bottom; alpha 0 for an unlit LED. A LED lights when the
     // text covers enough of it; in `textColour`, or in the colour under it where that is not grey

@@ -74,22 +74,22 @@ stage::ui::Button* OptionPanel::attach(stage::ui::Button* button, int tag, float
     return button;
 }
 
-stage::ui::Button* OptionPanel::addTextButton(const std::string& title, int tag, float fx, float fy, Handler handler) {
+stage::ui::Button* OptionPanel::addTitled(const char* normal, const char* pressed, const std::string& title, int tag,
+                                          float fx, float fy, Handler handler) {
     if (layout_ == nullptr) return nullptr;
-    stage::ui::Button* button = stage::ui::Button::create("game610_btn_bg.png", "game610_btn_bg_select.png");
+    stage::ui::Button* button = stage::ui::Button::create(normal, pressed);
     if (button == nullptr) return nullptr;
     button->setTitleText(title);
     button->setTitleFontSize(kTextButtonTitleSize);
     return attach(button, tag, fx, fy, kTextButtonScaleX, kTextButtonScaleY, std::move(handler));
 }
 
+stage::ui::Button* OptionPanel::addTextButton(const std::string& title, int tag, float fx, float fy, Handler handler) {
+    return addTitled("game610_btn_bg.png", "game610_btn_bg_select.png", title, tag, fx, fy, std::move(handler));
+}
+
 stage::ui::Button* OptionPanel::addSmallButton(const std::string& title, int tag, float fx, float fy, Handler handler) {
-    if (layout_ == nullptr) return nullptr;
-    stage::ui::Button* button = stage::ui::Button::create("game610_btn_fx.png", "game610_btn_fx_select.png");
-    if (button == nullptr) return nullptr;
-    button->setTitleText(title);
-    button->setTitleFontSize(kTextButtonTitleSize);
-    return attach(button, tag, fx, fy, kTextButtonScaleX, kTextButtonScaleY, std::move(handler));
+    return addTitled("game610_btn_fx.png", "game610_btn_fx_select.png", title, tag, fx, fy, std::move(handler));
 }
 
 void OptionPanel::showToggle(stage::ui::Button* button, bool on) {
@@ -124,16 +124,10 @@ void OptionPanel::showChosenColor(const std::map<int, stage::ui::Button*>& butto
 stage::ui::EditBox* OptionPanel::addEditBox(stage::ui::EditBoxDelegate* delegate, const std::string& text, int fontSize,
                                             int maxLength) {
     if (layout_ == nullptr) return nullptr;
-    stage::ui::EditBox* box = stage::ui::EditBox::create(stage::Size(598.f, 60.f), "game610_editbox.png");
+    stage::ui::EditBox* box =
+        SceneFrame::makeEditBox(stage::Size(598.f, 60.f), "game610_editbox.png", fontSize,
+                                SceneFrame::getText("please_input"), fontSize, maxLength, true, delegate);
     if (box == nullptr) return nullptr;
-    box->setFont(SceneFrame::kEditBoxFont, fontSize);
-    box->setFontColor(stage::Color3B::BLACK);
-    box->setPlaceHolder(SceneFrame::getText("please_input"));
-    box->setPlaceholderFontColor(stage::Color3B::GRAY);
-    box->setPlaceholderFontSize(fontSize);
-    box->setMaxLength(maxLength);
-    box->setInputMode(stage::ui::EditBox::InputMode::SINGLE_LINE);
-    box->setDelegate(delegate);
     box->setText(text);
     SceneFrame::placeInPanel(box, kEditBoxX, kTextRowY, kEditBoxScale);
     layout_->addChild(box);

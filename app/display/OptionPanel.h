@@ -155,6 +155,9 @@ public:
 
 private:
     static void showNotSaved(stage::Ref* sender);
+    // A titled button of two pictures (normal, pressed), scale 0.5 by 0.6, the title in size 25.
+    stage::ui::Button* addTitled(const char* normal, const char* pressed, const std::string& title, int tag, float fx,
+                                 float fy, Handler handler);
     stage::ui::Button* attach(stage::ui::Button* button, int tag, float fx, float fy, float scaleX, float scaleY,
                               Handler handler);
 

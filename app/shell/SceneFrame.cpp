@@ -8,7 +8,9 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/ui/EditBox.h"
 #include "stage/ui/Layout.h"
+#include "stage/ui/ListView.h"
 #include "app/util/GameUtil.h"
 
 namespace {
@@ -90,6 +92,38 @@ stage::Sprite* SceneFrame::addBackground(stage::Node* parent, const stage::Size&
     place(background, winSize, 0.5f, 0.5f);
     if (parent != nullptr) parent->addChild(background, -1);
     return background;
+}
+
+stage::ui::ListView* SceneFrame::addList(stage::Node* parent, const stage::Size& winSize, bool horizontal,
+                                         const stage::Size& size, float margin, float fx, float fy) {
+    stage::ui::ListView* list = stage::ui::ListView::create();
+    if (list == nullptr) return nullptr;
+    list->setDirection(horizontal ? stage::ui::ListView::Direction::HORIZONTAL
+                                  : stage::ui::ListView::Direction::VERTICAL);
+    list->setBounceEnabled(true);
+    list->setContentSize(size);
+    list->setItemsMargin(margin);
+    list->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
+    place(list, winSize, fx, fy);
+    list->setScrollBarPositionFromCorner(stage::Vec2(7.f, 7.f));
+    if (parent != nullptr) parent->addChild(list);
+    return list;
+}
+
+stage::ui::EditBox* SceneFrame::makeEditBox(const stage::Size& size, const std::string& file, int fontSize,
+                                            const std::string& placeholder, int placeholderSize, int maxLength,
+                                            bool singleLine, stage::ui::EditBoxDelegate* delegate) {
+    stage::ui::EditBox* box = stage::ui::EditBox::create(size, file);
+    if (box == nullptr) return nullptr;
+    box->setFont(kEditBoxFont, fontSize);
+    box->setFontColor(stage::Color3B::BLACK);
+    box->setPlaceHolder(placeholder);
+    box->setPlaceholderFontColor(stage::Color3B::GRAY);
+    box->setPlaceholderFontSize(placeholderSize);
+    box->setMaxLength(maxLength);
+    box->setInputMode(singleLine ? stage::ui::EditBox::InputMode::SINGLE_LINE : stage::ui::EditBox::InputMode::ANY);
+    box->setDelegate(delegate);
+    return box;
 }
 
 stage::ui::Layout* SceneFrame::addPanel(stage::Node* parent, const stage::Size& winSize) {

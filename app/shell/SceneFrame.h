@@ -53,8 +53,11 @@
 namespace stage {
 class Sprite;
 namespace ui {
+class EditBox;
+class EditBoxDelegate;
 class Layout;
-}
+class ListView;
+}  // namespace ui
 }  // namespace stage
 
 class SceneFrame {
@@ -164,6 +167,19 @@ public:
     // The full-screen background: a sprite of `file`, centred, scaled (W / 800, H / 480), added to
     // parent at z-order -1. Returns the sprite (null when it could not be made; nothing is added).
     static stage::Sprite* addBackground(stage::Node* parent, const stage::Size& winSize, const std::string& file);
+
+    // A list view of the app's look: vertical or horizontal, bouncing, of content size `size` with
+    // `margin` between its items, anchor (0.5, 0.5) at (fx, fy) of the window, scaled, its scroll
+    // bar 7 units from the corner, added to parent. Returns it (null when it could not be made).
+    static stage::ui::ListView* addList(stage::Node* parent, const stage::Size& winSize, bool horizontal,
+                                        const stage::Size& size, float margin, float fx, float fy);
+
+    // An edit box of the app's look: `size` on the picture `file`, the edit box font at fontSize in
+    // black, the placeholder in grey at placeholderSize, at most maxLength characters, one line or
+    // any text, the delegate. Null when it could not be made; it is not placed or added.
+    static stage::ui::EditBox* makeEditBox(const stage::Size& size, const std::string& file, int fontSize,
+                                           const std::string& placeholder, int placeholderSize, int maxLength,
+                                           bool singleLine, stage::ui::EditBoxDelegate* delegate);
 
     // A panel: a layout widget of content size 800 x 480, anchor (0.5, 0.5), centred on the window,
     // scaled (W / 800, H / 480), added to parent at z-order 0. Returns it (null when it could not be

@@ -69,19 +69,11 @@ bool Game610TopicListSence::init() {
         addChild(title);
     }
 
-    listView = stage::ui::ListView::create();
+    listView = SceneFrame::addList(this, winSize, false, stage::Size(700.f, 270.f), 0.f, 0.525f, 0.44f);
     if (listView != nullptr) {
-        listView->setDirection(stage::ui::ListView::Direction::VERTICAL);
-        listView->setBounceEnabled(true);
-        listView->setContentSize(stage::Size(700.f, 270.f));
-        listView->setItemsMargin(0.f);
-        listView->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
-        SceneFrame::place(listView, winSize, 0.525f, 0.44f);
-        listView->setScrollBarPositionFromCorner(stage::Vec2(7.f, 7.f));
         listView->addEventListener(
             [this](stage::Ref* s, stage::ui::ListView::EventType t) { selectedItemEvent(s, t); });
         listView->addScrollViewEventListener([this](stage::Ref* s, int t) { selectedItemEventScrollView(s, t); });
-        addChild(listView);
         listView->setItemSource(
             entrySize.height > 0.f ? entryCount : 0, entrySize, [this] { return makeEntry(); },
             [this](stage::ui::Widget* item, int index) { bindEntry(item, index); });
@@ -271,28 +263,27 @@ void Game610TopicListSence::pagingStep(float dt) {
     if (countDone && !failed) unschedule(kPagingKey);
 }
 
+int Game610TopicListSence::pressedEntryId(int entry) {
+    SceneFrame::playClickIfSoundOn();
+    const int id = findDbIdFromListViewItemIndex(entry);
+    if (id == 0) SceneFrame::playEffectIfSoundOn(kErrorSound);
+    return id;
+}
+
 void Game610TopicListSence::onButtonClicked(stage::Ref* sender, TouchEventType type) {
     if (!SceneFrame::isButtonEnded(type)) return;
     const int entry = str2int(SceneFrame::nameOf(sender));
     switch (SceneFrame::tagOf(sender)) {
         case kEditTag: {
-            SceneFrame::playClickIfSoundOn();
-            const int id = findDbIdFromListViewItemIndex(entry);
-            if (id == 0) {
-                SceneFrame::playEffectIfSoundOn(kErrorSound);
-                return;
-            }
+            const int id = pressedEntryId(entry);
+            if (id == 0) return;
             keepPlace();
             SceneFrame::replaceScene(Game610TopicUpdateSence::createScene(from, id), SceneFrame::Transition::FadeShort);
             break;
         }
         case kDeleteTag: {
-            SceneFrame::playClickIfSoundOn();
-            const int id = findDbIdFromListViewItemIndex(entry);
-            if (id == 0) {
-                SceneFrame::playEffectIfSoundOn(kErrorSound);
-                return;
-            }
+            const int id = pressedEntryId(entry);
+            if (id == 0) return;
             // A delete that waits for the database takes this press too.
             if (DatabaseRetry::waiting(this, kDeleteRetryKey)) return;
             DatabaseRetry::run(

@@ -82,6 +82,9 @@ public:
     int getEntryCount() const { return entryCount; }
 
 private:
+    // A press on an entry's edit or delete: the click sound, then the entry's saved text id, or 0
+    // with the error sound when the entry has none.
+    int pressedEntryId(int entry);
     stage::ui::Widget* makeEntry();
     // Shows entry `index + 1` in an entry made by makeEntry.
     void bindEntry(stage::ui::Widget* item, int index);

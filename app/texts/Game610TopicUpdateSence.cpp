@@ -36,16 +36,9 @@ bool Game610TopicUpdateSence::init() {
 
     SceneFrame::addBackground(this, winSize, "game610_topicupdate_bg.png");
 
-    editBox = stage::ui::EditBox::create(stage::Size(516.f, 216.f), "game610_topicupdate_editbox_contentbg.png");
+    editBox = SceneFrame::makeEditBox(stage::Size(516.f, 216.f), "game610_topicupdate_editbox_contentbg.png", fontSize,
+                                      SceneFrame::getText("game610_hit_content"), 30, kMaxLength, false, this);
     if (editBox != nullptr) {
-        editBox->setFont(SceneFrame::kEditBoxFont, fontSize);
-        editBox->setFontColor(stage::Color3B::BLACK);
-        editBox->setPlaceHolder(SceneFrame::getText("game610_hit_content"));
-        editBox->setPlaceholderFontColor(stage::Color3B::GRAY);
-        editBox->setPlaceholderFontSize(30);
-        editBox->setMaxLength(kMaxLength);
-        editBox->setInputMode(stage::ui::EditBox::InputMode::ANY);
-        editBox->setDelegate(this);
         SceneFrame::place(editBox, winSize, 0.5f, 0.5f, kScale);
         addChild(editBox);
     }

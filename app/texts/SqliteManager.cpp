@@ -13,6 +13,7 @@
 
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/base/Log.h"
+#include "stage/platform/storage/SqliteBusy.h"
 #include "app/util/StringUtil.h"
 
 namespace {
@@ -226,19 +227,20 @@ SqliteManager::~SqliteManager() {
     }
 }
 
-bool SqliteManager::isBusy(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
+bool SqliteManager::isBusy(int code) { return stage::sqliteBusy(code); }
 
-bool SqliteManager::openOrCreateSqliteDatebase() {
+std::string SqliteManager::releaseForOpen() {
     // A connection left open by an earlier open is released rather than forgotten.
     if (db_ != nullptr) {
         closeHandle(db_);
     }
     db_ = nullptr;
     // The writable path is reported with its trailing separator, so the name is appended directly.
-    const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    return stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+}
+
+bool SqliteManager::openOrCreateSqliteDatebase() {
+    const std::string path = releaseForOpen();
     // The file type is looked at first: SQLite's own open would wait for ever on a FIFO.
     const Found found = inspect(path);
     std::string damage;
@@ -302,11 +304,7 @@ size_t SqliteManager::carry(const std::vector<std::string>& texts) {
 bool SqliteManager::lastResultIsDamage() const { return isDamage(result_); }
 
 bool SqliteManager::openForPaging() {
-    if (db_ != nullptr) {
-        closeHandle(db_);
-    }
-    db_ = nullptr;
-    const std::string path = stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    const std::string path = releaseForOpen();
     const Found found = inspect(path);
     if (!found.present || found.damage != nullptr) {
         result_ = SQLITE_CANTOPEN;
@@ -401,27 +399,6 @@ int SqliteManager::searchDataCallback1(void* context, int columnCount, char** va
     }
     rows->push_back(row);
     return 0;
-}
-
-int SqliteManager::countTable_topic_game610() {
-    if (db_ == nullptr) {
-        result_ = SQLITE_MISUSE;
-        return -1;
-    }
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "select count(*) from t_topic_game610", -1, &statement, nullptr);
-    long long count = -1;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW) {
-            count = sqlite3_column_int64(statement, 0);
-            rc = SQLITE_OK;
-        }
-    }
-    const int finalized = sqlite3_finalize(statement);
-    result_ = rc == SQLITE_OK ? finalized : rc;
-    if (result_ != SQLITE_OK || count < 0) return -1;
-    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 int SqliteManager::countTable_topic_game610Below(int belowId, int limit, int& lastId) {

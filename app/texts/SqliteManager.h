@@ -63,8 +63,6 @@ public:
     // meets the damage instead. False when there is no such file or it cannot be opened; nothing
     // is created or set aside.
     bool openForPaging();
-    // The number of saved texts; -1 when it cannot be read (the last result code says why).
-    int countTable_topic_game610();
     // The number of saved texts with an id below `belowId` (0: all), counting no further than
     // `limit` of them, newest first; `lastId` becomes the id of the last one counted. -1 when
     // they cannot be counted. A long table is counted a part at a time this way.
@@ -103,6 +101,8 @@ public:
 
 private:
     struct Binding;
+    // Closes the connection an earlier open left, if any; the database file's path.
+    std::string releaseForOpen();
     bool openAt(const std::string& path);
     // Puts the texts of a damaged file into the fresh one just opened; how many went in (all or
     // none).

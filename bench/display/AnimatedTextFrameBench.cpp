@@ -5,33 +5,28 @@
 // 2400 x 1080 RGBA frame measured in the same run, with the glyphs rasterised per frame once the
 // first cycle is done (0 means the text is drawn from cached glyphs) and the largest glyph drawn.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "stage/director/Engine.h"
+#include "bench/BenchSupport.h"
 #include "app/display/Game610GameSence2.h"
 #include "app/shell/GameSetting.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
-#include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/UserDefault.h"
 #include "stage/render/Font.h"
 #include "stage/render/GlyphCache.h"
 #include "stage/render/Renderer.h"
-#include "stage/render/TextureCache.h"
 
 using namespace stage;
+using benchsupport::median;
 
 namespace {
 
@@ -42,7 +37,6 @@ constexpr int kFrames = 240;      // then 6 s timed
 
 const char* const kNames[7] = {"", "still", "blink", "pulse", "spin", "hop", "fade"};
 
-std::string g_dir;
 std::vector<double> g_copyTimes;
 struct Result {
     std::vector<double> times;
@@ -50,12 +44,6 @@ struct Result {
     int largestGlyph = 0;
 };
 Result g_results[7];
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::string chinese50() {
     // 50 distinct common characters, so that every one is its own glyph.
@@ -155,20 +143,9 @@ BENCHMARK(BM_AnimatedText)->Unit(benchmark::kMillisecond)->DenseRange(1, 6)->Ite
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/bench-animated-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    g_dir = tmpl;
-    // The engine of the run: the checkout's assets, a fresh writable directory.
-    stage::EngineConfig config;
-    config.assetsPath = TAVREL_ASSETS_DIR;
-    config.writablePath = g_dir;
-    std::unique_ptr<stage::Engine> engine = stage::Engine::create(std::move(config));
-    Configuration::getInstance().loadConfigFile("strings.plist");
-    Director* director = Director::getInstance();
-    director->reset();
-    director->setOpenGLView(GLView::createWithFrameSize("bench", Size(W, H)));
-    director->runWithScene(Scene::create());
-    director->mainLoop(0.f);
+    const benchsupport::AppRun run("animated");
+    if (!run.ok()) return 1;
+    benchsupport::AppRun::startDirector(Size(W, H));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -186,12 +163,5 @@ int main(int argc, char** argv) {
                 kNames[a], median(r.times) * 1e3, median(r.times) / copy, r.rasterisedPerFrame, r.largestGlyph);
         }
     }
-    director->reset();
-    TextureCache::getInstance().removeAllTextures();
-    ReleasePool::instance().drain();
-    UserDefault::getInstance().close();
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
     return 0;
 }

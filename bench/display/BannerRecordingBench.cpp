@@ -3,7 +3,6 @@
 // and 2400 x 1080 (the picture at most 480 high). Each run prints the pass's own duration, the
 // time the recording took and their ratio (target: at most 3), the frames and the file's size.
 // --smoke: one short banner at 800 x 480 only (the test suite's run).
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,32 +10,20 @@
 #include <cstring>
 #include <string>
 
-#include "stage/director/Engine.h"
+#include "bench/BenchSupport.h"
 #include "app/display/BannerEffects.h"
 #include "app/display/BannerRecording.h"
 #include "app/shell/GameSetting.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
-#include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
-#include "stage/render/TextureCache.h"
 
 using namespace stage;
 
 int main(int argc, char** argv) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    char tmpl[] = "/tmp/bench-recording-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
-    // The engine of the run: the checkout's assets, a fresh writable directory.
-    stage::EngineConfig config;
-    config.assetsPath = TAVREL_ASSETS_DIR;
-    config.writablePath = dir;
-    std::unique_ptr<stage::Engine> engine = stage::Engine::create(std::move(config));
-    Configuration::getInstance().loadConfigFile("strings.plist");
+    const benchsupport::AppRun run("recording");
+    if (!run.ok()) return 1;
     GameSetting::set(
         GameSetting::userInputContentStr,
         smoke ? "欢迎"
@@ -56,19 +43,15 @@ int main(int argc, char** argv) {
         if (smoke && &r != &runs[0]) break;
         GameSetting::set(BannerEffects::scrollingKeys().dotMatrix, r.dot);
         GameSetting::set(BannerEffects::scrollingKeys().glow, r.glow);
-        Director* director = Director::getInstance();
-        director->reset();
-        director->setOpenGLView(GLView::createWithFrameSize("bench", Size(r.w, r.h)));
-        director->runWithScene(Scene::create());
-        director->mainLoop(0.f);
-        const std::string file = dir + "/pass.webp";
+        benchsupport::AppRun::startDirector(Size(r.w, r.h));
+        const std::string file = run.dir() + "/pass.webp";
         BannerRecording recording;
         std::string error;
         const auto t0 = std::chrono::steady_clock::now();
         bool ok = recording.begin(file, error);
         while (ok && !recording.framesDone()) ok = recording.step(BannerRecording::kFramesPerSecond, error);
         ok = ok && recording.finish(error);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double took = benchsupport::since(t0);
         if (!ok) {
             std::printf("  %-26s failed: %s\n", r.name, error.c_str());
             continue;
@@ -80,12 +63,5 @@ int main(int argc, char** argv) {
                     recording.height(), double(bytes) / 1e6);
         ReleasePool::instance().drain();
     }
-    Director::getInstance()->reset();
-    TextureCache::getInstance().removeAllTextures();
-    ReleasePool::instance().drain();
-    UserDefault::getInstance().close();
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return 0;
 }

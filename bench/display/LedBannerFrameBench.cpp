@@ -5,31 +5,25 @@
 // it. Each look's median frame is printed, and its ratio to the plain banner's (target for
 // dot-matrix: at most 1.5), with the time it took to make the look's pictures once.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "stage/director/Engine.h"
+#include "bench/BenchSupport.h"
 #include "app/display/BannerEffects.h"
 #include "app/display/Game610GameSence.h"
 #include "app/shell/GameSetting.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
-#include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
 #include "stage/render/Renderer.h"
-#include "stage/render/TextureCache.h"
 
 using namespace stage;
+using benchsupport::median;
 
 namespace {
 
@@ -56,13 +50,6 @@ struct Result {
     double makeSeconds = 0;
 };
 Result g_results[kLookCount];
-std::string g_dir;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double mean(const std::vector<double>& v) {
     double sum = 0;
@@ -137,20 +124,9 @@ BENCHMARK(BM_LedBanner)->Unit(benchmark::kMillisecond)->DenseRange(0, kLookCount
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/bench-ledbanner-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    g_dir = tmpl;
-    // The engine of the run: the checkout's assets, a fresh writable directory.
-    stage::EngineConfig config;
-    config.assetsPath = TAVREL_ASSETS_DIR;
-    config.writablePath = g_dir;
-    std::unique_ptr<stage::Engine> engine = stage::Engine::create(std::move(config));
-    Configuration::getInstance().loadConfigFile("strings.plist");
-    Director* director = Director::getInstance();
-    director->reset();
-    director->setOpenGLView(GLView::createWithFrameSize("bench", Size(W, H)));
-    director->runWithScene(Scene::create());
-    director->mainLoop(0.f);
+    const benchsupport::AppRun run("ledbanner");
+    if (!run.ok()) return 1;
+    benchsupport::AppRun::startDirector(Size(W, H));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -170,12 +146,5 @@ int main(int argc, char** argv) {
                 r.makeSeconds * 1e3);
         }
     }
-    director->reset();
-    TextureCache::getInstance().removeAllTextures();
-    ReleasePool::instance().drain();
-    UserDefault::getInstance().close();
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
     return 0;
 }

@@ -4,16 +4,14 @@
 // saved (the 2 s of tries), the handling of the press counted with the frame after it. Prints the
 // longest and the median of those frames (target: no frame later than 0.1 s), how many there
 // were, and the median of the frames before the press.
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "stage/director/Engine.h"
+#include "bench/BenchSupport.h"
 #include "app/display/Game610GameSence.h"
 #include "app/shell/SceneFrame.h"
 #include "app/texts/SqliteManager.h"
@@ -22,24 +20,15 @@
 #include "stage/director/GLView.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
-#include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
 #include "stage/render/Renderer.h"
-#include "stage/render/TextureCache.h"
 
 using namespace stage;
+using benchsupport::median;
 
 namespace {
 
 constexpr float W = 800.f, H = 480.f;
 constexpr float kFrame = 0.025f;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool noticeShown(Node* node) {
     if (node->getName() == SceneFrame::kNoticeName) return true;
@@ -51,15 +40,8 @@ bool noticeShown(Node* node) {
 }  // namespace
 
 int main() {
-    char tmpl[] = "/tmp/bench-savelock-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string dir = std::string(tmpl) + "/";
-    // The engine of the run: the checkout's assets, a fresh writable directory.
-    stage::EngineConfig config;
-    config.assetsPath = TAVREL_ASSETS_DIR;
-    config.writablePath = dir;
-    std::unique_ptr<stage::Engine> engine = stage::Engine::create(std::move(config));
-    Configuration::getInstance().loadConfigFile("strings.plist");
+    const benchsupport::AppRun run("savelock");
+    if (!run.ok()) return 1;
     Director* director = Director::getInstance();
     director->reset();
     director->setOpenGLView(GLView::createWithFrameSize("bench", Size(W, H)));
@@ -74,7 +56,7 @@ int main() {
         const auto t0 = std::chrono::steady_clock::now();
         director->mainLoop(kFrame);
         renderer->render(scene);
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double t = benchsupport::since(t0);
         ReleasePool::instance().drain();
         return t;
     };
@@ -97,7 +79,7 @@ int main() {
     // after it.
     const auto lift = std::chrono::steady_clock::now();
     director->getEventDispatcher()->touchEnded(1, save);
-    const double handled = std::chrono::duration<double>(std::chrono::steady_clock::now() - lift).count();
+    const double handled = benchsupport::since(lift);
     during.push_back(handled + frame());
     while (!noticeShown(scene) && during.size() < 400) during.push_back(frame());
     const bool shown = noticeShown(scene);
@@ -112,12 +94,5 @@ int main() {
         median(during) * 1e3);
 
     scene->release();
-    director->reset();
-    TextureCache::getInstance().removeAllTextures();
-    ReleasePool::instance().drain();
-    UserDefault::getInstance().close();
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return shown ? 0 : 1;
 }

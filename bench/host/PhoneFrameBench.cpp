@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/NodeTree.h"
 #include "host/phone/PhoneHost.h"
@@ -37,6 +38,8 @@
 
 namespace {
 
+using benchsupport::processSeconds;
+
 constexpr int kW = 2400, kH = 1080;
 constexpr int kFrames = 400;
 
@@ -47,12 +50,6 @@ std::string fifty() {
     std::string s;
     for (int i = 0; i < 4; ++i) s += unit;
     return s.substr(0, 50 * 3);
-}
-
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 bool makeContext() {

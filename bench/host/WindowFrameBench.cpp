@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/AppHost.h"
 #include "host/common/NodeTree.h"
@@ -33,6 +34,8 @@
 #include "stage/render/sdl/WindowPresenter.h"
 
 namespace {
+
+using benchsupport::processSeconds;
 
 constexpr float kFrame = 0.025f;
 constexpr int kFrames = 400;  // 10 s of the banner
@@ -129,12 +132,6 @@ private:
     std::unique_ptr<stage::Renderer> renderer_;
     bool ok_ = false;
 };
-
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 void runCase(benchmark::State& state, int w, int h, int chars, bool panel, bool window) {
     BannerApp app(w, h, chars == 4 ? kFour : fifty(), panel, window);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "stage/base/Ref.h"
 #include "stage/base/Utf8.h"
 #include "stage/director/Engine.h"
@@ -36,6 +37,8 @@
 using namespace stage;
 
 namespace {
+
+using benchsupport::median;
 
 constexpr float W = 2400.f, H = 1080.f;
 constexpr float kFontSize = 310.f;
@@ -129,12 +132,6 @@ struct BannerScene {
         banner->setPosition(x, H / 2);
     }
 };
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void BM_FrameCopy(benchmark::State& state) {
     std::vector<uint8_t> a(size_t(W) * size_t(H) * 4, 1), b(a.size());

@@ -13,10 +13,10 @@
 #include <map>
 #include <vector>
 
-#include "stage/director/Engine.h"
+#include "bench/BenchSupport.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/Engine.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/input/EventListener.h"
 #include "stage/node/Scene.h"
@@ -25,17 +25,10 @@ using namespace stage;
 
 namespace {
 
+using benchsupport::median;
+using benchsupport::since;
+
 std::map<int, std::vector<double>> g_addRemove, g_touch;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 EventListenerTouchOneByOne* listener(bool claims) {
     auto* l = EventListenerTouchOneByOne::create();
@@ -107,11 +100,7 @@ BENCHMARK(BM_Touch)->Arg(10)->Arg(1000)->Arg(100000)->Iterations(2000)->Unit(ben
 
 int main(int argc, char** argv) {
     std::unique_ptr<Engine> engine = Engine::create(EngineConfig{});
-    Director* director = Director::getInstance();
-    director->reset();
-    director->setOpenGLView(GLView::createWithFrameSize("bench", Size(800, 480)));
-    director->runWithScene(Scene::create());
-    director->mainLoop(0.f);
+    Director* director = benchsupport::AppRun::startDirector(Size(800, 480));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,7 +10,6 @@
 //      and draw each at 800 x 480 and the process's peak resident memory after it.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +23,7 @@
 #include <SDL_image.h>
 #include <sys/resource.h>
 
+#include "bench/BenchSupport.h"
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Engine.h"
@@ -37,6 +37,9 @@ using namespace stage;
 
 namespace {
 
+using benchsupport::median;
+using benchsupport::since;
+
 const char* const kPage = "file:///android_asset/www/yszc_native.html";
 
 struct Sizes {
@@ -45,16 +48,6 @@ struct Sizes {
 const Sizes kSizes[] = {{800.f, 480.f}, {2400.f, 1080.f}};
 
 std::map<int, std::vector<double>> g_copy, g_load, g_scroll;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double seconds(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 ui::WebView* addView(Scene* scene, const Sizes& s) {
     ui::WebView* v = ui::WebView::create();
@@ -75,7 +68,7 @@ void BM_FrameCopy(benchmark::State& state) {
         std::memcpy(b.data(), a.data(), a.size());
         benchmark::DoNotOptimize(b.data());
         benchmark::ClobberMemory();
-        times.push_back(seconds(t0));
+        times.push_back(since(t0));
         a[times.size() % a.size()]++;
     }
     state.counters["median_ms"] = median(times) * 1e3;
@@ -98,7 +91,7 @@ void BM_LoadLayoutDraw(benchmark::State& state) {
         ui::WebView* v = addView(scene, s);
         v->loadURL(kPage);
         renderer->render(scene);
-        times.push_back(seconds(t0));
+        times.push_back(since(t0));
         state.PauseTiming();
         v->removeFromParent();
         ReleasePool::instance().drain();
@@ -128,7 +121,7 @@ void BM_ScrolledFrame(benchmark::State& state) {
         v->setScrollOffset(offset);
         auto t0 = std::chrono::steady_clock::now();
         renderer->render(scene);
-        times.push_back(seconds(t0));
+        times.push_back(since(t0));
     }
     state.counters["median_ms"] = median(times) * 1e3;
     scene->release();
@@ -224,7 +217,7 @@ void BM_HostilePage(benchmark::State& state) {
         TextureCache::getInstance().waitForPendingLoads();
         MainQueue::instance().runPending();
         renderer->render(scene);  // with its pictures
-        times.push_back(seconds(t0));
+        times.push_back(since(t0));
         state.PauseTiming();
         v->removeFromParent();
         ReleasePool::instance().drain();

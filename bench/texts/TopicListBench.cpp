@@ -16,27 +16,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "stage/director/Engine.h"
+#include "bench/BenchSupport.h"
 #include "app/texts/Game610TopicListSence.h"
 #include "app/texts/SqliteManager.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
-#include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
 #include "stage/render/Renderer.h"
-#include "stage/render/TextureCache.h"
 
 using namespace stage;
 
 namespace {
+
+using benchsupport::median;
+using benchsupport::since;
 
 constexpr float W = 2400.f, H = 1080.f;
 constexpr float kFrame = 0.025f;
@@ -45,16 +42,6 @@ struct Figures {
     double open = 0, scroll = 0, leave = 0;  // seconds
     double peakMb = 0;
 };
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Writes the rows in one statement, through the app's own database class (with the writable
 // directory set to the run's folder).
@@ -67,28 +54,17 @@ bool seed(int rows) {
         "from n where i < " +
         std::to_string(rows) +
         ") select 'saved text ' || i || case when i % 3 = 0 then ' 欢迎光临，今天打折' else '' end from n");
-    const int count = db.countTable_topic_game610();
+    int lastId = 0;
+    const int count = db.countTable_topic_game610Below(0, rows + 1, lastId);
     db.closeDataBase();
     return count == rows;
 }
 
 // One run at one length, in this process.
 bool measure(int rows, int scrollFrames, Figures& out) {
-    char tmpl[] = "/tmp/bench-topiclist-XXXXXX";
-    if (!mkdtemp(tmpl)) return false;
-    const std::string dir = tmpl;
-    // A fresh engine for each run: the checkout's assets, the run's directory.
-    EngineConfig config;
-    config.assetsPath = TAVREL_ASSETS_DIR;
-    config.writablePath = dir + "/";
-    std::unique_ptr<Engine> engine = Engine::create(std::move(config));
-    if (!seed(rows)) return false;
-    Configuration::getInstance().loadConfigFile("strings.plist");
-    Director* director = Director::getInstance();
-    director->reset();
-    director->setOpenGLView(GLView::createWithFrameSize("bench", Size(W, H)));
-    director->runWithScene(Scene::create());
-    director->mainLoop(0.f);
+    const benchsupport::AppRun run("topiclist");
+    if (!run.ok() || !seed(rows)) return false;
+    Director* director = benchsupport::AppRun::startDirector(Size(W, H));
     auto renderer = Renderer::createHeadless(Size(W, H));
     const auto frame = [&] {
         director->mainLoop(kFrame);
@@ -134,13 +110,6 @@ bool measure(int rows, int scrollFrames, Figures& out) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     out.peakMb = double(usage.ru_maxrss) / 1024.0;
-    director->reset();
-    TextureCache::getInstance().removeAllTextures();
-    ReleasePool::instance().drain();
-    renderer.reset();
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return true;
 }
 

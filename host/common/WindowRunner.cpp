@@ -232,6 +232,10 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     double next = secondsNow();
     unsigned frames = 0;
     while (!quit_ && !host_.hasEnded()) {
+        // Until the frame is due. Events that come meanwhile wait for it (the frame is the first
+        // thing that can show what they did) and are read once, right before it.
+        const double wait = next - secondsNow();
+        if (wait > 0) sleepFor(wait);
         handlePendingEvents();
         if (quit_) break;
 
@@ -244,12 +248,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         }
         const double period = refreshPeriod_;
         const double now = secondsNow();
-        if (now < next) {
-            // Until the frame is due. Events that come meanwhile wait for it: the frame is the
-            // first thing that can show what they did.
-            sleepFor(next - now);
-            continue;
-        }
+        if (now < next) continue;  // woken before it was due
         rebuildAfterResize();
         if (settle_) AppHost::settleBackgroundWork(kSettleSeconds);
         // The time this frame stands for on the display (tests: the scripted runner's step).

@@ -125,7 +125,6 @@ void logToDefault(LogLevel level, const char* tag, const std::string& text) {
     emit(level, tag, format, args); \
     va_end(args)
 
-void logLine(LogLevel level, const char* tag, const char* format, ...) { STAGE_LOG_AT(level); }
 void logDebug(const char* tag, const char* format, ...) { STAGE_LOG_AT(LogLevel::Debug); }
 void logInfo(const char* tag, const char* format, ...) { STAGE_LOG_AT(LogLevel::Info); }
 void logWarning(const char* tag, const char* format, ...) { STAGE_LOG_AT(LogLevel::Warning); }

@@ -33,7 +33,6 @@ void setLogSink(LogSink sink);
 // Writes one line to the default backend, whatever sink is set (a sink that declines a line).
 void logToDefault(LogLevel level, const char* tag, const std::string& text);
 
-void logLine(LogLevel level, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void logDebug(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void logInfo(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void logWarning(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -13,26 +13,14 @@ MainQueue& MainQueue::instance() { return engineService<MainQueue>("MainQueue (t
 
 void MainQueue::post(Lane lane, Task task) {
     std::lock_guard<std::mutex> lock(mutex_);
-    tasks_.push_back(Entry{lane < budgets_.size() ? lane : kDefaultLane, std::move(task)});
+    tasks_.push_back(Entry{lane < rates_.size() ? lane : kDefaultLane, std::move(task)});
 }
 
 MainQueue::Lane MainQueue::addLane() {
     std::lock_guard<std::mutex> lock(mutex_);
-    budgets_.push_back(0);
     rates_.push_back(0.0);
     credit_.push_back(0.0);
-    return static_cast<Lane>(budgets_.size() - 1);
-}
-
-void MainQueue::setBudget(Lane lane, unsigned perRun) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (lane == kDefaultLane || lane >= budgets_.size()) return;
-    budgets_[lane] = perRun;
-}
-
-unsigned MainQueue::getBudget(Lane lane) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lane < budgets_.size() ? budgets_[lane] : 0;
+    return static_cast<Lane>(rates_.size() - 1);
 }
 
 void MainQueue::setRate(Lane lane, double perSecond) {
@@ -40,11 +28,6 @@ void MainQueue::setRate(Lane lane, double perSecond) {
     if (lane == kDefaultLane || lane >= rates_.size()) return;
     rates_[lane] = perSecond > 0 && std::isfinite(perSecond) ? perSecond : 0.0;
     credit_[lane] = 0.0;
-}
-
-double MainQueue::getRate(Lane lane) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lane < rates_.size() ? rates_[lane] : 0.0;
 }
 
 void MainQueue::post(const LifetimeRef& receiver, Task task) {
@@ -68,15 +51,14 @@ size_t MainQueue::run(const Lane* only, double seconds) {
         std::lock_guard<std::mutex> lock(mutex_);
         // What each lane may still hand out in this run (kNoLimit: anything).
         constexpr size_t kNoLimit = ~size_t(0);
-        std::vector<size_t> left(budgets_.size(), kNoLimit);
-        for (size_t lane = 0; lane < budgets_.size(); ++lane) {
-            if (budgets_[lane] > 0) left[lane] = budgets_[lane];
+        std::vector<size_t> left(rates_.size(), kNoLimit);
+        for (size_t lane = 0; lane < rates_.size(); ++lane) {
             if (seconds < 0 || rates_[lane] <= 0) continue;
             // A frame earns its share of the rate; tasks that have built up whole go out (a hair
             // under one counts: the time comes in floats).
             credit_[lane] += seconds * rates_[lane];
             const double whole = std::floor(credit_[lane] + 1e-6);
-            left[lane] = std::min(left[lane], static_cast<size_t>(whole));
+            left[lane] = static_cast<size_t>(whole);
         }
         const std::vector<size_t> allowed = left;
         std::vector<Entry> held;

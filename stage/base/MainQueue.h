@@ -4,10 +4,10 @@
 // the only lock the engine layer takes on the main thread's behalf.
 //
 // Lanes: a kind of work that must not all land in one frame (a phone uploads each decoded picture
-// to the GPU when its load completes) posts into a lane of its own with a budget: the most of its
-// tasks one run hands out, or a rate, the most it hands out a second of frame time (so the work
-// is spread over the same time at any frame rate). The rest wait for the following runs, ahead of
-// what the lane gets later, so a lane keeps its order; tasks of other lanes are not held up by it.
+// to the GPU when its load completes) posts into a lane of its own with a rate: the most of its
+// tasks it hands out a second of frame time (so the work is spread over the same time at any
+// frame rate). The rest wait for the following runs, ahead of what the lane gets later, so a lane
+// keeps its order; tasks of other lanes are not held up by it.
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -21,7 +21,7 @@ class MainQueue {
 public:
     using Task = std::function<void()>;
     using Lane = unsigned;
-    // The lane of post(task): never budgeted.
+    // The lane of post(task): never held back.
     static constexpr Lane kDefaultLane = 0;
 
     static MainQueue& instance();
@@ -29,22 +29,17 @@ public:
     void post(Lane lane, Task task);
     // A task for a receiver: dropped, unrun, when the receiver is gone by the time it would run.
     void post(const LifetimeRef& receiver, Task task);
-    // A new lane, without a budget until one is set. Any thread.
+    // A new lane, without a rate until one is set. Any thread.
     Lane addLane();
-    // At most perRun tasks of lane run in one runPending; 0 means no limit. The default lane
-    // takes no budget (the call is ignored).
-    void setBudget(Lane lane, unsigned perRun);
-    unsigned getBudget(Lane lane) const;
     // At most perSecond tasks of lane a second of frame time: each frame's run (runPending with
     // the frame's seconds) hands out what the time so far has earned, a task whenever a whole one
     // has built up; after a time when nothing waited, the next frame hands out one task (or its
     // own worth when that is more). 0 means no such limit; the default lane takes none.
     void setRate(Lane lane, double perSecond);
-    double getRate(Lane lane) const;
 
-    // Runs the tasks posted before this call, in posting order, except those a lane's budget
-    // holds back; tasks posted while running wait for the next call. Returns how many ran. This
-    // run counts no time: a lane's rate holds nothing back in it (its per-run budget does).
+    // Runs the tasks posted before this call, in posting order; tasks posted while running wait
+    // for the next call. Returns how many ran. This run counts no time: a lane's rate holds
+    // nothing back in it.
     size_t runPending();
     // The run of a frame that stands for `seconds`: the lanes' rates apply as well.
     size_t runPending(double seconds);
@@ -64,9 +59,8 @@ private:
     // that counts no time.
     size_t run(const Lane* only, double seconds);
     mutable std::mutex mutex_;
-    std::vector<unsigned> budgets_{0};  // by lane; the default lane's stays 0
-    std::vector<double> rates_{0.0};    // tasks a second, by lane; 0: none
-    std::vector<double> credit_{0.0};   // tasks a lane's rate has earned and not handed out
+    std::vector<double> rates_{0.0};   // tasks a second, by lane; 0: none (the default lane's stays 0)
+    std::vector<double> credit_{0.0};  // tasks a lane's rate has earned and not handed out
     std::vector<Entry> tasks_;
 };
 

@@ -61,8 +61,6 @@ void FrameClock::learn(double now, double interval, bool stall) {
 }
 
 double FrameClock::tick(double now) {
-    dropped_ = false;
-    lastPeriods_ = 1;
     if (!std::isfinite(now)) return period_;
     if (!started_) {
         started_ = true;
@@ -82,7 +80,6 @@ double FrameClock::tick(double now) {
     long periods = std::lround(interval / period_);
     if (periods > kMaxStepPeriods) {
         periods = kMaxStepPeriods;
-        dropped_ = stall;
         ahead_ = 0;
     }
     if (periods < 1) {
@@ -93,7 +90,6 @@ double FrameClock::tick(double now) {
         periods -= paid;
         ahead_ -= static_cast<int>(paid);
     }
-    lastPeriods_ = static_cast<int>(periods);
     return static_cast<double>(periods) * period_;
 }
 

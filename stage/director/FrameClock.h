@@ -46,10 +46,6 @@ public:
 
     // The refresh period as learnt so far (seconds).
     double period() const { return period_; }
-    // How many periods the last step was (1 for a first tick).
-    int lastStepPeriods() const { return lastPeriods_; }
-    // Whether the last step dropped time (a stall longer than kMaxStepPeriods periods).
-    bool lastStepDropped() const { return dropped_; }
 
 private:
     // Learns from the interval that ended at `now`; a stall restarts the span.
@@ -62,8 +58,6 @@ private:
     bool started_ = false;
     bool measured_ = false;  // an interval was seen: the period is the display's, not the first guess
     int ahead_ = 0;          // periods run beyond the display's (early calls counted as one)
-    int lastPeriods_ = 1;
-    bool dropped_ = false;
     std::array<double, kWindow> intervals_{};
     size_t count_ = 0;     // intervals kept (up to kWindow)
     size_t shortRun_ = 0;  // short intervals in a row

@@ -286,8 +286,9 @@ void Node::visit(RenderQueue& queue, const AffineTransform& parentWorld, float p
 }
 
 void Node::visitChild(Node* child, RenderQueue& queue, const AffineTransform& world, float opacity) {
+    if (!child->visible_) return;  // it would draw nothing; asked before the virtual call
     // A clipping child wholly outside what can be drawn would draw nothing.
-    if (child->clipsChildren() && child->visible_ &&
+    if (child->clipsChildren() &&
         queue.isClippedAway(world.concat(child->getNodeToParentTransform()),
                             Rect(0.f, 0.f, child->contentSize_.width, child->contentSize_.height)))
         return;

@@ -84,6 +84,11 @@ public:
     // (`was` and `is`), else every command of each (the other null). For any pixel outside what
     // these change, the commands covering it are the same ones in the same order.
     using Difference = std::function<void(const DrawCommand* was, const DrawCommand* is)>;
+    // One difference as `differences` gives it (either side null).
+    struct Pair {
+        const DrawCommand* was;
+        const DrawCommand* is;
+    };
     static void differences(const DrawList& before, const DrawList& now, const Difference& each);
 
 private:

@@ -21,7 +21,9 @@ std::vector<PixelRect> FrameDamage::between(const DrawList& before, const DrawLi
     tilesWide_ = (width + kTile - 1) >> kTileShift;
     tilesHigh_ = (height + kTile - 1) >> kTileShift;
     marks_.assign(size_t(tilesWide_) * size_t(tilesHigh_), 0);
+    differences_.clear();
     DrawList::differences(before, now, [&](const DrawCommand* was, const DrawCommand* is) {
+        differences_.push_back({was, is});
         if (was && is && markMovedText(before, *was, now, *is)) return;
         if (was) mark(was->bounds);
         if (is) mark(is->bounds);

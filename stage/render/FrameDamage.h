@@ -18,6 +18,8 @@ public:
     // Rectangles (whole tiles, cut to the view) covering every pixel of a width x height view where
     // `now` may differ from `before`; none when nothing can.
     std::vector<PixelRect> between(const DrawList& before, const DrawList& now, int width, int height);
+    // The commands that differed in the last between(), as DrawList::differences gave them.
+    const std::vector<DrawList::Pair>& lastDifferences() const { return differences_; }
 
 private:
     // Tile states of a text command's ink, over the tiles of `range`.
@@ -31,6 +33,7 @@ private:
     int tilesWide_ = 0, tilesHigh_ = 0;
     std::vector<uint8_t> marks_;
     std::vector<uint8_t> was_, is_;  // ink tiles of a moved text, before and now
+    std::vector<DrawList::Pair> differences_;
 };
 
 }  // namespace stage

@@ -13,6 +13,30 @@
 
 namespace stage {
 
+namespace {
+
+// The encoder is handed a stream on a file of ours: it does not look at what closing its own
+// file says, and a full disk shows only there (the buffered writes before all succeed). Every
+// write, the flush and the close are checked here.
+bool writePng(SDL_Surface* picture, const std::string& pngPath) {
+    bool ok = false;
+    if (std::FILE* out = std::fopen(pngPath.c_str(), "wb")) {
+        if (SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE)) {
+            ok = IMG_SavePNG_RW(picture, rw, 0) == 0;
+            SDL_RWclose(rw);  // the stream only: the file stays open
+        }
+        ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
+        ok = std::fclose(out) == 0 && ok;
+        // A picture cut short would pass for the frame: a plain file is removed, never a device
+        // or whatever else the name led to.
+        struct stat st;
+        if (!ok && ::lstat(pngPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(pngPath.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
 std::unique_ptr<FrameRenderer> FrameRenderer::create(const Size& size, std::unique_ptr<Presenter> presenter) {
     const int w = int(std::lround(size.width)), h = int(std::lround(size.height));
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
@@ -98,10 +122,11 @@ void FrameRenderer::endFrame() {
     recording_ = false;
     recorder_.end();
     if (lists_) {
-        // The presenter draws the whole frame from its list.
+        // The presenter draws the whole frame from its list (and may keep it, handing back another
+        // to record into).
         drawAll_ = false;
         lastClear_ = clear_;
-        stats_ = FrameStats{now_.size(), 1, uint64_t(width_) * uint64_t(height_)};
+        stats_ = FrameStats{now_.size(), 1, uint64_t(width_) * uint64_t(height_), false};
         presenter_->presentList(now_, clear_);
         std::swap(before_, now_);
         now_.clear();
@@ -111,16 +136,19 @@ void FrameRenderer::endFrame() {
     }
     const PixelRect all{0, 0, width_, height_};
     std::vector<PixelRect> changed;
+    bool moved = false;
     if (drawAll_ || !(clear_ == lastClear_)) {
         changed.push_back(all);
     } else {
         changed = damage_.between(before_, now_, width_, height_);
+        // A banner that only moved: its glyphs are moved, and only what changes is written.
+        moved = !changed.empty() && player_.playMovedText(before_, now_, damage_.lastDifferences(), clear_);
     }
     drawAll_ = false;
     lastClear_ = clear_;
-    stats_ = FrameStats{now_.size(), changed.size(), 0};
+    stats_ = FrameStats{now_.size(), changed.size(), 0, moved};
     for (const PixelRect& r : changed) stats_.pixels += uint64_t(r.area());
-    player_.play(now_, changed, clear_);
+    if (!moved) player_.play(now_, changed, clear_);
     player_.endFrame(now_);
     if (presenter_) presenter_->present(frame(), changed);
     std::swap(before_, now_);
@@ -187,7 +215,7 @@ bool FrameRenderer::saveScreenshot(const std::string& pngPath) const {
         SDL_Surface* rgba =
             SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGBA32);
         if (!rgba) return false;
-        const bool ok = IMG_SavePNG(rgba, pngPath.c_str()) == 0;
+        const bool ok = writePng(rgba, pngPath);
         SDL_FreeSurface(rgba);
         return ok;
     }
@@ -195,22 +223,7 @@ bool FrameRenderer::saveScreenshot(const std::string& pngPath) const {
     SDL_Surface* view =
         SDL_CreateRGBSurfaceWithFormatFrom(target_, width_, height_, 32, pitch_, SDL_PIXELFORMAT_ARGB8888);
     if (!view) return false;
-    // The encoder is handed a stream on a file of ours: it does not look at what closing its own
-    // file says, and a full disk shows only there (the buffered writes before all succeed). Every
-    // write, the flush and the close are checked here.
-    bool ok = false;
-    if (std::FILE* out = std::fopen(pngPath.c_str(), "wb")) {
-        if (SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE)) {
-            ok = IMG_SavePNG_RW(view, rw, 0) == 0;
-            SDL_RWclose(rw);  // the stream only: the file stays open
-        }
-        ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
-        ok = std::fclose(out) == 0 && ok;
-        // A picture cut short would pass for the frame: a plain file is removed, never a device
-        // or whatever else the name led to.
-        struct stat st;
-        if (!ok && ::lstat(pngPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(pngPath.c_str());
-    }
+    const bool ok = writePng(view, pngPath);
     SDL_FreeSurface(view);
     return ok;
 }

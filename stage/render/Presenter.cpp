@@ -25,7 +25,7 @@ bool Presenter::present(const FramePixels& frame, const std::vector<PixelRect>& 
     return ok;
 }
 
-bool Presenter::presentList(const DrawList& list, const Color4B& clear) {
+bool Presenter::presentList(DrawList& list, const Color4B& clear) {
     int w = 0, h = 0;
     if (!playsLists() || !outputSize(w, h)) return false;
     const bool ok = showList(list, clear);

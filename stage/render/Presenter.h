@@ -79,8 +79,10 @@ public:
     // Whether this presenter draws frames from their draw lists (presentList) instead of being
     // handed pixels drawn in memory (present).
     virtual bool playsLists() const { return false; }
-    // Draws the whole frame from its list over `clear` and shows it. False when it failed.
-    bool presentList(const DrawList& list, const Color4B& clear);
+    // Draws the whole frame from its list over `clear` and shows it. False when it failed. The
+    // presenter may keep the list's commands, swapping them with a list of its own: `list` is
+    // then left with what the caller may clear and record into again (no copy a frame).
+    bool presentList(DrawList& list, const Color4B& clear);
     // A list-playing presenter shows the last frame it was given again (the screen lost it),
     // leaving out pictures whose textures went since. False when it has none.
     virtual bool replayLast() { return false; }
@@ -105,7 +107,8 @@ protected:
     explicit Presenter(std::string description) : description_(std::move(description)) {}
     virtual bool show(const FramePixels& frame, const std::vector<PixelRect>& rects) = 0;
     // A list-playing presenter draws the frame: every command of `list`, from `clear` up.
-    virtual bool showList(const DrawList& /*list*/, const Color4B& /*clear*/) { return false; }
+    // It may take the list's commands (see presentList).
+    virtual bool showList(DrawList& /*list*/, const Color4B& /*clear*/) { return false; }
 
 private:
     std::string description_;

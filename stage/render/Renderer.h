@@ -64,9 +64,10 @@ public:
 
     // What the last frame drew.
     struct FrameStats {
-        size_t commands = 0;  // recorded
-        size_t rects = 0;     // rectangles drawn again (and shown)
-        uint64_t pixels = 0;  // in those rectangles
+        size_t commands = 0;     // recorded
+        size_t rects = 0;        // rectangles drawn again (and shown)
+        uint64_t pixels = 0;     // in those rectangles
+        bool textMoved = false;  // drawn by moving text over a plain colour, not area by area
     };
     virtual const FrameStats& lastFrameStats() const = 0;
     // How frames are shown (null headless).

@@ -217,14 +217,13 @@ void SoftwarePlayer::picture(const DrawCommand& c, size_t index) {
         // larger than any copy may be), then row copies, or runs of opaque pixels copied and of
         // translucent ones blended.
         const PixelRect part = whole ? box : box.intersection(PixelRect{0, 0, width_, height_});
-        if (opaque && texture->isOneColor() &&
-            (whole ? PictureCache::scales(texture, c.src, w, h)
-                   : PictureCache::scalesPart(texture, c.src, box, part))) {
+        Color4B one;
+        if (paintsOneColour(c, box, one)) {
             // One opaque colour throughout (a plain background): every pixel of its copy would be
             // that colour, so the copy is neither made nor read.
             ensureCleared(&box);
             flushGeneric();
-            const uint32_t v = opaqueArgb(texture->getOneColor());
+            const uint32_t v = opaqueArgb(one);
             for (int y = vis.y0; y < vis.y1; ++y) fillPixels(target().row(y) + vis.x0, size_t(vis.x1 - vis.x0), v);
             return;
         }
@@ -353,6 +352,93 @@ void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index
         else
             blendGlyphMapped(target(), *g, toView, part, color, clip, glyphScratch_);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text that moved
+
+bool SoftwarePlayer::paintsOneColour(const DrawCommand& c, const PixelRect& box, Color4B& colour) const {
+    if (!axisAligned(c.world)) return false;
+    if (c.kind == DrawCommand::Kind::FILL) {
+        colour = c.color;
+        return c.color.a == 255;
+    }
+    if (c.kind != DrawCommand::Kind::PICTURE) return false;
+    const Texture2D* texture = c.texture;
+    const Color4B& tint = c.color;
+    if (!texture || !texture->isOpaque() || !texture->isOneColor() || tint.r != 255 || tint.g != 255 || tint.b != 255 ||
+        tint.a != 255)
+        return false;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const bool whole = w <= PictureCache::kMaxTextureSide && h <= PictureCache::kMaxTextureSide;
+    const PixelRect part = whole ? box : box.intersection(PixelRect{0, 0, width_, height_});
+    if (!(whole ? PictureCache::scales(texture, c.src, w, h) : PictureCache::scalesPart(texture, c.src, box, part)))
+        return false;
+    colour = texture->getOneColor();
+    return true;
+}
+
+bool SoftwarePlayer::placeMovedGlyphs(const DrawList& list, const DrawCommand& c, const PixelRect& clip,
+                                      std::vector<PlacedBitmap>& out) const {
+    out.clear();
+    const TextRun run = list.textRun(c);
+    for (size_t i = 0; i < run.count; ++i) {
+        int fontId = 0;
+        const GlyphBitmap* g = visibleGlyph(run, i, c.world, clip, height_, c.rasterPx, c.rasterHdpi, fontId);
+        if (!g) continue;
+        if (g->isColor()) return false;
+        PlacedBitmap p{g, 0, 0};
+        uprightGlyphOrigin(run.glyphs[i], *g, c.world, height_, p.x, p.y);
+        if (!out.empty() && out.back().x + out.back().glyph->width > p.x) return false;
+        out.push_back(p);
+    }
+    return true;
+}
+
+bool SoftwarePlayer::playMovedText(const DrawList& before, const DrawList& now,
+                                   const std::vector<DrawList::Pair>& differences, const Color4B& clear) {
+    if (!pixels_ || before.size() != now.size()) return false;
+    const PixelRect view{0, 0, width_, height_};
+    size_t count = 0;
+    bool ok = true;
+    for (const DrawList::Pair& d : differences) {
+        if (!ok) break;
+        const DrawCommand* was = d.was;
+        const DrawCommand* is = d.is;
+        using Kind = DrawCommand::Kind;
+        // Paired by position: the same index in both lists.
+        ok = was && is && was->kind == Kind::TEXT && is->kind == Kind::TEXT && was->rasterFast && is->rasterFast &&
+             was->color == is->color && is->color.a == 255 && !was->textClipped && !is->textClipped &&
+             was->clip == is->clip;
+        if (!ok) break;
+        const size_t index = size_t(is - now.commands().data());
+        const PixelRect clip = is->clip.intersection(view);
+        const PixelRect reach = was->bounds.unite(is->bounds).intersection(clip);
+        // Nothing over it where it reaches; under it, one colour all over that, or nothing.
+        for (size_t k = index + 1; k < now.size() && ok; ++k) ok = !now[k].bounds.intersects(reach);
+        Color4B background = clear;
+        for (size_t k = index; k-- > 0 && ok;) {
+            const DrawCommand& c = now[k];
+            if (!c.bounds.intersects(reach)) continue;
+            const PixelRect box = snap(toScreen(c.world, c.rect, height_));
+            ok = c.kind != Kind::TEXT && c.clip.contains(reach) && box.contains(reach) &&
+                 paintsOneColour(c, box, background);
+            break;
+        }
+        if (!ok) break;
+        if (moved_.size() <= count) moved_.resize(count + 1);
+        MovedText& m = moved_[count++];
+        m.color = is->color;
+        m.background = background;
+        m.clip = clip;
+        ok = placeMovedGlyphs(before, *was, clip, m.was) && placeMovedGlyphs(now, *is, clip, m.is);
+    }
+    if (!ok || count == 0) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const MovedText& m = moved_[i];
+        moveGlyphs(target(), m.was, m.is, m.color, m.background, m.clip, movedScratch_);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -47,6 +47,17 @@ public:
 
     // Draws `list` over each of `areas` (view pixels, inside the target) from `clear` up.
     void play(const DrawList& list, const std::vector<PixelRect>& areas, const Color4B& clear);
+    // Where the only change from `before` (the list last played here) to `now` is text that moved
+    // over one plain colour, plays `now` by moving that text's glyphs: only the pixels whose
+    // value changes are written, and the pixels are those play() gives. False, with nothing
+    // drawn, when the lists differ otherwise (then play() the changed areas). Such a text is in
+    // one opaque colour, upright and drawn at its on-screen size, in the same colour and clip
+    // in both lists, its glyphs in order along one line and apart, none in colour; under it
+    // within its reach lies one opaque fill or one-colour picture covering all of it, or nothing
+    // (the clear colour), and nothing lies over it.
+    // `differences`: the commands that differ, as DrawList::differences gives them.
+    bool playMovedText(const DrawList& before, const DrawList& now, const std::vector<DrawList::Pair>& differences,
+                       const Color4B& clear);
     // Ends a frame: pictures still in `list` keep their copies; copies unused for a while go.
     void endFrame(const DrawList& list);
 
@@ -63,6 +74,13 @@ private:
     void picture(const DrawCommand& c, size_t index);
     void text(const TextRun& run, const DrawCommand& c, size_t index);
     void dropTarget();
+    // Whether a rectangle or picture command paints all of its box (within its clip) in one
+    // opaque colour, and that colour.
+    bool paintsOneColour(const DrawCommand& c, const PixelRect& box, Color4B& colour) const;
+    // The glyphs of a moved text's command as play() draws them, into `out`; false when they
+    // are not in order along one line and apart, or one is in colour.
+    bool placeMovedGlyphs(const DrawList& list, const DrawCommand& c, const PixelRect& clip,
+                          std::vector<PlacedBitmap>& out) const;
     PixelTarget target() const { return PixelTarget{reinterpret_cast<uint8_t*>(pixels_), pitch_, height_}; }
 
     TextCache& text_;
@@ -98,6 +116,14 @@ private:
     std::vector<uint8_t> pictureAsked_;
     Color4B clear_;
     bool needsClear_ = false;
+    // A moved text: its glyphs before and now, its colour, what lies under it and its clip.
+    struct MovedText {
+        std::vector<PlacedBitmap> was, is;
+        Color4B color, background;
+        PixelRect clip;
+    };
+    std::vector<MovedText> moved_;
+    MovedGlyphScratch movedScratch_;
 };
 
 }  // namespace stage

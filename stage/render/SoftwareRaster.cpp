@@ -149,6 +149,88 @@ void blendGlyph(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, con
     }
 }
 
+namespace {
+
+// The coverage of one view row of the placed glyphs over view pixels [x0, x1), into `row` (zero
+// past them). False when no glyph reaches the row.
+bool coverageRow(const std::vector<PlacedBitmap>& glyphs, int y, int x0, int x1, std::vector<uint8_t>& row) {
+    std::fill(row.begin(), row.end(), uint8_t(0));
+    bool any = false;
+    for (const PlacedBitmap& p : glyphs) {
+        const GlyphBitmap& g = *p.glyph;
+        if (y < p.y || y >= p.y + g.height) continue;
+        const int from = std::max(p.x, x0), until = std::min(p.x + g.width, x1);
+        if (until <= from) continue;
+        std::memcpy(row.data() + (from - x0), g.coverage.data() + size_t(y - p.y) * size_t(g.width) + (from - p.x),
+                    size_t(until - from));
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+void moveGlyphs(const PixelTarget& to, const std::vector<PlacedBitmap>& was, const std::vector<PlacedBitmap>& is,
+                const Color4B& color, const Color4B& background, const PixelRect& clip, MovedGlyphScratch& scratch) {
+    const uint32_t r = color.r, gg = color.g, b = color.b;
+    const uint32_t bg = 0xFF000000u | (uint32_t(background.r) << 16) | (uint32_t(background.g) << 8) | background.b;
+    // Over the background, a pixel's value depends on its coverage alone, as blendGlyph gives it.
+    uint32_t over[256];
+    over[0] = bg;
+    for (uint32_t a = 1; a < 255; ++a) over[a] = blendPixel(bg, r, gg, b, a);
+    over[255] = 0xFF000000u | (r << 16) | (gg << 8) | b;
+    PixelRect reach{clip.x1, clip.y1, clip.x0, clip.y0};
+    for (const auto* list : {&was, &is})
+        for (const PlacedBitmap& p : *list) {
+            reach.x0 = std::min(reach.x0, p.x);
+            reach.y0 = std::min(reach.y0, p.y);
+            reach.x1 = std::max(reach.x1, p.x + p.glyph->width);
+            reach.y1 = std::max(reach.y1, p.y + p.glyph->height);
+        }
+    reach = reach.intersection(clip);
+    if (reach.empty()) return;
+    // Compared 8 pixels at a time; the rows' tails are zero in both.
+    constexpr int kGroup = 8;
+    const int n = reach.x1 - reach.x0;
+    const size_t padded = size_t((n + kGroup - 1) / kGroup * kGroup);
+    constexpr int kAhead = MovedGlyphScratch::kAhead;
+    scratch.was.resize(padded);
+    for (int k = 0; k < kAhead; ++k) scratch.is[k].resize(padded);
+    // Compares row y, keeps its groups of changed pixels and asks for their memory.
+    auto compare = [&](int y) {
+        std::vector<uint8_t>& now = scratch.is[y % kAhead];
+        std::vector<int>& groups = scratch.groups[y % kAhead];
+        groups.clear();
+        const bool had = coverageRow(was, y, reach.x0, reach.x1, scratch.was);
+        const bool has = coverageRow(is, y, reach.x0, reach.x1, now);
+        if (!had && !has) return;
+        const uint8_t* o = scratch.was.data();
+        const uint8_t* c = now.data();
+        const uint32_t* d = to.row(y) + reach.x0;
+        for (int x = 0; x < n; x += kGroup) {
+            uint64_t wo, wc;
+            std::memcpy(&wo, o + x, sizeof wo);
+            std::memcpy(&wc, c + x, sizeof wc);
+            if (wo == wc) continue;
+            groups.push_back(x);
+            __builtin_prefetch(d + x, 1);
+        }
+    };
+    // Writes the changed groups of row y.
+    auto write = [&](int y) {
+        const uint8_t* c = scratch.is[y % kAhead].data();
+        uint32_t* d = to.row(y) + reach.x0;
+        for (const int x : scratch.groups[y % kAhead]) {
+            const int m = std::min(kGroup, n - x);
+            for (int k = 0; k < m; ++k) d[x + k] = over[c[x + k]];
+        }
+    };
+    for (int y = reach.y0; y < reach.y1 + kAhead - 1; ++y) {
+        if (y < reach.y1) compare(y);
+        if (y - (kAhead - 1) >= reach.y0) write(y - (kAhead - 1));
+    }
+}
+
 void blendGlyphMirrored(const PixelTarget& to, const GlyphBitmap& g, int gx, int gy, const Color4B& color,
                         const PixelRect& clip) {
     const int x0 = std::max(gx, clip.x0), y0 = std::max(gy, clip.y0);

@@ -80,6 +80,30 @@ struct MappedGlyphScratch {
 void blendGlyphMapped(const PixelTarget& to, const GlyphBitmap& g, const AffineTransform& toView, const Rect& part,
                       const Color4B& color, const PixelRect& clip, MappedGlyphScratch& scratch);
 
+// An upright glyph's bitmap and the view pixel its top left corner lands on.
+struct PlacedBitmap {
+    const GlyphBitmap* glyph = nullptr;
+    int x = 0, y = 0;
+};
+
+// Room that moveGlyphs reuses from frame to frame: one row's coverage before and now.
+struct MovedGlyphScratch {
+    // Rows are compared a few ahead of the rows written, so that the memory of the pixels to
+    // write is asked for meanwhile: per row in flight, its coverage now and the groups to write.
+    static constexpr int kAhead = 3;
+    std::vector<uint8_t> was, is[kAhead];
+    std::vector<int> groups[kAhead];
+};
+
+// Text in one opaque colour that moved over one plain opaque colour, nothing else drawn there:
+// the pixels within `clip` that showed the glyphs `was` drawn over `background` become those of
+// the glyphs `is` drawn over it. Over the background a pixel's value follows from its coverage
+// alone, so only pixels whose coverage changed are written (in groups of a few). Each list's
+// bitmaps lie apart (no view pixel in two of them). The pixels are those that blendGlyph draws
+// over the background.
+void moveGlyphs(const PixelTarget& to, const std::vector<PlacedBitmap>& was, const std::vector<PlacedBitmap>& is,
+                const Color4B& color, const Color4B& background, const PixelRect& clip, MovedGlyphScratch& scratch);
+
 // Colour glyphs (emoji), in their own colours with the opacity only: their pixels at the
 // on-screen size come from `copies` (key: the glyph's GlyphCache key), asked only when some of
 // the glyph shows.

@@ -64,10 +64,6 @@ void TextureCache::removeTextureForKey(const std::string& file) { textures_.eras
 
 void TextureCache::removeAllTextures() { textures_.clear(); }
 
-void TextureCache::setCompletionsPerRun(unsigned limit) { MainQueue::instance().setBudget(lane_, limit); }
-
-unsigned TextureCache::getCompletionsPerRun() const { return MainQueue::instance().getBudget(lane_); }
-
 void TextureCache::setCompletionsPerSecond(double perSecond) { MainQueue::instance().setRate(lane_, perSecond); }
 
 void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> callback,

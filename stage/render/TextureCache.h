@@ -58,15 +58,11 @@ public:
     void removeAllTextures();
     size_t textureCount() const { return textures_.size(); }
 
-    // At most this many asynchronous completions run per run of the main queue (one run per
-    // frame), the rest wait for the following runs in the order they finished; 0 means no limit.
-    // A phone uploads each decoded picture to the GPU when it completes, so a host spreads that
-    // work over frames with a limit of 1. The limit is the budget of the cache's lane of the main
-    // queue.
-    void setCompletionsPerRun(unsigned limit);
-    unsigned getCompletionsPerRun() const;
     // At most this many asynchronous completions a second of frame time (a rate of the cache's
-    // lane), so that pictures arrive over the same time whatever the frame rate; 0 means no limit.
+    // lane of the main queue), so that pictures arrive over the same time whatever the frame
+    // rate; the rest wait for the following frames in the order they finished; 0 means no limit.
+    // A phone uploads each decoded picture to the GPU when it completes: a host spreads that work
+    // over frames this way.
     void setCompletionsPerSecond(double perSecond);
 
     // Blocks until the loader thread has decoded every request made so far and posted its

@@ -228,7 +228,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     stage::TextureCache& textures = stage::TextureCache::getInstance();
     stage::MainQueue& queue = stage::MainQueue::instance();
     queue.clear();
-    textures.setCompletionsPerRun(1);
+    textures.setCompletionsPerSecond(40);  // as the hosts: one a frame of 25 ms
     SlowServer server(std::chrono::milliseconds(300));
     bool answered = false;
     stage::HttpRequest request;
@@ -244,7 +244,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     EXPECT_EQ(pictures, 0);
     std::vector<int> perFrame;
     for (int frame = 0; frame < 4; ++frame) {
-        queue.runPending();
+        queue.runPending(0.025);
         perFrame.push_back(pictures);
         if (frame == 0) {
             EXPECT_TRUE(answered);
@@ -255,7 +255,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     stage::HttpClient::getInstance().shutdown();
     textures.shutdown();
     textures.removeAllTextures();
-    textures.setCompletionsPerRun(0);
+    textures.setCompletionsPerSecond(0);
     queue.clear();
     stage::ReleasePool::instance().drain();  // what a frame would have released
 }
@@ -385,13 +385,12 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
     host::WindowRunner runner(o);
     struct Frame {
         double time, period;
-        int periods;
     };
     std::vector<Frame> frames;
     runner.setFrameLimit(120);
     runner.setFrameHook([&](unsigned) {
         const stage::FrameClock& clock = runner.frameClock();
-        frames.push_back({stage::Director::getInstance()->getTotalTime(), clock.period(), clock.lastStepPeriods()});
+        frames.push_back({stage::Director::getInstance()->getTotalTime(), clock.period()});
     });
     std::ostringstream err;
     ASSERT_EQ(runner.run(
@@ -406,9 +405,11 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
     int single = 0;
     for (size_t i = 1; i < frames.size(); ++i) {
         const Frame& f = frames[i];
-        EXPECT_NEAR(f.time - frames[i - 1].time, f.periods * f.period, 1e-6) << "frame " << i;
-        EXPECT_GE(f.periods, 1) << "frame " << i;
-        if (f.periods == 1) ++single;
+        // Each step is a whole number of the period learnt by then.
+        const double periods = (f.time - frames[i - 1].time) / f.period;
+        EXPECT_NEAR(periods, std::round(periods), 1e-4) << "frame " << i;
+        EXPECT_GE(std::lround(periods), 1) << "frame " << i;
+        if (std::lround(periods) == 1) ++single;
     }
     EXPECT_GE(single, 60) << "most frames step by one refresh";
     EXPECT_NEAR(frames.back().period, 1.0 / 60, 0.03 / 60);

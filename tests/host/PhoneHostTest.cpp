@@ -727,7 +727,6 @@ TEST(PhoneHost, AfterAStallOneDrawFrameRunsOneFrameAndShowsIt) {
     phone.clock += 0.5;
     phone.host.drawFrame();
     EXPECT_EQ(phone.host.framesRun(), before + 1);
-    EXPECT_TRUE(phone.host.frameClock().lastStepDropped());
     const double step = phone.host.now() - now;
     EXPECT_NEAR(step, stage::FrameClock::kMaxStepPeriods * kInterval, 1e-9);
     // Speed 2 at a width of 800: 140 pixels a second.

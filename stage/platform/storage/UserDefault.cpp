@@ -15,6 +15,7 @@
 
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/base/Log.h"
+#include "stage/platform/storage/SqliteBusy.h"
 
 namespace stage {
 
@@ -44,11 +45,6 @@ bool isDirectory(const std::string& file) {
 bool isDamage(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-bool isLock(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // "file:" URI of a path, every byte outside the unreserved set percent-encoded.
@@ -159,7 +155,7 @@ bool UserDefault::ensureOpen() {
         logError(kTag, "cannot make a fresh %s (%s); values will not be kept", file.c_str(), outcome.what.c_str());
         return false;
     }
-    if (isLock(outcome.code)) {
+    if (sqliteBusy(outcome.code)) {
         gaveUp_ = false;
         locked_ = true;
         saidLocked_ = true;
@@ -199,7 +195,7 @@ UserDefault::Outcome UserDefault::openWaiting(const std::string& file) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         Outcome outcome = openAt(file, true, static_cast<int>(left > 0 ? left : 0));
-        if (!isLock(outcome.code) || Clock::now() >= deadline) return outcome;
+        if (!sqliteBusy(outcome.code) || Clock::now() >= deadline) return outcome;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -387,7 +383,7 @@ bool UserDefault::store(const char* key, const char* type, const Value& value) {
     if (open && held_.empty()) {
         const int rc = write(key, type, value);
         if (rc == SQLITE_DONE) return true;
-        if (!isLock(rc)) {
+        if (!sqliteBusy(rc)) {
             // The statement's transaction is rolled back: the key keeps what it had.
             logWarning(kTag, "cannot store %s in %s (%s); it keeps its earlier value", key, path_.c_str(),
                        sqlite3_errmsg(db_));

@@ -1,5 +1,7 @@
 #include "stage/render/gles2/Gles2ListPresenter.h"
 
+#include <utility>
+
 #include "stage/render/gles2/Gles2Presenter.h"
 
 namespace stage {
@@ -68,9 +70,10 @@ bool Gles2ListPresenter::play() {
     return player_.play(last_, lastClear_, width_, height_, viewWidth_, viewHeight_);
 }
 
-bool Gles2ListPresenter::showList(const DrawList& list, const Color4B& clear) {
+bool Gles2ListPresenter::showList(DrawList& list, const Color4B& clear) {
     if (!player_.ready()) return false;
-    last_ = list;
+    // Kept by swapping: the renderer records the next frame into the list this one replaces.
+    std::swap(last_, list);
     lastClear_ = clear;
     released_.clear();
     haveFrame_ = true;

@@ -4,10 +4,11 @@
 // whole over the viewport. Nothing is drawn in memory and no frame is uploaded: pictures and
 // glyphs go to GL once, then each frame hands over the vertices that moved.
 //
-// The last list is kept (a copy: the recorder reuses its own), so that redraw() shows the same
-// picture again, after a swap without a new frame or in a new context. A context lost and made
-// again (attach()) starts with no GL objects: the player uploads the pictures again from their
-// textures' pixels and fills its glyph atlas again from the glyph cache as the list is played.
+// The last list is kept (taken from the renderer, which gets the one before back to record into),
+// so that redraw() shows the same picture again, after a swap without a new frame or in a new
+// context. A context lost and made again (attach()) starts with no GL objects: the player uploads
+// the pictures again from their textures' pixels and fills its glyph atlas again from the glyph
+// cache as the list is played.
 //
 // GL thread only (the thread whose context is current); GL is touched in attach(), release(),
 // showList(), redraw() and readShown().
@@ -48,7 +49,7 @@ public:
 
 protected:
     bool show(const FramePixels& frame, const std::vector<PixelRect>& rects) override;
-    bool showList(const DrawList& list, const Color4B& clear) override;
+    bool showList(DrawList& list, const Color4B& clear) override;
 
 private:
     bool play();

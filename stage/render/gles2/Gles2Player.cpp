@@ -135,7 +135,7 @@ void Gles2Player::dropReleased() {
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-const Gles2Player::Picture* Gles2Player::pictureOf(const Texture2D* texture) {
+Gles2Player::Picture* Gles2Player::pictureOf(const Texture2D* texture) {
     auto it = textures_.find(texture->getName());
     if (it != textures_.end()) {
         it->second.lastFrame = frame_;
@@ -187,24 +187,19 @@ const Gles2Player::Picture* Gles2Player::pictureOf(const Texture2D* texture) {
     return &(textures_[texture->getName()] = p);
 }
 
-void Gles2Player::setFilter(unsigned texture, int filter) {
-    for (auto& [id, p] : textures_) {
-        if (p.texture != texture) continue;
-        if (p.filter != filter) {
-            const GLint f = filter ? GL_NEAREST : GL_LINEAR;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
-            p.filter = filter;
-        }
-        return;
-    }
+void Gles2Player::setFilter(Picture& picture, int filter) {
+    if (picture.filter == filter) return;
+    const GLint f = filter ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    picture.filter = filter;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Quads
 
 void Gles2Player::quad(unsigned texture, const PixelRect& scissor, bool blend, const float* xs, const float* ys,
-                       float u0, float v0, float u1, float v1, const Color4B& color, int filter) {
+                       float u0, float v0, float u1, float v1, const Color4B& color, int filter, Picture* picture) {
     // Corners bottom-left, bottom-right, top-right, top-left of the local rectangle; the local
     // bottom edge takes the texture's lower row (v1).
     const float us[4] = {u0, u1, u1, u0};
@@ -219,7 +214,7 @@ void Gles2Player::quad(unsigned texture, const PixelRect& scissor, bool blend, c
             return;
         }
     }
-    batches_.push_back(Batch{texture, scissor, blend, filter, uint32_t(vertices_.size() / 4 - 1), 1});
+    batches_.push_back(Batch{texture, scissor, blend, filter, uint32_t(vertices_.size() / 4 - 1), 1, picture});
 }
 
 unsigned Gles2Player::whiteTexture(float& u, float& v) {
@@ -259,7 +254,7 @@ void Gles2Player::fillQuad(const DrawCommand& c, const Color4B& color) {
 void Gles2Player::picture(const DrawCommand& c) {
     const Texture2D* texture = c.texture;
     if (!texture || texture->isEmpty()) return;
-    const Picture* pic = pictureOf(texture);
+    Picture* pic = pictureOf(texture);
     if (!pic) return;
     if (pic->uniform) {
         auto mul = [](uint8_t x, uint8_t y) { return uint8_t((unsigned(x) * unsigned(y) + 127) / 255); };
@@ -281,11 +276,11 @@ void Gles2Player::picture(const DrawCommand& c) {
         if (box.empty() || box.intersection(c.clip).empty()) return;
         const float xs[4] = {float(box.x0), float(box.x1), float(box.x1), float(box.x0)};
         const float ys[4] = {float(box.y1), float(box.y1), float(box.y0), float(box.y0)};
-        quad(t, c.clip, blend, xs, ys, mirrored ? u1 : u0, v0, mirrored ? u0 : u1, v1, c.color, 0);
+        quad(t, c.clip, blend, xs, ys, mirrored ? u1 : u0, v0, mirrored ? u0 : u1, v1, c.color, 0, pic);
         return;
     }
     const ScreenQuad q = toScreen(c.world, c.rect, height_);
-    quad(t, c.clip, blend, q.x, q.y, u0, v0, u1, v1, c.color, 1);
+    quad(t, c.clip, blend, q.x, q.y, u0, v0, u1, v1, c.color, 1, pic);
 }
 
 void Gles2Player::text(const DrawList& list, const DrawCommand& c) {
@@ -475,7 +470,9 @@ bool Gles2Player::play(const DrawList& list, const Color4B& clear, int frameW, i
             glBindTexture(GL_TEXTURE_2D, b.texture);
             bound = b.texture;
         }
-        if (b.filter >= 0) setFilter(b.texture, b.filter);
+        // The batch's own picture: its entry stays until the textures unused for a while go, after
+        // the batches are drawn.
+        if (b.picture && b.filter >= 0) setFilter(*b.picture, b.filter);
         if (int(b.blend) != blending) {
             if (b.blend)
                 glEnable(GL_BLEND);

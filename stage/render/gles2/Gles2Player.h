@@ -75,13 +75,6 @@ private:
         float x, y, u, v;
         uint8_t r, g, b, a;
     };
-    struct Batch {
-        unsigned texture = 0;
-        PixelRect scissor;
-        bool blend = true;
-        int filter = -1;  // a picture's sampling: 1 nearest, 0 filtered; -1 the texture's own (atlas)
-        uint32_t firstQuad = 0, quads = 0;
-    };
     struct Picture {
         unsigned texture = 0;
         uint64_t lastFrame = 0;
@@ -89,12 +82,20 @@ private:
         int filter = 0;        // the texture's sampling now: 1 nearest, 0 filtered
         Color4B color;         // that colour
     };
+    struct Batch {
+        unsigned texture = 0;
+        PixelRect scissor;
+        bool blend = true;
+        int filter = -1;  // a picture's sampling: 1 nearest, 0 filtered; -1 the texture's own (atlas)
+        uint32_t firstQuad = 0, quads = 0;
+        Picture* picture = nullptr;  // the picture whose texture it samples (none for the atlas)
+    };
 
     // The picture's entry, its texture uploaded unless it is of one colour; null when it has none.
-    const Picture* pictureOf(const Texture2D* texture);
+    Picture* pictureOf(const Texture2D* texture);
     void fillQuad(const DrawCommand& c, const Color4B& color);
     void quad(unsigned texture, const PixelRect& scissor, bool blend, const float* xs, const float* ys, float u0,
-              float v0, float u1, float v1, const Color4B& color, int filter = -1);
+              float v0, float u1, float v1, const Color4B& color, int filter = -1, Picture* picture = nullptr);
     void fill(const DrawCommand& c);
     void picture(const DrawCommand& c);
     void text(const DrawList& list, const DrawCommand& c);
@@ -102,7 +103,7 @@ private:
     unsigned whiteTexture(float& u, float& v);
     bool ensureIndices(size_t quads);
     // Sets how a bound picture texture is sampled, when it is not so already.
-    void setFilter(unsigned texture, int filter);
+    static void setFilter(Picture& picture, int filter);
     void dropReleased();
 
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;

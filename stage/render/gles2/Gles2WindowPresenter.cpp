@@ -51,7 +51,7 @@ bool Gles2WindowPresenter::outputSize(int& w, int& h) const {
     return w > 0 && h > 0;
 }
 
-bool Gles2WindowPresenter::showList(const DrawList& list, const Color4B& clear) {
+bool Gles2WindowPresenter::showList(DrawList& list, const Color4B& clear) {
     if (!makeCurrent()) return false;
     int w = 0, h = 0;
     if (!outputSize(w, h)) return false;

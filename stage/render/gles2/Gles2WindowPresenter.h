@@ -37,7 +37,7 @@ public:
 
 protected:
     bool show(const FramePixels&, const std::vector<PixelRect>&) override { return false; }  // lists only
-    bool showList(const DrawList& list, const Color4B& clear) override;
+    bool showList(DrawList& list, const Color4B& clear) override;
 
 private:
     Gles2WindowPresenter(SDL_Window* window, void* context, std::unique_ptr<Gles2ListPresenter> gl,

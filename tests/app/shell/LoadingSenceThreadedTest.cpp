@@ -110,8 +110,7 @@ TEST_F(LoadingSenceThreaded, AsksForThePicturesInListOrderAndPreloadsTheSounds) 
     stage::SimpleAudioEngine::end();
     auto& audio = stage::SimpleAudioEngine::getInstance();
     auto& cache = stage::TextureCache::getInstance();
-    const unsigned perRun = cache.getCompletionsPerRun();
-    cache.setCompletionsPerRun(1);
+    cache.setCompletionsPerSecond(40);  // as the hosts: one a frame of 25 ms
 
     // The loader opens the files one after the other in the order they were asked for; a copy of
     // the assets folder under watch shows that order. menubg.png is loaded at once for the
@@ -162,7 +161,7 @@ TEST_F(LoadingSenceThreaded, AsksForThePicturesInListOrderAndPreloadsTheSounds) 
     EXPECT_EQ(opened, expected);
     for (int i = 0; i < 100 && runningLayer<MenuSence>() == nullptr; ++i) frame();
     EXPECT_NE(runningLayer<MenuSence>(), nullptr);
-    cache.setCompletionsPerRun(perRun);
+    cache.setCompletionsPerSecond(0);
     std::error_code ec;
     fs::remove_all(assets, ec);
 }
@@ -238,8 +237,7 @@ namespace {
 // freed screen, which the sanitizer build catches); the pictures still land in the cache.
 TEST_F(LoadingSenceThreaded, AScreenThatGoesBeforeItsLoadsFinishRunsNoneOfItsCompletions) {
     auto& cache = stage::TextureCache::getInstance();
-    const unsigned perRun = cache.getCompletionsPerRun();
-    cache.setCompletionsPerRun(1);  // the entering frame completes exactly one request
+    cache.setCompletionsPerSecond(40);  // the entering frame (of 25 ms) completes exactly one request
     for (bool heldElsewhere : {true, false}) {
         SCOPED_TRACE(heldElsewhere ? "held elsewhere" : "freed");
         cache.removeAllTextures();
@@ -264,7 +262,7 @@ TEST_F(LoadingSenceThreaded, AScreenThatGoesBeforeItsLoadsFinishRunsNoneOfItsCom
         Director::getInstance()->reset();
         useWindow(stage::Size(800, 480));
     }
-    cache.setCompletionsPerRun(perRun);
+    cache.setCompletionsPerSecond(0);
 }
 
 }  // namespace

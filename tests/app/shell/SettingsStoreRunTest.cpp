@@ -17,9 +17,11 @@
 
 #include "tests/app/display/TavrelRun.h"
 #include "app/shell/GameSetting.h"
+#include "tests/support/StoreFile.h"
 
 namespace {
 
+using storefile::storedInt;
 using tavrelrun::Json;
 using tavrelrun::Session;
 using namespace tavrelrun::scrollpanel;
@@ -47,22 +49,6 @@ int finishWithin(Session& session, pid_t pid, int seconds) {
     ::kill(pid, SIGKILL);
     session.finish(pid);
     return -1;
-}
-
-// An int of the store file, read with a connection of the test's own (-1: none).
-int storedInt(const std::string& file, const char* key) {
-    sqlite3* db = nullptr;
-    int value = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "select value from kv where key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 // Another program's hold on the store file, as long as this object lives or until release().

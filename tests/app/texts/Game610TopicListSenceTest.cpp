@@ -102,7 +102,8 @@ protected:
             "from n where i < " +
             std::to_string(count) + ") select 'text ' || i || case when i = " + std::to_string(longId) +
             " then ' ' || printf('%.20000c', 'x') else '' end from n");
-        ASSERT_EQ(db.countTable_topic_game610(), count);
+        int lastId = 0;
+        ASSERT_EQ(db.countTable_topic_game610Below(0, count + 1, lastId), count);
         db.closeDataBase();
     }
     Game610TopicListSence* open() {

@@ -65,9 +65,6 @@ TEST(Log, EachLevelIsOneLineOnStderrWithItsLetterAndTag) {
         testing::internal::CaptureStderr();
         c.log("tag", "%d of %s", 7, "9");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
-        testing::internal::CaptureStderr();
-        stage::logLine(c.level, "tag", "%d of %s", 7, "9");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
     testing::internal::CaptureStderr();
     stage::logWarning(nullptr, "no tag");
@@ -81,7 +78,7 @@ TEST(Log, ASinkReceivesEveryLineInsteadOfStderr) {
     {
         Collect sink;
         for (const LevelCase& c : kLevels) c.log("tag", "%d of %s", 7, "9");
-        stage::logLine(LogLevel::Warning, "settings", "%s", "the store");
+        stage::logWarning("settings", "%s", "the store");
         got = sink.lines();
     }
     stage::logInfo("after", "back on stderr");

@@ -85,17 +85,16 @@ TEST(MainQueueThreaded, TaskPostedWhileRunningWaitsForTheNextRun) {
     EXPECT_EQ(second, 1);
 }
 
-// A budgeted lane hands out at most its budget a run, in its own order, without holding up the
-// default lane; what it holds back runs ahead of what it gets later, and a clear drops it.
-TEST(MainQueueThreaded, ALaneBudgetSpreadsItsTasksOverRunsInOrder) {
+// A lane with a rate hands out what a run's time has earned (here two tasks a run of a second),
+// in its own order, without holding up the default lane; what it holds back runs ahead of what it
+// gets later, and a clear drops it.
+TEST(MainQueueThreaded, ALaneRateSpreadsItsTasksOverRunsInOrder) {
     testsupport::TestEngine engine_;
     MainQueue& queue = MainQueue::instance();
     queue.clear();
     const MainQueue::Lane lane = queue.addLane();
-    EXPECT_EQ(queue.getBudget(lane), 0u);
-    queue.setBudget(lane, 2);
-    queue.setBudget(MainQueue::kDefaultLane, 1);  // ignored: the default lane has no budget
-    EXPECT_EQ(queue.getBudget(MainQueue::kDefaultLane), 0u);
+    queue.setRate(lane, 2.0);
+    queue.setRate(MainQueue::kDefaultLane, 1.0);  // ignored: the default lane is never held back
     std::string log;
     auto task = [&log](char c) { return [&log, c] { log.push_back(c); }; };
     // Posted from another thread, as the loader does.
@@ -109,23 +108,23 @@ TEST(MainQueueThreaded, ALaneBudgetSpreadsItsTasksOverRunsInOrder) {
         queue.post(task('3'));
     });
     poster.join();
-    EXPECT_EQ(queue.runPending(), 5u);
+    EXPECT_EQ(queue.runPending(1.0), 5u);
     EXPECT_EQ(log, "a1b23");
     queue.post(lane, task('e'));
     queue.post(task('4'));
-    EXPECT_EQ(queue.runPending(), 3u);
+    EXPECT_EQ(queue.runPending(1.0), 3u);
     EXPECT_EQ(log, "a1b23cd4");
-    EXPECT_EQ(queue.runPending(), 1u);
+    EXPECT_EQ(queue.runPending(1.0), 1u);
     EXPECT_EQ(log, "a1b23cd4e");
 
     for (char c : std::string("fgh")) queue.post(lane, task(c));
-    queue.runPending();
+    queue.runPending(1.0);
     EXPECT_EQ(log, "a1b23cd4efg");
     queue.clear();  // drops the held-back h
     EXPECT_EQ(queue.pendingCount(), 0u);
-    queue.setBudget(lane, 0);  // no limit
+    queue.setRate(lane, 0);  // no limit
     for (char c : std::string("ijk")) queue.post(lane, task(c));
-    EXPECT_EQ(queue.runPending(), 3u);
+    EXPECT_EQ(queue.runPending(1.0), 3u);
     EXPECT_EQ(log, "a1b23cd4efgijk");
 }
 
@@ -138,9 +137,7 @@ TEST(MainQueueThreaded, ALaneRateSpreadsItsTasksOverTheSameTimeAtAnyFrameRate) {
         queue.clear();
         const MainQueue::Lane lane = queue.addLane();
         queue.setRate(lane, 40.0);
-        queue.setRate(MainQueue::kDefaultLane, 1.0);  // ignored: the default lane has no budget
-        EXPECT_EQ(queue.getRate(MainQueue::kDefaultLane), 0.0);
-        EXPECT_EQ(queue.getRate(lane), 40.0);
+        queue.setRate(MainQueue::kDefaultLane, 1.0);  // ignored: the default lane is never held back
         std::vector<int> ran;
         // A quiet second first: it earns no burst.
         const float dt = float(1.0 / hz);

@@ -59,7 +59,6 @@ TEST(FrameClock, TheFirstStepIsTheFirstPeriodAndAnyIntervalIsLearntAtOnce) {
     FrameClock clock(0.025);
     EXPECT_DOUBLE_EQ(clock.tick(10.0), 0.025);
     EXPECT_NEAR(clock.tick(10.0 + 1.0 / 60), 1.0 / 60, 1e-12);
-    EXPECT_EQ(clock.lastStepPeriods(), 1);
     EXPECT_DOUBLE_EQ(FrameClock(-1).period(), 1.0 / 60);
     EXPECT_DOUBLE_EQ(FrameClock(NAN).period(), 1.0 / 60);
 }
@@ -71,15 +70,13 @@ TEST(FrameClock, AMissedRefreshStepsByTwoPeriodsAndAStallIsCutToTheLongestStep) 
     for (int i = 0; i < 30; ++i) clock.tick(t += p);
     // One refresh missed: two periods, the period unchanged.
     EXPECT_NEAR(clock.tick(t += 2 * p), 2 * p, 1e-9);
-    EXPECT_EQ(clock.lastStepPeriods(), 2);
-    EXPECT_FALSE(clock.lastStepDropped());
     EXPECT_NEAR(clock.tick(t += p), p, 1e-9);
-    // A stall of a second: the longest step, the rest dropped, the period unchanged.
+    // A stall of a second: the longest step, the rest dropped (not paid back later), the period
+    // unchanged.
     EXPECT_NEAR(clock.tick(t += 1.0), FrameClock::kMaxStepPeriods * p, 1e-9);
-    EXPECT_TRUE(clock.lastStepDropped());
     EXPECT_NEAR(clock.period(), p, 1e-9);
     EXPECT_NEAR(clock.tick(t += p), p, 1e-9);
-    EXPECT_FALSE(clock.lastStepDropped());
+    EXPECT_NEAR(clock.tick(t += p), p, 1e-9);
 }
 
 TEST(FrameClock, AnEarlyCallCountsAsOnePeriodAndTheNextLongGapPaysItBack) {
@@ -132,8 +129,7 @@ TEST(FrameClock, APeriodMeasuredUnderJitterSurvivesAStall) {
     double t = 0;
     for (int i = 0; i < 120; ++i) clock.tick((t += p) + jitter(random));
     t += 0.5;
-    clock.tick(t + jitter(random));
-    EXPECT_TRUE(clock.lastStepDropped());
+    EXPECT_NEAR(clock.tick(t + jitter(random)), FrameClock::kMaxStepPeriods * p, 0.05 * p);  // the rest dropped
     for (int i = 0; i < 30; ++i) {
         EXPECT_NEAR(clock.tick((t += p) + jitter(random)), p, 0.01 * p) << i;
     }
@@ -146,7 +142,6 @@ TEST(FrameClock, ARestartStepsByOnePeriodWhateverTimePassed) {
     for (int i = 0; i < 20; ++i) clock.tick(t += p);
     clock.restart();
     EXPECT_NEAR(clock.tick(t += 30.0), p, 1e-6);
-    EXPECT_FALSE(clock.lastStepDropped());
     EXPECT_NEAR(clock.tick(t += p), p, 1e-6);
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "tests/support/StoreFile.h"
 
 namespace fs = std::filesystem;
 using stage::FileUtils;
@@ -30,6 +31,8 @@ using stage::UserDefault;
 using stage::Value;
 
 namespace {
+
+using storefile::storedInt;
 
 // Collects what is written to the error stream through a pipe rather than a file, so that it also
 // works while files cannot grow.
@@ -420,22 +423,6 @@ private:
     int release_[2] = {-1, -1};
     bool held_ = false;
 };
-
-// What the file holds under a key, read by a connection of its own (-1: nothing).
-int storedInt(const std::string& file, const char* key) {
-    sqlite3* db = nullptr;
-    int value = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "select value from kv where key = ?", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int(st, 0);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return value;
-}
 
 // Another process holding the file locked is waited for; a lock held past the wait leaves the
 // file where it is: the store starts with defaults, with one line, and what is set meanwhile is

@@ -262,13 +262,13 @@ TEST_F(TextureCacheThreaded, ShutdownJoinsTheLoaderAndLaterRequestsStillWork) {
 
 namespace {
 
-// With a limit, completions are handed out that many per run of the main queue (one run per
-// frame), in the order they finished; clearing the queue drops the ones held back.
+// With a limit, completions are handed out as many a second of frame time (here one a frame of a
+// second), in the order they finished; clearing the queue drops the ones held back.
 TEST_F(TextureCacheThreaded, ALimitSpreadsCompletionsOverRunsAndAClearDropsTheRest) {
     struct LimitGuard {
-        ~LimitGuard() { TextureCache::getInstance().setCompletionsPerRun(0); }
+        ~LimitGuard() { TextureCache::getInstance().setCompletionsPerSecond(0); }
     } guard;
-    cache().setCompletionsPerRun(1);
+    cache().setCompletionsPerSecond(1);
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i)
         files.push_back(pictures_.solid("q" + std::to_string(i) + ".png", 2, 2, {0, 0, 0, 255}));
@@ -277,24 +277,24 @@ TEST_F(TextureCacheThreaded, ALimitSpreadsCompletionsOverRunsAndAClearDropsTheRe
     for (const auto& f : files) cache().addImageAsync(f, [&](Texture2D*) { ++done; });
     cache().waitForPendingLoads();
     for (int run = 1; run <= int(files.size()); ++run) {
-        MainQueue::instance().runPending();
+        MainQueue::instance().runPending(1.0);
         EXPECT_EQ(done, run) << "after run " << run;
     }
-    MainQueue::instance().runPending();
+    MainQueue::instance().runPending(1.0);
     EXPECT_EQ(done, int(files.size()));
 
     // Held back, then dropped with the queue: never delivered, and nothing leaks (the sanitizer
     // build checks the textures they held).
     int late = 0;
     for (const auto& f : files) cache().addImageAsync(f, [&](Texture2D*) { ++late; });
-    MainQueue::instance().runPending();
+    MainQueue::instance().runPending(1.0);
     EXPECT_EQ(late, 1);
     MainQueue::instance().clear();
-    for (int i = 0; i < 3; ++i) MainQueue::instance().runPending();
+    for (int i = 0; i < 3; ++i) MainQueue::instance().runPending(1.0);
     EXPECT_EQ(late, 1);
     // Requests after the clear are handed out again.
     cache().addImageAsync(files[0], [&](Texture2D*) { ++late; });
-    MainQueue::instance().runPending();
+    MainQueue::instance().runPending(1.0);
     EXPECT_EQ(late, 2);
 }
 

@@ -202,6 +202,119 @@ TEST_P(WindowDrawTest, AMovingBannerIsDrawnAgainOnlyAlongItsStrokes) {
     }
 }
 
+// Draws a label through another queue with its glyphs pushed together (each one `squeeze` of its
+// place nearer the first), so that their bitmaps overlap.
+class SqueezedText : public RenderQueue {
+public:
+    SqueezedText(RenderQueue& to, float squeeze) : to_(to), squeeze_(squeeze) {}
+    void drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) override {
+        std::vector<PlacedGlyph> glyphs(run.glyphs, run.glyphs + run.count);
+        for (PlacedGlyph& g : glyphs) g.x *= 1.f - squeeze_;
+        TextRun squeezed = run;
+        squeezed.glyphs = glyphs.data();
+        to_.drawText(squeezed, world, color);
+    }
+
+private:
+    RenderQueue& to_;
+    float squeeze_;
+};
+
+// A banner that only moved over one plain colour (a rectangle, a picture of one colour, the clear
+// colour), with nothing over it, is drawn by moving its glyphs; every other change (the colour
+// under it, its own colour, a translucent colour, something over it, a picture of two colours
+// under it, colour glyphs, glyphs that overlap) is drawn area by area. Either way every frame is
+// the frame drawn from scratch, and each change shows on the next frame.
+TEST_P(WindowDrawTest, ABannerMovedOverOnePlainColourIsTheFrameDrawnFromScratch) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 4 * 4; ++i) rgba.insert(rgba.end(), {20, 90, 160, 255});
+    RefPtr<Texture2D> plain(Texture2D::createWithRGBA(4, 4, rgba));
+    rgba[5] = 91;
+    RefPtr<Texture2D> mixed(Texture2D::createWithRGBA(4, 4, rgba));
+    enum class Under { FILL, PLAIN_PICTURE, MIXED_PICTURE, NOTHING };
+    Under under = Under::FILL;
+    Color4B fill(240, 240, 200, 255);
+    bool overlay = false;
+    float squeeze = 0.f;
+    Label* banner = Label::createWithSystemFont("\xE6\xB1\x89\xE5\xAD\x97 HEM", "Arial", 110);
+    banner->retain();
+    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+        const Rect all(0, 0, 480, 320);
+        if (under == Under::FILL) q.fillRect(world, all, fill);
+        if (under == Under::PLAIN_PICTURE)
+            q.drawTexture(plain.get(), Rect(0, 0, 4, 4), world, all, Color4B(255, 255, 255, 255));
+        if (under == Under::MIXED_PICTURE)
+            q.drawTexture(mixed.get(), Rect(0, 0, 4, 4), world, all, Color4B(255, 255, 255, 255));
+        if (squeeze > 0.f) {
+            SqueezedText squeezed(q, squeeze);
+            banner->visit(squeezed, world, 1.f);
+        } else {
+            banner->visit(q, world, 1.f);
+        }
+        if (overlay) q.fillRect(world, Rect(200, 100, 60, 120), Color4B(0, 150, 0, 255));
+    }));
+    banner->setTextColor(Color4B(200, 0, 30, 255));
+    banner->setPosition(260, 160);
+    float x = 260;
+    // One change a step, then the banner moves by a fraction of a pixel more than a few pixels.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool moved;  // drawn by moving its glyphs
+    };
+    const Step steps[] = {
+        {"moves over a rectangle", [] {}, true},
+        {"the rectangle's colour", [&] { fill = Color4B(10, 10, 40, 255); }, false},
+        {"moves again", [] {}, true},
+        {"other characters, as many", [&] { banner->setString("\xE5\xB9\xB3\xE5\xAE\x89 WOW"); }, true},
+        {"its colour", [&] { banner->setTextColor(Color4B(250, 250, 0, 255)); }, false},
+        {"moves again", [] {}, true},
+        {"something over it", [&] { overlay = true; }, false},
+        {"moves under it", [] {}, false},
+        {"nothing over it", [&] { overlay = false; }, false},
+        {"a picture of one colour under it", [&] { under = Under::PLAIN_PICTURE; }, false},
+        {"moves over it", [] {}, true},
+        {"a picture of two colours under it", [&] { under = Under::MIXED_PICTURE; }, false},
+        {"moves over it", [] {}, false},
+        {"only the clear colour under it", [&] { under = Under::NOTHING; }, false},
+        {"moves over it", [] {}, true},
+        {"translucent", [&] { banner->setTextColor(Color4B(250, 250, 0, 160)); }, false},
+        {"moves translucent", [] {}, false},
+        {"opaque again, over a rectangle",
+         [&] {
+             banner->setTextColor(Color4B(0, 200, 255, 255));
+             under = Under::FILL;
+         },
+         false},
+        {"moves again", [] {}, true},
+        {"glyphs pushed together", [&] { squeeze = 0.35f; }, false},
+        {"moves pushed together", [] {}, false},
+        {"apart again", [&] { squeeze = 0.f; }, false},
+        {"moves again", [] {}, true},
+    };
+    ASSERT_NO_FATAL_FAILURE(drawAndCompare(0));
+    int frame = 1;
+    for (const Step& step : steps) {
+        step.change();
+        x -= 6.37f;
+        banner->setPositionX(x);
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame)) << step.what;
+        EXPECT_EQ(window_renderer_->lastFrameStats().textMoved, step.moved) << "frame " << frame << ": " << step.what;
+        EXPECT_GE(window_renderer_->lastFrameStats().rects, 1u) << step.what;
+        ++frame;
+    }
+    // Colour glyphs: never moved glyph by glyph.
+    ASSERT_GE(FontLibrary::instance().emojiFont(), 0) << "no colour emoji font installed";
+    banner->setString("\xF0\x9F\x8E\x89 AB");
+    for (int i = 0; i < 2; ++i, ++frame) {
+        x -= 6.37f;
+        banner->setPositionX(x);
+        ASSERT_NO_FATAL_FAILURE(drawAndCompare(frame));
+        EXPECT_FALSE(window_renderer_->lastFrameStats().textMoved) << "frame " << frame;
+    }
+    banner->release();
+}
+
 // Characters drawn from a fallback font (emoji) are placed, for what a frame may change, by the
 // glyphs of that font: a moving, growing emoji leaves nothing behind.
 TEST_P(WindowDrawTest, FallbackFontGlyphsAreRedrawnWhereTheyWere) {

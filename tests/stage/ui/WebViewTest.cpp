@@ -520,16 +520,16 @@ TEST_F(WebViewTest, APageWithManyPicturesAsksForABoundedNumberAndIsLaidOutOnceTh
     web::HtmlPage page(html, asset("p.html"));
     EXPECT_TRUE(page.layout(608, 341));
     EXPECT_EQ(page.pendingImages(), web::PageImages::kMaxPictures);
-    // As the hosts hand them out: one completion a frame.
+    // As the hosts hand them out: 40 completions a second, one a frame of 25 ms.
     TextureCache& cache = TextureCache::getInstance();
-    cache.setCompletionsPerRun(1);
+    cache.setCompletionsPerSecond(40);
     int layouts = 0, frames = 0;
     for (; frames < 400 && (page.pendingImages() > 0 || frames < 300); ++frames) {
         cache.waitForPendingLoads();
-        MainQueue::instance().runPending();
+        MainQueue::instance().runPending(0.025);
         if (page.layout(608, 341)) ++layouts;
     }
-    cache.setCompletionsPerRun(0);
+    cache.setCompletionsPerSecond(0);
     EXPECT_EQ(page.pendingImages(), 0u);
     EXPECT_EQ(layouts, 1);
     EXPECT_GE(page.displayList().itemCount(), web::PageImages::kMaxPictures);  // and drawn

@@ -14,6 +14,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/render/Renderer.h"
+#include "stage/render/Texture2D.h"
 #include "stage/render/gles2/Gles2ListPresenter.h"
 #include "tests/host/PictureFidelity.h"
 #include "tests/stage/StageFixture.h"
@@ -146,6 +147,57 @@ TEST_F(Gles2PlayerTest, FramesMatchTheSoftwarePlayerAndSurviveALostTextureAndCon
     EXPECT_EQ(gpu_->readPixels(), before);
     EXPECT_GT(presenter_->player().textureCount(), 0u);
     EXPECT_GT(presenter_->player().atlas().glyphCount(), 0u);
+}
+
+// How a picture is sampled follows how it is drawn, frame after frame, as the software player
+// draws it: turned, each pixel is the texel under it (no colour between the picture's own);
+// upright again, the same texture is filtered.
+TEST_F(Gles2PlayerTest, APictureIsSampledNearestWhenTurnedAndFilteredWhenUpright) {
+    Sprite* checker = Sprite::create(pictures_.make("checker.png", 2, 2, [](int x, int y) {
+        return (x + y) % 2 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 255, 0, 255};
+    }));
+    checker->setPosition(400, 240);
+    checker->setScale(150.f);
+    scene_->addChild(checker);
+    // Pixels of none of the picture's colours nor the black clear: colours mixed by filtering.
+    auto mixed = [&] {
+        gpu_->render(scene_);
+        const std::vector<uint8_t> px = gpu_->readPixels();
+        size_t n = 0;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            const bool own =
+                (px[i] == 255 && px[i + 1] == 0) || (px[i] == 0 && px[i + 1] == 255) || (px[i] == 0 && px[i + 1] == 0);
+            if (!own || px[i + 2] != 0) ++n;
+        }
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        checker->setRotation(10.f);
+        EXPECT_EQ(mixed(), 0u) << "turned";
+        checker->setRotation(0.f);
+        EXPECT_GT(mixed(), 10000u) << "upright";
+    }
+}
+
+// The GPU's screenshot is the PNG of what it shows; a disk that fills up fails it (as the window's
+// --shot-on-exit relies on), and a folder that is not there too.
+TEST_F(Gles2PlayerTest, TheScreenshotIsWhatShowsAndAFullDiskFailsIt) {
+    Sprite* s = Sprite::create(pictures_.make("shot.png", 64, 40, stripes));
+    s->setPosition(200, 150);
+    s->setScale(3.f);
+    scene_->addChild(s);
+    gpu_->render(scene_);
+    const std::string shot = pictures_.file("gpu-shot.png");
+    ASSERT_TRUE(gpu_->saveScreenshot(shot));
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(decodeImageFile(shot, w, h, px));
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    EXPECT_EQ(px, gpu_->readPixels());
+    EXPECT_FALSE(gpu_->saveScreenshot("/dev/full"));
+    EXPECT_FALSE(gpu_->saveScreenshot(pictures_.dir() + "/missing/dir/shot.png"));
 }
 
 TEST_F(Gles2PlayerTest, AMovingTextHandsGlItsVerticesOnly) {
