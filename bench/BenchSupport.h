@@ -54,7 +54,7 @@ public:
         config.assetsPath = TAVREL_ASSETS_DIR;
         config.writablePath = dir_;
         engine_ = stage::Engine::create(std::move(config));
-        stage::Configuration::getInstance().loadConfigFile("strings.plist");
+        stage::Configuration::instance().loadConfigFile("strings.plist");
     }
     ~AppRun() {
         if (dir_.empty()) return;
@@ -72,7 +72,7 @@ public:
 
     // The director afresh on a window of `size`, showing an empty scene after one frame.
     static stage::Director* startDirector(const stage::Size& size) {
-        stage::Director* director = stage::Director::getInstance();
+        stage::Director* director = &stage::Director::instance();
         director->reset();
         director->setOpenGLView(stage::GLView::createWithFrameSize("bench", size));
         director->runWithScene(stage::Scene::create());

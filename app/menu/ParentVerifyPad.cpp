@@ -149,7 +149,7 @@ void ParentVerifyPad::endBlinks() {
     }
 }
 
-int ParentVerifyPad::unlockSum() { return stage::AppSettings::getInstance().getInt("unlock_sum", kDefaultUnlockSum); }
+int ParentVerifyPad::unlockSum() { return stage::AppSettings::instance().getInt("unlock_sum", kDefaultUnlockSum); }
 
 void ParentVerifyPad::checkVerification() {
     int sum = 0;

@@ -28,23 +28,23 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    stage::Configuration::getInstance().loadConfigFile(kTextTable);
+    stage::Configuration::instance().loadConfigFile(kTextTable);
     GameUtil::applyLaunchSettings();
 
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     if (director->getOpenGLView() == nullptr) {
         director->setOpenGLView(stage::GLView::create(kViewName));
     }
     // The pictures are drawn for the design space: a window that enlarges them much gets their
     // larger variants where there are some.
     const stage::Size win = director->getWinSize();
-    stage::TextureCache::getInstance().setPictureScale(SceneFrame::pictureScale(win));
+    stage::TextureCache::instance().setPictureScale(SceneFrame::pictureScale(win));
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
     director->runWithScene(LoadingSence::createScene());
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { stage::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() { stage::Director::instance().stopAnimation(); }
 
-void AppDelegate::applicationWillEnterForeground() { stage::Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() { stage::Director::instance().startAnimation(); }

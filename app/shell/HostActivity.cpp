@@ -4,7 +4,7 @@
 #include "stage/platform/system/JniHelper.h"
 
 std::string HostActivity::activityClass() {
-    return stage::AppSettings::getInstance().get("activity_class", "com/quen/tavrel/AppActivity");
+    return stage::AppSettings::instance().get("activity_class", "com/quen/tavrel/AppActivity");
 }
 
 bool HostActivity::shareFile(const std::string& path) {

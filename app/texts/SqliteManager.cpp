@@ -236,7 +236,7 @@ std::string SqliteManager::releaseForOpen() {
     }
     db_ = nullptr;
     // The writable path is reported with its trailing separator, so the name is appended directly.
-    return stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    return stage::FileUtils::instance().getWritablePath() + kDatabaseFile;
 }
 
 bool SqliteManager::openOrCreateSqliteDatebase() {

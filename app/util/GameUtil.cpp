@@ -13,4 +13,4 @@ bool GameUtil::isOnText(const std::string& text) {
     return lower == "true" || lower == "yes" || lower == "on" || lower == "1";
 }
 
-void GameUtil::applyLaunchSettings() { isNative = isOnText(stage::AppSettings::getInstance().get("offline_pages")); }
+void GameUtil::applyLaunchSettings() { isNative = isOnText(stage::AppSettings::instance().get("offline_pages")); }

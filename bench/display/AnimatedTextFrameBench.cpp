@@ -87,12 +87,12 @@ int largestGlyph(Label* label) {
 
 void BM_AnimatedText(benchmark::State& state) {
     const int action = int(state.range(0));
-    auto& store = UserDefault::getInstance();
+    auto& store = UserDefault::instance();
     store.setIntegerForKey(GameSetting::userSelectdFontActionIndex2.name, action);
     store.setIntegerForKey(GameSetting::userSelectdFontSizeIndex2.name, 4);
     store.setStringForKey(GameSetting::userInputContentStr2.name, chinese50());
 
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     Scene* scene = Game610GameSence2::createScene();
     if (scene == nullptr) {
         state.SkipWithError("no screen");

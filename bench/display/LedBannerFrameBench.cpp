@@ -76,7 +76,7 @@ void BM_LedBanner(benchmark::State& state) {
     GameSetting::set(keys.mirror, look.mirror);
     GameSetting::set(GameSetting::userInputContentStr, chinese50());
 
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     const auto made0 = std::chrono::steady_clock::now();
     Scene* scene = Game610GameSence::createScene();
     Result& r = g_results[state.range(0)];

@@ -42,7 +42,7 @@ bool noticeShown(Node* node) {
 int main() {
     const benchsupport::AppRun run("savelock");
     if (!run.ok()) return 1;
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     director->reset();
     director->setOpenGLView(GLView::createWithFrameSize("bench", Size(W, H)));
 

@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     if (g_mem5 > 0)
         std::printf("banner memory: 50 chars %.0f bytes, 5 chars %.0f bytes, ratio %.2f (target <= 2)\n", g_mem50,
                     g_mem5, g_mem50 / g_mem5);
-    TextureCache::getInstance().removeAllTextures();
+    TextureCache::instance().removeAllTextures();
     ReleasePool::instance().drain();
     engine.reset();
     std::error_code ec;

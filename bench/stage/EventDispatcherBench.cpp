@@ -40,7 +40,7 @@ EventListenerTouchOneByOne* listener(bool claims) {
 
 // A running scene with `others` nodes that listen without claiming, under one that claims.
 Scene* sceneWith(int others, Node*& top) {
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     Scene* scene = Scene::create();
     EventDispatcher* d = director->getEventDispatcher();
     for (int i = 0; i < others; ++i) {
@@ -61,7 +61,7 @@ void BM_AddRemove(benchmark::State& state) {
     const int others = int(state.range(0));
     Node* top = nullptr;
     Scene* scene = sceneWith(others, top);
-    EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* d = Director::instance().getEventDispatcher();
     Node* extra = Node::create();
     scene->addChild(extra);
     auto& times = g_addRemove[others];
@@ -80,7 +80,7 @@ void BM_Touch(benchmark::State& state) {
     const int others = int(state.range(0));
     Node* top = nullptr;
     sceneWith(others, top);
-    EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* d = Director::instance().getEventDispatcher();
     d->touchBegan(1, Vec2(10, 10));  // the order is worked out once
     d->touchEnded(1, Vec2(10, 10));
     auto& times = g_touch[others];

@@ -147,7 +147,7 @@ bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDi
     // frames, one a frame of the app's interval (40 a second), whatever the display's rate.
     config.pictureCompletionsPerSecond = kPictureCompletionsPerSecond;
     engine_ = stage::Engine::create(std::move(config));
-    writableDir_ = stage::FileUtils::getInstance().getWritablePath();
+    writableDir_ = stage::FileUtils::instance().getWritablePath();
     return true;
 }
 
@@ -157,7 +157,7 @@ int AppHost::launch(const AppEntry& entry, std::string& error) {
 }
 
 int AppHost::start(const AppEntry& entry, std::string& error) {
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     director->reset();
     running_ = true;
     ended_ = false;
@@ -228,13 +228,13 @@ void AppHost::onSceneChanged(stage::Scene* scene) {
     if (sceneChanges_ == 2 && !options_.sceneName.empty()) {
         std::string name = options_.sceneName;
         stage::MainQueue::instance().post([name] {
-            if (stage::Scene* s = stage::SceneRegistry::create(name)) stage::Director::getInstance()->replaceScene(s);
+            if (stage::Scene* s = stage::SceneRegistry::create(name)) stage::Director::instance().replaceScene(s);
         });
     }
 }
 
 bool AppHost::rebuildAtSize(const stage::Size& size) {
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     stage::Scene* running = director->getRunningScene();
     if (!running_ || !running || !director->getOpenGLView() || !(size.width >= 1 && size.height >= 1)) return false;
     // A transition's scene has no class of the registry's; the loading screen hands over by itself.
@@ -245,7 +245,7 @@ bool AppHost::rebuildAtSize(const stage::Size& size) {
     const ScreenLayer::Carried carried = old ? old->carryOver() : ScreenLayer::Carried();
     engine_->setViewSize(size);
     // The pictures of the new size: their larger variants when it enlarges them much, and back.
-    stage::TextureCache::getInstance().setPictureScale(SceneFrame::pictureScale(size));
+    stage::TextureCache::instance().setPictureScale(SceneFrame::pictureScale(size));
     stage::Scene* fresh = stage::SceneRegistry::create(cls);
     if (!fresh) return true;
     director->replaceScene(fresh);
@@ -255,7 +255,7 @@ bool AppHost::rebuildAtSize(const stage::Size& size) {
         // when another screen took its place first.
         stage::MainQueue::instance().post(
             [scene = stage::RefPtr<stage::Scene>(fresh), keep = stage::RefPtr<ScreenLayer>(screen), carried] {
-                if (stage::Director::getInstance()->getRunningScene() == scene.get()) keep->takeOver(carried);
+                if (stage::Director::instance().getRunningScene() == scene.get()) keep->takeOver(carried);
             });
     }
     return true;
@@ -281,8 +281,8 @@ bool AppHost::settleBackgroundWork(double maxSeconds) {
     // Only waits: what the workers hand back runs in the frame, in the order it was queued, so
     // that a frame sees the same completions however fast the workers were (pictures still come
     // one a frame while a request is out).
-    stage::TextureCache::getInstance().waitForPendingLoads();
-    return stage::HttpClient::getInstance().waitForAnswers(maxSeconds);
+    stage::TextureCache::instance().waitForPendingLoads();
+    return stage::HttpClient::instance().waitForAnswers(maxSeconds);
 }
 
 void AppHost::shutdown() {

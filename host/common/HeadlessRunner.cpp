@@ -132,7 +132,7 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
 
 double HeadlessRunner::frameStep() const {
     if (options_.refresh > 0) return 1.0 / options_.refresh;
-    return stage::Engine::get().frameInterval();
+    return stage::Engine::instance().frameInterval();
 }
 
 void HeadlessRunner::runFrame() {
@@ -214,7 +214,7 @@ SDL_RWops* stringWriter(std::string& into) {
 
 std::string HeadlessRunner::framePng() {
     // Drawn from the nodes as they stand, so that input since the last frame shows.
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     renderer_->render(director->getRunningScene());
     std::vector<uint8_t> pixels = renderer_->readPixels();
     const int w = renderer_->width(), h = renderer_->height();
@@ -230,7 +230,7 @@ std::string HeadlessRunner::framePng() {
 
 int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& err) {
     using Op = ScriptCommand::Op;
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     const std::string where = "line " + std::to_string(lineNo) + ": ";
     // The engine holds input back in the background and during transitions; time still passes.
     switch (cmd.op) {
@@ -286,7 +286,7 @@ int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& 
         case Op::SETTINGS: {
             JsonWriter w;
             w.beginObject();
-            for (const auto& [key, value] : stage::UserDefault::getInstance().allValues()) w.key(key).value(value);
+            for (const auto& [key, value] : stage::UserDefault::instance().allValues()) w.key(key).value(value);
             w.endObject();
             return writeOutput(cmd.text, w.str() + "\n", where, err) ? 0 : 1;
         }

@@ -239,7 +239,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         handlePendingEvents();
         if (quit_) break;
 
-        if (host_.isInBackground() || !stage::Director::getInstance()->isAnimating()) {
+        if (host_.isInBackground() || !stage::Director::instance().isAnimating()) {
             // No frames: nothing to draw until the app comes back, and the time away is not run.
             waitForEvents(kIdleWaitSeconds);
             next = secondsNow();
@@ -298,7 +298,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
 void WindowRunner::rebuildAfterResize() {
     if (!resizePending_ || secondsNow() - resizedAt_ < kResizeSettleSeconds) return;
     const WindowScale scale = currentScale();
-    if (scale.viewSize() == stage::Director::getInstance()->getWinSize()) {
+    if (scale.viewSize() == stage::Director::instance().getWinSize()) {
         resizePending_ = false;
         return;
     }
@@ -306,7 +306,7 @@ void WindowRunner::rebuildAfterResize() {
     resizePending_ = false;
     // The mouse's points map onto the view of the new size.
     scale_ = scale;
-    stage::Engine::get().setSurfaceSize(scale_.surfaceSize());
+    stage::Engine::instance().setSurfaceSize(scale_.surfaceSize());
     // A renderer of the new size; the old one drew at the old size.
     if (auto fresh = stage::createWindowRenderer(window_, presenterKind_)) renderer_ = std::move(fresh);
 }
@@ -335,7 +335,7 @@ void WindowRunner::toggleFullscreen() {
 void WindowRunner::setWindowIcon() {
     // The app's picture: the first letter of its name on a red tile.
     // Decoded as every picture of the assets is (its size checked first; from a zip too).
-    const std::string path = stage::FileUtils::getInstance().fullPathForFilename("title_1.png");
+    const std::string path = stage::FileUtils::instance().fullPathForFilename("title_1.png");
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     if (!stage::decodeImageFile(path, w, h, rgba)) return;
@@ -356,7 +356,7 @@ void WindowRunner::rememberWindowState() {
         SDL_GetWindowSize(window_, &w, &h);
         state.size = stage::Size(float(w), float(h));
     }
-    state.save(stage::FileUtils::getInstance().getWritablePath());
+    state.save(stage::FileUtils::instance().getWritablePath());
 }
 
 namespace {
@@ -451,17 +451,16 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
                                                  stage::Vec2(float(event.button.x), float(event.button.y))));
             break;
         case SDL_MOUSEWHEEL: {
-            if (!stage::Engine::isRunning() || !stage::Engine::get().acceptsInput()) break;
+            if (!stage::Engine::isRunning() || !stage::Engine::instance().acceptsInput()) break;
             // Where the pointer is, as a drag: a step down shows what lies further down.
             const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
             // Pointer and steps in the window's units, mapped onto the view as the finger's are.
             const stage::Vec2 drag = scale_.toViewDistance(
                 stage::Vec2(flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep));
             const stage::Vec2 at =
-                stage::Engine::get().toView(stage::Vec2(float(event.wheel.mouseX), float(event.wheel.mouseY)));
-            const float h = stage::Director::getInstance()->getWinSize().height;
-            stage::ui::scrollWheelAt(stage::Director::getInstance()->getRunningScene(), stage::Vec2(at.x, h - at.y),
-                                     drag);
+                stage::Engine::instance().toView(stage::Vec2(float(event.wheel.mouseX), float(event.wheel.mouseY)));
+            const float h = stage::Director::instance().getWinSize().height;
+            stage::ui::scrollWheelAt(stage::Director::instance().getRunningScene(), stage::Vec2(at.x, h - at.y), drag);
             break;
         }
         case SDL_TEXTINPUT:

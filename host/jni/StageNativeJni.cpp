@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "stage/director/Engine.h"
 #include "app/shell/AppEntry.h"
 #include <com_quen_stage_StageNative.h>
 #include "host/jni/ProcessPhone.h"
@@ -63,7 +64,7 @@ PhoneHost& processPhone() {
         auto* made = new PhoneHost([] {
             // The app's entry runs in the engine the launch made, with the Java side's environment.
             tavrelEntry(stage::JniHelper::getEnv());
-            return stage::Application::getInstance();
+            return stage::Engine::instance().application();
         });
         made->setKeyboardHook([](bool show) { callJava(show ? "showKeyboard" : "hideKeyboard"); });
         return made;

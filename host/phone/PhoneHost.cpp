@@ -177,7 +177,7 @@ void PhoneHost::surfaceChanged(int width, int height) {
         return;
     }
     presenter_->setViewport(width, height);
-    stage::Engine::get().setSurfaceSize(stage::Size(float(width), float(height)));
+    stage::Engine::instance().setSurfaceSize(stage::Size(float(width), float(height)));
     presenter_->redraw();
 }
 
@@ -230,7 +230,7 @@ void PhoneHost::launch(int width, int height) {
     host_.setClock([this] { return now_; });
     if (host_.launch(entry_, error) != 0) return fail(error);
 
-    stage::Engine& engine = stage::Engine::get();
+    stage::Engine& engine = stage::Engine::instance();
     engine.setSurfaceSize(options_.size);
     std::lock_guard<std::mutex> lock(mutex_);
     engine_ = &engine;
@@ -283,7 +283,7 @@ void PhoneHost::drawFrame() {
 }
 
 void PhoneHost::updateKeyboard() {
-    const bool typing = stage::Engine::isRunning() && stage::Engine::get().isTyping();
+    const bool typing = stage::Engine::isRunning() && stage::Engine::instance().isTyping();
     if (typing == keyboardShown_) return;
     keyboardShown_ = typing;
     if (keyboardHook_) keyboardHook_(typing);

@@ -1,6 +1,7 @@
 // tavrel: the app on the desktop, in a window or (--headless) as the scripted runner.
 #include <iostream>
 
+#include "stage/director/Engine.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/HeadlessRunner.h"
 #include "host/common/HostOptions.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     // No JVM on the desktop: the entry gets no JNI environment.
     host::AppEntry entry = [] {
         tavrelEntry(nullptr);
-        return stage::Application::getInstance();
+        return stage::Engine::instance().application();
     };
     if (options.headless) {
         host::HeadlessRunner runner(options);

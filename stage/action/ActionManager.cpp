@@ -22,7 +22,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->startWithTarget(target);
 }
 
-ActionManager* ActionManager::running() { return dynamic_cast<ActionManager*>(NodeServices::current().actions); }
+ActionManager* ActionManager::running() { return dynamic_cast<ActionManager*>(NodeServices::instance().actions); }
 
 void ActionManager::drop(size_t index) {
     Entry& e = entries_[index];

@@ -6,14 +6,12 @@
 namespace stage {
 
 Application::Application() {
-    if (Engine::isRunning()) Engine::get().setApplication(this);
+    if (Engine::isRunning()) Engine::instance().setApplication(this);
 }
 
 Application::~Application() {
-    if (Engine::isRunning() && Engine::get().application() == this) Engine::get().setApplication(nullptr);
+    if (Engine::isRunning() && Engine::instance().application() == this) Engine::instance().setApplication(nullptr);
 }
-
-Application* Application::getInstance() { return Engine::get().application(); }
 
 bool Application::openURL(const std::string& url) { return stage::openURL(url); }
 

@@ -10,7 +10,6 @@ public:
     // one made before its engine is handed to it by the host (AppHost::start).
     Application();
     virtual ~Application();
-    static Application* getInstance();  // the running engine's; null when it has none
 
     virtual void initGLContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;

@@ -14,12 +14,12 @@
 
 namespace stage {
 
-Director* Director::getInstance() { return &engineService<Director>("Director (the director)"); }
+Director& Director::instance() { return engineService<Director>("Director (the director)"); }
 
 Director::Director(const Size& viewSize) : viewSize_(viewSize) {
     // Nodes reach their timers, actions and listeners through the node layer's context; input
     // goes to the running scene, in the view's coordinates.
-    NodeServices& services = NodeServices::current();
+    NodeServices& services = NodeServices::instance();
     services.scheduler = &scheduler_;
     services.actions = &actions_;
     services.listeners = &dispatcher_;
@@ -30,7 +30,7 @@ Director::Director(const Size& viewSize) : viewSize_(viewSize) {
 
 Director::~Director() {
     // Nodes released after the director find no timers, actions or listeners to leave.
-    NodeServices& services = NodeServices::current();
+    NodeServices& services = NodeServices::instance();
     services.scheduler = nullptr;
     services.actions = nullptr;
     services.listeners = nullptr;

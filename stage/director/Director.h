@@ -32,7 +32,7 @@ class Director {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static Director* getInstance();
+    static Director& instance();
 
     // The window size is the GL view's frame size (0 x 0 without a view).
     Size getWinSize() const;

@@ -77,7 +77,7 @@ std::unique_ptr<Engine> Engine::create(EngineConfig config) {
     return std::unique_ptr<Engine>(new Engine(std::move(config)));
 }
 
-Engine& Engine::get() {
+Engine& Engine::instance() {
     Engine* engine = g_running.load();
     if (!engine) engineServiceMissing("Engine (the engine object)");
     return *engine;

@@ -26,7 +26,7 @@
 //
 // The host makes the engine with its whole configuration (Engine::create) and owns it: the engine
 // runs from then until the host destroys it, and nothing configures it behind its back. The
-// services' own accessors (Director::getInstance, MainQueue::instance, ...) hand out what the
+// services' own accessors (Director::instance, MainQueue::instance, ...) hand out what the
 // running engine holds; one called while no engine runs ends the program with a line naming the
 // service. One engine runs at a time; a stopped one stays stopped, and the next one made starts
 // from fresh services.
@@ -145,7 +145,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The running engine; ends the program when none runs. Engine thread.
-    static Engine& get();
+    static Engine& instance();
     static bool isRunning();
 
     Director& director() { return *director_; }

@@ -6,7 +6,7 @@
 namespace stage {
 
 GLView* GLView::create(const std::string& viewName) {
-    return createWithFrameSize(viewName, Director::getInstance()->getViewSize());
+    return createWithFrameSize(viewName, Director::instance().getViewSize());
 }
 
 GLView* GLView::createWithFrameSize(const std::string& viewName, const Size& frameSize) {
@@ -14,7 +14,7 @@ GLView* GLView::createWithFrameSize(const std::string& viewName, const Size& fra
     return autoreleased(view);
 }
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { Director::getInstance()->setContextAttrs(attrs); }
-GLContextAttrs GLView::getGLContextAttrs() { return Director::getInstance()->getContextAttrs(); }
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { Director::instance().setContextAttrs(attrs); }
+GLContextAttrs GLView::getGLContextAttrs() { return Director::instance().getContextAttrs(); }
 
 }  // namespace stage

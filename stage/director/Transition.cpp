@@ -16,7 +16,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* in) {
     in_.reset(in);
     // What the user sees now is what turns into the new scene (the incoming scene of a transition
     // still running, if any).
-    Scene* shown = Director::getInstance()->getVisibleScene();
+    Scene* shown = Director::instance().getVisibleScene();
     out_.reset(shown == in ? nullptr : shown);
     return true;
 }
@@ -60,7 +60,7 @@ void TransitionScene::finish() {
     }
     // The director drops this transition; the scheduler holds it until this update returns, and
     // the old scene goes with it.
-    Director::getInstance()->finishTransition(this, in_.get());
+    Director::instance().finishTransition(this, in_.get());
 }
 
 void TransitionScene::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
@@ -84,7 +84,7 @@ uint8_t TransitionFade::coverOpacity() const {
 void TransitionFade::drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
     Scene* shown = getProgress() < 0.5f ? out_.get() : in_.get();
     if (shown) shown->visit(queue, parentWorld, parentOpacity);
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Director::instance().getWinSize();
     const float alpha = static_cast<float>(coverOpacity()) * std::clamp(parentOpacity, 0.f, 1.f);
     queue.fillRect(parentWorld, Rect(0.f, 0.f, win.width, win.height),
                    Color4B(0, 0, 0, static_cast<uint8_t>(std::lround(alpha))));
@@ -106,7 +106,7 @@ void TransitionFlipX::drawTransition(RenderQueue& queue, const AffineTransform& 
     Scene* shown = getProgress() < 0.5f ? out_.get() : in_.get();
     const float s = squash();
     if (!shown || s <= 0.f) return;  // edge-on: nothing to see
-    const float cx = Director::getInstance()->getWinSize().width * 0.5f;
+    const float cx = Director::instance().getWinSize().width * 0.5f;
     AffineTransform flip;  // x' = cx + (x - cx) * s
     flip.a = s;
     flip.tx = cx * (1.f - s);

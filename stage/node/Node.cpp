@@ -23,7 +23,7 @@ Node::~Node() {
         for (const RefPtr<Node>& child : kids) child->parent_ = nullptr;
     }
     // A node that goes away without cleanup() still must not leave anything pointing at it.
-    NodeServices& services = NodeServices::current();
+    NodeServices& services = NodeServices::instance();
     if (services.actions) services.actions->removeAllActionsFromTarget(this);
     if (services.scheduler) services.scheduler->unscheduleAll(this);
     if (services.listeners) services.listeners->removeEventListenersForTarget(this);
@@ -73,10 +73,10 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
         if (p == child) return;  // would make a cycle
     }
     children_.emplace_back(child);
-    ++NodeServices::current().treeRevision;
+    ++NodeServices::instance().treeRevision;
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
-    child->orderOfArrival_ = ++NodeServices::current().nextArrival;
+    child->orderOfArrival_ = ++NodeServices::instance().nextArrival;
     child->tag_ = tag;
     if (running_) child->onEnter();
 }
@@ -92,7 +92,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     if (it == children_.end()) return;
     const RefPtr<Node> held = std::move(*it);
     children_.erase(it);
-    ++NodeServices::current().treeRevision;
+    ++NodeServices::instance().treeRevision;
     child->parent_ = nullptr;
     // The list is whole again before the last reference may go (the child's destructor runs).
 }
@@ -141,14 +141,14 @@ std::vector<Node*> Node::getSortedChildren() const {
     return sorted;
 }
 
-uint64_t Node::treeRevision() { return NodeServices::current().treeRevision; }
+uint64_t Node::treeRevision() { return NodeServices::instance().treeRevision; }
 
 void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
     localZOrder_ = z;
-    ++NodeServices::current().treeRevision;
+    ++NodeServices::instance().treeRevision;
     // A node moved to another z-order goes after the nodes already there.
-    if (parent_) orderOfArrival_ = ++NodeServices::current().nextArrival;
+    if (parent_) orderOfArrival_ = ++NodeServices::instance().nextArrival;
 }
 
 // ---- transforms ----
@@ -213,7 +213,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    if (ListenerRegistry* l = NodeServices::current().listeners) l->removeEventListenersForTarget(this);
+    if (ListenerRegistry* l = NodeServices::instance().listeners) l->removeEventListenersForTarget(this);
     const std::vector<RefPtr<Node>> kids = children_;
     for (const RefPtr<Node>& child : kids) {
         if (child->parent_ == this) child->cleanup();
@@ -224,49 +224,49 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    if (ActionRunner* a = NodeServices::current().actions) a->addAction(action, this);
+    if (ActionRunner* a = NodeServices::instance().actions) a->addAction(action, this);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (ActionRunner* a = NodeServices::current().actions) a->removeAllActionsFromTarget(this);
+    if (ActionRunner* a = NodeServices::instance().actions) a->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
-    ActionRunner* a = NodeServices::current().actions;
+    ActionRunner* a = NodeServices::instance().actions;
     if (action && a) a->removeAction(action);
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    const ActionRunner* a = NodeServices::current().actions;
+    const ActionRunner* a = NodeServices::instance().actions;
     return a ? a->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 // ---- scheduled callbacks ----
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    if (Scheduler* s = NodeServices::current().scheduler) s->schedule(this, std::move(callback), interval, key);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->schedule(this, std::move(callback), interval, key);
 }
 
 void Node::unschedule(const std::string& key) {
-    if (Scheduler* s = NodeServices::current().scheduler) s->unschedule(this, key);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->unschedule(this, key);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    const Scheduler* s = NodeServices::current().scheduler;
+    const Scheduler* s = NodeServices::instance().scheduler;
     return s && s->isScheduled(this, key);
 }
 
 void Node::scheduleUpdate() {
-    if (Scheduler* s = NodeServices::current().scheduler) s->scheduleUpdate(this);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->scheduleUpdate(this);
 }
 
 void Node::unscheduleUpdate() {
-    if (Scheduler* s = NodeServices::current().scheduler) s->unscheduleUpdate(this);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->unscheduleUpdate(this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (Scheduler* s = NodeServices::current().scheduler) s->unscheduleAll(this);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->unscheduleAll(this);
 }
 
 void Node::update(float /*dt*/) {}

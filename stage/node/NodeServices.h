@@ -53,7 +53,7 @@ struct NodeServices {
     // starts and empties them when it stops; while they are null (nodes drawn by a tool or a
     // benchmark without a director) timers, actions and listeners are not kept, as nothing would
     // run them.
-    static NodeServices& current();
+    static NodeServices& instance();
 };
 
 }  // namespace stage

@@ -45,7 +45,7 @@ void Sprite::setTexture(const std::string& file) {
         setTexture(static_cast<Texture2D*>(nullptr));
         return;
     }
-    setTexture(TextureCache::getInstance().addImage(file));
+    setTexture(TextureCache::instance().addImage(file));
     file_ = file;
 }
 

@@ -25,7 +25,7 @@ bool Button::init() { return Widget::init(); }
 Button::~Button() = default;
 
 void Button::setPicture(RefPtr<Texture2D>& slot, std::string& fileSlot, const std::string& file) {
-    slot.reset(file.empty() ? nullptr : TextureCache::getInstance().addImage(file));
+    slot.reset(file.empty() ? nullptr : TextureCache::instance().addImage(file));
     fileSlot = file;
 }
 

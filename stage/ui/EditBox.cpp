@@ -53,7 +53,7 @@ EditBox* EditBox::create(const Size& size, const std::string& backgroundFile) {
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::string& backgroundFile) {
     if (!Widget::init()) return false;
     backgroundFile_ = backgroundFile;
-    if (!backgroundFile.empty()) background_.reset(TextureCache::getInstance().addImage(backgroundFile));
+    if (!backgroundFile.empty()) background_.reset(TextureCache::instance().addImage(backgroundFile));
     Node::setContentSize(size);
     label_ = Label::createWithSystemFont("", fontName_, float(fontSize_));
     label_->setAnchorPoint(Vec2(0.f, 0.5f));
@@ -167,11 +167,11 @@ void EditBox::refreshLabel() {
     label_->setPosition(kPadding - over, contentSize_.height * 0.5f);
 }
 
-void EditBox::restartBlink() { blinkStart_ = Director::getInstance()->getTotalTime(); }
+void EditBox::restartBlink() { blinkStart_ = Director::instance().getTotalTime(); }
 
 bool EditBox::isCaretShown() const {
     if (!editing_) return false;
-    const double since = Director::getInstance()->getTotalTime() - blinkStart_;
+    const double since = Director::instance().getTotalTime() - blinkStart_;
     return std::fmod(std::max(0.0, since), 2.0 * CARET_BLINK) < CARET_BLINK;
 }
 

@@ -589,7 +589,7 @@ bool ListView::isScrollBarShown() const {
 
 Rect ListView::shownRect() const {
     const Rect own(0, 0, contentSize_.width, contentSize_.height);
-    const Director* director = Director::getInstance();
+    const Director* director = &Director::instance();
     if (director == nullptr || getParent() == nullptr) return own;
     const Size win = director->getWinSize();
     if (win.width <= 0.f || win.height <= 0.f) return own;

@@ -34,7 +34,7 @@ std::string escapeHtml(const std::string& s) {
 
 // At most `limit` bytes of an asset; false when it cannot be read.
 bool readFile(const std::string& path, size_t limit, std::string& out) {
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const long long size = files.fileSize(path);
     std::vector<unsigned char> data = files.getDataFromFile(path);
     if (size < 0 || (data.empty() && size > 0)) return false;
@@ -110,7 +110,7 @@ void WebView::loadURL(const std::string& url) {
         const std::vector<char>& body = response.getResponseData();
         showPage(std::string(body.begin(), body.end()), url, PageState::SHOWN);
     });
-    HttpClient::getInstance().send(std::move(request));
+    HttpClient::instance().send(std::move(request));
 }
 
 void WebView::loadFile(const std::string& file) { loadURL("file:///android_asset/" + file); }

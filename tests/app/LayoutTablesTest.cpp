@@ -30,7 +30,7 @@ using tavrelrun::Session;
 constexpr double kDesignW = 800, kDesignH = 480;
 
 std::string text(const char* key) {
-    static bool loaded = [] { return stage::Configuration::getInstance().loadConfigFile("strings.plist"); }();
+    static bool loaded = [] { return stage::Configuration::instance().loadConfigFile("strings.plist"); }();
     (void)loaded;
     return SceneFrame::getText(key);
 }

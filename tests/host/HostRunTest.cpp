@@ -57,12 +57,12 @@ TEST(AppHost, LaunchRunsTheCallbacksInOrderAndSetsUpServices) {
     std::string error;
     ASSERT_TRUE(h.setUp(o, "", error)) << error;
     // Settings: the file, with the command line winning.
-    stage::AppSettings& settings = stage::AppSettings::getInstance();
+    stage::AppSettings& settings = stage::AppSettings::instance();
     EXPECT_EQ(settings.get("backend_host"), "127.0.0.1:9");
     EXPECT_EQ(settings.get("static_host"), "s.file");
-    EXPECT_EQ(stage::HttpClient::getInstance().getCABundle(), "/cli/ca.pem");
-    EXPECT_EQ(stage::FileUtils::getInstance().getWritablePath(), dir.file("data") + "/");
-    EXPECT_EQ(stage::FileUtils::getInstance().getAssetsPath(), std::string(TAVREL_DEFAULT_ASSETS) + "/");
+    EXPECT_EQ(stage::HttpClient::instance().getCABundle(), "/cli/ca.pem");
+    EXPECT_EQ(stage::FileUtils::instance().getWritablePath(), dir.file("data") + "/");
+    EXPECT_EQ(stage::FileUtils::instance().getAssetsPath(), std::string(TAVREL_DEFAULT_ASSETS) + "/");
 
     ASSERT_EQ(h.launch(
                   [&app]() -> stage::Application* {
@@ -75,7 +75,7 @@ TEST(AppHost, LaunchRunsTheCallbacksInOrderAndSetsUpServices) {
     EXPECT_EQ(app.launches, 1);
     EXPECT_EQ(h.contextAttrs(), (stage::GLContextAttrs{8, 8, 8, 8, 24, 8, 0}));
     // The app's view got the host's frame size.
-    EXPECT_EQ(stage::Director::getInstance()->getWinSize(), stage::Size(1000, 600));
+    EXPECT_EQ(stage::Director::instance().getWinSize(), stage::Size(1000, 600));
 
     h.enterForeground();  // not in the background: nothing to do
     EXPECT_EQ(app.foregrounds, 0);
@@ -225,7 +225,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     // must not change: settling runs nothing itself, the frame then gets the answer and one
     // picture, and the pictures go on one a frame.
     testsupport::TestEngine engine;
-    stage::TextureCache& textures = stage::TextureCache::getInstance();
+    stage::TextureCache& textures = stage::TextureCache::instance();
     stage::MainQueue& queue = stage::MainQueue::instance();
     queue.clear();
     textures.setCompletionsPerSecond(40);  // as the hosts: one a frame of 25 ms
@@ -234,7 +234,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     stage::HttpRequest request;
     request.setUrl("http://127.0.0.1:" + std::to_string(server.port()) + "/pvset.txt");
     request.setResponseCallback([&](const stage::HttpResponse& r) { answered = r.succeeded(); });
-    stage::HttpClient::getInstance().send(std::move(request));
+    stage::HttpClient::instance().send(std::move(request));
     int pictures = 0;
     for (const char* name : {"settle_1.png", "settle_2.png", "settle_3.png", "settle_4.png"})
         textures.addImageAsync(name, [&](stage::Texture2D*) { ++pictures; });
@@ -252,7 +252,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     }
     EXPECT_EQ(perFrame, (std::vector<int>{1, 2, 3, 4}));
 
-    stage::HttpClient::getInstance().shutdown();
+    stage::HttpClient::instance().shutdown();
     textures.shutdown();
     textures.removeAllTextures();
     textures.setCompletionsPerSecond(0);
@@ -390,7 +390,7 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
     runner.setFrameLimit(120);
     runner.setFrameHook([&](unsigned) {
         const stage::FrameClock& clock = runner.frameClock();
-        frames.push_back({stage::Director::getInstance()->getTotalTime(), clock.period()});
+        frames.push_back({stage::Director::instance().getTotalTime(), clock.period()});
     });
     std::ostringstream err;
     ASSERT_EQ(runner.run(
@@ -579,7 +579,7 @@ TEST(WindowRunner, TheWindowFileOpensAWindowThatFitsTheScreen) {
         stage::Size appSize;
         runner.setFrameHook([&](unsigned) {
             SDL_GetWindowSize(runner.window(), &w, &h);
-            appSize = stage::Director::getInstance()->getWinSize();
+            appSize = stage::Director::instance().getWinSize();
         });
         std::ostringstream err;
         hosttest::TaggedWarnings log("window");

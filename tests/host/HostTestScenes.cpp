@@ -72,7 +72,7 @@ public:
         schedule(
             [this](float) {
                 unschedule("handover");
-                Director::getInstance()->replaceScene(SceneRegistry::create("HostProbeSence"));
+                Director::instance().replaceScene(SceneRegistry::create("HostProbeSence"));
             },
             0.1f, "handover");
         return true;
@@ -84,7 +84,7 @@ public:
     bool init() override {
         using hosttest::Probe;
         if (!Layer::init()) return false;
-        Size win = Director::getInstance()->getWinSize();
+        Size win = Director::instance().getWinSize();
 
         auto* button = ui::Button::create("btn_exit.png");
         button->setScale9Enabled(true);
@@ -130,13 +130,13 @@ public:
         };
         touch->onTouchMoved = [](Touch* t, Event*) { Probe::get().moved.push_back(t->getLocation()); };
         touch->onTouchEnded = [](Touch* t, Event*) { Probe::get().ended.push_back(t->getLocation()); };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+        Director::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
 
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyReleased = [](KeyCode code, Event*) { Probe::get().keysReleased.push_back(static_cast<int>(code)); };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+        Director::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-        UserDefault& store = UserDefault::getInstance();
+        UserDefault& store = UserDefault::instance();
         store.setIntegerForKey("probeInt", 42);
         store.setBoolForKey("probeBool", true);
         store.setStringForKey("probeText", "a \"quoted\"\\ line\nand 中文");
@@ -157,7 +157,7 @@ public:
         schedule(
             [this](float) {
                 unschedule("services");
-                SimpleAudioEngine& audio = SimpleAudioEngine::getInstance();
+                SimpleAudioEngine& audio = SimpleAudioEngine::instance();
                 audio.playEffect("ef_btn.mp3", false, 1.0f, 0.0f, 1.0f);
                 audio.playBackgroundMusic("bgmusic_menu.mp3", true);
                 openURL("https://example.org/policy.html");
@@ -167,11 +167,11 @@ public:
                 request.setRequestData("packge=com.quen.tavrel&comment=hi");
                 request.setResponseCallback([](const HttpResponse&) {});
                 request.setReceiver(answers.ref());
-                HttpClient::getInstance().send(std::move(request));
+                HttpClient::instance().send(std::move(request));
                 JniHelper::callStaticObjectMethod("com/quen/tavrel/AppActivity", "rtnActivity", "()Ljava/lang/Object;");
             },
             0.1f, "services");
-        schedule([](float) { Director::getInstance()->end(); }, 0.5f, "end");
+        schedule([](float) { Director::instance().end(); }, 0.5f, "end");
         return true;
     }
 
@@ -212,7 +212,7 @@ void ProbeApp::initGLContextAttrs() {
 
 bool ProbeApp::applicationDidFinishLaunching() {
     ++launches;
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     if (!director->getOpenGLView()) director->setOpenGLView(GLView::create("host-test"));
     director->setAnimationInterval(0.025);
     director->runWithScene(SceneRegistry::create(g_firstScene));
@@ -221,12 +221,12 @@ bool ProbeApp::applicationDidFinishLaunching() {
 
 void ProbeApp::applicationDidEnterBackground() {
     ++backgrounds;
-    Director::getInstance()->stopAnimation();
+    Director::instance().stopAnimation();
 }
 
 void ProbeApp::applicationWillEnterForeground() {
     ++foregrounds;
-    Director::getInstance()->startAnimation();
+    Director::instance().startAnimation();
 }
 
 TempDir::TempDir() {

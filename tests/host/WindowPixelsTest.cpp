@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/director/Engine.h"
 #include "app/shell/AppEntry.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
@@ -51,7 +52,7 @@ namespace {
 host::AppEntry appEntry() {
     return [] {
         tavrelEntry(nullptr);
-        return stage::Application::getInstance();
+        return stage::Engine::instance().application();
     };
 }
 

@@ -93,7 +93,7 @@ protected:
     }
     void TearDown() override { director()->reset(); }
 
-    static stage::Director* director() { return stage::Director::getInstance(); }
+    static stage::Director* director() { return &stage::Director::instance(); }
 
     // Makes `scene` the running scene (it takes effect in the first frame).
     void runScene(stage::Scene* scene, float dt = 0.f) {

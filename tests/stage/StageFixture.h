@@ -77,7 +77,7 @@ protected:
 
     void SetUp() override {
         director()->reset();
-        stage::TextureCache::getInstance().removeAllTextures();
+        stage::TextureCache::instance().removeAllTextures();
         director()->setOpenGLView(stage::GLView::createWithFrameSize("stage-test", window_));
         scene_ = stage::Scene::create();
         director()->runWithScene(scene_);
@@ -88,13 +88,13 @@ protected:
     void TearDown() override {
         renderer_.reset();
         director()->reset();
-        stage::TextureCache::getInstance().waitForPendingLoads();
+        stage::TextureCache::instance().waitForPendingLoads();
         stage::MainQueue::instance().runPending();
-        stage::TextureCache::getInstance().removeAllTextures();
+        stage::TextureCache::instance().removeAllTextures();
         stage::ReleasePool::instance().drain();
     }
 
-    static stage::Director* director() { return stage::Director::getInstance(); }
+    static stage::Director* director() { return &stage::Director::instance(); }
     stage::EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
 
     void draw() { renderer_->render(scene_); }

@@ -18,21 +18,21 @@ float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f)
 
 std::string resolve(const char* file) {
     if (!file || !*file) return {};
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     std::string path = files.fullPathForFilename(file);
     return files.isFileExist(path) ? path : std::string();
 }
 
 }  // namespace
 
-SimpleAudioEngine& SimpleAudioEngine::getInstance() {
+SimpleAudioEngine& SimpleAudioEngine::instance() {
     return engineService<SimpleAudioEngine>("SimpleAudioEngine (the audio player)");
 }
 
 SimpleAudioEngine::~SimpleAudioEngine() = default;
 
 void SimpleAudioEngine::end() {
-    SimpleAudioEngine& a = getInstance();
+    SimpleAudioEngine& a = instance();
     a.backend_.reset();  // stops everything and frees what it loaded
     a.musicFile_.clear();
     a.musicPlaying_ = false;

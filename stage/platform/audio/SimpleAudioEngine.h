@@ -18,7 +18,7 @@ class SimpleAudioEngine {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static SimpleAudioEngine& getInstance();
+    static SimpleAudioEngine& instance();
     // Stops everything, frees all sound data and closes the audio device; the next call that
     // needs the device opens it again.
     static void end();

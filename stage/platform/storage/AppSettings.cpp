@@ -24,11 +24,11 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-AppSettings& AppSettings::getInstance() { return engineService<AppSettings>("AppSettings (the app settings)"); }
+AppSettings& AppSettings::instance() { return engineService<AppSettings>("AppSettings (the app settings)"); }
 
 bool AppSettings::load(const std::string& nameOrPath) {
     file_.clear();
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const std::string path = files.fullPathForFilename(nameOrPath);
     if (!files.isFileExist(path)) {
         logWarning("config", "settings file %s not found; using built-in values", path.c_str());

@@ -12,7 +12,7 @@ namespace stage {
 
 class AppSettings {
 public:
-    static AppSettings& getInstance();
+    static AppSettings& instance();
     static constexpr const char* kFileName = "app.conf";
 
     // Replaces the file values with those read from path (a bare name is looked up in the

@@ -19,13 +19,13 @@ namespace {
 constexpr const char* kTag = "configuration";
 }  // namespace
 
-Configuration& Configuration::getInstance() { return engineService<Configuration>("Configuration (the text table)"); }
+Configuration& Configuration::instance() { return engineService<Configuration>("Configuration (the text table)"); }
 
 void Configuration::clear() { values_.clear(); }
 
 bool Configuration::loadConfigFile(const std::string& nameOrPath) {
     values_.clear();
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const std::string path = files.fullPathForFilename(nameOrPath);
     if (!files.isFileExist(path)) {
         logWarning(kTag, "%s not found; the text table is empty", path.c_str());

@@ -10,7 +10,7 @@ namespace stage {
 
 class Configuration {
 public:
-    static Configuration& getInstance();
+    static Configuration& instance();
 
     // How deep the file may nest (the property-list library parses and frees recursively): a
     // text table is three levels deep (plist, dict, string).

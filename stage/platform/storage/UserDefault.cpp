@@ -75,7 +75,7 @@ Value columnValue(sqlite3_stmt* stmt, int typeCol, int valueCol) {
 
 }  // namespace
 
-UserDefault& UserDefault::getInstance() { return engineService<UserDefault>("UserDefault (the settings store)"); }
+UserDefault& UserDefault::instance() { return engineService<UserDefault>("UserDefault (the settings store)"); }
 
 UserDefault::~UserDefault() { close(); }
 
@@ -106,7 +106,7 @@ bool UserDefault::ensureOpen() {
     if (gaveUp_ || runOnly_) return false;
     // Tried again by poll(), flush() and close() only: a read must not wait for the lock again.
     if (locked_) return false;
-    const std::string file = (directory_.empty() ? FileUtils::getInstance().getWritablePath() : directory_) + kFileName;
+    const std::string file = (directory_.empty() ? FileUtils::instance().getWritablePath() : directory_) + kFileName;
     // SQLite's open of a FIFO (or a read from it) would wait for ever: what is not a regular file
     // is refused before SQLite is let near it, the store's side files as well.
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {

@@ -35,7 +35,7 @@ class UserDefault {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static UserDefault& getInstance();
+    static UserDefault& instance();
     // A store of its own on the file of `directory` (a tool, a test reading what a run left), apart
     // from the running engine's.
     explicit UserDefault(std::string directory);

@@ -119,7 +119,7 @@ TEST_F(AccountInProcess, AnAnswerAfterTheFormHasGoneTouchesNothing) {
     ASSERT_NE(running<MySence>(), nullptr);
     EXPECT_EQ(count("http_done"), 0u);
 
-    ASSERT_TRUE(stage::HttpClient::getInstance().waitForAnswers(10));
+    ASSERT_TRUE(stage::HttpClient::instance().waitForAnswers(10));
     screens.frames(2);
     EXPECT_EQ(count("http_done"), 1u);
     ASSERT_EQ(server.received().size(), 1u);

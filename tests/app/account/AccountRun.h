@@ -171,7 +171,7 @@ namespace accountrun {
 
 // A text of the app's text table.
 inline std::string text(const char* key) {
-    auto& table = stage::Configuration::getInstance();
+    auto& table = stage::Configuration::instance();
     if (table.getValue(key, stage::Value::Null).asString().empty()) table.loadConfigFile("strings.plist");
     return table.getValue(key, stage::Value::Null).asString();
 }

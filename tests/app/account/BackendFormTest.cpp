@@ -60,7 +60,7 @@ TEST(BackendForm, DeletionBodyHasNoCommentField) {
 
 TEST(BackendForm, AddressIsHttpsOnTheBackendHostSetting) {
     testsupport::TestEngine engine_;
-    auto& settings = stage::AppSettings::getInstance();
+    auto& settings = stage::AppSettings::instance();
     settings.clear();
     settings.set("backend_host", "127.0.0.1:8443");
     EXPECT_EQ(BackendForm::address(BackendForm::kCommentPath), "https://127.0.0.1:8443/app/addComment.php");
@@ -75,10 +75,10 @@ TEST(BackendForm, AnAnswerForAPageThatHasGoneIsDropped) {
     testsupport::TestEngine engine_;
     backend::Server server;
     ASSERT_TRUE(server.running());
-    auto& settings = stage::AppSettings::getInstance();
+    auto& settings = stage::AppSettings::instance();
     settings.clear();
     settings.set("backend_host", server.host());
-    auto& client = stage::HttpClient::getInstance();
+    auto& client = stage::HttpClient::instance();
     client.setCABundle(backend::Certificates::shared().ca);
     std::vector<std::string> heard;
     stage::Lifetime staying;

@@ -206,7 +206,7 @@ TEST(LedLooksStore, ChoicesSurviveARestartAndDamageReadsAsOff) {
     inprocess::Screens screens(stage::Size(800, 480));
     for (const char* key : {"userSelectdDotMatrixIndex", "userSelectdLedSizeIndex", "userSelectdGlowIndex",
                             "userSelectdMirrorIndex", "userSelectdBlinkIndex"})
-        stage::UserDefault::getInstance().setStringForKey(key, "on");
+        stage::UserDefault::instance().setStringForKey(key, "on");
     const BannerEffects::Choice got = BannerEffects::read(BannerEffects::scrollingKeys());
     EXPECT_FALSE(got.dotMatrix || got.glow || got.mirror || got.blink != 0);
     EXPECT_EQ(got.ledSize, 2);

@@ -168,7 +168,7 @@ TEST(MidPassChange, ReplacesTheRunningPass) {
 // visit, without changing the store.
 TEST(DamagedStore, OutOfRangeIndexesShowTheDefaults) {
     inprocess::Screens screens(stage::Size(800, 480));
-    auto& store = stage::UserDefault::getInstance();
+    auto& store = stage::UserDefault::instance();
     store.setIntegerForKey(GameSetting::userSelectdWayIndex.name, 7);
     store.setIntegerForKey(GameSetting::userSelectdFontSizeIndex.name, 0);
     store.setIntegerForKey(GameSetting::userSelectdSpeedIndex.name, 9);

@@ -27,7 +27,7 @@ using tavrelrun::Session;
 using namespace tavrelrun::scrollpanel;
 
 std::string defaultContent() {
-    stage::Configuration::getInstance().loadConfigFile("strings.plist");
+    stage::Configuration::instance().loadConfigFile("strings.plist");
     return GameSetting::defaultContent();
 }
 

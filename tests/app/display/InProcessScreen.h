@@ -29,7 +29,7 @@ public:
     // configuration), with the text table loaded and a view of the window's size.
     explicit Screens(const stage::Size& window, const std::function<void(stage::EngineConfig&)>& configure = {})
         : dir_(makeDir()), engine_(configured(dir_, configure)) {
-        stage::Configuration::getInstance().loadConfigFile("strings.plist");
+        stage::Configuration::instance().loadConfigFile("strings.plist");
         director()->setOpenGLView(stage::GLView::createWithFrameSize("screen-test", window));
     }
     ~Screens() {
@@ -40,13 +40,13 @@ public:
     Screens(const Screens&) = delete;
     Screens& operator=(const Screens&) = delete;
 
-    static stage::Director* director() { return stage::Director::getInstance(); }
+    static stage::Director* director() { return &stage::Director::instance(); }
     const std::string& dir() const { return dir_; }
     // Ends this run and starts the next one on the same directory.
     void restart() {
         const stage::Size window = director()->getWinSize();
         engine_.restart();
-        stage::Configuration::getInstance().loadConfigFile("strings.plist");
+        stage::Configuration::instance().loadConfigFile("strings.plist");
         director()->setOpenGLView(stage::GLView::createWithFrameSize("screen-test", window));
     }
 

@@ -30,7 +30,7 @@ using tavrelrun::Session;
 std::string text(const char* key) {
     // An engine of its own, with the checkout's text table.
     testsupport::TestEngine engine;
-    EXPECT_TRUE(stage::Configuration::getInstance().loadConfigFile("strings.plist"));
+    EXPECT_TRUE(stage::Configuration::instance().loadConfigFile("strings.plist"));
     return SceneFrame::getText(key);
 }
 

@@ -82,7 +82,7 @@ protected:
         JavaVM* vm = activityVM(why);
         ASSERT_NE(vm, nullptr) << why;
         stage::JniHelper::setJavaVM(vm);
-        stage::AppSettings::getInstance().set("activity_class", kActivityClass);
+        stage::AppSettings::instance().set("activity_class", kActivityClass);
         setAnswers("");
     }
     void TearDown() override {
@@ -137,10 +137,10 @@ TEST_F(ConsentBridgeJvmTest, TheActivityHearsTrueAfterThePadAndFalseAfterBasicMo
 TEST_F(ConsentBridgeJvmTest, WithoutTheActivityClassTheAnswerIsStillStored) {
     for (const char* missing : {"org/tavrel/consent/NoSuchActivity", ""}) {
         SCOPED_TRACE(missing);
-        stage::AppSettings::getInstance().set("activity_class", missing);
+        stage::AppSettings::instance().set("activity_class", missing);
         GameSetting::set(GameSetting::appUseTimeNew, 3);
         GameSetting::set(GameSetting::isUserAgreeYszc, false);
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
         MenuSence* menu = open<MenuSence>();
         ASSERT_NE(menu, nullptr);
@@ -161,7 +161,7 @@ TEST_F(ConsentBridgeJvmTest, TheActivityIsHandedAFileToShare) {
     EXPECT_FALSE(HostActivity::shareFile(""));
     EXPECT_FALSE(HostActivity::shareFile("/x/y.bad"));
     EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
-    stage::AppSettings::getInstance().set("activity_class", "org/tavrel/consent/NoSuchActivity");
+    stage::AppSettings::instance().set("activity_class", "org/tavrel/consent/NoSuchActivity");
     EXPECT_FALSE(HostActivity::shareFile(path));
     EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
     EXPECT_EQ(answers(), "share:" + path + ";share:;");

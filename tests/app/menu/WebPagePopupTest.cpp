@@ -44,12 +44,12 @@ protected:
             if (event == "url" && !fields.empty()) urls_.push_back(fields[0].second.asString());
         });
         stage::setURLLauncher([](const std::string&) { return true; });
-        stage::AppSettings::getInstance().set("static_host", "pages.test");
+        stage::AppSettings::instance().set("static_host", "pages.test");
     }
     void TearDown() override {
         stage::ServiceObserver::set(nullptr);
         stage::setURLLauncher(nullptr);
-        stage::AppSettings::getInstance().clear();
+        stage::AppSettings::instance().clear();
         GameUtil::isNative = false;
         testFlag = false;
         screens_.reset();

@@ -1,3 +1,4 @@
+#include "stage/director/Engine.h"
 #include "app/shell/AppDelegate.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,9 @@ TEST_F(AppLaunchThreaded, LaunchMakesOneViewOnlyWhenNoneExists) {
         bool viewExists;
     };
     for (const Case c : {Case{false}, Case{true}}) {
-        Director* director = Director::getInstance();
+        Director* director = &Director::instance();
         director->reset();
-        stage::Configuration::getInstance().clear();
+        stage::Configuration::instance().clear();
         GLView* existing = nullptr;
         if (c.viewExists) {
             existing = GLView::createWithFrameSize("host-view", stage::Size(1024, 600));
@@ -76,7 +77,7 @@ TEST_F(AppLaunchThreaded, LaunchMakesOneViewOnlyWhenNoneExists) {
 
 TEST_F(AppDelegateTest, BackgroundAndForegroundKeepTheSceneAndItsActions) {
     AppDelegate app;
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     show(MenuSence::createScene());
     stage::Scene* scene = director->getRunningScene();
     MenuSence* menu = runningLayer<MenuSence>();
@@ -84,7 +85,7 @@ TEST_F(AppDelegateTest, BackgroundAndForegroundKeepTheSceneAndItsActions) {
     stage::Node* mover = stage::Node::create();
     menu->addChild(mover);
     mover->runAction(stage::MoveTo::create(1.0f, stage::Vec2(400, 0)));
-    auto& audio = stage::SimpleAudioEngine::getInstance();
+    auto& audio = stage::SimpleAudioEngine::instance();
     audio.playBackgroundMusic("bgmusic_menu.mp3", true);
 
     frames(10);  // 0.25 s
@@ -113,10 +114,10 @@ TEST_F(AppDelegateTest, BackgroundAndForegroundKeepTheSceneAndItsActions) {
 TEST_F(AppDelegateTest, MenuBackKeyEndsTheApp) {
     GameSetting::set(GameSetting::isUserAgreeYszc, true);  // no consent dialog holds the key
     show(MenuSence::createScene());
-    Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::ENTER);
-    EXPECT_FALSE(Director::getInstance()->isEnded());
-    Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
-    EXPECT_TRUE(Director::getInstance()->isEnded());
+    Director::instance().getEventDispatcher()->keyReleased(stage::KeyCode::ENTER);
+    EXPECT_FALSE(Director::instance().isEnded());
+    Director::instance().getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
+    EXPECT_TRUE(Director::instance().isEnded());
 }
 
 TEST_F(AppDelegateTest, EntryLogsKeepsTheEnvironmentAndReplacesTheApplication) {
@@ -128,7 +129,7 @@ TEST_F(AppDelegateTest, EntryLogsKeepsTheEnvironmentAndReplacesTheApplication) {
     EXPECT_EQ(log, "D/main: tavrelEntry: creating the application\n");
     EXPECT_EQ(stage::JniHelper::getEnv(), &fakeEnv);
 
-    auto* first = dynamic_cast<AppDelegate*>(stage::Application::getInstance());
+    auto* first = dynamic_cast<AppDelegate*>(stage::Engine::instance().application());
     ASSERT_NE(first, nullptr);
     for (const char* name : {"LoadingSence", "MenuSence"}) {
         EXPECT_TRUE(stage::SceneRegistry::has(name)) << name;
@@ -141,7 +142,7 @@ TEST_F(AppDelegateTest, EntryLogsKeepsTheEnvironmentAndReplacesTheApplication) {
     testing::internal::CaptureStderr();
     tavrelEntry(nullptr);
     testing::internal::GetCapturedStderr();
-    auto* second = dynamic_cast<AppDelegate*>(stage::Application::getInstance());
+    auto* second = dynamic_cast<AppDelegate*>(stage::Engine::instance().application());
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);  // a new object; the old one was destroyed (else the leak check fails)
     EXPECT_EQ(stage::JniHelper::getEnv(), nullptr);

@@ -54,7 +54,7 @@ protected:
         ASSERT_FALSE(dataDir_.empty());
         // The test's engine on the fresh data directory (its audio chooses its backend anew).
         engine_.restart(testsupport::testEngineConfig(dataDir_));
-        stage::Configuration::getInstance().loadConfigFile("strings.plist");
+        stage::Configuration::instance().loadConfigFile("strings.plist");
         useWindow(stage::Size(800, 480));
         stage::ServiceObserver::set([this](const std::string& event, const stage::ValueFields& fields) {
             if (event != "sound") return;
@@ -73,10 +73,10 @@ protected:
     void TearDown() override {
         // Completions still queued are delivered rather than dropped: a queued completion holds
         // its texture until it runs.
-        stage::TextureCache::getInstance().waitForPendingLoads();
+        stage::TextureCache::instance().waitForPendingLoads();
         stage::MainQueue::instance().runPending();
         // The scenes go while the observer still hears them, then every service.
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         stage::ServiceObserver::set({});
         engine_.stop();
         if (hadDriver_) {
@@ -91,13 +91,13 @@ protected:
 
     // A headless view of that size becomes the director's view (the window size).
     void useWindow(const stage::Size& size) {
-        stage::Director::getInstance()->setOpenGLView(stage::GLView::createWithFrameSize("test", size));
+        stage::Director::instance().setOpenGLView(stage::GLView::createWithFrameSize("test", size));
     }
 
     // One frame as the host runs it: background loads have reported to the main queue first.
     void frame(float dt = 0.025f) {
-        stage::TextureCache::getInstance().waitForPendingLoads();
-        stage::Director::getInstance()->mainLoop(dt);
+        stage::TextureCache::instance().waitForPendingLoads();
+        stage::Director::instance().mainLoop(dt);
     }
     void frames(int n, float dt = 0.025f) {
         for (int i = 0; i < n; ++i) frame(dt);
@@ -105,14 +105,14 @@ protected:
 
     // Runs scene as the first scene and enters it.
     void show(stage::Scene* scene) {
-        stage::Director::getInstance()->runWithScene(scene);
+        stage::Director::instance().runWithScene(scene);
         frame();
     }
 
     // The app layer of the running scene, as T (null when it is something else).
     template <class T>
     T* runningLayer() const {
-        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        stage::Scene* scene = stage::Director::instance().getRunningScene();
         if (scene == nullptr || scene->getChildrenCount() == 0) return nullptr;
         return dynamic_cast<T*>(scene->getChildren().front());
     }

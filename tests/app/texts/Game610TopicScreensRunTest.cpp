@@ -528,8 +528,8 @@ namespace {
 
 // A text of the app's text table.
 std::string textOf(const char* key) {
-    stage::Configuration::getInstance().loadConfigFile("strings.plist");
-    return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
+    stage::Configuration::instance().loadConfigFile("strings.plist");
+    return stage::Configuration::instance().getValue(key, stage::Value::Null).asString();
 }
 
 // The labels of a screen's layer that show the notice of a text key.

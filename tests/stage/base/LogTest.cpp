@@ -198,13 +198,13 @@ TEST(Log, TheEngineWarnsUnderItsTags) {
         const char* says;
     };
     const Case cases[] = {
-        {"configuration", [](const std::string& p) { stage::Configuration::getInstance().loadConfigFile(p); },
+        {"configuration", [](const std::string& p) { stage::Configuration::instance().loadConfigFile(p); },
          " not found; the text table is empty"},
-        {"config", [](const std::string& p) { stage::AppSettings::getInstance().load(p); },
+        {"config", [](const std::string& p) { stage::AppSettings::instance().load(p); },
          " not found; using built-in values"},
         {"http",
          [](const std::string&) {
-             stage::HttpClient::getInstance().setCABundle(std::filesystem::temp_directory_path().string());
+             stage::HttpClient::instance().setCABundle(std::filesystem::temp_directory_path().string());
          },
          " is not a regular file; HTTPS requests will fail"},
     };
@@ -220,9 +220,9 @@ TEST(Log, TheEngineWarnsUnderItsTags) {
         EXPECT_EQ(got[0].tag, c.tag);
         EXPECT_NE(got[0].text.find(c.says), std::string::npos) << got[0].text;
     }
-    stage::Configuration::getInstance().clear();
-    stage::AppSettings::getInstance().clear();
-    stage::HttpClient::getInstance().setCABundle("");
+    stage::Configuration::instance().clear();
+    stage::AppSettings::instance().clear();
+    stage::HttpClient::instance().setCABundle("");
 }
 
 }  // namespace

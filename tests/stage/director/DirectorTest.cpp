@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/director/Engine.h"
 #include "tests/support/TestEngine.h"
 #include "tests/stage/CoreFixture.h"
 #include "stage/action/Action.h"
@@ -213,7 +214,7 @@ TEST(GLViewTest, ViewsTakeTheEnginesViewSize) {
     EXPECT_EQ(view->getViewName(), "stagekit-pro");
     EXPECT_EQ(view->getFrameSize(), Size(1280.f, 720.f));
     // A new size (the window was resized) is the view's and every later view's.
-    Director::getInstance()->setOpenGLView(view);
+    Director::instance().setOpenGLView(view);
     engine->setViewSize(Size(640.f, 400.f));
     EXPECT_EQ(view->getFrameSize(), Size(640.f, 400.f));
     EXPECT_EQ(GLView::create("later")->getFrameSize(), Size(640.f, 400.f));
@@ -224,8 +225,8 @@ TEST(GLViewTest, ViewsTakeTheEnginesViewSize) {
     EXPECT_EQ(GLView::getGLContextAttrs(), attrs);
     GLView::setGLContextAttrs(GLContextAttrs{});
 
-    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(640.f, 400.f));
-    Director::getInstance()->reset();
+    EXPECT_EQ(Director::instance().getWinSize(), Size(640.f, 400.f));
+    Director::instance().reset();
 }
 
 class TestApp : public Application {
@@ -237,7 +238,7 @@ public:
 
 TEST(ApplicationTest, SingleInstanceAndOpenURLGoesToTheLauncher) {
     testsupport::TestEngine engine_;
-    EXPECT_EQ(Application::getInstance(), nullptr);
+    EXPECT_EQ(Engine::instance().application(), nullptr);
     std::vector<std::string> opened;
     setURLLauncher([&](const std::string& url) {
         opened.push_back(url);
@@ -245,11 +246,11 @@ TEST(ApplicationTest, SingleInstanceAndOpenURLGoesToTheLauncher) {
     });
     {
         TestApp app;
-        EXPECT_EQ(Application::getInstance(), &app);
+        EXPECT_EQ(Engine::instance().application(), &app);
         EXPECT_TRUE(app.openURL("https://example.com/policy.html"));
         EXPECT_FALSE(app.openURL("javascript:alert(1)"));
     }
-    EXPECT_EQ(Application::getInstance(), nullptr);
+    EXPECT_EQ(Engine::instance().application(), nullptr);
     setURLLauncher(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/policy.html"}));
 }

@@ -55,7 +55,7 @@ protected:
         if (EngineSlot<TextureCache>::get()) found_->push_back("textures");
         if (EngineSlot<TextInput>::get()) found_->push_back("text input");
         if (EngineSlot<MainQueue>::get()) found_->push_back("main queue");
-        if (EngineSlot<NodeServices>::get() && NodeServices::current().scheduler) found_->push_back("scheduler");
+        if (EngineSlot<NodeServices>::get() && NodeServices::instance().scheduler) found_->push_back("scheduler");
     }
 
 private:
@@ -84,7 +84,7 @@ TEST(EngineServices, AccessorsHandOutWhatTheEngineHoldsAndAStopEmptiesEverySlot)
     auto engine = std::make_unique<testsupport::TestEngine>();
     EXPECT_TRUE(Engine::isRunning());
     EXPECT_TRUE(everySlotIs(true));
-    EXPECT_EQ(Director::getInstance(), &(*engine)->director());
+    EXPECT_EQ(&Director::instance(), &(*engine)->director());
     EXPECT_EQ(&MainQueue::instance(), EngineSlot<MainQueue>::get());
 
     engine.reset();
@@ -98,21 +98,21 @@ TEST(EngineServices, TheNextEngineStartsFromFreshServices) {
     Texture2D* firstPicture = nullptr;
     {
         testsupport::TestEngine first;
-        AppSettings::getInstance().set("left_over", "1");
-        ASSERT_TRUE(Configuration::getInstance().loadConfigFile("strings.plist"));
-        ASSERT_GT(Configuration::getInstance().size(), 0u);
+        AppSettings::instance().set("left_over", "1");
+        ASSERT_TRUE(Configuration::instance().loadConfigFile("strings.plist"));
+        ASSERT_GT(Configuration::instance().size(), 0u);
         SceneRegistry::add("LeftOver", [] { return Scene::create(); });
         ServiceObserver::set([](const std::string&, const ValueFields&) {});
-        firstPicture = TextureCache::getInstance().addImage("title_1.png");
+        firstPicture = TextureCache::instance().addImage("title_1.png");
         ASSERT_NE(firstPicture, nullptr);
-        EXPECT_NE(TextureCache::getInstance().getTextureForKey("title_1.png"), nullptr);
+        EXPECT_NE(TextureCache::instance().getTextureForKey("title_1.png"), nullptr);
     }
     testsupport::TestEngine second;
-    EXPECT_EQ(AppSettings::getInstance().get("left_over"), "");
-    EXPECT_EQ(Configuration::getInstance().size(), 0u);
+    EXPECT_EQ(AppSettings::instance().get("left_over"), "");
+    EXPECT_EQ(Configuration::instance().size(), 0u);
     EXPECT_FALSE(SceneRegistry::has("LeftOver"));
-    EXPECT_EQ(TextureCache::getInstance().getTextureForKey("title_1.png"), nullptr);
-    EXPECT_EQ(Application::getInstance(), nullptr);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey("title_1.png"), nullptr);
+    EXPECT_EQ(Engine::instance().application(), nullptr);
 }
 
 // The log sink of the configuration hears every line while its engine runs, and only then.
@@ -143,12 +143,12 @@ TEST_F(EngineServicesDeathTest, AServiceReachedAfterTheEngineStoppedEndsTheProgr
         const char* service;
         void (*reach)();
     } cases[] = {
-        {"AppSettings \\(the app settings\\)", [] { (void)AppSettings::getInstance().get("x"); }},
-        {"Director \\(the director\\)", [] { (void)Director::getInstance(); }},
-        {"TextureCache \\(the texture cache\\)", [] { TextureCache::getInstance().removeAllTextures(); }},
+        {"AppSettings \\(the app settings\\)", [] { (void)AppSettings::instance().get("x"); }},
+        {"Director \\(the director\\)", [] { (void)&Director::instance(); }},
+        {"TextureCache \\(the texture cache\\)", [] { TextureCache::instance().removeAllTextures(); }},
         {"SceneRegistry \\(the scene registry\\)", [] { (void)SceneRegistry::has("MenuSence"); }},
         {"RandomHelper \\(the random generator\\)", [] { (void)RandomHelper::randomInt(0, 1); }},
-        {"Engine \\(the engine object\\)", [] { (void)Engine::get(); }},
+        {"Engine \\(the engine object\\)", [] { (void)Engine::instance(); }},
     };
     for (const auto& c : cases) {
         EXPECT_DEATH(
@@ -166,7 +166,7 @@ TEST_F(EngineServicesDeathTest, AServiceReachedAfterTheEngineStoppedEndsTheProgr
 
 TEST(EngineServices, StopDropsTheScenesWhileWhatTheyReachStillRuns) {
     testsupport::TestEngine engine;
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     director->setOpenGLView(GLView::createWithFrameSize("engine-test", Size(800.f, 480.f)));
     std::vector<std::string> found;
     Scene* scene = Scene::create();
@@ -176,7 +176,7 @@ TEST(EngineServices, StopDropsTheScenesWhileWhatTheyReachStillRuns) {
     // A picture still being decoded when the engine stops: its completion never runs, and the
     // loader is joined before the queue it posts into goes.
     bool completed = false;
-    TextureCache::getInstance().addImageAsync("no-such-picture.png", [&](Texture2D*) { completed = true; });
+    TextureCache::instance().addImageAsync("no-such-picture.png", [&](Texture2D*) { completed = true; });
 
     engine.stop();
     EXPECT_EQ(found, (std::vector<std::string>{"textures", "text input", "main queue", "scheduler"}));

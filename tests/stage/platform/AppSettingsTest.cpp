@@ -26,13 +26,13 @@ protected:
         char tmpl[] = "/tmp/stage-appconf-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
-        FileUtils::getInstance().setAssetsPath(dir_);
-        AppSettings::getInstance().clear();
+        savedAssets_ = FileUtils::instance().getAssetsPath();
+        FileUtils::instance().setAssetsPath(dir_);
+        AppSettings::instance().clear();
     }
     void TearDown() override {
-        AppSettings::getInstance().clear();
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
+        AppSettings::instance().clear();
+        FileUtils::instance().setAssetsPath(savedAssets_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -55,7 +55,7 @@ TEST_F(AppSettingsTest, ParsesKeysValuesCommentsAndBlanks) {
                                          "dup = first\n"
                                          "dup = second\n"
                                          "last_without_newline = yes";
-    auto& s = AppSettings::getInstance();
+    auto& s = AppSettings::instance();
     ASSERT_TRUE(s.load("app.conf"));
     EXPECT_EQ(s.get("backend_host"), "api.example.test");
     EXPECT_EQ(s.get("spaced.key"), "value with  inner  spaces");
@@ -74,7 +74,7 @@ TEST_F(AppSettingsTest, ParsesKeysValuesCommentsAndBlanks) {
 }
 
 TEST_F(AppSettingsTest, OverridesWinOverFileAndSurviveReload) {
-    auto& s = AppSettings::getInstance();
+    auto& s = AppSettings::instance();
     s.loadFromString("host = from-file\nport = 80\n");
     s.set("host", "from-command-line");
     s.set("extra", "1");
@@ -88,7 +88,7 @@ TEST_F(AppSettingsTest, OverridesWinOverFileAndSurviveReload) {
 }
 
 TEST_F(AppSettingsTest, MissingFileGivesEmptySettingsAndOneLine) {
-    auto& s = AppSettings::getInstance();
+    auto& s = AppSettings::instance();
     s.loadFromString("stale = 1\n");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(s.load("app.conf"));

@@ -47,10 +47,10 @@ protected:
         char tmpl[] = "/tmp/stage-assets-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
-        saved_ = FileUtils::getInstance().getAssetsPath();
+        saved_ = FileUtils::instance().getAssetsPath();
     }
     void TearDown() override {
-        FileUtils::getInstance().setAssetsPath(saved_);
+        FileUtils::instance().setAssetsPath(saved_);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -79,7 +79,7 @@ TEST_F(AssetSourceTest, ADirectoryAZipAndAPackagesAssetFolderReadTheSame) {
         testzip::write(apk, dir, "assets/",
                        {{"classes.dex", "dex"}, {"AndroidManifest.xml", "<manifest/>"}, {"lib/x86/libx.so", "so"}}));
 
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
     struct Source {
         const char* what;
         std::function<void()> use;
@@ -176,7 +176,7 @@ TEST_F(AssetSourceTest, DamagedAndHostileArchivesAreToldOnceAndNothingOutsideIsR
          "big.bin declares 2147483648 bytes, more than the 67108864 a read takes; not read",
          true},
     };
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string zip = root_ + "/pkg/app.zip";
@@ -211,7 +211,7 @@ TEST_F(AssetSourceTest, PicturesSoundsAndFontsDecodeFromAZip) {
                                 {"ef_btn.mp3", testzip::readAll(assets + "/ef_btn.mp3")},
                                 {"bgmusic_menu.mp3", testzip::readAll(assets + "/bgmusic_menu.mp3")},
                                 {"fonts/f.ttc", testzip::readAll(fontFile)}}));
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
 
     fu.setAssetsPath(assets);
     stage::RefPtr<stage::Texture2D> onDisk(stage::Texture2D::createWithFile("ball.png"));
@@ -241,7 +241,7 @@ TEST_F(AssetSourceTest, PicturesSoundsAndFontsDecodeFromAZip) {
 
     // Sounds decode from the zip on an audio device (SDL's dummy device plays into nothing).
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto& audio = stage::SimpleAudioEngine::getInstance();
+    auto& audio = stage::SimpleAudioEngine::instance();
     stage::SimpleAudioEngine::end();
     EXPECT_NE(audio.playEffect("ef_btn.mp3"), 0u);
     ASSERT_TRUE(audio.hasDevice());

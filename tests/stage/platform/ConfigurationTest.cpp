@@ -71,12 +71,12 @@ protected:
         char tmpl[] = "/tmp/stage-config-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
-        FileUtils::getInstance().setAssetsPath(dir_);
+        savedAssets_ = FileUtils::instance().getAssetsPath();
+        FileUtils::instance().setAssetsPath(dir_);
     }
     void TearDown() override {
-        Configuration::getInstance().clear();
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
+        Configuration::instance().clear();
+        FileUtils::instance().setAssetsPath(savedAssets_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(ConfigurationTest, LoadsStringEntriesByNameOrPath) {
     write("strings.plist", kPlist);
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = Configuration::instance();
     for (const std::string& name : {std::string("strings.plist"), dir_ + "/strings.plist"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(cfg.loadConfigFile(name));
@@ -102,7 +102,7 @@ TEST_F(ConfigurationTest, LoadsStringEntriesByNameOrPath) {
 
 TEST_F(ConfigurationTest, MissingOrNonStringKeysGiveTheDefault) {
     write("strings.plist", kPlist);
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = Configuration::instance();
     ASSERT_TRUE(cfg.loadConfigFile("strings.plist"));
     for (const char* key : {"no_such_key", "a_number", "a_flag", "nested", ""}) {
         SCOPED_TRACE(key);
@@ -125,7 +125,7 @@ TEST_F(ConfigurationTest, BadFilesLeaveAnEmptyTableAndOneLine) {
     write("deep.plist", deep + "</dict></plist>");
     write("deep-binary.plist", nestedBinaryPlist(200000));
     write("cycle.plist", nestedBinaryPlist(1, true));
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = Configuration::instance();
     for (const char* name : {"missing.plist", "garbage.plist", "array.plist", "empty.plist", "deep.plist",
                              "deep-binary.plist", "cycle.plist"}) {
         SCOPED_TRACE(name);
@@ -142,7 +142,7 @@ TEST_F(ConfigurationTest, BadFilesLeaveAnEmptyTableAndOneLine) {
 // Nesting up to the limit loads, in either form; one level more does not. A binary table of
 // strings reads as the XML one does.
 TEST_F(ConfigurationTest, NestingUpToTheLimitLoadsInBothForms) {
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = Configuration::instance();
     auto xmlOfDepth = [](size_t levels) {  // plist, dict, then arrays
         std::string x =
             "<?xml version=\"1.0\"?><!-- <dict> --><plist version=\"1.0\"><dict>"
@@ -202,7 +202,7 @@ TEST_F(ConfigurationTest, AVeryLongTextIsCutWithOneLine) {
     while (huge.size() <= 8 * Configuration::kMaxTextBytes) huge += "汉";
     write("long.plist", "<plist version=\"1.0\"><dict><key>short</key><string>ok</string><key>huge</key><string>x" +
                             huge + "</string><key>huge2</key><string>" + huge + "</string></dict></plist>");
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = Configuration::instance();
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(cfg.loadConfigFile("long.plist"));
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -222,7 +222,7 @@ TEST(ConfigurationAssets, ShippedTextTableLoads) {
     testsupport::TestEngine engine_;
     const std::string path = std::string(TAVREL_ASSETS_DIR) + "/strings.plist";
     ASSERT_TRUE(fs::exists(path)) << "no strings.plist among the assets";
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = Configuration::instance();
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(cfg.loadConfigFile(path));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -70,8 +70,8 @@ protected:
         writeWav(dir_ + "/ef_btn.wav", 0.1);
         writeWav(dir_ + "/tune.wav", 0.3);
         std::ofstream(dir_ + "/not_sound.mp3") << "this is not audio data";
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
-        FileUtils::getInstance().setAssetsPath(dir_);
+        savedAssets_ = FileUtils::instance().getAssetsPath();
+        FileUtils::instance().setAssetsPath(dir_);
         if (const char* d = std::getenv("SDL_AUDIODRIVER")) savedDriver_ = d, hadDriver_ = true;
         setenv("SDL_AUDIODRIVER", driver, 1);
         SimpleAudioEngine::end();
@@ -84,7 +84,7 @@ protected:
             setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
         else
             unsetenv("SDL_AUDIODRIVER");
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
+        FileUtils::instance().setAssetsPath(savedAssets_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -107,7 +107,7 @@ protected:
 };
 
 TEST_F(SimpleAudioEngineNoDevice, CallsSucceedAndStateIsKept) {
-    auto& audio = SimpleAudioEngine::getInstance();
+    auto& audio = SimpleAudioEngine::instance();
     audio.preloadEffect("ef_btn.wav");
     unsigned a = audio.playEffect("ef_btn.wav");
     unsigned b = audio.playEffect("ef_btn.wav", true, 1.5f, -0.5f, 0.25f);
@@ -142,7 +142,7 @@ TEST_F(SimpleAudioEngineNoDevice, CallsSucceedAndStateIsKept) {
 // The backend is chosen when the engine starts and kept until end(): a device that could open
 // later is only used after the next start.
 TEST_F(SimpleAudioEngineNoDevice, TheBackendIsChosenOnceUntilTheEngineEnds) {
-    auto& audio = SimpleAudioEngine::getInstance();
+    auto& audio = SimpleAudioEngine::instance();
     EXPECT_FALSE(audio.hasDevice());  // not started
     audio.preloadEffect("ef_btn.wav");
     EXPECT_FALSE(audio.hasDevice());
@@ -158,7 +158,7 @@ TEST_F(SimpleAudioEngineNoDevice, TheBackendIsChosenOnceUntilTheEngineEnds) {
 }
 
 TEST_F(SimpleAudioEngineNoDevice, EveryCallButPreloadIsReportedWithItsFields) {
-    auto& audio = SimpleAudioEngine::getInstance();
+    auto& audio = SimpleAudioEngine::instance();
     audio.preloadEffect("ef_btn.wav");
     audio.playEffect("ef_btn.wav");
     audio.playEffect("missing.wav", true, 2.0f, 0.5f, 0.75f);
@@ -212,7 +212,7 @@ protected:
 };
 
 TEST_F(SimpleAudioEngineThreaded, EffectsPlayOnTheDeviceAndStop) {
-    auto& audio = SimpleAudioEngine::getInstance();
+    auto& audio = SimpleAudioEngine::instance();
     audio.preloadEffect("ef_btn.wav");
     ASSERT_TRUE(audio.hasDevice()) << Mix_GetError();
     EXPECT_EQ(audio.cachedEffectCount(), 1u);
@@ -233,7 +233,7 @@ TEST_F(SimpleAudioEngineThreaded, EffectsPlayOnTheDeviceAndStop) {
 }
 
 TEST_F(SimpleAudioEngineThreaded, MusicEndsUnlessLoopedAndVolumeReachesMixer) {
-    auto& audio = SimpleAudioEngine::getInstance();
+    auto& audio = SimpleAudioEngine::instance();
     audio.setBackgroundMusicVolume(0.5f);
     audio.playBackgroundMusic("tune.wav", false);
     ASSERT_TRUE(audio.hasDevice());

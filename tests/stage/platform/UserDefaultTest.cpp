@@ -105,12 +105,12 @@ protected:
         char tmpl[] = "/tmp/stage-settings-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = std::string(tmpl) + "/";
-        FileUtils::getInstance().setWritablePath(dir_);
-        UserDefault::getInstance().close();
+        FileUtils::instance().setWritablePath(dir_);
+        UserDefault::instance().close();
     }
     void TearDown() override {
-        UserDefault::getInstance().close();
-        FileUtils::getInstance().setWritablePath("/tmp");  // exists: nothing is left behind
+        UserDefault::instance().close();
+        FileUtils::instance().setWritablePath("/tmp");  // exists: nothing is left behind
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -126,7 +126,7 @@ protected:
 };
 
 TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
     EXPECT_TRUE(ud.getBoolForKey("age14more", true));
     EXPECT_EQ(ud.getStringForKey("user_id", ""), "");
@@ -166,20 +166,20 @@ TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
 }
 
 TEST_F(UserDefaultTest, ClosedStoreOpensAgainOnUseAndFollowsWritablePath) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     ud.setStringForKey("k", "first");
     ud.close();
     EXPECT_EQ(ud.path(), "");
     EXPECT_EQ(ud.getStringForKey("k", ""), "first");
 
-    FileUtils::getInstance().setWritablePath(dir_ + "other");
+    FileUtils::instance().setWritablePath(dir_ + "other");
     ud.close();
     EXPECT_EQ(ud.getStringForKey("k", "none"), "none");
     EXPECT_EQ(ud.path(), dir_ + "other/settings.sqlite");
 }
 
 TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     ud.setIntegerForKey("savedItemNo", 3);
     ud.close();
     // Garbage over the whole file, and a stale log beside it.
@@ -248,7 +248,7 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
                  ::chmod(dir.c_str(), 0755);
          }},
     };
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
         ud.close();
@@ -299,8 +299,8 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
         std::string at;
         ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
     } unmount{mnt};
-    FileUtils::getInstance().setWritablePath(mnt);
-    auto& ud = UserDefault::getInstance();
+    FileUtils::instance().setWritablePath(mnt);
+    auto& ud = UserDefault::instance();
     ud.close();
     ASSERT_TRUE(ud.setStringForKey("user_id", "42"));
     ud.close();
@@ -330,7 +330,7 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
 // A write that fails while the store is open (the disk fills up mid-run) says so and returns
 // false, and the key keeps the value it had.
 TEST_F(UserDefaultTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 1));
     ASSERT_TRUE(ud.setStringForKey("user_comment", "kept"));
     std::string said;
@@ -355,7 +355,7 @@ TEST_F(UserDefaultTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
 
 // A sound SQLite file whose table has other columns would take no value: it is damage.
 TEST_F(UserDefaultTest, TableOfAnotherLayoutIsSetAside) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     ud.close();
     fs::remove(dir_ + "settings.sqlite");
     sqlite3* db = nullptr;
@@ -428,7 +428,7 @@ private:
 // file where it is: the store starts with defaults, with one line, and what is set meanwhile is
 // read back at once and written once the lock is gone.
 TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
     ASSERT_TRUE(ud.setIntegerForKey("userSelectdSpeedIndex", 4));
     ud.close();
@@ -479,7 +479,7 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
 // and close() write it once the lock goes within the wait; a lock that outlasts the wait at close
 // loses the values, with one line.
 TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     const std::string file = dir_ + "settings.sqlite";
     struct Case {
         const char* name;
@@ -514,7 +514,7 @@ TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
 // at once (SQLite's open of a FIFO would wait for ever) with one line naming it, left as it is,
 // and the values set live for this run.
 TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     const std::string file = dir_ + "settings.sqlite";
     struct Case {
         const char* name;
@@ -560,7 +560,7 @@ TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
 }
 
 TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     ud.close();
     fs::remove(dir_ + "settings.sqlite");
     fs::create_directory(dir_ + "settings.sqlite");
@@ -575,10 +575,10 @@ TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {
 }
 
 TEST_F(UserDefaultTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     // A regular file where the store's directory should be: nothing can be created below it.
     std::ofstream(dir_ + "blocker") << "x";
-    FileUtils::getInstance().setWritablePath(dir_ + "blocker/sub");
+    FileUtils::instance().setWritablePath(dir_ + "blocker/sub");
     ::testing::internal::CaptureStderr();
     ud.close();
     ud.setIntegerForKey("a", 5);
@@ -591,7 +591,7 @@ TEST_F(UserDefaultTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
 // A process killed in the middle of a stream of writes leaves a store that opens, and every key
 // holds one of the values that were written to it (no torn or mixed values).
 TEST_F(UserDefaultTest, KilledWriterLeavesConsistentStore) {
-    auto& ud = UserDefault::getInstance();
+    auto& ud = UserDefault::instance();
     const int kKeys = 8;
     auto valueFor = [](int key, int round) {
         // Long enough to span pages; the round number is repeated so a torn value shows.

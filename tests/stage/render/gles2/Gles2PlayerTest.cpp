@@ -127,7 +127,7 @@ TEST_F(Gles2PlayerTest, FramesMatchTheSoftwarePlayerAndSurviveALostTextureAndCon
     const std::vector<uint8_t> withGhost = gpu_->readPixels();
     scene_->removeChildByTag(5);
     ReleasePool::instance().drain();
-    TextureCache::getInstance().removeTextureForKey(ghostFile);
+    TextureCache::instance().removeTextureForKey(ghostFile);
     gpu_->windowExposed();
     const std::vector<uint8_t> exposed = gpu_->readPixels();
     EXPECT_NE(exposed, withGhost);
