@@ -16,9 +16,9 @@
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 
 namespace benchsupport {
 
@@ -54,7 +54,7 @@ public:
         config.assetsPath = TAVREL_ASSETS_DIR;
         config.writablePath = dir_;
         engine_ = stage::Engine::create(std::move(config));
-        stage::Configuration::instance().loadConfigFile("strings.plist");
+        stage::TextTable::instance().loadConfigFile("strings.plist");
     }
     ~AppRun() {
         if (dir_.empty()) return;
@@ -74,9 +74,9 @@ public:
     static stage::Director* startDirector(const stage::Size& size) {
         stage::Director* director = &stage::Director::instance();
         director->reset();
-        director->setOpenGLView(stage::GLView::createWithFrameSize("bench", size));
+        director->setView(stage::View::createWithFrameSize("bench", size));
         director->runWithScene(stage::Scene::create());
-        director->mainLoop(0.f);
+        director->drawFrame(0.f);
         return director;
     }
 

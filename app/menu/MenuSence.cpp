@@ -13,10 +13,10 @@
 #include "stage/director/Application.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/audio/AudioPlayer.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/system/OpenURL.h"
-#include "stage/platform/system/RandomHelper.h"
+#include "stage/platform/system/Random.h"
 #include "stage/render/TextureCache.h"
 #include "app/util/DateUtils.h"
 #include "app/util/GameUtil.h"
@@ -63,7 +63,7 @@ bool MenuSence::init() {
 
     // 4. The user id, made once: six random digits and the seconds since the epoch.
     if (GameSetting::get(GameSetting::userId).empty()) {
-        const int drawn = stage::RandomHelper::randomInt(100000, 999999);
+        const int drawn = stage::Random::randomInt(100000, 999999);
         const auto seconds = static_cast<std::int64_t>(DateUtils::getMillSecond());
         GameSetting::set(GameSetting::userId, std::to_string(drawn) + std::to_string(seconds));
     }
@@ -302,7 +302,7 @@ void MenuSence::touchMenu(const stage::Vec2& point) {
 
 void MenuSence::toggleSound() {
     SceneFrame::playClickIfSoundOn();
-    auto& audio = stage::SimpleAudioEngine::instance();
+    auto& audio = stage::AudioPlayer::instance();
     if (GameUtil::isSoundOpen) {
         GameUtil::isSoundOpen = false;
         if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic();
@@ -318,7 +318,7 @@ void MenuSence::toggleSound() {
 void MenuSence::startModeList() {
     // No star is started on the way out.
     unschedule(SceneFrame::kPeriodicKey);
-    stage::SimpleAudioEngine::instance().stopAllEffects();
+    stage::AudioPlayer::instance().stopAllEffects();
     SceneFrame::playClickIfSoundOn();
     SceneFrame::replaceScene(GateSence::createScene(savedItemNo, true), SceneFrame::Transition::FlipX);
 }
@@ -336,7 +336,7 @@ void MenuSence::doDelayExit() { consentFlow.doDelayExit(); }
 void MenuSence::doDelayExitCallback(stage::Node* /*node*/) { stage::Director::instance().end(); }
 
 std::string MenuSence::filingLookupAddress() {
-    std::string host = stage::AppSettings::instance().get("beian_host");
+    std::string host = stage::AppConfig::instance().get("beian_host");
     if (host.empty()) host = kDefaultFilingHost;
     return "https://" + host + "/";
 }

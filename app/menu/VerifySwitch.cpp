@@ -4,10 +4,10 @@
 
 #include "app/account/CommentSence.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 
 std::string VerifySwitch::address() {
-    return "https://" + stage::AppSettings::instance().get("static_host") + "/" + CommentSence::packge + "/pvset.txt";
+    return "https://" + stage::AppConfig::instance().get("static_host") + "/" + CommentSence::packge + "/pvset.txt";
 }
 
 VerifySwitch::Decision VerifySwitch::decide(int value, bool age14more) {

@@ -5,7 +5,7 @@
 #include "stage/base/RefPtr.h"
 #include "stage/director/Application.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
@@ -101,7 +101,7 @@ std::string WebPagePopup::shownAddress(const stage::Node* scene) {
 }
 
 std::string WebPagePopup::remoteAddress(const char* path) {
-    return "https://" + stage::AppSettings::instance().get("static_host") + (path != nullptr ? path : "");
+    return "https://" + stage::AppConfig::instance().get("static_host") + (path != nullptr ? path : "");
 }
 
 void WebPagePopup::open(const Page& page, bool& openFlag) {

@@ -3,8 +3,8 @@
 #include "app/shell/LoadingSence.h"
 #include "app/shell/SceneFrame.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/director/View.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/render/TextureCache.h"
 #include "app/util/GameUtil.h"
 
@@ -24,16 +24,16 @@ void AppDelegate::initGLContextAttrs() {
         .stencilBits = 8,
         .multisamplingCount = 0,
     };
-    stage::GLView::setGLContextAttrs(attrs);
+    stage::View::setGLContextAttrs(attrs);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    stage::Configuration::instance().loadConfigFile(kTextTable);
+    stage::TextTable::instance().loadConfigFile(kTextTable);
     GameUtil::applyLaunchSettings();
 
     stage::Director* director = &stage::Director::instance();
-    if (director->getOpenGLView() == nullptr) {
-        director->setOpenGLView(stage::GLView::create(kViewName));
+    if (director->getView() == nullptr) {
+        director->setView(stage::View::create(kViewName));
     }
     // The pictures are drawn for the design space: a window that enlarges them much gets their
     // larger variants where there are some.

@@ -6,7 +6,7 @@
 
 #include "app/menu/MenuSence.h"
 #include "stage/node/Label.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/render/TextureCache.h"
 
 int LoadingSence::objNum = 3;
@@ -93,7 +93,7 @@ bool LoadingSence::init() {
         cache.addImageAsync(
             picture, [this](stage::Texture2D* texture) { loadingCallBack(texture); }, requests.ref());
 
-    auto& audio = stage::SimpleAudioEngine::instance();
+    auto& audio = stage::AudioPlayer::instance();
     for (const char* sound : kSounds) audio.preloadEffect(sound);
     return true;
 }

@@ -7,7 +7,7 @@
 #include "stage/director/Transition.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/ListView.h"
@@ -20,20 +20,20 @@ constexpr const char* kWrongSound = "ef_wrong.mp3";
 
 }  // namespace
 
-bool SceneFrame::beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts) {
+bool SceneFrame::beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::TextTable*& texts) {
     if (layer == nullptr || !layer->stage::Layer::init()) return false;
     winSize = stage::Director::instance().getWinSize();
-    texts = &stage::Configuration::instance();
+    texts = &stage::TextTable::instance();
     return true;
 }
 
-bool SceneFrame::beginInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts) {
+bool SceneFrame::beginInit(stage::Layer* layer, stage::Size& winSize, stage::TextTable*& texts) {
     if (layer == nullptr || !layer->stage::Layer::init()) return false;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    auto& audio = stage::SimpleAudioEngine::instance();
+    auto& audio = stage::AudioPlayer::instance();
     if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic();
     winSize = stage::Director::instance().getWinSize();
-    texts = &stage::Configuration::instance();
+    texts = &stage::TextTable::instance();
     return true;
 }
 
@@ -148,7 +148,7 @@ void SceneFrame::placeInPanel(stage::Node* child, float fx, float fy, float fact
 
 std::string SceneFrame::getText(const char* key) {
     if (key == nullptr) return {};
-    return stage::Configuration::instance().getValue(key, stage::Value::Null).asString();
+    return stage::TextTable::instance().getValue(key, stage::Value::Null).asString();
 }
 
 stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size& winSize, const std::string& text,
@@ -181,7 +181,7 @@ stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size
 
 void SceneFrame::playEffect(const char* file) {
     if (file == nullptr) return;
-    stage::SimpleAudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    stage::AudioPlayer::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 void SceneFrame::playEffectIfSoundOn(const char* file) {

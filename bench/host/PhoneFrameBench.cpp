@@ -34,7 +34,7 @@
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/gles2/Gles2SurfacePresenter.h"
 
 namespace {
@@ -113,7 +113,7 @@ void PhoneFrame(benchmark::State& state, host::PhoneHost::Drawing drawing) {
             state.SkipWithError("the phone host did not launch");
             return;
         }
-        stage::UserDefault::instance().setStringForKey("userInputContentStr", fifty());
+        stage::SettingsStore::instance().setStringForKey("userInputContentStr", fifty());
         auto frames = [&](int n) {
             for (int i = 0; i < n; ++i) {
                 host::AppHost::settleBackgroundWork(10);

@@ -30,7 +30,7 @@
 #include "stage/director/Director.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/sdl/WindowPresenter.h"
 
@@ -76,7 +76,7 @@ public:
         o.sceneName = "Game610GameSence";
         std::string error;
         if (!host_.setUp(o, "", error)) return;
-        stage::UserDefault::instance().setStringForKey("userInputContentStr", text);
+        stage::SettingsStore::instance().setStringForKey("userInputContentStr", text);
         if (window) {
             window_ = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
             renderer_ = stage::createWindowRenderer(window_);

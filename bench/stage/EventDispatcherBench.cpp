@@ -52,7 +52,7 @@ Scene* sceneWith(int others, Node*& top) {
     scene->addChild(top, 1);
     d->addEventListenerWithSceneGraphPriority(listener(true), top);
     director->replaceScene(scene);
-    director->mainLoop(0.f);
+    director->drawFrame(0.f);
     ReleasePool::instance().drain();
     return scene;
 }

@@ -20,11 +20,11 @@
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/director/SceneRegistry.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/base/Log.h"
 #include "stage/platform/system/Observer.h"
@@ -136,7 +136,7 @@ bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDi
     config.writablePath = writableDir_;
     config.settings = options.settings;
     config.settingsFile =
-        options.configFile.empty() ? std::string(stage::AppSettings::kFileName) : absolutePath(options.configFile);
+        options.configFile.empty() ? std::string(stage::AppConfig::kFileName) : absolutePath(options.configFile);
     config.viewSize = platform.viewSize ? platform.viewSize(writableDir_) : options.effectiveSize();
     config.urlLauncher = std::move(platform.urlLauncher);
     config.urlLauncherJavaClass = platform.urlLauncherJavaClass;
@@ -151,12 +151,12 @@ bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDi
     return true;
 }
 
-int AppHost::launch(const AppEntry& entry, std::string& error) {
+int AppHost::launch(const AppFactory& entry, std::string& error) {
     int status = start(entry, error);
     return status != 0 ? status : finishLaunching(error);
 }
 
-int AppHost::start(const AppEntry& entry, std::string& error) {
+int AppHost::start(const AppFactory& entry, std::string& error) {
     stage::Director* director = &stage::Director::instance();
     director->reset();
     running_ = true;
@@ -189,7 +189,7 @@ int AppHost::start(const AppEntry& entry, std::string& error) {
 
     engine_->setApplication(app_);
     app_->initGLContextAttrs();
-    attrs_ = stage::GLView::getGLContextAttrs();
+    attrs_ = stage::View::getGLContextAttrs();
     return 0;
 }
 
@@ -236,7 +236,7 @@ void AppHost::onSceneChanged(stage::Scene* scene) {
 bool AppHost::rebuildAtSize(const stage::Size& size) {
     stage::Director* director = &stage::Director::instance();
     stage::Scene* running = director->getRunningScene();
-    if (!running_ || !running || !director->getOpenGLView() || !(size.width >= 1 && size.height >= 1)) return false;
+    if (!running_ || !running || !director->getView() || !(size.width >= 1 && size.height >= 1)) return false;
     // A transition's scene has no class of the registry's; the loading screen hands over by itself.
     const std::string cls = sceneClassName(running);
     if (cls.empty() || cls == "LoadingSence" || !stage::SceneRegistry::has(cls)) return false;

@@ -14,7 +14,7 @@
 #include "host/common/EventLog.h"
 #include "host/common/HostOptions.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 
 namespace stage {
 class Application;
@@ -25,7 +25,7 @@ namespace host {
 
 // Creates the application object and returns it (null when it could not). The object stays owned
 // by whoever made it (the app's own owner, or a test) and must outlive the host's run.
-using AppEntry = std::function<stage::Application*()>;
+using AppFactory = std::function<stage::Application*()>;
 
 // What a host gives the engine beside the command line's options.
 struct HostPlatform {
@@ -70,10 +70,10 @@ public:
     // end of launching. Both return a process exit status: 0 fine; 1 the entry made no
     // application object or launching failed; 2 --scene names an unknown scene (checked after the
     // entry, which registers the app's scenes).
-    int start(const AppEntry& entry, std::string& error);
+    int start(const AppFactory& entry, std::string& error);
     int finishLaunching(std::string& error);
     // Both steps.
-    int launch(const AppEntry& entry, std::string& error);
+    int launch(const AppFactory& entry, std::string& error);
 
     // What the window is drawn with, called by the director once per frame.
     void setDrawTarget(std::function<void(stage::Scene*)> draw) { draw_ = std::move(draw); }

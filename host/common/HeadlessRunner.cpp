@@ -19,7 +19,7 @@
 #include "stage/director/Director.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/render/Renderer.h"
 
@@ -38,7 +38,7 @@ HeadlessRunner::HeadlessRunner(HostOptions options) : options_(std::move(options
 
 HeadlessRunner::~HeadlessRunner() { host_.shutdown(); }
 
-int HeadlessRunner::run(const AppEntry& entry, std::ostream& err) {
+int HeadlessRunner::run(const AppFactory& entry, std::ostream& err) {
     if (options_.scriptFile.empty()) {
         std::istringstream none;
         return run(entry, none, err);
@@ -58,7 +58,7 @@ int HeadlessRunner::run(const AppEntry& entry, std::ostream& err) {
     return run(entry, file, err);
 }
 
-int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostream& err) {
+int HeadlessRunner::run(const AppFactory& entry, std::istream& script, std::ostream& err) {
     // No sound device in a scripted run: sounds are only reported.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // SDL's own SIGINT / SIGTERM handlers (installed with its audio layer) only queue a quit event,
@@ -286,7 +286,7 @@ int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& 
         case Op::SETTINGS: {
             JsonWriter w;
             w.beginObject();
-            for (const auto& [key, value] : stage::UserDefault::instance().allValues()) w.key(key).value(value);
+            for (const auto& [key, value] : stage::SettingsStore::instance().allValues()) w.key(key).value(value);
             w.endObject();
             return writeOutput(cmd.text, w.str() + "\n", where, err) ? 0 : 1;
         }

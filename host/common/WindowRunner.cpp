@@ -21,7 +21,7 @@
 #include "stage/render/Texture2D.h"
 #include "stage/base/Log.h"
 #include "stage/render/sdl/WindowPresenter.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/input/TextInput.h"
 #include "stage/ui/WheelScroll.h"
@@ -97,7 +97,7 @@ void WindowRunner::closeWindow() {
     }
 }
 
-int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
+int WindowRunner::run(const AppFactory& entry, std::ostream& err) {
     stage::Size size = options_.effectiveSize();
     auto unset = [](const char* name) {
         const char* v = std::getenv(name);

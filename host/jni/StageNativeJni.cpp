@@ -15,7 +15,7 @@
 #include "stage/director/Application.h"
 #include "stage/base/Log.h"
 #include "stage/base/Utf8.h"
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/system/JavaBridge.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ std::string utf8(JNIEnv* env, jstring s) {
 // Calls a static void method of the engine's Java class without arguments (GL thread).
 void callJava(const char* name) {
     stage::JniMethodInfo info;
-    if (!stage::JniHelper::getStaticMethodInfo(info, host::PhoneHost::kJavaClass, name, "()V")) return;
+    if (!stage::JavaBridge::getStaticMethodInfo(info, host::PhoneHost::kJavaClass, name, "()V")) return;
     info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    stage::JniHelper::clearException(info.env);
+    stage::JavaBridge::clearException(info.env);
     info.env->DeleteLocalRef(info.classID);
 }
 
@@ -63,7 +63,7 @@ PhoneHost& processPhone() {
     static PhoneHost* const host = [] {
         auto* made = new PhoneHost([] {
             // The app's entry runs in the engine the launch made, with the Java side's environment.
-            tavrelEntry(stage::JniHelper::getEnv());
+            tavrelEntry(stage::JavaBridge::getEnv());
             return stage::Engine::instance().application();
         });
         made->setKeyboardHook([](bool show) { callJava(show ? "showKeyboard" : "hideKeyboard"); });

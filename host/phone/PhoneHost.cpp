@@ -35,7 +35,7 @@ double steadySeconds() {
 
 }  // namespace
 
-PhoneHost::PhoneHost(AppEntry entry, HostOptions options)
+PhoneHost::PhoneHost(AppFactory entry, HostOptions options)
     : entry_(std::move(entry)), options_(std::move(options)), clock_(steadySeconds) {}
 
 PhoneHost::~PhoneHost() {

@@ -63,7 +63,7 @@ public:
 
     // entry makes (or hands back) the application object at launch; options are the settings
     // overrides and event log of a run (tests), the size and data directory come from the phone.
-    explicit PhoneHost(AppEntry entry, HostOptions options = {});
+    explicit PhoneHost(AppFactory entry, HostOptions options = {});
     ~PhoneHost();  // ends the run (GL thread, or any once the GL thread is gone)
     PhoneHost(const PhoneHost&) = delete;
     PhoneHost& operator=(const PhoneHost&) = delete;
@@ -138,7 +138,7 @@ private:
     void logOnce(const std::string& reason);
     void updateKeyboard();
 
-    AppEntry entry_;
+    AppFactory entry_;
     HostOptions options_;
     AppHost host_;
     std::unique_ptr<stage::Renderer> renderer_;

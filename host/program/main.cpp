@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     // No JVM on the desktop: the entry gets no JNI environment.
-    host::AppEntry entry = [] {
+    host::AppFactory entry = [] {
         tavrelEntry(nullptr);
         return stage::Engine::instance().application();
     };

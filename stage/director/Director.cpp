@@ -6,7 +6,7 @@
 #include "stage/base/Ref.h"
 #include "stage/base/RefPtr.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/director/Transition.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/NodeServices.h"
@@ -39,7 +39,7 @@ Director::~Director() {
 
 Size Director::getWinSize() const { return view_ ? view_->getFrameSize() : Size(); }
 
-void Director::setOpenGLView(GLView* view) { view_.reset(view); }
+void Director::setView(View* view) { view_.reset(view); }
 
 void Director::runWithScene(Scene* scene) { replaceScene(scene); }
 
@@ -115,7 +115,7 @@ void Director::stopAnimation() { animating_ = false; }
 
 void Director::startAnimation() { animating_ = true; }
 
-void Director::mainLoop(float dt) {
+void Director::drawFrame(float dt) {
     STAGE_ASSERT_MAIN_THREAD();
     if (!animating_) return;
     if (dt < 0.f) dt = 0.f;
@@ -155,7 +155,7 @@ void Director::reset() {
     TextInput::instance().reset();
     // Orphans (never adopted) go now; their destructors only unregister from the managers above.
     ReleasePool::instance().drain();
-    setOpenGLView(nullptr);
+    setView(nullptr);
     ReleasePool::instance().drain();
     interval_ = 1.0 / 60.0;
     stats_ = false;

@@ -9,17 +9,17 @@
 #include "stage/base/Ref.h"
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/NodeServices.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/AppConfig.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/storage/SettingsStore.h"
+#include "stage/platform/system/JavaBridge.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/base/Log.h"
@@ -58,14 +58,14 @@ struct Engine::Services {
     std::unique_ptr<ReleasePool> releasePool;
     std::unique_ptr<MainQueue> mainQueue;
     std::unique_ptr<FileUtils> files;
-    std::unique_ptr<Configuration> configuration;
-    std::unique_ptr<AppSettings> appSettings;
-    std::unique_ptr<UserDefault> store;
+    std::unique_ptr<TextTable> configuration;
+    std::unique_ptr<AppConfig> appSettings;
+    std::unique_ptr<SettingsStore> store;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<FontLibrary> fonts;
     std::unique_ptr<GlyphCache> glyphs;
     std::unique_ptr<TextureCache> textures;
-    std::unique_ptr<SimpleAudioEngine> audio;
+    std::unique_ptr<AudioPlayer> audio;
     std::unique_ptr<Director> director;
 };
 
@@ -93,9 +93,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), services_(std:
     // What reaches the host from the first service on.
     if (config_.observer) ServiceObserver::set(config_.observer);
     if (config_.javaVM)
-        JniHelper::setJavaVM(static_cast<JavaVM*>(config_.javaVM));
+        JavaBridge::setJavaVM(static_cast<JavaVM*>(config_.javaVM));
     else if (config_.javaEnv)
-        JniHelper::setEnv(static_cast<JNIEnv*>(config_.javaEnv));
+        JavaBridge::setEnv(static_cast<JNIEnv*>(config_.javaEnv));
     if (!config_.urlLauncherJavaClass.empty())
         setURLLauncherJava(config_.urlLauncherJavaClass);
     else if (config_.urlLauncher)
@@ -110,11 +110,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), services_(std:
     else if (!config_.assetsPath.empty())
         s.files->setAssetsPath(config_.assetsPath);
     if (!config_.writablePath.empty()) s.files->setWritablePath(config_.writablePath);
-    s.configuration = open(new Configuration());
-    s.appSettings = open(new AppSettings());
+    s.configuration = open(new TextTable());
+    s.appSettings = open(new AppConfig());
     for (const auto& [key, value] : config_.settings) s.appSettings->set(key, value);
     if (!config_.settingsFile.empty()) s.appSettings->load(config_.settingsFile);
-    s.store = open(new UserDefault());
+    s.store = open(new SettingsStore());
     s.http = open(new HttpClient());
     s.http->setCABundle(s.appSettings->get("ca_bundle"));
     s.fonts = open(new FontLibrary());
@@ -123,7 +123,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), services_(std:
     s.textures = open(new TextureCache());
     if (config_.pictureCompletionsPerSecond > 0)
         s.textures->setCompletionsPerSecond(config_.pictureCompletionsPerSecond);
-    s.audio = open(new SimpleAudioEngine());
+    s.audio = open(new AudioPlayer());
     s.director = open(new Director(config_.viewSize));
     director_ = s.director.get();
     inputLane_ = s.mainQueue->addLane();
@@ -135,7 +135,7 @@ Engine::~Engine() {
     s.director->reset();
     close(s.director);
     director_ = nullptr;
-    SimpleAudioEngine::end();
+    AudioPlayer::end();
     close(s.audio);
     // The workers are joined before the queue they post into goes.
     s.textures->shutdown();
@@ -169,7 +169,7 @@ double Engine::frameInterval() const {
 
 void Engine::setViewSize(const Size& size) {
     director_->setViewSize(size);
-    if (GLView* view = director_->getOpenGLView()) view->setFrameSize(size);
+    if (View* view = director_->getView()) view->setFrameSize(size);
 }
 
 InputEvent InputEvent::touch(Kind phase, int pointer, const Vec2& point) {
@@ -268,7 +268,7 @@ void Engine::runFrame(float dt) {
     services_->mainQueue->runPending(inputLane_);
     // Settings set while another process held the store's file are written once it lets go.
     services_->store->poll(dt);
-    director_->mainLoop(dt);
+    director_->drawFrame(dt);
 }
 
 void Engine::handle(const InputEvent& event) {

@@ -167,7 +167,7 @@ public:
     // engine outlives the threads that post to it (a phone host stops them before it stops
     // the engine); what is still posted when it stops is dropped.
     void post(InputEvent event);
-    // One frame: the input posted so far, then the director's frame (Director::mainLoop).
+    // One frame: the input posted so far, then the director's frame (Director::drawFrame).
     void runFrame(float dt);
 
     // Shorthands of handle().

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "stage/director/Director.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
@@ -63,7 +63,7 @@ void TransitionScene::finish() {
     Director::instance().finishTransition(this, in_.get());
 }
 
-void TransitionScene::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void TransitionScene::visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     if (!visible_) return;
     drawTransition(queue, parentWorld, parentOpacity);
 }
@@ -81,7 +81,7 @@ uint8_t TransitionFade::coverOpacity() const {
     return static_cast<uint8_t>(std::clamp(std::lround(cover * 255.f), 0L, 255L));
 }
 
-void TransitionFade::drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void TransitionFade::drawTransition(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     Scene* shown = getProgress() < 0.5f ? out_.get() : in_.get();
     if (shown) shown->visit(queue, parentWorld, parentOpacity);
     const Size win = Director::instance().getWinSize();
@@ -102,7 +102,7 @@ float TransitionFlipX::squash() const {
     return p < 0.5f ? 1.f - 2.f * p : 2.f * p - 1.f;
 }
 
-void TransitionFlipX::drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void TransitionFlipX::drawTransition(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     Scene* shown = getProgress() < 0.5f ? out_.get() : in_.get();
     const float s = squash();
     if (!shown || s <= 0.f) return;  // edge-on: nothing to see

@@ -273,7 +273,7 @@ void Node::update(float /*dt*/) {}
 
 // ---- drawing ----
 
-void Node::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void Node::visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     if (!visible_) return;
     const AffineTransform world = parentWorld.concat(getNodeToParentTransform());
     const float opacity = parentOpacity * (static_cast<float>(opacity_) / 255.f);
@@ -285,7 +285,7 @@ void Node::visit(RenderQueue& queue, const AffineTransform& parentWorld, float p
     for (; i < sorted.size(); ++i) visitChild(sorted[i], queue, world, opacity);
 }
 
-void Node::visitChild(Node* child, RenderQueue& queue, const AffineTransform& world, float opacity) {
+void Node::visitChild(Node* child, Canvas& queue, const AffineTransform& world, float opacity) {
     if (!child->visible_) return;  // it would draw nothing; asked before the virtual call
     // A clipping child wholly outside what can be drawn would draw nothing.
     if (child->clipsChildren() &&
@@ -295,6 +295,6 @@ void Node::visitChild(Node* child, RenderQueue& queue, const AffineTransform& wo
     child->visit(queue, world, opacity);
 }
 
-void Node::draw(RenderQueue& /*queue*/, const AffineTransform& /*world*/, float /*opacity*/) {}
+void Node::draw(Canvas& /*queue*/, const AffineTransform& /*world*/, float /*opacity*/) {}
 
 }  // namespace stage

@@ -1,8 +1,8 @@
 #pragma once
 // What a host draws its frames with, the same way in every host: what nodes put into the
-// RenderQueue is recorded as a DrawList (FrameRecorder); the renderer keeps the last frame's
+// Canvas is recorded as a DrawList (FrameRecorder); the renderer keeps the last frame's
 // pixels and list, compares the two lists and has only the rectangles where they can differ drawn
-// again (SoftwarePlayer) and handed to the presenter, if there is one (a window; none headless).
+// again (CpuPlayer) and handed to the presenter, if there is one (a window; none headless).
 // The first frame, and any after the size or the clear colour changed, is "everything changed".
 // A frame in which nothing changed draws nothing, and its pixels are always those of drawing the
 // frame from scratch. A presenter that plays draw lists itself (a GPU: Presenter::playsLists) is
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "stage/base/Types.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
@@ -25,7 +25,7 @@ struct RendererList;
 
 class Presenter;
 
-class Renderer : public RenderQueue {
+class Renderer : public Canvas {
 public:
     ~Renderer() override;
     Renderer(const Renderer&) = delete;

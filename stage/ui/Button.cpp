@@ -5,7 +5,7 @@
 
 #include "stage/base/RefPtr.h"
 #include "stage/node/Label.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 
@@ -107,7 +107,7 @@ Color3B Button::getTitleColor() const {
 }
 void Button::setTitleFontName(const std::string& name) { ensureTitle()->setSystemFontName(name); }
 
-void Button::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void Button::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     bool gray = false;
     const Texture2D* tex = currentTexture(gray);
     if (!tex || tex->isEmpty()) return;

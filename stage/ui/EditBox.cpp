@@ -9,7 +9,7 @@
 #include "stage/input/Touch.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 
@@ -353,7 +353,7 @@ void EditBox::onExit() {
     Widget::onExit();
 }
 
-void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void EditBox::visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     if (!visible_) return;
     AffineTransform world = parentWorld.concat(getNodeToParentTransform());
     queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));
@@ -376,7 +376,7 @@ void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, floa
     queue.popClip();
 }
 
-void EditBox::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void EditBox::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     if (!background_ || background_->isEmpty()) return;
     uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));
     queue.drawTexture(background_.get(),

@@ -9,7 +9,7 @@
 #include "stage/platform/net/HttpClient.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/system/OpenURL.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 #include "stage/ui/web/HtmlPage.h"
 #include "stage/ui/web/PageAddress.h"
 
@@ -185,7 +185,7 @@ void WebView::setScrollOffset(float offset) {
 
 void WebView::clampScroll() { scroll_ = std::clamp(scroll_, 0.f, getMaxScrollOffset()); }
 
-void WebView::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void WebView::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     const float w = contentSize_.width, h = contentSize_.height;
     Geometry g = geometry(world);
     if (!g.valid) return;

@@ -19,7 +19,7 @@
 #include "tests/app/display/TavrelRun.h"
 #include "app/shell/GameSetting.h"
 #include "app/shell/SceneFrame.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace {
@@ -30,7 +30,7 @@ using tavrelrun::Session;
 constexpr double kDesignW = 800, kDesignH = 480;
 
 std::string text(const char* key) {
-    static bool loaded = [] { return stage::Configuration::instance().loadConfigFile("strings.plist"); }();
+    static bool loaded = [] { return stage::TextTable::instance().loadConfigFile("strings.plist"); }();
     (void)loaded;
     return SceneFrame::getText(key);
 }

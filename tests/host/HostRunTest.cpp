@@ -30,9 +30,9 @@
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/TextureCache.h"
 
@@ -57,7 +57,7 @@ TEST(AppHost, LaunchRunsTheCallbacksInOrderAndSetsUpServices) {
     std::string error;
     ASSERT_TRUE(h.setUp(o, "", error)) << error;
     // Settings: the file, with the command line winning.
-    stage::AppSettings& settings = stage::AppSettings::instance();
+    stage::AppConfig& settings = stage::AppConfig::instance();
     EXPECT_EQ(settings.get("backend_host"), "127.0.0.1:9");
     EXPECT_EQ(settings.get("static_host"), "s.file");
     EXPECT_EQ(stage::HttpClient::instance().getCABundle(), "/cli/ca.pem");

@@ -19,10 +19,10 @@
 #include "stage/input/EventListener.h"
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/UserDefault.h"
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/storage/SettingsStore.h"
+#include "stage/platform/system/JavaBridge.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
@@ -136,7 +136,7 @@ public:
         keys->onKeyReleased = [](KeyCode code, Event*) { Probe::get().keysReleased.push_back(static_cast<int>(code)); };
         Director::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-        UserDefault& store = UserDefault::instance();
+        SettingsStore& store = SettingsStore::instance();
         store.setIntegerForKey("probeInt", 42);
         store.setBoolForKey("probeBool", true);
         store.setStringForKey("probeText", "a \"quoted\"\\ line\nand 中文");
@@ -157,7 +157,7 @@ public:
         schedule(
             [this](float) {
                 unschedule("services");
-                SimpleAudioEngine& audio = SimpleAudioEngine::instance();
+                AudioPlayer& audio = AudioPlayer::instance();
                 audio.playEffect("ef_btn.mp3", false, 1.0f, 0.0f, 1.0f);
                 audio.playBackgroundMusic("bgmusic_menu.mp3", true);
                 openURL("https://example.org/policy.html");
@@ -168,7 +168,8 @@ public:
                 request.setResponseCallback([](const HttpResponse&) {});
                 request.setReceiver(answers.ref());
                 HttpClient::instance().send(std::move(request));
-                JniHelper::callStaticObjectMethod("com/quen/tavrel/AppActivity", "rtnActivity", "()Ljava/lang/Object;");
+                JavaBridge::callStaticObjectMethod("com/quen/tavrel/AppActivity", "rtnActivity",
+                                                   "()Ljava/lang/Object;");
             },
             0.1f, "services");
         schedule([](float) { Director::instance().end(); }, 0.5f, "end");
@@ -207,13 +208,13 @@ void ProbeApp::initGLContextAttrs() {
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
     attrs.multisamplingCount = 0;
-    GLView::setGLContextAttrs(attrs);
+    View::setGLContextAttrs(attrs);
 }
 
 bool ProbeApp::applicationDidFinishLaunching() {
     ++launches;
     Director* director = &Director::instance();
-    if (!director->getOpenGLView()) director->setOpenGLView(GLView::create("host-test"));
+    if (!director->getView()) director->setView(View::create("host-test"));
     director->setAnimationInterval(0.025);
     director->runWithScene(SceneRegistry::create(g_firstScene));
     return true;

@@ -36,7 +36,7 @@
 #include "stage/node/Scene.h"
 #include "app/texts/SqliteManager.h"
 #include "stage/director/SceneRegistry.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
 #include "stage/render/gles2/Gles2ListPresenter.h"
@@ -52,7 +52,7 @@ constexpr double kInterval = 0.025;
 stage::Scene* webPageScene();
 
 // The app's entry, and a scene of the tests' own beside the app's.
-host::AppEntry appEntry() {
+host::AppFactory appEntry() {
     return [] {
         tavrelEntry(nullptr);
         stage::SceneRegistry::add("PhoneWebPageSence", webPageScene);
@@ -869,27 +869,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TrafficCase{
             "banner", "Game610GameSence",
-            [](Phone&) { stage::UserDefault::instance().setStringForKey("userInputContentStr", fiftyCharacters()); },
+            [](Phone&) { stage::SettingsStore::instance().setStringForKey("userInputContentStr", fiftyCharacters()); },
             true, noInput, 20, false},
         // The banner's looks: its LEDs and glow are pictures made once, the mirror a transform.
         TrafficCase{"dot_matrix_banner", "Game610GameSence",
                     [](Phone&) {
-                        stage::UserDefault::instance().setStringForKey("userInputContentStr", fiftyCharacters());
-                        stage::UserDefault::instance().setIntegerForKey("userSelectdDotMatrixIndex", 1);
+                        stage::SettingsStore::instance().setStringForKey("userInputContentStr", fiftyCharacters());
+                        stage::SettingsStore::instance().setIntegerForKey("userSelectdDotMatrixIndex", 1);
                     },
                     true, noInput, 20, false},
         TrafficCase{"mirrored_glowing_banner", "Game610GameSence",
                     [](Phone&) {
-                        stage::UserDefault::instance().setStringForKey("userInputContentStr", fiftyCharacters());
-                        stage::UserDefault::instance().setIntegerForKey("userSelectdGlowIndex", 1);
-                        stage::UserDefault::instance().setIntegerForKey("userSelectdMirrorIndex", 1);
+                        stage::SettingsStore::instance().setStringForKey("userInputContentStr", fiftyCharacters());
+                        stage::SettingsStore::instance().setIntegerForKey("userSelectdGlowIndex", 1);
+                        stage::SettingsStore::instance().setIntegerForKey("userSelectdMirrorIndex", 1);
                     },
                     true, noInput, 20, false},
         TrafficCase{"spin", "Game610GameSence2",
                     [](Phone&) {
-                        stage::UserDefault::instance().setStringForKey("userInputContentStr2",
-                                                                       fiftyCharacters().substr(0, 8 * 3));
-                        stage::UserDefault::instance().setIntegerForKey("userSelectdFontActionIndex2", 4);
+                        stage::SettingsStore::instance().setStringForKey("userInputContentStr2",
+                                                                         fiftyCharacters().substr(0, 8 * 3));
+                        stage::SettingsStore::instance().setIntegerForKey("userSelectdFontActionIndex2", 4);
                     },
                     true, noInput, 20, false},
         TrafficCase{"colour", "Game610GameSence3", nullptr, false, noInput, 20, false},

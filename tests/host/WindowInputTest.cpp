@@ -36,7 +36,7 @@
 #include "host/common/HeadlessRunner.h"
 #include "host/common/WindowRunner.h"
 #include "stage/director/Engine.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/ui/Layout.h"
 #include "stage/base/Utf8.h"
 #include "stage/director/Application.h"
@@ -60,7 +60,7 @@ namespace {
 
 const std::string kZhong = "\xE4\xB8\xAD";  // 中
 
-host::AppEntry appEntry() {
+host::AppFactory appEntry() {
     return [] {
         tavrelEntry(nullptr);
         return stage::Engine::instance().application();
@@ -730,7 +730,7 @@ TEST(WindowInput, F11AfterAStartInFullScreenGoesBackToTheWindowedSize) {
 // Every key of the settings store with its value, one a line.
 std::string storeText() {
     std::string out;
-    for (const auto& [key, value] : stage::UserDefault::instance().allValues())
+    for (const auto& [key, value] : stage::SettingsStore::instance().allValues())
         out += key + "=" + value.asString() + "\n";
     return out;
 }

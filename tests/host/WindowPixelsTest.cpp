@@ -49,7 +49,7 @@ extern "C" int __lsan_is_turned_off() { return hosttest::openedX11 || egltest::m
 
 namespace {
 
-host::AppEntry appEntry() {
+host::AppFactory appEntry() {
     return [] {
         tavrelEntry(nullptr);
         return stage::Engine::instance().application();

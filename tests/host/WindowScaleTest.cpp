@@ -10,7 +10,7 @@
 #include "host/common/WindowScale.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ protected:
 protected:
     void TearDown() override {
         stage::Engine::instance().setSurfaceSize(stage::Size());
-        stage::Director::instance().setOpenGLView(nullptr);
+        stage::Director::instance().setView(nullptr);
     }
 };
 
@@ -90,7 +90,7 @@ TEST_F(WindowScaleTest, MouseAndCandidateWindowMapBetweenTheWindowsUnitsAndTheVi
         EXPECT_EQ(scale.surfaceSize(), c.wantSurface);
 
         // The engine maps the mouse's point onto a view of the size the app is built at.
-        stage::Director::instance().setOpenGLView(stage::GLView::createWithFrameSize("test", scale.viewSize()));
+        stage::Director::instance().setView(stage::View::createWithFrameSize("test", scale.viewSize()));
         stage::Engine::instance().setSurfaceSize(scale.surfaceSize());
         EXPECT_EQ(stage::Engine::instance().toView(c.mouse), c.wantViewPoint);
 

@@ -63,7 +63,7 @@ bool HtmlPage::layout(int width, int height) {
     return true;
 }
 
-void HtmlPage::draw(RenderQueue& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
+void HtmlPage::draw(Canvas& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
                     float pixelsPerUnit) const {
     list_.replay(queue, pageToScene, top, bottom, opacity, pixelsPerUnit);
 }

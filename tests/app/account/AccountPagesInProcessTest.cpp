@@ -19,7 +19,7 @@
 #include "app/shell/GameSetting.h"
 #include "stage/base/MainQueue.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"

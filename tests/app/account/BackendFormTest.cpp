@@ -16,7 +16,7 @@
 #include "tests/app/account/BackendServer.h"
 #include "stage/base/MainQueue.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(BackendForm, DeletionBodyHasNoCommentField) {
 
 TEST(BackendForm, AddressIsHttpsOnTheBackendHostSetting) {
     testsupport::TestEngine engine_;
-    auto& settings = stage::AppSettings::instance();
+    auto& settings = stage::AppConfig::instance();
     settings.clear();
     settings.set("backend_host", "127.0.0.1:8443");
     EXPECT_EQ(BackendForm::address(BackendForm::kCommentPath), "https://127.0.0.1:8443/app/addComment.php");
@@ -75,7 +75,7 @@ TEST(BackendForm, AnAnswerForAPageThatHasGoneIsDropped) {
     testsupport::TestEngine engine_;
     backend::Server server;
     ASSERT_TRUE(server.running());
-    auto& settings = stage::AppSettings::instance();
+    auto& settings = stage::AppConfig::instance();
     settings.clear();
     settings.set("backend_host", server.host());
     auto& client = stage::HttpClient::instance();

@@ -18,7 +18,7 @@
 #include "app/shell/SceneFrame.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/ui/Layout.h"
 
 namespace {
@@ -206,7 +206,7 @@ TEST(LedLooksStore, ChoicesSurviveARestartAndDamageReadsAsOff) {
     inprocess::Screens screens(stage::Size(800, 480));
     for (const char* key : {"userSelectdDotMatrixIndex", "userSelectdLedSizeIndex", "userSelectdGlowIndex",
                             "userSelectdMirrorIndex", "userSelectdBlinkIndex"})
-        stage::UserDefault::instance().setStringForKey(key, "on");
+        stage::SettingsStore::instance().setStringForKey(key, "on");
     const BannerEffects::Choice got = BannerEffects::read(BannerEffects::scrollingKeys());
     EXPECT_FALSE(got.dotMatrix || got.glow || got.mirror || got.blink != 0);
     EXPECT_EQ(got.ledSize, 2);

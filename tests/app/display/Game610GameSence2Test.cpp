@@ -18,7 +18,7 @@
 #include "stage/base/Ref.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/ListView.h"
@@ -123,7 +123,7 @@ TEST(MakeAction, OnlyTheTableIndexesMove) {
 // stored text longer than the edit box takes is shown whole. The store is left as it was.
 TEST(DamagedStore, AnimatedTextScreenShowsTheDefaults) {
     inprocess::Screens screens(stage::Size(800, 480));
-    auto& store = stage::UserDefault::instance();
+    auto& store = stage::SettingsStore::instance();
     std::string longText;
     for (int i = 0; i < 60; ++i) longText += "\xE5\xAD\x97";  // 60 x 字
     store.setIntegerForKey(GameSetting::userSelectdFontActionIndex2.name, 9);
@@ -181,7 +181,7 @@ TEST(DamagedStore, AnimatedTextScreenShowsTheDefaults) {
 TEST(DamagedStore, ColourScreenShowsColourTen) {
     for (int stored : {0, 11, -1, 1000}) {
         inprocess::Screens screens(stage::Size(800, 480));
-        stage::UserDefault::instance().setIntegerForKey(GameSetting::userSelectdBgColorIndex3.name, stored);
+        stage::SettingsStore::instance().setIntegerForKey(GameSetting::userSelectdBgColorIndex3.name, stored);
         auto* layer = screens.open<Game610GameSence3>(Game610GameSence3::createScene());
         ASSERT_NE(layer, nullptr);
         auto* background = inprocess::Screens::childOfKind<stage::Sprite>(layer, "sprite");

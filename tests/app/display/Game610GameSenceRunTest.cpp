@@ -12,7 +12,7 @@
 
 #include "tests/app/display/TavrelRun.h"
 #include "app/shell/GameSetting.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace {
@@ -27,7 +27,7 @@ using tavrelrun::Session;
 using namespace tavrelrun::scrollpanel;
 
 std::string defaultContent() {
-    stage::Configuration::instance().loadConfigFile("strings.plist");
+    stage::TextTable::instance().loadConfigFile("strings.plist");
     return GameSetting::defaultContent();
 }
 

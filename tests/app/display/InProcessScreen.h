@@ -12,13 +12,13 @@
 #include "tests/support/TestEngine.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/Node.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/TextureCache.h"
 
 namespace inprocess {
@@ -29,8 +29,8 @@ public:
     // configuration), with the text table loaded and a view of the window's size.
     explicit Screens(const stage::Size& window, const std::function<void(stage::EngineConfig&)>& configure = {})
         : dir_(makeDir()), engine_(configured(dir_, configure)) {
-        stage::Configuration::instance().loadConfigFile("strings.plist");
-        director()->setOpenGLView(stage::GLView::createWithFrameSize("screen-test", window));
+        stage::TextTable::instance().loadConfigFile("strings.plist");
+        director()->setView(stage::View::createWithFrameSize("screen-test", window));
     }
     ~Screens() {
         engine_.stop();
@@ -46,8 +46,8 @@ public:
     void restart() {
         const stage::Size window = director()->getWinSize();
         engine_.restart();
-        stage::Configuration::instance().loadConfigFile("strings.plist");
-        director()->setOpenGLView(stage::GLView::createWithFrameSize("screen-test", window));
+        stage::TextTable::instance().loadConfigFile("strings.plist");
+        director()->setView(stage::View::createWithFrameSize("screen-test", window));
     }
 
     // Makes the scene the running one and returns its layer of class T (null when it has none).
@@ -55,13 +55,13 @@ public:
     T* open(stage::Scene* scene) {
         if (scene == nullptr) return nullptr;
         director()->runWithScene(scene);
-        director()->mainLoop(0.f);
+        director()->drawFrame(0.f);
         for (stage::Node* child : scene->getChildren())
             if (auto* layer = dynamic_cast<T*>(child)) return layer;
         return nullptr;
     }
     void frames(int n, float dt = 0.025f) {
-        for (int i = 0; i < n; ++i) director()->mainLoop(dt);
+        for (int i = 0; i < n; ++i) director()->drawFrame(dt);
     }
 
     // A finger on the node's centre: down, one frame, up (as the headless runner taps).

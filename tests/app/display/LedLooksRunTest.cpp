@@ -18,7 +18,7 @@
 #include "app/display/LedPainter.h"
 #include "app/shell/GameSetting.h"
 #include "app/shell/SceneFrame.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace {
@@ -30,7 +30,7 @@ using tavrelrun::Session;
 std::string text(const char* key) {
     // An engine of its own, with the checkout's text table.
     testsupport::TestEngine engine;
-    EXPECT_TRUE(stage::Configuration::instance().loadConfigFile("strings.plist"));
+    EXPECT_TRUE(stage::TextTable::instance().loadConfigFile("strings.plist"));
     return SceneFrame::getText(key);
 }
 

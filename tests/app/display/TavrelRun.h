@@ -22,7 +22,7 @@
 #include "tests/support/TestEngine.h"
 #include "tests/host/JsonLite.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 
 namespace tavrelrun {
 

@@ -216,7 +216,7 @@ TEST_F(ConsentStateTable, EveryTransitionStoresItsEffectAndShowsItsState) {
         // A fresh store and process-wide count for every case.
         stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
-        stage::UserDefault::instance().close();
+        stage::SettingsStore::instance().close();
         for (const auto& entry : std::filesystem::directory_iterator(dataDir_))
             std::filesystem::remove_all(entry.path());
         GameSetting::set(GameSetting::isUserAgreeYszc, c.before.agree);

@@ -20,7 +20,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/ui/Button.h"
 
 namespace consenttest {
@@ -73,7 +73,7 @@ public:
     int menuTaps = 0;
     std::vector<ConsentFlow::PolicyPage> pages;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 inline int ConsentProbeSence::baseModeCount = 0;
 inline bool ConsentProbeSence::popupOpen = false;
@@ -169,7 +169,7 @@ protected:
         MenuSence::isPopupWebViewShow = false;
         GameUtil::isNative = false;
         ASSERT_TRUE(server.ok()) << "the HTTPS switch host did not start (openssl or the test server program)";
-        auto& settings = stage::AppSettings::instance();
+        auto& settings = stage::AppConfig::instance();
         settings.clear();
         settings.set("static_host", server.host());
         settings.set("unlock_sum", "27");
@@ -180,7 +180,7 @@ protected:
         stage::HttpClient::instance().shutdown();
         stage::HttpClient::instance().setCABundle("");
         stage::HttpClient::instance().setTimeoutMs(stage::HttpClient::kDefaultTimeoutMs);
-        stage::AppSettings::instance().clear();
+        stage::AppConfig::instance().clear();
         GameUtil::isNative = false;
         MenuSence::isPopupWebViewShow = false;
         shelltest::ShellTest::TearDown();

@@ -16,7 +16,7 @@
 #include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/Button.h"
@@ -248,8 +248,8 @@ TEST_F(MenuSenceTest, SoundSwitchIsHiddenAndTogglesWhenShown) {
     EXPECT_EQ(soundSwitch->getFileName(), "btn_sound_open.png");
     // Turned on: no click (the switch was off), the menu music in a loop at half volume.
     EXPECT_EQ(reports, (std::vector<std::string>{"music volume  0.5", "music play bgmusic_menu.mp3 true"}));
-    EXPECT_FLOAT_EQ(stage::SimpleAudioEngine::instance().getBackgroundMusicVolume(), 0.5f);
-    stage::SimpleAudioEngine::instance().stopBackgroundMusic();
+    EXPECT_FLOAT_EQ(stage::AudioPlayer::instance().getBackgroundMusicVolume(), 0.5f);
+    stage::AudioPlayer::instance().stopBackgroundMusic();
 }
 
 }  // namespace

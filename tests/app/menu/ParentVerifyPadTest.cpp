@@ -216,7 +216,7 @@ TEST_F(ParentVerifyPadTest, ClearOrCloseDuringTheSuccessBlinkEndsThePassOnce) {
 }
 
 TEST_F(ParentVerifyPadTest, TheUnlockSumIsTheSetting) {
-    stage::AppSettings::instance().set("unlock_sum", "30");
+    stage::AppConfig::instance().set("unlock_sum", "30");
     ConsentProbeSence* menu = openPad();
     ASSERT_NE(menu, nullptr);
     typeCode(menu, "381546");  // 27

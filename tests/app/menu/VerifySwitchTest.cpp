@@ -33,7 +33,7 @@ TEST_F(VerifySwitchTest, DecisionOnValuesAndBodies) {
         SCOPED_TRACE(b.body);
         EXPECT_EQ(VerifySwitch::valueOfBody(b.body), b.value);
     }
-    stage::AppSettings::instance().set("static_host", "static.example:8443");
+    stage::AppConfig::instance().set("static_host", "static.example:8443");
     EXPECT_EQ(VerifySwitch::address(), "https://static.example:8443/com.quen.tavrel/pvset.txt");
 }
 
@@ -66,7 +66,7 @@ TEST_F(VerifySwitchTest, TheFileDecidesWhoMustPassThePad) {
         stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
         GameSetting::set(GameSetting::isUserAgreeYszc, false);
-        stage::AppSettings::instance().set("static_host", c.host.empty() ? server.host() : c.host);
+        stage::AppConfig::instance().set("static_host", c.host.empty() ? server.host() : c.host);
         server.serve(c.body, c.status);
         bridged.clear();
         httpSent.clear();
@@ -115,7 +115,7 @@ TEST_F(VerifySwitchTest, TheLoadingIndicatorCyclesItsEightPictures) {
     stage::Sprite* spinner = menu->flow.loading().sprite();
     std::vector<std::string> seen;
     for (int i = 0; i < 80; ++i) {  // 2 s of frames
-        stage::Director::instance().mainLoop(0.025f);
+        stage::Director::instance().drawFrame(0.025f);
         if (seen.empty() || seen.back() != spinner->getFileName()) seen.push_back(spinner->getFileName());
     }
     // 0.15 s a picture, 1 to 8 and again.

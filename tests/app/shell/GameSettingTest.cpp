@@ -110,11 +110,11 @@ TEST_F(GameSettingTest, FreshStoreReadsEveryDefault) {
         EXPECT_EQ(GameSetting::get(c.key), c.fallback) << c.name;
     }
     // Reading wrote nothing.
-    EXPECT_TRUE(stage::UserDefault::instance().allValues().empty());
+    EXPECT_TRUE(stage::SettingsStore::instance().allValues().empty());
 }
 
 TEST_F(GameSettingTest, WritesLandUnderTheStoredKeyAndSurviveAReopen) {
-    auto& store = stage::UserDefault::instance();
+    auto& store = stage::SettingsStore::instance();
     GameSetting::set(GameSetting::userSelectdSpeedIndex, 4);
     GameSetting::set(GameSetting::age14more, false);
     GameSetting::set(GameSetting::userInputContentStr2, "");  // an empty text is a value too
@@ -132,7 +132,7 @@ TEST_F(GameSettingTest, WritesLandUnderTheStoredKeyAndSurviveAReopen) {
 }
 
 TEST_F(GameSettingTest, ContentDefaultFollowsTheTextTable) {
-    stage::Configuration::instance().clear();
+    stage::TextTable::instance().clear();
     EXPECT_EQ(GameSetting::get(GameSetting::userInputContentStr), "");
     EXPECT_EQ(CommentSence::packge, "com.quen.tavrel");
 }

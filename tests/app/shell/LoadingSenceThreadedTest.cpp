@@ -15,7 +15,7 @@
 #include "app/menu/MenuSence.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 
 using loadingtest::expectedPictures;
 using stage::Director;
@@ -107,8 +107,8 @@ TEST_F(LoadingSenceThreaded, ProgressShowsTruncatedPercentAndHandsOverAtTheLastN
 TEST_F(LoadingSenceThreaded, AsksForThePicturesInListOrderAndPreloadsTheSounds) {
     // An audio device that plays nothing, so that preloading keeps the decoded sounds.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    stage::SimpleAudioEngine::end();
-    auto& audio = stage::SimpleAudioEngine::instance();
+    stage::AudioPlayer::end();
+    auto& audio = stage::AudioPlayer::instance();
     auto& cache = stage::TextureCache::instance();
     cache.setCompletionsPerSecond(40);  // as the hosts: one a frame of 25 ms
 
@@ -219,11 +219,11 @@ TEST_F(LoadingSenceThreaded, HandsOverAfterFiftyTwoNoticesWithMissingPicturesInA
 
 TEST_F(LoadingSenceThreaded, AnswersAfterTheScreenIsGoneAreDropped) {
     Director::instance().runWithScene(LoadingSence::createScene());
-    Director::instance().mainLoop(0.025f);  // no waiting for the loader here
+    Director::instance().drawFrame(0.025f);  // no waiting for the loader here
     // The screen is replaced before (most of) the pictures have reported back.
     stage::Scene* other = stage::Scene::create();
     Director::instance().replaceScene(other);
-    Director::instance().mainLoop(0.025f);
+    Director::instance().drawFrame(0.025f);
     ASSERT_EQ(Director::instance().getRunningScene(), other);
     frames(3);
     EXPECT_EQ(Director::instance().getRunningScene(), other);

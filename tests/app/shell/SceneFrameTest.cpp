@@ -38,7 +38,7 @@ public:
     int ticks = 0;
     int touchEnds = 0;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 float ProbeSence::period = SceneFrame::kDefaultPeriod;
 
@@ -55,7 +55,7 @@ public:
     void onTouchEnded(stage::Touch*, stage::Event*) override { ++touchEnds; }
     int touchEnds = 0;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 
 // A screen whose members have no initialisers, made in memory filled with a pattern: a screen
@@ -102,7 +102,7 @@ public:
     stage::ui::Button* button = nullptr;
     int clicks = 0;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 
 // A screen that writes down every callback that reaches it, in order; its own key callback replaces
@@ -127,7 +127,7 @@ public:
     }
     std::string calls;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 
 template <class T>
@@ -262,12 +262,12 @@ TEST_F(SceneFrameTest, InitStopsBackgroundMusicButTheBareInitDoesNot) {
     public:
         bool init() override { return SceneFrame::beginBareInit(this, winSize, texts); }
         stage::Size winSize;
-        stage::Configuration* texts = nullptr;
+        stage::TextTable* texts = nullptr;
     };
     ASSERT_NE(SceneFrame::create<SeedProbe>(), nullptr);
     EXPECT_EQ(std::rand(), seven);
 
-    auto& audio = stage::SimpleAudioEngine::instance();
+    auto& audio = stage::AudioPlayer::instance();
     audio.playBackgroundMusic("bgmusic_menu.mp3", true);
     ASSERT_TRUE(audio.isBackgroundMusicPlaying());
 
@@ -275,13 +275,13 @@ TEST_F(SceneFrameTest, InitStopsBackgroundMusicButTheBareInitDoesNot) {
     public:
         bool init() override { return SceneFrame::beginBareInit(this, winSize, texts); }
         stage::Size winSize;
-        stage::Configuration* texts = nullptr;
+        stage::TextTable* texts = nullptr;
     };
     BareSence* bare = SceneFrame::create<BareSence>();
     ASSERT_NE(bare, nullptr);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     EXPECT_EQ(bare->winSize, stage::Size(800, 480));
-    EXPECT_EQ(bare->texts, &stage::Configuration::instance());
+    EXPECT_EQ(bare->texts, &stage::TextTable::instance());
 
     ProbeSence* full = ProbeSence::create();
     ASSERT_NE(full, nullptr);
@@ -345,7 +345,7 @@ TEST_F(SceneFrameTest, GetTextGivesTheTableTextOrEmpty) {
                             "<key>hello</key><string>\xe4\xbd\xa0\xe5\xa5\xbd</string>\n"
                             "<key>count</key><integer>3</integer>\n"
                             "</dict></plist>\n";
-    ASSERT_TRUE(stage::Configuration::instance().loadConfigFile(plist));
+    ASSERT_TRUE(stage::TextTable::instance().loadConfigFile(plist));
     EXPECT_EQ(SceneFrame::getText("hello"), "\xe4\xbd\xa0\xe5\xa5\xbd");
     EXPECT_EQ(SceneFrame::getText("missing"), "");
     EXPECT_EQ(SceneFrame::getText("count"), "");  // not a text

@@ -13,12 +13,12 @@
 
 #include "stage/base/MainQueue.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/audio/AudioPlayer.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/render/TextureCache.h"
 #include "app/util/GameUtil.h"
@@ -54,7 +54,7 @@ protected:
         ASSERT_FALSE(dataDir_.empty());
         // The test's engine on the fresh data directory (its audio chooses its backend anew).
         engine_.restart(testsupport::testEngineConfig(dataDir_));
-        stage::Configuration::instance().loadConfigFile("strings.plist");
+        stage::TextTable::instance().loadConfigFile("strings.plist");
         useWindow(stage::Size(800, 480));
         stage::ServiceObserver::set([this](const std::string& event, const stage::ValueFields& fields) {
             if (event != "sound") return;
@@ -91,13 +91,13 @@ protected:
 
     // A headless view of that size becomes the director's view (the window size).
     void useWindow(const stage::Size& size) {
-        stage::Director::instance().setOpenGLView(stage::GLView::createWithFrameSize("test", size));
+        stage::Director::instance().setView(stage::View::createWithFrameSize("test", size));
     }
 
     // One frame as the host runs it: background loads have reported to the main queue first.
     void frame(float dt = 0.025f) {
         stage::TextureCache::instance().waitForPendingLoads();
-        stage::Director::instance().mainLoop(dt);
+        stage::Director::instance().drawFrame(dt);
     }
     void frames(int n, float dt = 0.025f) {
         for (int i = 0; i < n; ++i) frame(dt);

@@ -22,7 +22,7 @@
 
 #include "tests/app/display/TavrelRun.h"
 #include "app/shell/GameSetting.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 
 namespace {
 
@@ -528,8 +528,8 @@ namespace {
 
 // A text of the app's text table.
 std::string textOf(const char* key) {
-    stage::Configuration::instance().loadConfigFile("strings.plist");
-    return stage::Configuration::instance().getValue(key, stage::Value::Null).asString();
+    stage::TextTable::instance().loadConfigFile("strings.plist");
+    return stage::TextTable::instance().getValue(key, stage::Value::Null).asString();
 }
 
 // The labels of a screen's layer that show the notice of a text key.

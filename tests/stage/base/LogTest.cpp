@@ -15,8 +15,8 @@
 
 #include "stage/base/Utf8.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/AppConfig.h"
+#include "stage/platform/storage/TextTable.h"
 
 using stage::LogLevel;
 
@@ -198,9 +198,9 @@ TEST(Log, TheEngineWarnsUnderItsTags) {
         const char* says;
     };
     const Case cases[] = {
-        {"configuration", [](const std::string& p) { stage::Configuration::instance().loadConfigFile(p); },
+        {"configuration", [](const std::string& p) { stage::TextTable::instance().loadConfigFile(p); },
          " not found; the text table is empty"},
-        {"config", [](const std::string& p) { stage::AppSettings::instance().load(p); },
+        {"config", [](const std::string& p) { stage::AppConfig::instance().load(p); },
          " not found; using built-in values"},
         {"http",
          [](const std::string&) {
@@ -220,8 +220,8 @@ TEST(Log, TheEngineWarnsUnderItsTags) {
         EXPECT_EQ(got[0].tag, c.tag);
         EXPECT_NE(got[0].text.find(c.says), std::string::npos) << got[0].text;
     }
-    stage::Configuration::instance().clear();
-    stage::AppSettings::instance().clear();
+    stage::TextTable::instance().clear();
+    stage::AppConfig::instance().clear();
     stage::HttpClient::instance().setCABundle("");
 }
 

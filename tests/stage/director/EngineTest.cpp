@@ -15,7 +15,7 @@
 #include "stage/director/Application.h"
 #include "stage/director/SceneRegistry.h"
 #include "stage/platform/system/Observer.h"
-#include "stage/platform/system/RandomHelper.h"
+#include "stage/platform/system/Random.h"
 #include "stage/base/EngineSlot.h"
 #include "stage/base/MainQueue.h"
 #include "stage/director/Engine.h"
@@ -24,12 +24,12 @@
 #include "stage/input/EventListener.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/NodeServices.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/AppConfig.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/Font.h"
 #include "stage/render/GlyphCache.h"
 #include "stage/render/TextureCache.h"
@@ -68,11 +68,10 @@ bool inSlot() {
 }
 
 bool everySlotIs(bool filled) {
-    const bool all[] = {inSlot<NodeServices>(),      inSlot<TextInput>(),   inSlot<ReleasePool>(),
-                        inSlot<MainQueue>(),         inSlot<FileUtils>(),   inSlot<Configuration>(),
-                        inSlot<AppSettings>(),       inSlot<UserDefault>(), inSlot<HttpClient>(),
-                        inSlot<FontLibrary>(),       inSlot<GlyphCache>(),  inSlot<TextureCache>(),
-                        inSlot<SimpleAudioEngine>(), inSlot<Director>()};
+    const bool all[] = {inSlot<NodeServices>(), inSlot<TextInput>(),   inSlot<ReleasePool>(), inSlot<MainQueue>(),
+                        inSlot<FileUtils>(),    inSlot<TextTable>(),   inSlot<AppConfig>(),   inSlot<SettingsStore>(),
+                        inSlot<HttpClient>(),   inSlot<FontLibrary>(), inSlot<GlyphCache>(),  inSlot<TextureCache>(),
+                        inSlot<AudioPlayer>(),  inSlot<Director>()};
     for (bool b : all)
         if (b != filled) return false;
     return true;
@@ -98,9 +97,9 @@ TEST(EngineServices, TheNextEngineStartsFromFreshServices) {
     Texture2D* firstPicture = nullptr;
     {
         testsupport::TestEngine first;
-        AppSettings::instance().set("left_over", "1");
-        ASSERT_TRUE(Configuration::instance().loadConfigFile("strings.plist"));
-        ASSERT_GT(Configuration::instance().size(), 0u);
+        AppConfig::instance().set("left_over", "1");
+        ASSERT_TRUE(TextTable::instance().loadConfigFile("strings.plist"));
+        ASSERT_GT(TextTable::instance().size(), 0u);
         SceneRegistry::add("LeftOver", [] { return Scene::create(); });
         ServiceObserver::set([](const std::string&, const ValueFields&) {});
         firstPicture = TextureCache::instance().addImage("title_1.png");
@@ -108,8 +107,8 @@ TEST(EngineServices, TheNextEngineStartsFromFreshServices) {
         EXPECT_NE(TextureCache::instance().getTextureForKey("title_1.png"), nullptr);
     }
     testsupport::TestEngine second;
-    EXPECT_EQ(AppSettings::instance().get("left_over"), "");
-    EXPECT_EQ(Configuration::instance().size(), 0u);
+    EXPECT_EQ(AppConfig::instance().get("left_over"), "");
+    EXPECT_EQ(TextTable::instance().size(), 0u);
     EXPECT_FALSE(SceneRegistry::has("LeftOver"));
     EXPECT_EQ(TextureCache::instance().getTextureForKey("title_1.png"), nullptr);
     EXPECT_EQ(Engine::instance().application(), nullptr);
@@ -143,11 +142,11 @@ TEST_F(EngineServicesDeathTest, AServiceReachedAfterTheEngineStoppedEndsTheProgr
         const char* service;
         void (*reach)();
     } cases[] = {
-        {"AppSettings \\(the app settings\\)", [] { (void)AppSettings::instance().get("x"); }},
+        {"AppConfig \\(the app settings\\)", [] { (void)AppConfig::instance().get("x"); }},
         {"Director \\(the director\\)", [] { (void)&Director::instance(); }},
         {"TextureCache \\(the texture cache\\)", [] { TextureCache::instance().removeAllTextures(); }},
         {"SceneRegistry \\(the scene registry\\)", [] { (void)SceneRegistry::has("MenuSence"); }},
-        {"RandomHelper \\(the random generator\\)", [] { (void)RandomHelper::randomInt(0, 1); }},
+        {"Random \\(the random generator\\)", [] { (void)Random::randomInt(0, 1); }},
         {"Engine \\(the engine object\\)", [] { (void)Engine::instance(); }},
     };
     for (const auto& c : cases) {
@@ -167,7 +166,7 @@ TEST_F(EngineServicesDeathTest, AServiceReachedAfterTheEngineStoppedEndsTheProgr
 TEST(EngineServices, StopDropsTheScenesWhileWhatTheyReachStillRuns) {
     testsupport::TestEngine engine;
     Director* director = &Director::instance();
-    director->setOpenGLView(GLView::createWithFrameSize("engine-test", Size(800.f, 480.f)));
+    director->setView(View::createWithFrameSize("engine-test", Size(800.f, 480.f)));
     std::vector<std::string> found;
     Scene* scene = Scene::create();
     scene->addChild(Witness::create(&found));

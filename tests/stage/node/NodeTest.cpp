@@ -247,7 +247,7 @@ TEST_F(CoreTest, NodeNeverAdoptedIsFreedAtTheEndOfTheFrame) {
     Probe::create("orphan", &orphanGone);
     scene->addChild(Probe::create("adopted", &adoptedGone));
     EXPECT_FALSE(orphanGone);
-    director()->mainLoop(0.016f);
+    director()->drawFrame(0.016f);
     EXPECT_TRUE(orphanGone);
     EXPECT_FALSE(adoptedGone);
     scene->removeAllChildren();

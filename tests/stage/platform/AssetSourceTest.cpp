@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "stage/base/Ref.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
@@ -241,14 +241,14 @@ TEST_F(AssetSourceTest, PicturesSoundsAndFontsDecodeFromAZip) {
 
     // Sounds decode from the zip on an audio device (SDL's dummy device plays into nothing).
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto& audio = stage::SimpleAudioEngine::instance();
-    stage::SimpleAudioEngine::end();
+    auto& audio = stage::AudioPlayer::instance();
+    stage::AudioPlayer::end();
     EXPECT_NE(audio.playEffect("ef_btn.mp3"), 0u);
     ASSERT_TRUE(audio.hasDevice());
     EXPECT_EQ(audio.cachedEffectCount(), 1u);
     audio.playBackgroundMusic("bgmusic_menu.mp3", true);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
-    stage::SimpleAudioEngine::end();
+    stage::AudioPlayer::end();
 }
 
 }  // namespace

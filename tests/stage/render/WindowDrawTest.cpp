@@ -106,7 +106,7 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
     scene_->addChild(banner);
     // A clipped corner (as an edit box clips its text), a translucent band, a rotated square.
     float clipShift = 0;
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         q.fillRect(world, Rect(20 + clipShift, 20, 200, 60), Color4B(0, 0, 90, 140));
         q.pushClip(world, Rect(30, 30, 120, 40));
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(250, 250, 250, 255));
@@ -204,9 +204,9 @@ TEST_P(WindowDrawTest, AMovingBannerIsDrawnAgainOnlyAlongItsStrokes) {
 
 // Draws a label through another queue with its glyphs pushed together (each one `squeeze` of its
 // place nearer the first), so that their bitmaps overlap.
-class SqueezedText : public RenderQueue {
+class SqueezedText : public Canvas {
 public:
-    SqueezedText(RenderQueue& to, float squeeze) : to_(to), squeeze_(squeeze) {}
+    SqueezedText(Canvas& to, float squeeze) : to_(to), squeeze_(squeeze) {}
     void drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) override {
         std::vector<PlacedGlyph> glyphs(run.glyphs, run.glyphs + run.count);
         for (PlacedGlyph& g : glyphs) g.x *= 1.f - squeeze_;
@@ -216,7 +216,7 @@ public:
     }
 
 private:
-    RenderQueue& to_;
+    Canvas& to_;
     float squeeze_;
 };
 
@@ -238,7 +238,7 @@ TEST_P(WindowDrawTest, ABannerMovedOverOnePlainColourIsTheFrameDrawnFromScratch)
     float squeeze = 0.f;
     Label* banner = Label::createWithSystemFont("\xE6\xB1\x89\xE5\xAD\x97 HEM", "Arial", 110);
     banner->retain();
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         const Rect all(0, 0, 480, 320);
         if (under == Under::FILL) q.fillRect(world, all, fill);
         if (under == Under::PLAIN_PICTURE)
@@ -336,7 +336,7 @@ TEST_P(WindowDrawTest, ACommandBelowTheFirstRowOfItsAreasIsDrawnAgain) {
     // Scene y is up: view rows r0..r1 of a 320-row view are scene y 320 - r1 .. 320 - r0.
     auto rows = [](float x, float r0, float w, float r1) { return Rect(x, 320.f - r1, w, r1 - r0); };
     int frame = 0;
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         const uint8_t shade = uint8_t(60 + 40 * (frame % 2));  // changes every frame
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(30, 30, 30, 255));
         q.fillRect(world, rows(0, 0, 20, 20), Color4B(shade, 0, 0, 255));   // the first tile row only
@@ -354,7 +354,7 @@ TEST_P(WindowDrawTest, ACommandBelowTheFirstRowOfItsAreasIsDrawnAgain) {
 // the part within its clip; the rest of the area is the clear colour again, as drawn from scratch.
 TEST_P(WindowDrawTest, AClippedOpaqueCoverFirstInAnAreaLeavesTheRestCleared) {
     float shift = 0;
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         q.pushClip(world, Rect(40 + shift, 30 + 0.5f * shift, 150, 90));
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(250, 250, 250, 255));
         q.popClip();
@@ -392,7 +392,7 @@ TEST_P(WindowDrawTest, AOneColourPictureIsDrawnAsARectangleOfItsColour) {
     const Texture2D* drawn = nullptr;
     Place at = places[0];
     bool asFill = false;
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(200, 20, 20, 255));
         if (at.clipped) q.pushClip(world, at.clip);
         if (asFill)

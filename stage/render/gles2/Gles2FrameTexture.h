@@ -16,16 +16,16 @@
 
 namespace stage {
 
-class Gles2Presenter {
+class Gles2FrameTexture {
 public:
     struct Rect {  // frame pixels, origin top left
         int x = 0, y = 0, w = 0, h = 0;
     };
 
-    Gles2Presenter() = default;
-    ~Gles2Presenter() = default;  // GL objects are the context's: destroy() or contextLost() first
-    Gles2Presenter(const Gles2Presenter&) = delete;
-    Gles2Presenter& operator=(const Gles2Presenter&) = delete;
+    Gles2FrameTexture() = default;
+    ~Gles2FrameTexture() = default;  // GL objects are the context's: destroy() or contextLost() first
+    Gles2FrameTexture(const Gles2FrameTexture&) = delete;
+    Gles2FrameTexture& operator=(const Gles2FrameTexture&) = delete;
 
     // Makes the shader program and the quad in the current context; false (with error()) when
     // the context refuses them.

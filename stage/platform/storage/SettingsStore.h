@@ -1,5 +1,5 @@
 #pragma once
-// UserDefault is the settings store (the text table is Configuration, app.conf is AppSettings).
+// SettingsStore is the settings store (the text table is TextTable, app.conf is AppConfig).
 // The persistent key-value store: typed values (int, bool, string) under text keys, kept in an
 // SQLite file in the writable directory. Every set is committed to disk before it returns, or
 // fails with one line on the error stream and a false result (the stored value stays). Keys are
@@ -31,14 +31,14 @@ namespace stage {
 
 class Engine;
 
-class UserDefault {
+class SettingsStore {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static UserDefault& instance();
+    static SettingsStore& instance();
     // A store of its own on the file of `directory` (a tool, a test reading what a run left), apart
     // from the running engine's.
-    explicit UserDefault(std::string directory);
+    explicit SettingsStore(std::string directory);
 
     // Name of the store file inside the writable directory.
     static constexpr const char* kFileName = "settings.sqlite";
@@ -79,12 +79,12 @@ public:
     // The file could be read but not written: every set fails until it is opened again.
     bool isReadOnly() const { return readOnly_; }
 
-    ~UserDefault();
+    ~SettingsStore();
 
 private:
-    UserDefault() = default;  // the engine's: on the file of the engine's writable directory
-    UserDefault(const UserDefault&) = delete;
-    UserDefault& operator=(const UserDefault&) = delete;
+    SettingsStore() = default;  // the engine's: on the file of the engine's writable directory
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // What an attempt to open the file found.
     struct Outcome {

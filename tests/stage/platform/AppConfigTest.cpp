@@ -1,5 +1,5 @@
 #include "tests/support/TestEngine.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include "stage/platform/storage/FileUtils.h"
 
 namespace fs = std::filesystem;
-using stage::AppSettings;
+using stage::AppConfig;
 using stage::FileUtils;
 
 namespace {
 
-class AppSettingsTest : public ::testing::Test {
+class AppConfigTest : public ::testing::Test {
 protected:
     // The test's engine, made before SetUp and destroyed after TearDown.
     testsupport::TestEngine engine_;
@@ -28,10 +28,10 @@ protected:
         dir_ = tmpl;
         savedAssets_ = FileUtils::instance().getAssetsPath();
         FileUtils::instance().setAssetsPath(dir_);
-        AppSettings::instance().clear();
+        AppConfig::instance().clear();
     }
     void TearDown() override {
-        AppSettings::instance().clear();
+        AppConfig::instance().clear();
         FileUtils::instance().setAssetsPath(savedAssets_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -40,7 +40,7 @@ protected:
     std::string savedAssets_;
 };
 
-TEST_F(AppSettingsTest, ParsesKeysValuesCommentsAndBlanks) {
+TEST_F(AppConfigTest, ParsesKeysValuesCommentsAndBlanks) {
     std::ofstream(dir_ + "/app.conf") << "# hosts of the app\n"
                                          "\n"
                                          "backend_host = api.example.test\n"
@@ -55,7 +55,7 @@ TEST_F(AppSettingsTest, ParsesKeysValuesCommentsAndBlanks) {
                                          "dup = first\n"
                                          "dup = second\n"
                                          "last_without_newline = yes";
-    auto& s = AppSettings::instance();
+    auto& s = AppConfig::instance();
     ASSERT_TRUE(s.load("app.conf"));
     EXPECT_EQ(s.get("backend_host"), "api.example.test");
     EXPECT_EQ(s.get("spaced.key"), "value with  inner  spaces");
@@ -73,8 +73,8 @@ TEST_F(AppSettingsTest, ParsesKeysValuesCommentsAndBlanks) {
                                                   "spaced.key", "timeout", "url"}));
 }
 
-TEST_F(AppSettingsTest, OverridesWinOverFileAndSurviveReload) {
-    auto& s = AppSettings::instance();
+TEST_F(AppConfigTest, OverridesWinOverFileAndSurviveReload) {
+    auto& s = AppConfig::instance();
     s.loadFromString("host = from-file\nport = 80\n");
     s.set("host", "from-command-line");
     s.set("extra", "1");
@@ -87,8 +87,8 @@ TEST_F(AppSettingsTest, OverridesWinOverFileAndSurviveReload) {
     EXPECT_EQ(s.keys(), (std::vector<std::string>{"extra", "host"}));
 }
 
-TEST_F(AppSettingsTest, MissingFileGivesEmptySettingsAndOneLine) {
-    auto& s = AppSettings::instance();
+TEST_F(AppConfigTest, MissingFileGivesEmptySettingsAndOneLine) {
+    auto& s = AppConfig::instance();
     s.loadFromString("stale = 1\n");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(s.load("app.conf"));

@@ -1,5 +1,5 @@
 #pragma once
-// Configuration is the text table ("strings.plist"; app.conf is AppSettings, the store UserDefault).
+// The text table ("strings.plist"; app.conf is AppConfig, the store SettingsStore).
 // A dictionary from text key to display text, loaded from a property list (an XML plist whose
 // root is a dictionary of strings). Main thread only.
 #include <string>
@@ -8,9 +8,9 @@
 
 namespace stage {
 
-class Configuration {
+class TextTable {
 public:
-    static Configuration& instance();
+    static TextTable& instance();
 
     // How deep the file may nest (the property-list library parses and frees recursively): a
     // text table is three levels deep (plist, dict, string).

@@ -5,7 +5,7 @@
 
 namespace stage {
 
-class RandomHelper {
+class Random {
 public:
     static std::mt19937& engine();
     static void seed(uint32_t value);

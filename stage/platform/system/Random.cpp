@@ -1,4 +1,4 @@
-#include "stage/platform/system/RandomHelper.h"
+#include "stage/platform/system/Random.h"
 
 #include <utility>
 
@@ -13,11 +13,11 @@ struct Generator {
 };
 }  // namespace
 
-std::mt19937& RandomHelper::engine() { return engineLocal<Generator>("RandomHelper (the random generator)").gen; }
+std::mt19937& Random::engine() { return engineLocal<Generator>("Random (the random generator)").gen; }
 
-void RandomHelper::seed(uint32_t value) { engine().seed(value); }
+void Random::seed(uint32_t value) { engine().seed(value); }
 
-int RandomHelper::randomInt(int lo, int hi) {
+int Random::randomInt(int lo, int hi) {
     if (lo > hi) std::swap(lo, hi);
     std::uniform_int_distribution<int> dist(lo, hi);
     return dist(engine());

@@ -1,5 +1,5 @@
 #include "tests/support/TestEngine.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@
 
 namespace fs = std::filesystem;
 using stage::FileUtils;
-using stage::UserDefault;
+using stage::SettingsStore;
 using stage::Value;
 
 namespace {
@@ -95,7 +95,7 @@ std::string readAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class UserDefaultTest : public ::testing::Test {
+class SettingsStoreTest : public ::testing::Test {
 protected:
     // The test's engine, made before SetUp and destroyed after TearDown.
     testsupport::TestEngine engine_;
@@ -106,10 +106,10 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = std::string(tmpl) + "/";
         FileUtils::instance().setWritablePath(dir_);
-        UserDefault::instance().close();
+        SettingsStore::instance().close();
     }
     void TearDown() override {
-        UserDefault::instance().close();
+        SettingsStore::instance().close();
         FileUtils::instance().setWritablePath("/tmp");  // exists: nothing is left behind
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -125,8 +125,8 @@ protected:
     std::string dir_;
 };
 
-TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
+    auto& ud = SettingsStore::instance();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
     EXPECT_TRUE(ud.getBoolForKey("age14more", true));
     EXPECT_EQ(ud.getStringForKey("user_id", ""), "");
@@ -165,8 +165,8 @@ TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
     EXPECT_EQ(find("tricky").asString(), tricky);
 }
 
-TEST_F(UserDefaultTest, ClosedStoreOpensAgainOnUseAndFollowsWritablePath) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, ClosedStoreOpensAgainOnUseAndFollowsWritablePath) {
+    auto& ud = SettingsStore::instance();
     ud.setStringForKey("k", "first");
     ud.close();
     EXPECT_EQ(ud.path(), "");
@@ -178,8 +178,8 @@ TEST_F(UserDefaultTest, ClosedStoreOpensAgainOnUseAndFollowsWritablePath) {
     EXPECT_EQ(ud.path(), dir_ + "other/settings.sqlite");
 }
 
-TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
+    auto& ud = SettingsStore::instance();
     ud.setIntegerForKey("savedItemNo", 3);
     ud.close();
     // Garbage over the whole file, and a stale log beside it.
@@ -211,7 +211,7 @@ TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
 // Under every fault that keeps the file from being written, the store is kept and read: nothing
 // is set aside, the stored values are served, one line says so, and each set fails and leaves the
 // value as it was. Once the fault is gone, the same values are there and sets work again.
-TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
+TEST_F(SettingsStoreTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
     struct Fault {
         const char* name;
         std::function<bool(const std::string& dir)> apply;  // false: cannot be made here
@@ -248,7 +248,7 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
                  ::chmod(dir.c_str(), 0755);
          }},
     };
-    auto& ud = UserDefault::instance();
+    auto& ud = SettingsStore::instance();
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
         ud.close();
@@ -290,7 +290,7 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
 }
 
 // A file system that really runs full (a small tmpfs; the suite runs as root, as its set-up does).
-TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
+TEST_F(SettingsStoreTest, FullFileSystemAtStartKeepsTheStore) {
     const std::string mnt = dir_ + "small";
     fs::create_directory(mnt);
     ASSERT_EQ(::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k"), 0)
@@ -300,7 +300,7 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
         ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
     } unmount{mnt};
     FileUtils::instance().setWritablePath(mnt);
-    auto& ud = UserDefault::instance();
+    auto& ud = SettingsStore::instance();
     ud.close();
     ASSERT_TRUE(ud.setStringForKey("user_id", "42"));
     ud.close();
@@ -329,8 +329,8 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
 
 // A write that fails while the store is open (the disk fills up mid-run) says so and returns
 // false, and the key keeps the value it had.
-TEST_F(UserDefaultTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
+    auto& ud = SettingsStore::instance();
     ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 1));
     ASSERT_TRUE(ud.setStringForKey("user_comment", "kept"));
     std::string said;
@@ -354,8 +354,8 @@ TEST_F(UserDefaultTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
 }
 
 // A sound SQLite file whose table has other columns would take no value: it is damage.
-TEST_F(UserDefaultTest, TableOfAnotherLayoutIsSetAside) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, TableOfAnotherLayoutIsSetAside) {
+    auto& ud = SettingsStore::instance();
     ud.close();
     fs::remove(dir_ + "settings.sqlite");
     sqlite3* db = nullptr;
@@ -427,8 +427,8 @@ private:
 // Another process holding the file locked is waited for; a lock held past the wait leaves the
 // file where it is: the store starts with defaults, with one line, and what is set meanwhile is
 // read back at once and written once the lock is gone.
-TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, LockedStoreIsWaitedForAndNeverMoved) {
+    auto& ud = SettingsStore::instance();
     ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
     ASSERT_TRUE(ud.setIntegerForKey("userSelectdSpeedIndex", 4));
     ud.close();
@@ -452,7 +452,7 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
     EXPECT_EQ(ud.heldCount(), 2u);
-    ud.poll(UserDefault::kPollSeconds);  // the lock is still there
+    ud.poll(SettingsStore::kPollSeconds);  // the lock is still there
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err), 1u) << err;
     EXPECT_NE(err.find("locked"), std::string::npos) << err;
@@ -461,9 +461,9 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
     lock.release();
     // The next poll after the lock went writes what was set; the file's other values come back.
     ::testing::internal::CaptureStderr();
-    ud.poll(UserDefault::kPollSeconds / 2);
+    ud.poll(SettingsStore::kPollSeconds / 2);
     EXPECT_EQ(ud.heldCount(), 2u) << "not before its time";
-    ud.poll(UserDefault::kPollSeconds / 2);
+    ud.poll(SettingsStore::kPollSeconds / 2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ud.heldCount(), 0u);
     EXPECT_EQ(storedInt(file, "savedItemNo"), 2);
@@ -478,19 +478,19 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
 // What is held for a lock gets a last try that waits: flush() (the app going to the background)
 // and close() write it once the lock goes within the wait; a lock that outlasts the wait at close
 // loses the values, with one line.
-TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, HeldValuesGetALastTryThatWaits) {
+    auto& ud = SettingsStore::instance();
     const std::string file = dir_ + "settings.sqlite";
     struct Case {
         const char* name;
         int holdMs;  // how long the lock stays after the value is set
-        std::function<void(UserDefault&)> lastTry;
+        std::function<void(SettingsStore&)> lastTry;
         int stored;  // what the file holds afterwards
     };
     const Case cases[] = {
-        {"flush", 1200, [](UserDefault& u) { EXPECT_TRUE(u.flush()); }, 7},
-        {"close", 1200, [](UserDefault& u) { u.close(); }, 7},
-        {"close past the wait", UserDefault::kBusyTimeoutMs + 6000, [](UserDefault& u) { u.close(); }, 3},
+        {"flush", 1200, [](SettingsStore& u) { EXPECT_TRUE(u.flush()); }, 7},
+        {"close", 1200, [](SettingsStore& u) { u.close(); }, 7},
+        {"close past the wait", SettingsStore::kBusyTimeoutMs + 6000, [](SettingsStore& u) { u.close(); }, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,7 +498,7 @@ TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
         ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
         ud.close();
         // Long enough for the open to give up, then holdMs more.
-        StoreLock lock(file, UserDefault::kBusyTimeoutMs + c.holdMs);
+        StoreLock lock(file, SettingsStore::kBusyTimeoutMs + c.holdMs);
         ASSERT_TRUE(lock.held());
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 7));
@@ -513,8 +513,8 @@ TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
 // Something other than a regular file under the store's name, or one of its side files: refused
 // at once (SQLite's open of a FIFO would wait for ever) with one line naming it, left as it is,
 // and the values set live for this run.
-TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
+    auto& ud = SettingsStore::instance();
     const std::string file = dir_ + "settings.sqlite";
     struct Case {
         const char* name;
@@ -559,8 +559,8 @@ TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
     }
 }
 
-TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, DirectoryUnderTheNameIsSetAside) {
+    auto& ud = SettingsStore::instance();
     ud.close();
     fs::remove(dir_ + "settings.sqlite");
     fs::create_directory(dir_ + "settings.sqlite");
@@ -574,8 +574,8 @@ TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
 }
 
-TEST_F(UserDefaultTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
+    auto& ud = SettingsStore::instance();
     // A regular file where the store's directory should be: nothing can be created below it.
     std::ofstream(dir_ + "blocker") << "x";
     FileUtils::instance().setWritablePath(dir_ + "blocker/sub");
@@ -590,8 +590,8 @@ TEST_F(UserDefaultTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
 
 // A process killed in the middle of a stream of writes leaves a store that opens, and every key
 // holds one of the values that were written to it (no torn or mixed values).
-TEST_F(UserDefaultTest, KilledWriterLeavesConsistentStore) {
-    auto& ud = UserDefault::instance();
+TEST_F(SettingsStoreTest, KilledWriterLeavesConsistentStore) {
+    auto& ud = SettingsStore::instance();
     const int kKeys = 8;
     auto valueFor = [](int key, int round) {
         // Long enough to span pages; the round number is repeated so a torn value shows.
@@ -614,7 +614,7 @@ TEST_F(UserDefaultTest, KilledWriterLeavesConsistentStore) {
         if (pid == 0) {
             ::close(pipefd[0]);
             // A store of its own on the same file, as another process of the app has.
-            UserDefault child(dir_);
+            SettingsStore child(dir_);
             for (int round = 1; round < 200000; ++round) {
                 int k = round % kKeys;
                 child.setStringForKey(("s" + std::to_string(k)).c_str(), valueFor(k, round));
