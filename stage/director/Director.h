@@ -34,7 +34,7 @@ public:
     friend class Engine;
     static Director& instance();
 
-    // The window size is the GL view's frame size (0 x 0 without a view).
+    // The window size is the view's frame size (0 x 0 without a view).
     Size getWinSize() const;
     View* getView() const { return view_.get(); }
     void setView(View* view);  // retains

@@ -1,5 +1,4 @@
 #pragma once
-// AppConfig is the settings file "app.conf" (the text table is TextTable, the store SettingsStore).
 // Settings of a program kept as a plain text file among its assets ("app.conf"): one
 // "key = value" per line, '#' starts a comment line, blank lines are ignored, spaces around keys
 // and values are trimmed. Values set from the command line override the file's. The layer does

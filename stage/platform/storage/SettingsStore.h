@@ -1,5 +1,4 @@
 #pragma once
-// SettingsStore is the settings store (the text table is TextTable, app.conf is AppConfig).
 // The persistent key-value store: typed values (int, bool, string) under text keys, kept in an
 // SQLite file in the writable directory. Every set is committed to disk before it returns, or
 // fails with one line on the error stream and a false result (the stored value stays). Keys are

@@ -1,5 +1,4 @@
 #pragma once
-// The text table ("strings.plist"; app.conf is AppConfig, the store SettingsStore).
 // A dictionary from text key to display text, loaded from a property list (an XML plist whose
 // root is a dictionary of strings). Main thread only.
 #include <string>
