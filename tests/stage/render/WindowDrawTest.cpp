@@ -552,6 +552,40 @@ TEST(FrameDamageBetween, OnlyTheTilesOfTheCommandsThatDifferAreDrawnAgain) {
     EXPECT_EQ(t1.textRun(t1[0]).glyphs[1].codepoint, 0x42u);
 }
 
+// The marked tiles come back as few rectangles: a run of tiles along a row, joined with the runs
+// right above it that span the same tiles.
+TEST(FrameDamageBetween, TheTilesJoinIntoFewRectangles) {
+    struct Case {
+        const char* what;
+        std::vector<DrawCommand> was, is;
+        std::vector<PixelRect> out;
+    };
+    const Case cases[] = {
+        {"a banner's old and new place", {fill(0, 100, 800, 200)}, {fill(0, 104, 800, 200)}, {{0, 96, 800, 320}}},
+        {"far apart",
+         {fill(0, 0, 10, 10), fill(500, 400, 10, 10)},
+         {fill(0, 0, 10, 10, 7), fill(500, 400, 10, 10, 7)},
+         {{0, 0, 32, 32}, {480, 384, 512, 416}}},
+        {"side by side in one row",
+         {fill(0, 0, 10, 10), fill(40, 0, 10, 10)},
+         {fill(0, 0, 10, 10, 7), fill(40, 0, 10, 10, 7)},
+         {{0, 0, 64, 32}}},
+        {"one under the other, as wide",
+         {fill(0, 0, 40, 10), fill(0, 40, 40, 10)},
+         {fill(0, 0, 40, 10, 7), fill(0, 40, 40, 10, 7)},
+         {{0, 0, 64, 64}}},
+    };
+    for (const Case& c : cases) {
+        DrawList before, now;
+        before.add(fill(0, 0, 800, 480));
+        now.add(fill(0, 0, 800, 480));
+        for (const DrawCommand& d : c.was) before.add(d);
+        for (const DrawCommand& d : c.is) now.add(d);
+        FrameDamage damage;
+        EXPECT_EQ(damage.between(before, now, 800, 480), c.out) << c.what;
+    }
+}
+
 TEST(FrameDamageBetween, TheRectanglesStayInsideTheView) {
     // A change reaching past the view's right and bottom edges (a view not a whole number of tiles).
     DrawList before, now;
