@@ -8,18 +8,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/Engine.h"
+#include "stage/director/View.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
-#include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
-#include "stage/render/TextureCache.h"
+#include "stage/platform/storage/TextTable.h"
 
 namespace benchsupport {
 
@@ -42,28 +41,24 @@ inline double processSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The app's files for one run: a new folder /tmp/bench-NAME-XXXXXX as the data folder, the
-// source tree's assets, the settings store opened in it and the text table read. Taken down with
-// everything the run left (the director's scenes, the textures, the store, the folder) when it
-// goes.
+// The app's engine for one run: a new folder /tmp/bench-NAME-XXXXXX as its data folder, the
+// source tree's assets, and the text table read. Taken down with everything the run left (the
+// engine with its scenes, textures and store, then the folder) when it goes.
 class AppRun {
 public:
     explicit AppRun(const std::string& name) {
         std::string tmpl = "/tmp/bench-" + name + "-XXXXXX";
         if (!mkdtemp(tmpl.data())) return;
         dir_ = tmpl;
-        auto& files = stage::FileUtils::getInstance();
-        files.setAssetsPath(TAVREL_ASSETS_DIR);
-        files.setWritablePath(dir_);
-        stage::UserDefault::getInstance().reopen();
-        stage::Configuration::getInstance().loadConfigFile("strings.plist");
+        stage::EngineConfig config;
+        config.assetsPath = TAVREL_ASSETS_DIR;
+        config.writablePath = dir_;
+        engine_ = stage::Engine::create(std::move(config));
+        stage::TextTable::instance().loadConfigFile("strings.plist");
     }
     ~AppRun() {
         if (dir_.empty()) return;
-        stage::Director::getInstance()->reset();
-        stage::TextureCache::getInstance().removeAllTextures();
-        stage::ReleasePool::instance().drain();
-        stage::UserDefault::getInstance().close();
+        engine_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -77,16 +72,17 @@ public:
 
     // The director afresh on a window of `size`, showing an empty scene after one frame.
     static stage::Director* startDirector(const stage::Size& size) {
-        stage::Director* director = stage::Director::getInstance();
+        stage::Director* director = &stage::Director::instance();
         director->reset();
-        director->setOpenGLView(stage::GLView::createWithFrameSize("bench", size));
+        director->setView(stage::View::createWithFrameSize("bench", size));
         director->runWithScene(stage::Scene::create());
-        director->mainLoop(0.f);
+        director->drawFrame(0.f);
         return director;
     }
 
 private:
     std::string dir_;
+    std::unique_ptr<stage::Engine> engine_;
 };
 
 }  // namespace benchsupport

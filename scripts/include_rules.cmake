@@ -65,14 +65,14 @@ set(TAVREL_SYSTEM_HEADERS
 #           path                                 may include
 # The engine layer: each folder includes the folders below it only.
 tavrel_rule(stage/base)
+tavrel_rule(stage/base/Log.cpp                   LIBS android)
 tavrel_rule(stage/platform                       USES stage/base)
 tavrel_rule(stage/platform/storage               LIBS sqlite plist sdl)
 tavrel_rule(stage/platform/storage/assets/zip    LIBS libzip)
 tavrel_rule(stage/platform/net                   LIBS curl)
 tavrel_rule(stage/platform/audio/sdlmixer        LIBS sdl)
-tavrel_rule(stage/platform/system/JniHelper.h    API jni)
+tavrel_rule(stage/platform/system/JavaBridge.h    API jni)
 tavrel_rule(stage/platform/system/bridge         API jni)
-tavrel_rule(stage/platform/system/Log.cpp        LIBS android)
 tavrel_rule(stage/platform/system/url/java       LIBS jni)
 tavrel_rule(stage/render                         USES stage/platform LIBS sdl)
 tavrel_rule(stage/render/PngDecode.cpp             LIBS png)

@@ -2,7 +2,7 @@
 
 #include "app/account/CommentSence.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 
 std::string BackendForm::encode(const std::vector<Field>& fields) {
     std::string body;
@@ -24,7 +24,7 @@ std::string BackendForm::deletionBody(const std::string& userId) {
 }
 
 std::string BackendForm::address(const std::string& path) {
-    return "https://" + stage::AppSettings::getInstance().get("backend_host") + path;
+    return "https://" + stage::AppConfig::instance().get("backend_host") + path;
 }
 
 void BackendForm::post(const std::string& path, const std::string& body, AnswerHandler onAnswer,
@@ -34,8 +34,8 @@ void BackendForm::post(const std::string& path, const std::string& body, AnswerH
     request.setUrl(address(path));
     request.setReceiver(std::move(receiver));
     request.setResponseCallback([onAnswer = std::move(onAnswer)](const stage::HttpResponse& response) {
-        if (onAnswer != nullptr) onAnswer(&stage::HttpClient::getInstance(), response);
+        if (onAnswer != nullptr) onAnswer(&stage::HttpClient::instance(), response);
     });
     request.setRequestData(body);
-    stage::HttpClient::getInstance().send(std::move(request));
+    stage::HttpClient::instance().send(std::move(request));
 }

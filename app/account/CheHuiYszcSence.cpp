@@ -94,4 +94,4 @@ void CheHuiYszcSence::doDelayExit() {
                                  stage::CallFuncN::create([this](stage::Node* node) { doDelayExitCallback(node); })}));
 }
 
-void CheHuiYszcSence::doDelayExitCallback(stage::Node* /*node*/) { stage::Director::getInstance()->end(); }
+void CheHuiYszcSence::doDelayExitCallback(stage::Node* /*node*/) { stage::Director::instance().end(); }

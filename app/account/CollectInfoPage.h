@@ -23,6 +23,6 @@ protected:
     void addBackPicture();
 
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     stage::Sprite* backSprite = nullptr;
 };

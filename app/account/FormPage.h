@@ -64,7 +64,7 @@ protected:
     virtual void onPanelButton() { keyback(); }
 
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     std::string userId;
     stage::ui::Button* sendButton = nullptr;
     stage::ui::EditBox* editBox = nullptr;  // the text forms': disabled too once sent

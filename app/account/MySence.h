@@ -52,6 +52,6 @@ private:
     void openInfoPage(const char* remotePath, const char* localAddress);
 
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     stage::Sprite* backSprite = nullptr;
 };

@@ -91,7 +91,7 @@ bool BannerRecording::begin(const std::string& path, std::string& error) {
         error = "cannot build the scrolling text screen";
         return false;
     }
-    const stage::Size win = stage::Director::getInstance()->getWinSize();
+    const stage::Size win = stage::Director::instance().getWinSize();
     k.screenW = static_cast<int>(std::lround(win.width));
     k.screenH = static_cast<int>(std::lround(win.height));
     k.renderer = stage::Renderer::createHeadless(win);
@@ -203,7 +203,7 @@ bool BannerRecording::record(const std::string& path, const std::function<void(i
 }
 
 std::string BannerRecording::exportsFolder() {
-    const std::string dir = stage::FileUtils::getInstance().getWritablePath() + "exports/";
+    const std::string dir = stage::FileUtils::instance().getWritablePath() + "exports/";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;

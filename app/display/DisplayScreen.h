@@ -39,7 +39,7 @@ public:
 
 protected:
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     stage::Sprite* background = nullptr;
     stage::ui::Layout* optionPanel = nullptr;
     std::map<int, stage::Color3B> colorTable;

@@ -46,7 +46,7 @@ public:
 
 private:
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     char itemPicture[255] = {};  // "gate%d.png" of an item
     stage::Sprite* backPicture = nullptr;
     stage::ui::ListView* listView = nullptr;

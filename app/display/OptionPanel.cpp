@@ -223,8 +223,8 @@ void OptionPanel::showNotSaved(stage::Ref* sender) {
     stage::Node* panel = button != nullptr ? button->getParent() : nullptr;
     stage::Node* screen = panel != nullptr ? panel->getParent() : nullptr;
     // Over the size and speed rows, clear of the text row and of the banner's middle.
-    SceneFrame::showNotice(screen, stage::Director::getInstance()->getWinSize(),
-                           SceneFrame::getText("game610_save_failed"), 0.62f);
+    SceneFrame::showNotice(screen, stage::Director::instance().getWinSize(), SceneFrame::getText("game610_save_failed"),
+                           0.62f);
 }
 
 void OptionPanel::back() {

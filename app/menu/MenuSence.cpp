@@ -1,3 +1,4 @@
+#include "stage/director/Engine.h"
 #include "app/menu/MenuSence.h"
 
 #include <cstdint>
@@ -12,10 +13,10 @@
 #include "stage/director/Application.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/audio/AudioPlayer.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/system/OpenURL.h"
-#include "stage/platform/system/RandomHelper.h"
+#include "stage/platform/system/Random.h"
 #include "stage/render/TextureCache.h"
 #include "app/util/DateUtils.h"
 #include "app/util/GameUtil.h"
@@ -53,7 +54,7 @@ bool MenuSence::init() {
     if (!SceneFrame::beginInit(this, winSize, texts)) return false;
 
     // 2. The sound switch's pictures, held so that a cache purge cannot pull them away.
-    auto& cache = stage::TextureCache::getInstance();
+    auto& cache = stage::TextureCache::instance();
     soundOpenTexture.reset(cache.getTextureForKey(kSoundOpenPicture));
     soundCloseTexture.reset(cache.getTextureForKey(kSoundClosePicture));
 
@@ -62,7 +63,7 @@ bool MenuSence::init() {
 
     // 4. The user id, made once: six random digits and the seconds since the epoch.
     if (GameSetting::get(GameSetting::userId).empty()) {
-        const int drawn = stage::RandomHelper::randomInt(100000, 999999);
+        const int drawn = stage::Random::randomInt(100000, 999999);
         const auto seconds = static_cast<std::int64_t>(DateUtils::getMillSecond());
         GameSetting::set(GameSetting::userId, std::to_string(drawn) + std::to_string(seconds));
     }
@@ -79,7 +80,7 @@ bool MenuSence::init() {
 // ---- Layout ------------------------------------------------------------------------------------
 
 stage::Sprite* MenuSence::cachedSprite(const std::string& file) {
-    return stage::Sprite::createWithTexture(stage::TextureCache::getInstance().getTextureForKey(file));
+    return stage::Sprite::createWithTexture(stage::TextureCache::instance().getTextureForKey(file));
 }
 
 void MenuSence::pulse(stage::Node* node) {
@@ -289,7 +290,7 @@ void MenuSence::touchMenu(const stage::Vec2& point) {
         if (GameUtil::isNative) return;
         SceneFrame::playClickIfSoundOn();
         const std::string address = filingLookupAddress();
-        if (stage::Application* app = stage::Application::getInstance()) {
+        if (stage::Application* app = stage::Engine::instance().application()) {
             app->openURL(address);
         } else {
             stage::openURL(address);
@@ -301,7 +302,7 @@ void MenuSence::touchMenu(const stage::Vec2& point) {
 
 void MenuSence::toggleSound() {
     SceneFrame::playClickIfSoundOn();
-    auto& audio = stage::SimpleAudioEngine::getInstance();
+    auto& audio = stage::AudioPlayer::instance();
     if (GameUtil::isSoundOpen) {
         GameUtil::isSoundOpen = false;
         if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic();
@@ -317,7 +318,7 @@ void MenuSence::toggleSound() {
 void MenuSence::startModeList() {
     // No star is started on the way out.
     unschedule(SceneFrame::kPeriodicKey);
-    stage::SimpleAudioEngine::getInstance().stopAllEffects();
+    stage::AudioPlayer::instance().stopAllEffects();
     SceneFrame::playClickIfSoundOn();
     SceneFrame::replaceScene(GateSence::createScene(savedItemNo, true), SceneFrame::Transition::FlipX);
 }
@@ -328,14 +329,14 @@ void MenuSence::onKeyReleased(stage::KeyCode code, stage::Event* /*event*/) {
     });
 }
 
-void MenuSence::keyback() { stage::Director::getInstance()->end(); }
+void MenuSence::keyback() { stage::Director::instance().end(); }
 
 void MenuSence::doDelayExit() { consentFlow.doDelayExit(); }
 
-void MenuSence::doDelayExitCallback(stage::Node* /*node*/) { stage::Director::getInstance()->end(); }
+void MenuSence::doDelayExitCallback(stage::Node* /*node*/) { stage::Director::instance().end(); }
 
 std::string MenuSence::filingLookupAddress() {
-    std::string host = stage::AppSettings::getInstance().get("beian_host");
+    std::string host = stage::AppConfig::instance().get("beian_host");
     if (host.empty()) host = kDefaultFilingHost;
     return "https://" + host + "/";
 }

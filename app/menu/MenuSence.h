@@ -150,7 +150,7 @@ private:
 
     // 1. Window size and text table.
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     // 2. Picture names with a number in them.
     char textBuffer[255] = {};
     // 3. The stored "savedItemNo", handed to the mode list.

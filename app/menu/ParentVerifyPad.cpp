@@ -8,7 +8,7 @@
 #include "stage/action/Action.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "app/util/StringUtil.h"
 
 namespace {
@@ -149,7 +149,7 @@ void ParentVerifyPad::endBlinks() {
     }
 }
 
-int ParentVerifyPad::unlockSum() { return stage::AppSettings::getInstance().getInt("unlock_sum", kDefaultUnlockSum); }
+int ParentVerifyPad::unlockSum() { return stage::AppConfig::instance().getInt("unlock_sum", kDefaultUnlockSum); }
 
 void ParentVerifyPad::checkVerification() {
     int sum = 0;

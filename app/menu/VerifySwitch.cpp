@@ -4,11 +4,10 @@
 
 #include "app/account/CommentSence.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 
 std::string VerifySwitch::address() {
-    return "https://" + stage::AppSettings::getInstance().get("static_host") + "/" + CommentSence::packge +
-           "/pvset.txt";
+    return "https://" + stage::AppConfig::instance().get("static_host") + "/" + CommentSence::packge + "/pvset.txt";
 }
 
 VerifySwitch::Decision VerifySwitch::decide(int value, bool age14more) {
@@ -38,5 +37,5 @@ void VerifySwitch::requestHttpsData(const std::string& address, Completion compl
             completion(false, std::string());
         }
     });
-    stage::HttpClient::getInstance().send(std::move(request));
+    stage::HttpClient::instance().send(std::move(request));
 }

@@ -1,10 +1,11 @@
+#include "stage/director/Engine.h"
 #include "app/menu/WebPagePopup.h"
 
 #include "app/shell/SceneFrame.h"
 #include "stage/base/RefPtr.h"
 #include "stage/director/Application.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
@@ -44,7 +45,7 @@ private:
 }  // namespace
 
 stage::ui::Layout* WebPagePopup::show(const std::string& address, bool& openFlag) {
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     stage::Scene* running = director->getRunningScene();
     if (running == nullptr) return nullptr;
     const stage::Size winSize = director->getWinSize();
@@ -100,7 +101,7 @@ std::string WebPagePopup::shownAddress(const stage::Node* scene) {
 }
 
 std::string WebPagePopup::remoteAddress(const char* path) {
-    return "https://" + stage::AppSettings::getInstance().get("static_host") + (path != nullptr ? path : "");
+    return "https://" + stage::AppConfig::instance().get("static_host") + (path != nullptr ? path : "");
 }
 
 void WebPagePopup::open(const Page& page, bool& openFlag) {
@@ -108,7 +109,7 @@ void WebPagePopup::open(const Page& page, bool& openFlag) {
         show(page.localAddress, openFlag);
         return;
     }
-    if (stage::Application* app = stage::Application::getInstance()) {
+    if (stage::Application* app = stage::Engine::instance().application()) {
         app->openURL(remoteAddress(page.remotePath));
     } else {
         stage::openURL(remoteAddress(page.remotePath));

@@ -3,8 +3,8 @@
 #include "app/shell/LoadingSence.h"
 #include "app/shell/SceneFrame.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/director/View.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/render/TextureCache.h"
 #include "app/util/GameUtil.h"
 
@@ -24,27 +24,27 @@ void AppDelegate::initGLContextAttrs() {
         .stencilBits = 8,
         .multisamplingCount = 0,
     };
-    stage::GLView::setGLContextAttrs(attrs);
+    stage::View::setGLContextAttrs(attrs);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    stage::Configuration::getInstance().loadConfigFile(kTextTable);
+    stage::TextTable::instance().loadConfigFile(kTextTable);
     GameUtil::applyLaunchSettings();
 
-    stage::Director* director = stage::Director::getInstance();
-    if (director->getOpenGLView() == nullptr) {
-        director->setOpenGLView(stage::GLView::create(kViewName));
+    stage::Director* director = &stage::Director::instance();
+    if (director->getView() == nullptr) {
+        director->setView(stage::View::create(kViewName));
     }
     // The pictures are drawn for the design space: a window that enlarges them much gets their
     // larger variants where there are some.
     const stage::Size win = director->getWinSize();
-    stage::TextureCache::getInstance().setPictureScale(SceneFrame::pictureScale(win));
+    stage::TextureCache::instance().setPictureScale(SceneFrame::pictureScale(win));
     director->setDisplayStats(false);
     director->setAnimationInterval(kFrameInterval);
     director->runWithScene(LoadingSence::createScene());
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { stage::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() { stage::Director::instance().stopAnimation(); }
 
-void AppDelegate::applicationWillEnterForeground() { stage::Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() { stage::Director::instance().startAnimation(); }

@@ -8,7 +8,7 @@ public:
     // Requests 8-bit red, green, blue and alpha, a 24-bit depth and 8-bit stencil buffer, no
     // multisampling.
     void initGLContextAttrs() override;
-    // Loads the text table, makes sure the director has a GL view, switches the statistics off,
+    // Loads the text table, makes sure the director has a view, switches the statistics off,
     // sets the frame interval of 0.025 s (40 frames a second where no display sets the pace) and
     // runs the loading screen.
     bool applicationDidFinishLaunching() override;

@@ -4,8 +4,8 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppScenes.h"
-#include "stage/platform/system/JniHelper.h"
-#include "stage/platform/system/Log.h"
+#include "stage/platform/system/JavaBridge.h"
+#include "stage/base/Log.h"
 
 namespace {
 // The one application object of the process.
@@ -17,7 +17,7 @@ std::unique_ptr<AppDelegate>& appOwner() {
 
 void tavrelEntry(JNIEnv* env) {
     stage::logDebug("main", "tavrelEntry: creating the application");
-    stage::JniHelper::setEnv(env);
+    stage::JavaBridge::setEnv(env);
     // The new object becomes the engine's application before the one held so far is destroyed.
     appOwner() = std::make_unique<AppDelegate>();
     registerAppScenes();

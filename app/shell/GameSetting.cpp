@@ -1,32 +1,32 @@
 #include "app/shell/GameSetting.h"
 
 #include "app/shell/SceneFrame.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 
 std::string GameSetting::emptyText() { return {}; }
 
 std::string GameSetting::defaultContent() { return SceneFrame::getText("game610_default_content"); }
 
 int GameSetting::get(const IntKey& key) {
-    return stage::UserDefault::getInstance().getIntegerForKey(key.name, key.fallback);
+    return stage::SettingsStore::instance().getIntegerForKey(key.name, key.fallback);
 }
 
 bool GameSetting::get(const BoolKey& key) {
-    return stage::UserDefault::getInstance().getBoolForKey(key.name, key.fallback);
+    return stage::SettingsStore::instance().getBoolForKey(key.name, key.fallback);
 }
 
 std::string GameSetting::get(const StringKey& key) {
-    return stage::UserDefault::getInstance().getStringForKey(key.name, key.fallback());
+    return stage::SettingsStore::instance().getStringForKey(key.name, key.fallback());
 }
 
 void GameSetting::set(const IntKey& key, int value) {
-    stage::UserDefault::getInstance().setIntegerForKey(key.name, value);
+    stage::SettingsStore::instance().setIntegerForKey(key.name, value);
 }
 
 void GameSetting::set(const BoolKey& key, bool value) {
-    stage::UserDefault::getInstance().setBoolForKey(key.name, value);
+    stage::SettingsStore::instance().setBoolForKey(key.name, value);
 }
 
 void GameSetting::set(const StringKey& key, const std::string& value) {
-    stage::UserDefault::getInstance().setStringForKey(key.name, value);
+    stage::SettingsStore::instance().setStringForKey(key.name, value);
 }

@@ -6,7 +6,7 @@
 
 #include "app/menu/MenuSence.h"
 #include "stage/node/Label.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/render/TextureCache.h"
 
 int LoadingSence::objNum = 3;
@@ -88,12 +88,12 @@ bool LoadingSence::init() {
 
     // Answers come back on the main thread; the requests are this screen's, so that the ones
     // still out when it goes are dropped with it.
-    auto& cache = stage::TextureCache::getInstance();
+    auto& cache = stage::TextureCache::instance();
     for (const std::string& picture : pictures)
         cache.addImageAsync(
             picture, [this](stage::Texture2D* texture) { loadingCallBack(texture); }, requests.ref());
 
-    auto& audio = stage::SimpleAudioEngine::getInstance();
+    auto& audio = stage::AudioPlayer::instance();
     for (const char* sound : kSounds) audio.preloadEffect(sound);
     return true;
 }

@@ -32,7 +32,7 @@ public:
 
 private:
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     char textBuffer[255] = {};
     stage::Label* titleLabel = nullptr;
     stage::Label* progressLabel = nullptr;

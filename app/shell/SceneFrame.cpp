@@ -7,7 +7,7 @@
 #include "stage/director/Transition.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/ListView.h"
@@ -20,25 +20,25 @@ constexpr const char* kWrongSound = "ef_wrong.mp3";
 
 }  // namespace
 
-bool SceneFrame::beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts) {
+bool SceneFrame::beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::TextTable*& texts) {
     if (layer == nullptr || !layer->stage::Layer::init()) return false;
-    winSize = stage::Director::getInstance()->getWinSize();
-    texts = &stage::Configuration::getInstance();
+    winSize = stage::Director::instance().getWinSize();
+    texts = &stage::TextTable::instance();
     return true;
 }
 
-bool SceneFrame::beginInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts) {
+bool SceneFrame::beginInit(stage::Layer* layer, stage::Size& winSize, stage::TextTable*& texts) {
     if (layer == nullptr || !layer->stage::Layer::init()) return false;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    auto& audio = stage::SimpleAudioEngine::getInstance();
+    auto& audio = stage::AudioPlayer::instance();
     if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic();
-    winSize = stage::Director::getInstance()->getWinSize();
-    texts = &stage::Configuration::getInstance();
+    winSize = stage::Director::instance().getWinSize();
+    texts = &stage::TextTable::instance();
     return true;
 }
 
 bool SceneFrame::bindListeners(ScreenLayer* scene, float period) {
-    auto* dispatcher = stage::Director::getInstance()->getEventDispatcher();
+    auto* dispatcher = stage::Director::instance().getEventDispatcher();
     // A listener that cannot be made (out of memory) is left out; the screen still opens.
     if (auto* touch = stage::EventListenerTouchOneByOne::create()) {
         touch->onTouchBegan = [scene](stage::Touch* t, stage::Event* e) { return scene->onTouchBegan(t, e); };
@@ -67,7 +67,7 @@ std::string SceneFrame::nameOf(stage::Ref* sender) {
 
 stage::Vec2 SceneFrame::touchPoint(const stage::Touch* touch) {
     if (touch == nullptr) return {};
-    return stage::Director::getInstance()->convertToGL(touch->getLocationInView());
+    return stage::Director::instance().convertToGL(touch->getLocationInView());
 }
 
 void SceneFrame::place(stage::Node* node, const stage::Size& winSize, float fx, float fy, float factor) {
@@ -148,7 +148,7 @@ void SceneFrame::placeInPanel(stage::Node* child, float fx, float fy, float fact
 
 std::string SceneFrame::getText(const char* key) {
     if (key == nullptr) return {};
-    return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
+    return stage::TextTable::instance().getValue(key, stage::Value::Null).asString();
 }
 
 stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size& winSize, const std::string& text,
@@ -181,7 +181,7 @@ stage::ui::Layout* SceneFrame::showNotice(stage::Node* parent, const stage::Size
 
 void SceneFrame::playEffect(const char* file) {
     if (file == nullptr) return;
-    stage::SimpleAudioEngine::getInstance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    stage::AudioPlayer::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
 void SceneFrame::playEffectIfSoundOn(const char* file) {
@@ -206,5 +206,5 @@ void SceneFrame::replaceScene(stage::Scene* next, Transition transition) {
         case Transition::None: break;
     }
     if (shown == nullptr) shown = next;
-    stage::Director::getInstance()->replaceScene(shown);
+    stage::Director::instance().replaceScene(shown);
 }

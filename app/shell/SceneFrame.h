@@ -20,7 +20,7 @@
 //       //   void onKeyReleased(stage::KeyCode, stage::Event*);    default: keyback() on the back key
 //   private:
 //       stage::Size winSize;
-//       stage::Configuration* texts = nullptr;
+//       stage::TextTable* texts = nullptr;
 //   };
 //
 //   bool GateSence::init() {
@@ -47,7 +47,7 @@
 #include "stage/input/EventListener.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "app/shell/ScreenLayer.h"
 
 namespace stage {
@@ -106,9 +106,9 @@ public:
     // Steps 1 to 4 of a screen's init(): the engine layer's own init (false when it fails, and the
     // screen's init then returns false); srand(time); stops the background music when it plays
     // (its data stays loaded); reads the window size into winSize and the text table into texts.
-    static bool beginInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts);
+    static bool beginInit(stage::Layer* layer, stage::Size& winSize, stage::TextTable*& texts);
     // Steps 1 and 4 only (the loading screen: no seeding, no music stop).
-    static bool beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::Configuration*& texts);
+    static bool beginBareInit(stage::Layer* layer, stage::Size& winSize, stage::TextTable*& texts);
 
     // Steps 6 to 8 of a screen's init(): a one-by-one touch listener with the four touch callbacks
     // and a keyboard listener with the key-released callback (ScreenLayer's virtuals: the screen's

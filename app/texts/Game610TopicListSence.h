@@ -108,7 +108,7 @@ private:
     bool countMore(int limit);
 
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     stage::ui::ListView* listView = nullptr;
     SqliteManager* database = nullptr;
     int entryCount = 0;

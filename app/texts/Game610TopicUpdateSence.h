@@ -55,7 +55,7 @@ private:
     DatabaseRetry::Result writeText(SqliteManager& db, const std::string& text) const;
 
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
     SqliteManager* database = nullptr;
     Row loadedRow;
     int fontSize = kFontSize;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/base/Log.h"
 #include "stage/platform/storage/SqliteBusy.h"
-#include "stage/platform/system/Log.h"
 #include "app/util/StringUtil.h"
 
 namespace {
@@ -236,7 +236,7 @@ std::string SqliteManager::releaseForOpen() {
     }
     db_ = nullptr;
     // The writable path is reported with its trailing separator, so the name is appended directly.
-    return stage::FileUtils::getInstance().getWritablePath() + kDatabaseFile;
+    return stage::FileUtils::instance().getWritablePath() + kDatabaseFile;
 }
 
 bool SqliteManager::openOrCreateSqliteDatebase() {

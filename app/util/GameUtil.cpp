@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 
 bool GameUtil::isSoundOpen = true;
 bool GameUtil::isNative = false;
@@ -13,4 +13,4 @@ bool GameUtil::isOnText(const std::string& text) {
     return lower == "true" || lower == "yes" || lower == "on" || lower == "1";
 }
 
-void GameUtil::applyLaunchSettings() { isNative = isOnText(stage::AppSettings::getInstance().get("offline_pages")); }
+void GameUtil::applyLaunchSettings() { isNative = isOnText(stage::AppConfig::instance().get("offline_pages")); }

@@ -20,7 +20,7 @@
 #include "stage/director/Director.h"
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/Font.h"
 #include "stage/render/GlyphCache.h"
 #include "stage/render/Renderer.h"
@@ -87,12 +87,12 @@ int largestGlyph(Label* label) {
 
 void BM_AnimatedText(benchmark::State& state) {
     const int action = int(state.range(0));
-    auto& store = UserDefault::getInstance();
+    auto& store = SettingsStore::instance();
     store.setIntegerForKey(GameSetting::userSelectdFontActionIndex2.name, action);
     store.setIntegerForKey(GameSetting::userSelectdFontSizeIndex2.name, 4);
     store.setStringForKey(GameSetting::userInputContentStr2.name, chinese50());
 
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     Scene* scene = Game610GameSence2::createScene();
     if (scene == nullptr) {
         state.SkipWithError("no screen");
@@ -100,7 +100,7 @@ void BM_AnimatedText(benchmark::State& state) {
     }
     scene->retain();
     director->replaceScene(scene);
-    director->mainLoop(0.f);
+    director->drawFrame(0.f);
     Node* layer = scene->getChildren().empty() ? nullptr : scene->getChildren().front();
     Label* text = layer ? childOfKind<Label>(layer, "label") : nullptr;
     Node* panel = layer ? childOfKind<Node>(layer, "layout") : nullptr;
@@ -115,7 +115,7 @@ void BM_AnimatedText(benchmark::State& state) {
 
     auto renderer = Renderer::createHeadless(Size(W, H));
     for (int i = 0; i < kWarmFrames; ++i) {
-        director->mainLoop(kFrame);
+        director->drawFrame(kFrame);
         renderer->render(scene);
         ReleasePool::instance().drain();
     }
@@ -123,7 +123,7 @@ void BM_AnimatedText(benchmark::State& state) {
     const uint64_t before = GlyphCache::instance().rasterisedCount();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        director->mainLoop(kFrame);
+        director->drawFrame(kFrame);
         renderer->render(scene);
         r.times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         ReleasePool::instance().drain();

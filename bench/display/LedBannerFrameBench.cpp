@@ -76,7 +76,7 @@ void BM_LedBanner(benchmark::State& state) {
     GameSetting::set(keys.mirror, look.mirror);
     GameSetting::set(GameSetting::userInputContentStr, chinese50());
 
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     const auto made0 = std::chrono::steady_clock::now();
     Scene* scene = Game610GameSence::createScene();
     Result& r = g_results[state.range(0)];
@@ -87,7 +87,7 @@ void BM_LedBanner(benchmark::State& state) {
     }
     scene->retain();
     director->replaceScene(scene);
-    director->mainLoop(0.f);
+    director->drawFrame(0.f);
     Node* layer = scene->getChildren().empty() ? nullptr : scene->getChildren().front();
     Node* panel = nullptr;
     if (layer != nullptr)
@@ -102,14 +102,14 @@ void BM_LedBanner(benchmark::State& state) {
     auto renderer = Renderer::createHeadless(Size(W, H));
     // Into the screen: the banner enters from the right edge.
     for (int i = 0; i < kWarmFrames; ++i) {
-        director->mainLoop(kFrame);
+        director->drawFrame(kFrame);
         renderer->render(scene);
         ReleasePool::instance().drain();
     }
     r.times.clear();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        director->mainLoop(kFrame);
+        director->drawFrame(kFrame);
         renderer->render(scene);
         r.times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         ReleasePool::instance().drain();

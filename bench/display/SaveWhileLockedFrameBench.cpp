@@ -17,7 +17,7 @@
 #include "app/texts/SqliteManager.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
@@ -42,19 +42,19 @@ bool noticeShown(Node* node) {
 int main() {
     const benchsupport::AppRun run("savelock");
     if (!run.ok()) return 1;
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     director->reset();
-    director->setOpenGLView(GLView::createWithFrameSize("bench", Size(W, H)));
+    director->setView(View::createWithFrameSize("bench", Size(W, H)));
 
     Scene* scene = Game610GameSence::createScene();
     if (scene == nullptr) return 1;
     scene->retain();
     director->runWithScene(scene);
-    director->mainLoop(0.f);
+    director->drawFrame(0.f);
     auto renderer = Renderer::createHeadless(Size(W, H));
     auto frame = [&] {
         const auto t0 = std::chrono::steady_clock::now();
-        director->mainLoop(kFrame);
+        director->drawFrame(kFrame);
         renderer->render(scene);
         const double t = benchsupport::since(t0);
         ReleasePool::instance().drain();

@@ -27,13 +27,14 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "stage/director/Engine.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/NodeTree.h"
 #include "host/phone/PhoneHost.h"
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/gles2/Gles2SurfacePresenter.h"
 
 namespace {
@@ -100,7 +101,7 @@ void PhoneFrame(benchmark::State& state, host::PhoneHost::Drawing drawing) {
         host::PhoneHost phone(
             [] {
                 tavrelEntry(nullptr);
-                return stage::Application::getInstance();
+                return stage::Engine::instance().application();
             },
             o);
         phone.setClock([&] { return clock; });
@@ -112,7 +113,7 @@ void PhoneFrame(benchmark::State& state, host::PhoneHost::Drawing drawing) {
             state.SkipWithError("the phone host did not launch");
             return;
         }
-        stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fifty());
+        stage::SettingsStore::instance().setStringForKey("userInputContentStr", fifty());
         auto frames = [&](int n) {
             for (int i = 0; i < n; ++i) {
                 host::AppHost::settleBackgroundWork(10);
@@ -123,7 +124,7 @@ void PhoneFrame(benchmark::State& state, host::PhoneHost::Drawing drawing) {
         };
         frames(150);
         const stage::Node* submit =
-            findPicture(stage::Director::getInstance()->getRunningScene(), "game610_button_submit.png");
+            findPicture(stage::Director::instance().getRunningScene(), "game610_button_submit.png");
         if (!submit) {
             state.SkipWithError("the banner scene did not come up");
             return;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "stage/director/Engine.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/AppHost.h"
 #include "host/common/NodeTree.h"
@@ -29,7 +30,7 @@
 #include "stage/director/Director.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/sdl/WindowPresenter.h"
 
@@ -75,7 +76,7 @@ public:
         o.sceneName = "Game610GameSence";
         std::string error;
         if (!host_.setUp(o, "", error)) return;
-        stage::UserDefault::getInstance().setStringForKey("userInputContentStr", text);
+        stage::SettingsStore::instance().setStringForKey("userInputContentStr", text);
         if (window) {
             window_ = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
             renderer_ = stage::createWindowRenderer(window_);
@@ -87,18 +88,18 @@ public:
         if (host_.launch(
                 [] {
                     tavrelEntry(nullptr);
-                    return stage::Application::getInstance();
+                    return stage::Engine::instance().application();
                 },
                 error) != 0)
             return;
         frames(150);  // loaded, on the banner scene
         if (!panel) {
-            stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+            stage::Scene* scene = stage::Director::instance().getRunningScene();
             const stage::Node* submit = findPicture(scene, "game610_button_submit.png");
             if (!submit) return;
             stage::Rect box = host::windowBox(submit, float(h));
             stage::Vec2 at(box.getMidX(), box.getMidY());
-            stage::EventDispatcher* d = stage::Director::getInstance()->getEventDispatcher();
+            stage::EventDispatcher* d = stage::Director::instance().getEventDispatcher();
             d->touchBegan(0, at);
             frames(1);
             d->touchEnded(0, at);

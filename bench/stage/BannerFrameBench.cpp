@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/bench-banner-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     g_dir = tmpl;
-    Engine::get();  // the services the scene's nodes reach (fonts, textures, settings)
+    // The services the scene's nodes reach (fonts, textures, settings).
+    std::unique_ptr<Engine> engine = Engine::create(EngineConfig{});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -224,9 +225,9 @@ int main(int argc, char** argv) {
     if (g_mem5 > 0)
         std::printf("banner memory: 50 chars %.0f bytes, 5 chars %.0f bytes, ratio %.2f (target <= 2)\n", g_mem50,
                     g_mem5, g_mem50 / g_mem5);
-    TextureCache::getInstance().removeAllTextures();
+    TextureCache::instance().removeAllTextures();
     ReleasePool::instance().drain();
-    Engine::stop();
+    engine.reset();
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
     return 0;

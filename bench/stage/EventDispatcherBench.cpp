@@ -4,6 +4,7 @@
 //   touch: a touch begun and ended on the topmost node, which claims it (the tree unchanged);
 // each as the median time of one operation. The ratios to the 10-listener figures are printed at
 // the end (they stay near 1 when the cost does not grow with the others' listeners).
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "bench/BenchSupport.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
+#include "stage/director/Engine.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/input/EventListener.h"
 #include "stage/node/Scene.h"
@@ -38,7 +40,7 @@ EventListenerTouchOneByOne* listener(bool claims) {
 
 // A running scene with `others` nodes that listen without claiming, under one that claims.
 Scene* sceneWith(int others, Node*& top) {
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     Scene* scene = Scene::create();
     EventDispatcher* d = director->getEventDispatcher();
     for (int i = 0; i < others; ++i) {
@@ -50,7 +52,7 @@ Scene* sceneWith(int others, Node*& top) {
     scene->addChild(top, 1);
     d->addEventListenerWithSceneGraphPriority(listener(true), top);
     director->replaceScene(scene);
-    director->mainLoop(0.f);
+    director->drawFrame(0.f);
     ReleasePool::instance().drain();
     return scene;
 }
@@ -59,7 +61,7 @@ void BM_AddRemove(benchmark::State& state) {
     const int others = int(state.range(0));
     Node* top = nullptr;
     Scene* scene = sceneWith(others, top);
-    EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* d = Director::instance().getEventDispatcher();
     Node* extra = Node::create();
     scene->addChild(extra);
     auto& times = g_addRemove[others];
@@ -78,7 +80,7 @@ void BM_Touch(benchmark::State& state) {
     const int others = int(state.range(0));
     Node* top = nullptr;
     sceneWith(others, top);
-    EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* d = Director::instance().getEventDispatcher();
     d->touchBegan(1, Vec2(10, 10));  // the order is worked out once
     d->touchEnded(1, Vec2(10, 10));
     auto& times = g_touch[others];
@@ -97,6 +99,7 @@ BENCHMARK(BM_Touch)->Arg(10)->Arg(1000)->Arg(100000)->Iterations(2000)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::unique_ptr<Engine> engine = Engine::create(EngineConfig{});
     Director* director = benchsupport::AppRun::startDirector(Size(800, 480));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

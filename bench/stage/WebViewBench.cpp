@@ -201,20 +201,20 @@ void BM_HostilePage(benchmark::State& state) {
     // The pages' assets: a 2 x 2 picture beside them.
     char dir[] = "/tmp/webview-bench-XXXXXX";
     if (!mkdtemp(dir)) state.SkipWithError("no temporary directory");
-    const std::string assets = dir, saved = FileUtils::getInstance().getAssetsPath();
+    const std::string assets = dir, saved = FileUtils::instance().getAssetsPath();
     std::filesystem::create_directories(assets + "/www");
     SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(pic, nullptr, 0xff00ff00);
     IMG_SavePNG(pic, (assets + "/www/t.png").c_str());
     SDL_FreeSurface(pic);
-    FileUtils::getInstance().setAssetsPath(assets);
+    FileUtils::instance().setAssetsPath(assets);
     auto& times = g_hostile[int(state.range(0))];
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         ui::WebView* v = addView(scene, s);
         v->loadHTMLString(html, kPage);
         renderer->render(scene);
-        TextureCache::getInstance().waitForPendingLoads();
+        TextureCache::instance().waitForPendingLoads();
         MainQueue::instance().runPending();
         renderer->render(scene);  // with its pictures
         times.push_back(since(t0));
@@ -226,7 +226,7 @@ void BM_HostilePage(benchmark::State& state) {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     g_hostileRss[int(state.range(0))] = u.ru_maxrss / 1024;
-    FileUtils::getInstance().setAssetsPath(saved);
+    FileUtils::instance().setAssetsPath(saved);
     std::error_code ec;
     std::filesystem::remove_all(assets, ec);
     state.counters["median_ms"] = median(times) * 1e3;
@@ -241,8 +241,10 @@ BENCHMARK(BM_HostilePage)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Ite
 }  // namespace
 
 int main(int argc, char** argv) {
-    Engine::get();  // the services the pages reach (files, fonts, textures)
-    FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
+    // The services the pages reach (files, fonts, textures).
+    EngineConfig config;
+    config.assetsPath = TAVREL_ASSETS_DIR;
+    std::unique_ptr<Engine> engine = Engine::create(std::move(config));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -263,8 +265,8 @@ int main(int argc, char** argv) {
     for (const auto& [i, times] : g_hostile)
         std::printf("  %-40s median %8.1f ms, peak %ld MB\n", hostilePages()[size_t(i)].name, median(times) * 1e3,
                     g_hostileRss[i]);
-    TextureCache::getInstance().removeAllTextures();
+    TextureCache::instance().removeAllTextures();
     ReleasePool::instance().drain();
-    Engine::stop();
+    engine.reset();
     return 0;
 }

@@ -67,7 +67,7 @@ bool measure(int rows, int scrollFrames, Figures& out) {
     Director* director = benchsupport::AppRun::startDirector(Size(W, H));
     auto renderer = Renderer::createHeadless(Size(W, H));
     const auto frame = [&] {
-        director->mainLoop(kFrame);
+        director->drawFrame(kFrame);
         renderer->render(director->getRunningScene());
         ReleasePool::instance().drain();
     };

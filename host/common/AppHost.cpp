@@ -20,16 +20,14 @@
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/director/SceneRegistry.h"
 #include "stage/node/Scene.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/platform/system/Observer.h"
-#include "stage/platform/system/OpenURL.h"
 #include "stage/render/TextureCache.h"
 
 namespace host {
@@ -103,13 +101,10 @@ bool AppHost::checkDataDir(const std::string& dir, std::string& error) {
     return true;
 }
 
-bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDir, std::string& error) {
+bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDir, std::string& error,
+                    HostPlatform platform) {
+    if (engine_) shutdown();
     options_ = options;
-
-    stage::FileUtils& files = stage::FileUtils::getInstance();
-    if (!options.assetsSet)
-        files.setAssetsPath(options.assetsDir.empty() ? std::string(TAVREL_DEFAULT_ASSETS)
-                                                      : absolutePath(options.assetsDir));
 
     if (options.dataDirGiven) {
         if (!checkDataDir(options.dataDir, error)) return false;
@@ -124,44 +119,49 @@ bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDi
         }
         writableDir_ = tempDir_;
     }
-    files.setWritablePath(writableDir_);
-    writableDir_ = files.getWritablePath();
-    // The store opens again from the new directory on its next use.
-    stage::UserDefault::getInstance().close();
-
-    stage::AppSettings& settings = stage::AppSettings::getInstance();
-    settings.clear();
-    for (const auto& [key, value] : options.settings) settings.set(key, value);
-    settings.load(options.configFile.empty() ? std::string(stage::AppSettings::kFileName)
-                                             : absolutePath(options.configFile));
-    stage::HttpClient::getInstance().setCABundle(settings.get("ca_bundle"));
-
-    stage::GLView::setDefaultFrameSize(options.effectiveSize());
-    // As on a phone, where each decoded picture is uploaded when it completes: spread over the
-    // frames, one a frame of the app's interval (40 a second), whatever the display's rate.
-    stage::TextureCache::getInstance().setCompletionsPerSecond(kPictureCompletionsPerSecond);
-
     if (!options.logFile.empty() && !log_.open(options.logFile)) {
         error = "cannot write the event log " + options.logFile;
         return false;
     }
+
+    stage::EngineConfig config;
+    if (!platform.assetsArchive.empty()) {
+        config.assetsArchive = platform.assetsArchive;
+        config.assetsArchiveFolder = platform.assetsArchiveFolder;
+    } else {
+        config.assetsPath =
+            options.assetsDir.empty() ? std::string(TAVREL_DEFAULT_ASSETS) : absolutePath(options.assetsDir);
+    }
+    config.fontsDir = platform.fontsDir;
+    config.writablePath = writableDir_;
+    config.settings = options.settings;
+    config.settingsFile =
+        options.configFile.empty() ? std::string(stage::AppConfig::kFileName) : absolutePath(options.configFile);
+    config.viewSize = platform.viewSize ? platform.viewSize(writableDir_) : options.effectiveSize();
+    config.urlLauncher = std::move(platform.urlLauncher);
+    config.urlLauncherJavaClass = platform.urlLauncherJavaClass;
+    config.javaVM = platform.javaVM;
+    config.javaEnv = platform.javaEnv;
+    config.observer = [this](const std::string& event, const stage::ValueFields& fields) { log_.write(event, fields); };
+    // As on a phone, where each decoded picture is uploaded when it completes: spread over the
+    // frames, one a frame of the app's interval (40 a second), whatever the display's rate.
+    config.pictureCompletionsPerSecond = kPictureCompletionsPerSecond;
+    engine_ = stage::Engine::create(std::move(config));
+    writableDir_ = stage::FileUtils::instance().getWritablePath();
     return true;
 }
 
-int AppHost::launch(const AppEntry& entry, std::string& error) {
+int AppHost::launch(const AppFactory& entry, std::string& error) {
     int status = start(entry, error);
     return status != 0 ? status : finishLaunching(error);
 }
 
-int AppHost::start(const AppEntry& entry, std::string& error) {
-    stage::Director* director = stage::Director::getInstance();
+int AppHost::start(const AppFactory& entry, std::string& error) {
+    stage::Director* director = &stage::Director::instance();
     director->reset();
     running_ = true;
     ended_ = false;
     sceneChanges_ = 0;
-
-    stage::ServiceObserver::set(
-        [this](const std::string& event, const stage::ValueFields& fields) { log_.write(event, fields); });
 
     app_ = entry ? entry() : nullptr;
     if (!app_) {
@@ -187,9 +187,9 @@ int AppHost::start(const AppEntry& entry, std::string& error) {
     });
     director->setSceneChangedHook([this](stage::Scene* scene) { onSceneChanged(scene); });
 
-    stage::Engine::get().setApplication(app_);
+    engine_->setApplication(app_);
     app_->initGLContextAttrs();
-    attrs_ = stage::GLView::getGLContextAttrs();
+    attrs_ = stage::View::getGLContextAttrs();
     return 0;
 }
 
@@ -228,25 +228,24 @@ void AppHost::onSceneChanged(stage::Scene* scene) {
     if (sceneChanges_ == 2 && !options_.sceneName.empty()) {
         std::string name = options_.sceneName;
         stage::MainQueue::instance().post([name] {
-            if (stage::Scene* s = stage::SceneRegistry::create(name)) stage::Director::getInstance()->replaceScene(s);
+            if (stage::Scene* s = stage::SceneRegistry::create(name)) stage::Director::instance().replaceScene(s);
         });
     }
 }
 
 bool AppHost::rebuildAtSize(const stage::Size& size) {
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     stage::Scene* running = director->getRunningScene();
-    if (!running_ || !running || !director->getOpenGLView() || !(size.width >= 1 && size.height >= 1)) return false;
+    if (!running_ || !running || !director->getView() || !(size.width >= 1 && size.height >= 1)) return false;
     // A transition's scene has no class of the registry's; the loading screen hands over by itself.
     const std::string cls = sceneClassName(running);
     if (cls.empty() || cls == "LoadingSence" || !stage::SceneRegistry::has(cls)) return false;
     // What the user has on the screen and the screen has not stored goes to the fresh screen.
     ScreenLayer* old = screenOf(running);
     const ScreenLayer::Carried carried = old ? old->carryOver() : ScreenLayer::Carried();
-    director->getOpenGLView()->setFrameSize(size);
-    stage::GLView::setDefaultFrameSize(size);
+    engine_->setViewSize(size);
     // The pictures of the new size: their larger variants when it enlarges them much, and back.
-    stage::TextureCache::getInstance().setPictureScale(SceneFrame::pictureScale(size));
+    stage::TextureCache::instance().setPictureScale(SceneFrame::pictureScale(size));
     stage::Scene* fresh = stage::SceneRegistry::create(cls);
     if (!fresh) return true;
     director->replaceScene(fresh);
@@ -256,49 +255,46 @@ bool AppHost::rebuildAtSize(const stage::Size& size) {
         // when another screen took its place first.
         stage::MainQueue::instance().post(
             [scene = stage::RefPtr<stage::Scene>(fresh), keep = stage::RefPtr<ScreenLayer>(screen), carried] {
-                if (stage::Director::getInstance()->getRunningScene() == scene.get()) keep->takeOver(carried);
+                if (stage::Director::instance().getRunningScene() == scene.get()) keep->takeOver(carried);
             });
     }
     return true;
 }
 
 void AppHost::frame(float dt) {
-    if (!running_) return;
-    stage::Engine::get().runFrame(dt);
+    if (!running_ || !engine_) return;
+    engine_->runFrame(dt);
 }
 
 void AppHost::input(const stage::InputEvent& event) {
-    if (!running_ || !app_) return;
-    stage::Engine::get().handle(event);
+    if (!running_ || !app_ || !engine_) return;
+    engine_->handle(event);
 }
 
 void AppHost::enterBackground() { input(stage::InputEvent::background()); }
 
 void AppHost::enterForeground() { input(stage::InputEvent::foreground()); }
 
-bool AppHost::isInBackground() const { return stage::Engine::isRunning() && stage::Engine::get().isInBackground(); }
+bool AppHost::isInBackground() const { return engine_ && engine_->isInBackground(); }
 
 bool AppHost::settleBackgroundWork(double maxSeconds) {
     // Only waits: what the workers hand back runs in the frame, in the order it was queued, so
     // that a frame sees the same completions however fast the workers were (pictures still come
     // one a frame while a request is out).
-    stage::TextureCache::getInstance().waitForPendingLoads();
-    return stage::HttpClient::getInstance().waitForAnswers(maxSeconds);
+    stage::TextureCache::instance().waitForPendingLoads();
+    return stage::HttpClient::instance().waitForAnswers(maxSeconds);
 }
 
 void AppHost::shutdown() {
-    if (!running_ && tempDir_.empty() && !log_.isOpen()) return;
+    if (!running_ && !engine_ && tempDir_.empty() && !log_.isOpen()) return;
     running_ = false;
-    if (stage::Engine::isRunning()) {
+    if (engine_) {
         // The scenes leave while what they report still reaches the event log.
-        stage::Engine::get().director().reset();
+        engine_->director().reset();
         stage::ServiceObserver::set({});
         // Every service, in the reverse of the order the engine started them.
-        stage::Engine::stop();
+        engine_.reset();
     }
-    stage::ServiceObserver::set({});
-    stage::setURLLauncher({});
-    if (stage::Engine::isRunning()) stage::Engine::get().setApplication(nullptr);
     app_ = nullptr;
     draw_ = nullptr;
     log_.close();

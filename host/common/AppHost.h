@@ -5,14 +5,16 @@
 // end of launching, and passes on background / foreground. It also wires the director's hooks
 // (drawing, end of the app, scene changes) and the service reports into the event log.
 //
-// Main thread only. One AppHost runs at a time (the engine's services are process-wide).
+// The host makes the engine in setUp, with its whole configuration, and destroys it in shutdown.
+// Main thread only. One AppHost runs at a time (one engine runs at a time).
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/common/EventLog.h"
 #include "host/common/HostOptions.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 
 namespace stage {
 class Application;
@@ -23,7 +25,25 @@ namespace host {
 
 // Creates the application object and returns it (null when it could not). The object stays owned
 // by whoever made it (the app's own owner, or a test) and must outlive the host's run.
-using AppEntry = std::function<stage::Application*()>;
+using AppFactory = std::function<stage::Application*()>;
+
+// What a host gives the engine beside the command line's options.
+struct HostPlatform {
+    // Where addresses go: a function of the host's, else a Java class's openURL (empty both: the
+    // program launcher).
+    std::function<bool(const std::string&)> urlLauncher;
+    std::string urlLauncherJavaClass;
+    // The Java side (a JavaVM*, else a JNIEnv*; null: none).
+    void* javaVM = nullptr;
+    void* javaEnv = nullptr;
+    // Assets the host found itself: a folder of a zip archive (a phone's package), used instead
+    // of --assets; and a folder of fonts looked in first.
+    std::string assetsArchive, assetsArchiveFolder;
+    std::string fontsDir;
+    // The view's size, from the writable directory once it is known (a window opens at the size
+    // it had); empty: the options' size.
+    std::function<stage::Size(const std::string& writableDir)> viewSize;
+};
 
 class AppHost {
 public:
@@ -32,13 +52,14 @@ public:
     AppHost(const AppHost&) = delete;
     AppHost& operator=(const AppHost&) = delete;
 
-    // Services: assets and writable directories, settings ("app.conf" or --config, then the
-    // per-setting overrides), the HTTP client's CA bundle, the GL view's default frame size, the
-    // event log. defaultDataDir is used when --data is absent; an empty one makes a new temporary
-    // directory that is removed at shutdown. Returns false with a reason when the event log
-    // cannot be written.
-    // A --data directory that cannot be used (checkDataDir) fails here too.
-    bool setUp(const HostOptions& options, const std::string& defaultDataDir, std::string& error);
+    // Makes the engine: assets and writable directories, settings ("app.conf" or --config, then
+    // the per-setting overrides, the HTTP client's CA bundle among them), the view's size, the
+    // event log as the service observer, and what `platform` gives. defaultDataDir is used when
+    // --data is absent; an empty one makes a new temporary directory that is removed at shutdown.
+    // Returns false with a reason (and no engine) when the event log cannot be written or a
+    // --data directory cannot be used (checkDataDir).
+    bool setUp(const HostOptions& options, const std::string& defaultDataDir, std::string& error,
+               HostPlatform platform = {});
 
     // Whether dir can be the app's writable directory: it is made when missing, and must be a
     // directory in which a file can be written. False with the reason otherwise.
@@ -49,10 +70,10 @@ public:
     // end of launching. Both return a process exit status: 0 fine; 1 the entry made no
     // application object or launching failed; 2 --scene names an unknown scene (checked after the
     // entry, which registers the app's scenes).
-    int start(const AppEntry& entry, std::string& error);
+    int start(const AppFactory& entry, std::string& error);
     int finishLaunching(std::string& error);
     // Both steps.
-    int launch(const AppEntry& entry, std::string& error);
+    int launch(const AppFactory& entry, std::string& error);
 
     // What the window is drawn with, called by the director once per frame.
     void setDrawTarget(std::function<void(stage::Scene*)> draw) { draw_ = std::move(draw); }
@@ -80,6 +101,8 @@ public:
     bool isInBackground() const;
 
     stage::Application* application() const { return app_; }
+    // The engine, from setUp to shutdown (null otherwise).
+    stage::Engine* engine() const { return engine_.get(); }
     // The attributes the app asked for (read after initGLContextAttrs).
     const stage::GLContextAttrs& contextAttrs() const { return attrs_; }
     const std::string& writableDir() const { return writableDir_; }
@@ -98,6 +121,7 @@ private:
     void onSceneChanged(stage::Scene* scene);
 
     HostOptions options_;
+    std::unique_ptr<stage::Engine> engine_;
     std::string writableDir_;
     std::string tempDir_;  // made here, removed at shutdown
     EventLog log_;

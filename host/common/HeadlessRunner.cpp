@@ -19,7 +19,7 @@
 #include "stage/director/Director.h"
 #include "stage/input/Touch.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/render/Renderer.h"
 
@@ -38,7 +38,7 @@ HeadlessRunner::HeadlessRunner(HostOptions options) : options_(std::move(options
 
 HeadlessRunner::~HeadlessRunner() { host_.shutdown(); }
 
-int HeadlessRunner::run(const AppEntry& entry, std::ostream& err) {
+int HeadlessRunner::run(const AppFactory& entry, std::ostream& err) {
     if (options_.scriptFile.empty()) {
         std::istringstream none;
         return run(entry, none, err);
@@ -58,7 +58,7 @@ int HeadlessRunner::run(const AppEntry& entry, std::ostream& err) {
     return run(entry, file, err);
 }
 
-int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostream& err) {
+int HeadlessRunner::run(const AppFactory& entry, std::istream& script, std::ostream& err) {
     // No sound device in a scripted run: sounds are only reported.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // SDL's own SIGINT / SIGTERM handlers (installed with its audio layer) only queue a quit event,
@@ -73,13 +73,14 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
         err << "tavrel: " << error << "\n";
         return 2;
     }
-    if (!host_.setUp(options_, "", error)) {
+    HostPlatform platform;
+    // Addresses are reported (by openURL itself) but nothing is started.
+    platform.urlLauncher = [](const std::string&) { return true; };
+    if (!host_.setUp(options_, "", error, std::move(platform))) {
         err << "tavrel: " << error << "\n";
         host_.shutdown();
         return 1;
     }
-    // Addresses are reported (by openURL itself) but nothing is started.
-    stage::setURLLauncher([](const std::string&) { return true; });
     renderer_ = stage::Renderer::createHeadless(size_);
     if (!renderer_) {
         // The size parsed, but a picture that large cannot be had: as bad as a malformed size.
@@ -131,8 +132,7 @@ int HeadlessRunner::run(const AppEntry& entry, std::istream& script, std::ostrea
 
 double HeadlessRunner::frameStep() const {
     if (options_.refresh > 0) return 1.0 / options_.refresh;
-    const double dt = stage::Director::getInstance()->getAnimationInterval();
-    return dt > 0 && std::isfinite(dt) ? dt : 1.0 / 60.0;
+    return stage::Engine::instance().frameInterval();
 }
 
 void HeadlessRunner::runFrame() {
@@ -214,7 +214,7 @@ SDL_RWops* stringWriter(std::string& into) {
 
 std::string HeadlessRunner::framePng() {
     // Drawn from the nodes as they stand, so that input since the last frame shows.
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     renderer_->render(director->getRunningScene());
     std::vector<uint8_t> pixels = renderer_->readPixels();
     const int w = renderer_->width(), h = renderer_->height();
@@ -230,7 +230,7 @@ std::string HeadlessRunner::framePng() {
 
 int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& err) {
     using Op = ScriptCommand::Op;
-    stage::Director* director = stage::Director::getInstance();
+    stage::Director* director = &stage::Director::instance();
     const std::string where = "line " + std::to_string(lineNo) + ": ";
     // The engine holds input back in the background and during transitions; time still passes.
     switch (cmd.op) {
@@ -286,7 +286,7 @@ int HeadlessRunner::execute(const ScriptCommand& cmd, int lineNo, std::ostream& 
         case Op::SETTINGS: {
             JsonWriter w;
             w.beginObject();
-            for (const auto& [key, value] : stage::UserDefault::getInstance().allValues()) w.key(key).value(value);
+            for (const auto& [key, value] : stage::SettingsStore::instance().allValues()) w.key(key).value(value);
             w.endObject();
             return writeOutput(cmd.text, w.str() + "\n", where, err) ? 0 : 1;
         }

@@ -35,9 +35,9 @@ public:
     // Returns the exit status: 0 done (or the app ended itself), 1 set-up failed or an output file
     // could not be written, 2 bad option (a --data that cannot be used, a --size too large to
     // draw into), unknown scene, unreadable script or bad script line. Problems go to err.
-    int run(const AppEntry& entry, std::ostream& err);
+    int run(const AppFactory& entry, std::ostream& err);
     // The same with the script given as a stream (read line by line as the run goes).
-    int run(const AppEntry& entry, std::istream& script, std::ostream& err);
+    int run(const AppFactory& entry, std::istream& script, std::ostream& err);
 
     // Virtual seconds since launch.
     double now() const { return now_; }

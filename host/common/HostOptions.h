@@ -15,7 +15,6 @@ struct HostOptions {
     std::string dataDir;  // writable directory; empty: the mode's default
     bool dataDirGiven = false;
     std::string assetsDir;   // a directory or a zip file; empty: the compiled-in assets directory
-    bool assetsSet = false;  // the host set the assets itself (a phone's package): left as they are
     std::string configFile;  // empty: "app.conf" in the assets
     // Settings given on the command line, as (settings key, value), in the order given.
     std::vector<std::pair<std::string, std::string>> settings;

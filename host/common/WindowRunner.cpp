@@ -19,9 +19,9 @@
 #include "stage/render/Presenter.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/Texture2D.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/render/sdl/WindowPresenter.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/input/TextInput.h"
 #include "stage/ui/WheelScroll.h"
@@ -97,7 +97,7 @@ void WindowRunner::closeWindow() {
     }
 }
 
-int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
+int WindowRunner::run(const AppFactory& entry, std::ostream& err) {
     stage::Size size = options_.effectiveSize();
     auto unset = [](const char* name) {
         const char* v = std::getenv(name);
@@ -134,34 +134,36 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     driverWaits_ = !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
 
     std::string error;
-    if (!host_.setUp(options_, defaultDesktopDataDir(), error)) {
+    // The window opens as it was last closed, unless the options say otherwise; full screen is
+    // the desktop's own, at the screen's size. The app starts at the size the window will have.
+    HostPlatform platform;
+    platform.viewSize = [this, &size](const std::string& writableDir) {
+        std::string refused;
+        const WindowState remembered = WindowState::load(writableDir, refused);
+        if (!refused.empty()) stage::logWarning(kLogTag, "%s; the window opens as on a first start", refused.c_str());
+        const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
+        if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
+        // Never larger than the part of the screen a window may take (the desktop's panels left
+        // out): a remembered or given size beyond it would open a window partly off the screen,
+        // drawn at a size no one sees.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            size = WindowState::fitInto(size, stage::Size(float(usable.w), float(usable.h)));
+        windowedSize_ = size;
+        fullscreen_ = options_.fullscreen || (!sizeGiven && remembered.fullscreen);
+        // The window is made at its windowed size (the size it returns to when it leaves full
+        // screen).
+        stage::Size appSize = size;
+        SDL_DisplayMode desktop;
+        if (fullscreen_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+            appSize = stage::Size(float(desktop.w), float(desktop.h));
+        return appSize;
+    };
+    if (!host_.setUp(options_, defaultDesktopDataDir(), error, std::move(platform))) {
         err << "tavrel: " << error << "\n";
         closeWindow();
         return 1;
     }
-
-    // The window opens as it was last closed, unless the options say otherwise; full screen is
-    // the desktop's own, at the screen's size.
-    std::string refused;
-    const WindowState remembered = WindowState::load(stage::FileUtils::getInstance().getWritablePath(), refused);
-    if (!refused.empty()) stage::logWarning(kLogTag, "%s; the window opens as on a first start", refused.c_str());
-    const bool sizeGiven = options_.size.width > 0 && options_.size.height > 0;
-    if (!sizeGiven && remembered.size.width > 0) size = remembered.size;
-    // Never larger than the part of the screen a window may take (the desktop's panels left out):
-    // a remembered or given size beyond it would open a window partly off the screen, drawn at a
-    // size no one sees.
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        size = WindowState::fitInto(size, stage::Size(float(usable.w), float(usable.h)));
-    windowedSize_ = size;
-    fullscreen_ = options_.fullscreen || (!sizeGiven && remembered.fullscreen);
-    // The window is made at its windowed size (the size it returns to when it leaves full screen);
-    // the app starts at the size the window will have.
-    stage::Size appSize = size;
-    SDL_DisplayMode desktop;
-    if (fullscreen_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
-        appSize = stage::Size(float(desktop.w), float(desktop.h));
-    stage::GLView::setDefaultFrameSize(appSize);
 
     host_.setClock([this] { return clock_; });
     int status = host_.start(entry, error);
@@ -197,9 +199,9 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
     setWindowIcon();
     // On a high-density screen the app's screen is the window's size in pixels.
     scale_ = currentScale();
-    stage::GLView::setDefaultFrameSize(scale_.viewSize());
-    if (stage::GLView* view = stage::Director::getInstance()->getOpenGLView()) view->setFrameSize(scale_.viewSize());
-    stage::Engine::get().setSurfaceSize(scale_.surfaceSize());
+    stage::Engine& engine = *host_.engine();
+    engine.setViewSize(scale_.viewSize());
+    engine.setSurfaceSize(scale_.surfaceSize());
     renderer_ = stage::createWindowRenderer(window_, presenterKind_);
     if (!renderer_) {
         err << "tavrel: cannot draw into the window (" << SDL_GetError() << ")\n";
@@ -237,7 +239,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         handlePendingEvents();
         if (quit_) break;
 
-        if (host_.isInBackground() || !stage::Director::getInstance()->isAnimating()) {
+        if (host_.isInBackground() || !stage::Director::instance().isAnimating()) {
             // No frames: nothing to draw until the app comes back, and the time away is not run.
             waitForEvents(kIdleWaitSeconds);
             next = secondsNow();
@@ -252,8 +254,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
         // The time this frame stands for on the display (tests: the scripted runner's step).
         double dt = frameClock_.tick(now);
         if (settle_) {
-            dt = stage::Director::getInstance()->getAnimationInterval();
-            if (!(dt > 0) || !std::isfinite(dt)) dt = 1.0 / 60.0;
+            dt = host_.engine()->frameInterval();
         }
         stage::Presenter* presenter = renderer_->presenter();
         const uint64_t presentsBefore = presenter ? presenter->presents() : 0;
@@ -297,7 +298,7 @@ int WindowRunner::run(const AppEntry& entry, std::ostream& err) {
 void WindowRunner::rebuildAfterResize() {
     if (!resizePending_ || secondsNow() - resizedAt_ < kResizeSettleSeconds) return;
     const WindowScale scale = currentScale();
-    if (scale.viewSize() == stage::Director::getInstance()->getWinSize()) {
+    if (scale.viewSize() == stage::Director::instance().getWinSize()) {
         resizePending_ = false;
         return;
     }
@@ -305,7 +306,7 @@ void WindowRunner::rebuildAfterResize() {
     resizePending_ = false;
     // The mouse's points map onto the view of the new size.
     scale_ = scale;
-    stage::Engine::get().setSurfaceSize(scale_.surfaceSize());
+    stage::Engine::instance().setSurfaceSize(scale_.surfaceSize());
     // A renderer of the new size; the old one drew at the old size.
     if (auto fresh = stage::createWindowRenderer(window_, presenterKind_)) renderer_ = std::move(fresh);
 }
@@ -334,7 +335,7 @@ void WindowRunner::toggleFullscreen() {
 void WindowRunner::setWindowIcon() {
     // The app's picture: the first letter of its name on a red tile.
     // Decoded as every picture of the assets is (its size checked first; from a zip too).
-    const std::string path = stage::FileUtils::getInstance().fullPathForFilename("title_1.png");
+    const std::string path = stage::FileUtils::instance().fullPathForFilename("title_1.png");
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     if (!stage::decodeImageFile(path, w, h, rgba)) return;
@@ -355,7 +356,7 @@ void WindowRunner::rememberWindowState() {
         SDL_GetWindowSize(window_, &w, &h);
         state.size = stage::Size(float(w), float(h));
     }
-    state.save(stage::FileUtils::getInstance().getWritablePath());
+    state.save(stage::FileUtils::instance().getWritablePath());
 }
 
 namespace {
@@ -450,17 +451,16 @@ void WindowRunner::handleEvent(const SDL_Event& event) {
                                                  stage::Vec2(float(event.button.x), float(event.button.y))));
             break;
         case SDL_MOUSEWHEEL: {
-            if (!stage::Engine::isRunning() || !stage::Engine::get().acceptsInput()) break;
+            if (!stage::Engine::isRunning() || !stage::Engine::instance().acceptsInput()) break;
             // Where the pointer is, as a drag: a step down shows what lies further down.
             const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
             // Pointer and steps in the window's units, mapped onto the view as the finger's are.
             const stage::Vec2 drag = scale_.toViewDistance(
                 stage::Vec2(flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep));
             const stage::Vec2 at =
-                stage::Engine::get().toView(stage::Vec2(float(event.wheel.mouseX), float(event.wheel.mouseY)));
-            const float h = stage::Director::getInstance()->getWinSize().height;
-            stage::ui::scrollWheelAt(stage::Director::getInstance()->getRunningScene(), stage::Vec2(at.x, h - at.y),
-                                     drag);
+                stage::Engine::instance().toView(stage::Vec2(float(event.wheel.mouseX), float(event.wheel.mouseY)));
+            const float h = stage::Director::instance().getWinSize().height;
+            stage::ui::scrollWheelAt(stage::Director::instance().getRunningScene(), stage::Vec2(at.x, h - at.y), drag);
             break;
         }
         case SDL_TEXTINPUT:

@@ -43,7 +43,7 @@ public:
     // status: 0 closed or ended, 1 no display / set-up failed, 2 unknown scene. What ends the run
     // is said on `err`; what it goes on from (a remembered size it cannot read, a clipboard it
     // cannot paste whole) is a warning in the log.
-    int run(const AppEntry& entry, std::ostream& err);
+    int run(const AppFactory& entry, std::ostream& err);
 
     // Stops after this many frames (0: no limit); for tests and unattended checks.
     void setFrameLimit(unsigned frames) { frameLimit_ = frames; }

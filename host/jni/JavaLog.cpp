@@ -5,7 +5,7 @@
 
 #include "host/phone/PhoneHost.h"
 #include "stage/base/Utf8.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace host {
 

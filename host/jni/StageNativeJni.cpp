@@ -4,18 +4,18 @@
 #include <jni.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "stage/director/Engine.h"
 #include "app/shell/AppEntry.h"
 #include <com_quen_stage_StageNative.h>
+#include "host/jni/ProcessPhone.h"
 #include "host/phone/PhoneHost.h"
 #include "stage/director/Application.h"
-#include "stage/platform/storage/FileUtils.h"
+#include "stage/base/Log.h"
 #include "stage/base/Utf8.h"
-#include "stage/platform/system/JniHelper.h"
-#include "stage/render/Font.h"
+#include "stage/platform/system/JavaBridge.h"
 
 namespace {
 
@@ -46,20 +46,25 @@ std::string utf8(JNIEnv* env, jstring s) {
 // Calls a static void method of the engine's Java class without arguments (GL thread).
 void callJava(const char* name) {
     stage::JniMethodInfo info;
-    if (!stage::JniHelper::getStaticMethodInfo(info, host::PhoneHost::kJavaClass, name, "()V")) return;
+    if (!stage::JavaBridge::getStaticMethodInfo(info, host::PhoneHost::kJavaClass, name, "()V")) return;
     info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    stage::JniHelper::clearException(info.env);
+    stage::JavaBridge::clearException(info.env);
     info.env->DeleteLocalRef(info.classID);
 }
 
-// The one phone host of the process, made on first use. It is never destroyed: the services it
-// stops at its end are statics of their own, which may be gone by the time statics die at exit.
-host::PhoneHost& phone() {
-    static host::PhoneHost* const host = [] {
-        auto* made = new host::PhoneHost([] {
-            // The activity ran the entry already (nativeInit); a host that did not, runs it now.
-            if (!stage::Application::getInstance()) tavrelEntry(stage::JniHelper::getEnv());
-            return stage::Application::getInstance();
+host::PhoneHost& phone() { return host::processPhone(); }
+
+}  // namespace
+
+namespace host {
+
+// Never destroyed: the app may still call in from the Java side while statics die at exit.
+PhoneHost& processPhone() {
+    static PhoneHost* const host = [] {
+        auto* made = new PhoneHost([] {
+            // The app's entry runs in the engine the launch made, with the Java side's environment.
+            tavrelEntry(stage::JavaBridge::getEnv());
+            return stage::Engine::instance().application();
         });
         made->setKeyboardHook([](bool show) { callJava(show ? "showKeyboard" : "hideKeyboard"); });
         return made;
@@ -67,28 +72,24 @@ host::PhoneHost& phone() {
     return *host;
 }
 
-}  // namespace
+void rememberEntryEnv(JNIEnv* env) {
+    stage::logDebug("main", "init: the application is made when the first surface launches it");
+    processPhone().setJavaEnv(env);
+}
+
+}  // namespace host
 
 extern "C" {
 
-JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_nativeInit(JNIEnv* env, jclass) { tavrelEntry(env); }
+JNIEXPORT void JNICALL Java_com_quen_stage_StageNative_nativeInit(JNIEnv* env, jclass) { host::rememberEntryEnv(env); }
 
 JNIEXPORT jboolean JNICALL Java_com_quen_stage_StageNative_setAssets(JNIEnv* env, jclass, jstring apkPath,
                                                                      jstring assetFolder) {
-    const bool ok = stage::FileUtils::getInstance().setAssetsArchive(utf8(env, apkPath), utf8(env, assetFolder));
-    phone().setAssetsGiven();
-    return ok ? JNI_TRUE : JNI_FALSE;
+    return phone().setAssets(utf8(env, apkPath), utf8(env, assetFolder)) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_quen_stage_StageNative_setFontsDir(JNIEnv* env, jclass, jstring dir) {
-    stage::FontLibrary& fonts = stage::FontLibrary::instance();
-    // A folder of the file system, relative to the working directory: resolved here, once, so
-    // that it never reads as a folder of the assets (set before or after it).
-    std::error_code ec;
-    const std::filesystem::path given = utf8(env, dir);
-    const std::filesystem::path absolute = given.empty() ? given : std::filesystem::absolute(given, ec);
-    fonts.useFontsDirectory(ec ? given.string() : absolute.string());
-    return fonts.resolve("Arial") >= 0 ? JNI_TRUE : JNI_FALSE;
+    return phone().setFontsDir(utf8(env, dir)) ? JNI_TRUE : JNI_FALSE;
 }
 
 // The phone host's calls: each forwards to PhoneHost (host/phone), which checks them.

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "stage/base/MainThread.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/system/Log.h"
-#include "stage/platform/system/OpenURL.h"
+#include "stage/base/Log.h"
+#include "stage/platform/storage/assets/zip/ZipAssetSource.h"
+#include "stage/render/fonts/fontsxml/FontsXmlLookup.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
 #include "stage/render/gles2/Gles2ListPresenter.h"
@@ -32,7 +35,7 @@ double steadySeconds() {
 
 }  // namespace
 
-PhoneHost::PhoneHost(AppEntry entry, HostOptions options)
+PhoneHost::PhoneHost(AppFactory entry, HostOptions options)
     : entry_(std::move(entry)), options_(std::move(options)), clock_(steadySeconds) {}
 
 PhoneHost::~PhoneHost() {
@@ -71,9 +74,39 @@ void PhoneHost::setDrawing(Drawing drawing) {
     drawing_ = drawing;
 }
 
-void PhoneHost::setAssetsGiven() {
+bool PhoneHost::setAssets(const std::string& zipPath, const std::string& folder) {
+    const stage::ZipAssetSource zip(zipPath, folder);
+    const bool ok = zip.isOpen() && zip.fileCount() > 0;
     std::lock_guard<std::mutex> lock(mutex_);
-    assetsGiven_ = true;
+    platform_.assetsArchive = zipPath;
+    platform_.assetsArchiveFolder = folder;
+    return ok;
+}
+
+bool PhoneHost::setFontsDir(const std::string& dir) {
+    // A folder of the file system, relative to the working directory: resolved here, once, so
+    // that it never reads as a folder of the assets (set before or after them).
+    std::error_code ec;
+    const std::filesystem::path given = dir;
+    const std::filesystem::path absolute = given.empty() ? given : std::filesystem::absolute(given, ec);
+    const std::string resolved = ec ? given.string() : absolute.string();
+    stage::FontsXmlLookup lookup(resolved);
+    // As the font library resolves a name: the family, else a font that shows Chinese.
+    const stage::FontFace cjk = lookup.chinese();
+    const bool found = lookup.match("Arial").found() || (cjk.found() && cjk.chinese);
+    std::lock_guard<std::mutex> lock(mutex_);
+    platform_.fontsDir = resolved;
+    return found;
+}
+
+void PhoneHost::setJavaVM(void* vm) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    platform_.javaVM = vm;
+}
+
+void PhoneHost::setJavaEnv(void* env) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    platform_.javaEnv = env;
 }
 
 void PhoneHost::setKeyboardHook(std::function<void(bool)> hook) { keyboardHook_ = std::move(hook); }
@@ -144,7 +177,7 @@ void PhoneHost::surfaceChanged(int width, int height) {
         return;
     }
     presenter_->setViewport(width, height);
-    stage::Engine::get().setSurfaceSize(stage::Size(float(width), float(height)));
+    stage::Engine::instance().setSurfaceSize(stage::Size(float(width), float(height)));
     presenter_->redraw();
 }
 
@@ -152,11 +185,14 @@ void PhoneHost::launch(int width, int height) {
     options_.headless = false;
     options_.size = stage::Size(float(width), float(height));
     std::string dataDir;
+    HostPlatform platform;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        options_.assetsSet = assetsGiven_ || options_.assetsSet;
         dataDir = dataDir_;
+        platform = platform_;
     }
+    // Addresses go to the Java side, which hands them to the activity.
+    platform.urlLauncherJavaClass = kJavaClass;
     if (dataDir.empty())
         stage::logWarning(kTag,
                           "no writable directory given (setDataDir): settings and saved texts last for this run only");
@@ -169,9 +205,7 @@ void PhoneHost::launch(int width, int height) {
         std::lock_guard<std::mutex> lock(mutex_);
         ended_ = true;
     };
-    if (!host_.setUp(options_, dataDir, error)) return fail(error);
-    // Addresses go to the Java side, which hands them to the activity.
-    stage::setURLLauncherJava(kJavaClass);
+    if (!host_.setUp(options_, dataDir, error, std::move(platform))) return fail(error);
 
     std::unique_ptr<stage::Gles2SurfacePresenter> presenter;
     {
@@ -196,16 +230,14 @@ void PhoneHost::launch(int width, int height) {
     host_.setClock([this] { return now_; });
     if (host_.launch(entry_, error) != 0) return fail(error);
 
-    stage::Engine& engine = stage::Engine::get();
+    stage::Engine& engine = stage::Engine::instance();
     engine.setSurfaceSize(options_.size);
     std::lock_guard<std::mutex> lock(mutex_);
     engine_ = &engine;
     launched_ = true;
     // The first drawFrame runs the first frame, one frame interval of the app until the calls show
     // the display's period.
-    double interval = stage::Director::getInstance()->getAnimationInterval();
-    if (!(interval > 0) || !std::isfinite(interval)) interval = 1.0 / 60.0;
-    frameClock_ = stage::FrameClock(interval);
+    frameClock_ = stage::FrameClock(engine.frameInterval());
     dropped_.clear();
     if (paused_) engine_->post(stage::InputEvent::background());
 }
@@ -251,7 +283,7 @@ void PhoneHost::drawFrame() {
 }
 
 void PhoneHost::updateKeyboard() {
-    const bool typing = stage::Engine::isRunning() && stage::Engine::get().isTyping();
+    const bool typing = stage::Engine::isRunning() && stage::Engine::instance().isTyping();
     if (typing == keyboardShown_) return;
     keyboardShown_ = typing;
     if (keyboardHook_) keyboardHook_(typing);

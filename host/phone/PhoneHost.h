@@ -63,7 +63,7 @@ public:
 
     // entry makes (or hands back) the application object at launch; options are the settings
     // overrides and event log of a run (tests), the size and data directory come from the phone.
-    explicit PhoneHost(AppEntry entry, HostOptions options = {});
+    explicit PhoneHost(AppFactory entry, HostOptions options = {});
     ~PhoneHost();  // ends the run (GL thread, or any once the GL thread is gone)
     PhoneHost(const PhoneHost&) = delete;
     PhoneHost& operator=(const PhoneHost&) = delete;
@@ -77,8 +77,18 @@ public:
     // it must take a file. False (with a log line) otherwise, or once the app runs. Without one the
     // app's files last for the run only.
     bool setDataDir(const std::string& dir);
-    // The Java side set the assets itself (its package): the launch leaves them.
-    void setAssetsGiven();
+    // The assets: a folder of a zip archive (the app's package, "assets/"). False when the archive
+    // cannot be read or the folder holds no file (the assets are then empty). Without a call the
+    // assets are the options' (--assets, else this checkout's).
+    bool setAssets(const std::string& zipPath, const std::string& folder);
+    // A folder of fonts with its fonts.xml, looked in instead of the system's; a relative one is
+    // taken from the working directory now. False when it holds no font for "Arial".
+    bool setFontsDir(const std::string& dir);
+    // The Java side: its VM (JNI_OnLoad, a JavaVM*), or the environment the activity's init call
+    // received (a JNIEnv*); the engine made at launch calls Java through the VM, else the
+    // environment.
+    void setJavaVM(void* vm);
+    void setJavaEnv(void* env);
     // Told true when an edit box starts editing and false when editing ends (GL thread).
     void setKeyboardHook(std::function<void(bool show)> hook);
     // Seconds of a monotonic clock (default: the steady clock).
@@ -128,7 +138,7 @@ private:
     void logOnce(const std::string& reason);
     void updateKeyboard();
 
-    AppEntry entry_;
+    AppFactory entry_;
     HostOptions options_;
     AppHost host_;
     std::unique_ptr<stage::Renderer> renderer_;
@@ -138,7 +148,7 @@ private:
     mutable std::mutex mutex_;         // the state below, shared with the input threads
     stage::Engine* engine_ = nullptr;  // while launched and not ended
     std::string dataDir_;
-    bool assetsGiven_ = false;
+    HostPlatform platform_;  // what the launch hands the engine beside the options
     bool launched_ = false;
     bool ended_ = false;
     bool hasSurface_ = false;

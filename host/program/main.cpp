@@ -1,6 +1,7 @@
 // tavrel: the app on the desktop, in a window or (--headless) as the scripted runner.
 #include <iostream>
 
+#include "stage/director/Engine.h"
 #include "app/shell/AppEntry.h"
 #include "host/common/HeadlessRunner.h"
 #include "host/common/HostOptions.h"
@@ -19,9 +20,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     // No JVM on the desktop: the entry gets no JNI environment.
-    host::AppEntry entry = [] {
+    host::AppFactory entry = [] {
         tavrelEntry(nullptr);
-        return stage::Application::getInstance();
+        return stage::Engine::instance().application();
     };
     if (options.headless) {
         host::HeadlessRunner runner(options);

@@ -34,10 +34,11 @@ float FiniteTimeAction::step(float dt) {
         done_ = true;
         // What the final update starts (a call step's function may run a new action) gets the
         // time that is left of this frame.
-        const float outer = ActionManager::timeLeftInFrame();
-        ActionManager::setTimeLeftInFrame(static_cast<float>(left));
+        ActionManager* manager = ActionManager::running();
+        const float outer = manager ? manager->timeLeftInFrame() : 0.f;
+        if (manager) manager->setTimeLeftInFrame(static_cast<float>(left));
         update(1.f);
-        ActionManager::setTimeLeftInFrame(outer);
+        if (manager) manager->setTimeLeftInFrame(outer);
         return static_cast<float>(left);
     }
     update(static_cast<float>(elapsed_ / static_cast<double>(duration_)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "stage/action/Action.h"
+#include "stage/node/NodeServices.h"
 #include "stage/base/RefPtr.h"
 #include "stage/node/Node.h"
 
@@ -21,12 +22,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     action->startWithTarget(target);
 }
 
-namespace {
-float g_timeLeftInFrame = 0.f;
-}
-
-float ActionManager::timeLeftInFrame() { return g_timeLeftInFrame; }
-void ActionManager::setTimeLeftInFrame(float seconds) { g_timeLeftInFrame = seconds; }
+ActionManager* ActionManager::running() { return dynamic_cast<ActionManager*>(NodeServices::instance().actions); }
 
 void ActionManager::drop(size_t index) {
     Entry& e = entries_[index];

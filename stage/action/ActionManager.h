@@ -29,10 +29,13 @@ public:
 
     // Set by an action while its finishing step runs (a call step's function, say): how much of
     // the frame's time is left after that point. 0 outside such a step.
-    static float timeLeftInFrame();
-    static void setTimeLeftInFrame(float seconds);
+    float timeLeftInFrame() const { return timeLeftInFrame_; }
+    void setTimeLeftInFrame(float seconds) { timeLeftInFrame_ = seconds; }
+    // The running engine's manager (the director's); null while no director runs.
+    static ActionManager* running();
 
 private:
+    float timeLeftInFrame_ = 0.f;
     struct Entry {
         Node* target;
         RefPtr<Action> action;  // held until the entry is swept

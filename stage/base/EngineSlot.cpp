@@ -1,30 +1,19 @@
 #include "stage/base/EngineSlot.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <mutex>
+
+#include "stage/base/Log.h"
 
 namespace stage {
 
-namespace {
-std::atomic<EngineStarter> g_starter{nullptr};
-std::recursive_mutex& startMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+void engineServiceMissing(const char* name) {
+    logError("engine", "%s was reached while no engine runs (an engine is made by its host, Engine::create)", name);
+    std::abort();
 }
-}  // namespace
 
-void setEngineStarter(EngineStarter starter) { g_starter.store(starter); }
-
-void ensureEngineStarted() {
-    // Recursive: the engine's own start-up reaches services it has already made.
-    std::lock_guard<std::recursive_mutex> lock(startMutex());
-    EngineStarter starter = g_starter.load();
-    if (!starter) {
-        std::fputs("stage: an engine service was asked for, but no engine is linked in\n", stderr);
-        std::abort();
-    }
-    starter();
+EngineLocals::~EngineLocals() {
+    // The last made goes first: a local may use one made before it while it goes.
+    while (!entries_.empty()) entries_.pop_back();
 }
 
 }  // namespace stage

@@ -9,7 +9,7 @@
 
 namespace stage {
 
-MainQueue& MainQueue::instance() { return engineService<MainQueue>(); }
+MainQueue& MainQueue::instance() { return engineService<MainQueue>("MainQueue (the main queue)"); }
 
 void MainQueue::post(Lane lane, Task task) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -21,7 +21,7 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-ReleasePool& ReleasePool::instance() { return engineService<ReleasePool>(); }
+ReleasePool& ReleasePool::instance() { return engineService<ReleasePool>("ReleasePool (the release pool)"); }
 
 void ReleasePool::add(Ref* obj) { objects_.push_back(obj); }
 

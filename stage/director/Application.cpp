@@ -1,20 +1,17 @@
 #include "stage/director/Application.h"
 
+#include "stage/director/Engine.h"
 #include "stage/platform/system/OpenURL.h"
 
 namespace stage {
 
-namespace {
-Application* g_instance = nullptr;
+Application::Application() {
+    if (Engine::isRunning()) Engine::instance().setApplication(this);
 }
-
-Application::Application() { g_instance = this; }
 
 Application::~Application() {
-    if (g_instance == this) g_instance = nullptr;
+    if (Engine::isRunning() && Engine::instance().application() == this) Engine::instance().setApplication(nullptr);
 }
-
-Application* Application::getInstance() { return g_instance; }
 
 bool Application::openURL(const std::string& url) { return stage::openURL(url); }
 

@@ -6,9 +6,10 @@ namespace stage {
 
 class Application {
 public:
-    Application();  // becomes the current instance
+    // Becomes the running engine's application object (Engine::setApplication) when one runs;
+    // one made before its engine is handed to it by the host (AppHost::start).
+    Application();
     virtual ~Application();
-    static Application* getInstance();  // null when none exists
 
     virtual void initGLContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;

@@ -1,11 +1,12 @@
 #include "stage/director/Director.h"
 
+#include "stage/base/EngineSlot.h"
 #include "stage/base/MainQueue.h"
 #include "stage/base/MainThread.h"
 #include "stage/base/Ref.h"
 #include "stage/base/RefPtr.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/director/Transition.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/NodeServices.h"
@@ -13,12 +14,12 @@
 
 namespace stage {
 
-Director* Director::getInstance() { return &Engine::get().director(); }
+Director& Director::instance() { return engineService<Director>("Director (the director)"); }
 
-Director::Director() {
+Director::Director(const Size& viewSize) : viewSize_(viewSize) {
     // Nodes reach their timers, actions and listeners through the node layer's context; input
     // goes to the running scene, in the view's coordinates.
-    NodeServices& services = NodeServices::current();
+    NodeServices& services = NodeServices::instance();
     services.scheduler = &scheduler_;
     services.actions = &actions_;
     services.listeners = &dispatcher_;
@@ -29,7 +30,7 @@ Director::Director() {
 
 Director::~Director() {
     // Nodes released after the director find no timers, actions or listeners to leave.
-    NodeServices& services = NodeServices::current();
+    NodeServices& services = NodeServices::instance();
     services.scheduler = nullptr;
     services.actions = nullptr;
     services.listeners = nullptr;
@@ -38,7 +39,7 @@ Director::~Director() {
 
 Size Director::getWinSize() const { return view_ ? view_->getFrameSize() : Size(); }
 
-void Director::setOpenGLView(GLView* view) { view_.reset(view); }
+void Director::setView(View* view) { view_.reset(view); }
 
 void Director::runWithScene(Scene* scene) { replaceScene(scene); }
 
@@ -114,7 +115,7 @@ void Director::stopAnimation() { animating_ = false; }
 
 void Director::startAnimation() { animating_ = true; }
 
-void Director::mainLoop(float dt) {
+void Director::drawFrame(float dt) {
     STAGE_ASSERT_MAIN_THREAD();
     if (!animating_) return;
     if (dt < 0.f) dt = 0.f;
@@ -154,7 +155,7 @@ void Director::reset() {
     TextInput::instance().reset();
     // Orphans (never adopted) go now; their destructors only unregister from the managers above.
     ReleasePool::instance().drain();
-    setOpenGLView(nullptr);
+    setView(nullptr);
     ReleasePool::instance().drain();
     interval_ = 1.0 / 60.0;
     stats_ = false;

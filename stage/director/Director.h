@@ -3,20 +3,21 @@
 // and the event dispatcher. There is no scene stack: a scene is replaced, directly or through a
 // transition.
 //
-// One frame (mainLoop):
+// One frame (drawFrame):
 //   1. a scene change requested earlier takes effect (the old scene exits and is released);
 //   2. tasks posted to the main queue run;
 //   3. timers and actions advance by dt;
 //   4. the frame is drawn (the host's draw hook);
 //   5. the release pool drains.
 // So a change requested during a frame is first seen in the next one, and the frame that asked
-// for it is still drawn with the old scene. While the loop is stopped (background) mainLoop does
+// for it is still drawn with the old scene. While the loop is stopped (background) drawFrame does
 // nothing at all: no time passes for actions and timers, and queued tasks wait.
 #include <functional>
 
 #include "stage/action/ActionManager.h"
 #include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
+#include "stage/director/View.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/node/Scheduler.h"
 
@@ -24,19 +25,19 @@ namespace stage {
 
 class Engine;
 
-class GLView;
+class View;
 class Scene;
 
 class Director {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static Director* getInstance();
+    static Director& instance();
 
-    // The window size is the GL view's frame size (0 x 0 without a view).
+    // The window size is the view's frame size (0 x 0 without a view).
     Size getWinSize() const;
-    GLView* getOpenGLView() const { return view_.get(); }
-    void setOpenGLView(GLView* view);  // retains
+    View* getView() const { return view_.get(); }
+    void setView(View* view);  // retains
 
     // The step of a frame where no display gives one: the scripted runner's frames, and the first
     // frame of a host that measures its display's refresh (FrameClock) before it has measured it.
@@ -64,7 +65,7 @@ public:
     void startAnimation();
     bool isAnimating() const { return animating_; }
 
-    void mainLoop(float dt);
+    void drawFrame(float dt);
     unsigned getTotalFrames() const { return frames_; }
     double getTotalTime() const { return totalTime_; }  // time that passed for actions
 
@@ -91,11 +92,22 @@ public:
 
     ~Director();
 
+    // The size a new view takes (View::create): the engine's view size, and the window's
+    // size once the host changed it (Engine::setViewSize).
+    const Size& getViewSize() const { return viewSize_; }
+    void setViewSize(const Size& size) { viewSize_ = size; }
+    // What the app asks of the GL context (View::setGLContextAttrs).
+    const GLContextAttrs& getContextAttrs() const { return contextAttrs_; }
+    void setContextAttrs(const GLContextAttrs& attrs) { contextAttrs_ = attrs; }
+
 private:
-    Director();
+    friend class Engine;
+    explicit Director(const Size& viewSize);
     void setNextScene();
 
-    RefPtr<GLView> view_;
+    Size viewSize_;
+    GLContextAttrs contextAttrs_;
+    RefPtr<View> view_;
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;
     Scheduler scheduler_;

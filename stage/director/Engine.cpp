@@ -1,5 +1,7 @@
 #include "stage/director/Engine.h"
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 
 #include "stage/base/EngineSlot.h"
@@ -7,17 +9,20 @@
 #include "stage/base/Ref.h"
 #include "stage/director/Application.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/input/EventDispatcher.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/NodeServices.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/AppConfig.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
-#include "stage/platform/system/Log.h"
+#include "stage/platform/storage/SettingsStore.h"
+#include "stage/platform/system/JavaBridge.h"
+#include "stage/platform/system/Observer.h"
+#include "stage/platform/system/OpenURL.h"
+#include "stage/base/Log.h"
 #include "stage/render/Font.h"
 #include "stage/render/GlyphCache.h"
 #include "stage/render/TextureCache.h"
@@ -26,22 +31,8 @@ namespace stage {
 
 namespace {
 
-bool g_starting = false;
-bool g_stopping = false;
-
-// The running engine. At exit it stops like any other (in its order), before the statics made
-// before it go.
-struct Holder {
-    std::unique_ptr<Engine> engine;
-    ~Holder() {
-        g_stopping = true;
-        engine.reset();
-    }
-};
-std::unique_ptr<Engine>& running() {
-    static Holder holder;
-    return holder.engine;
-}
+// The running engine (the host owns it); set while its services start, until they have stopped.
+std::atomic<Engine*> g_running{nullptr};
 
 // Puts a service in its slot; close() empties the slot, then the service goes.
 template <class T>
@@ -55,75 +46,85 @@ void close(std::unique_ptr<T>& service) {
     service.reset();
 }
 
-const bool g_registered = (setEngineStarter([] { Engine::get(); }), true);
-
 }  // namespace
 
 // The services, as members in the start-up order (see Engine.h). Made one after another in the
-// constructor's body, so that each finds the ones before it in their slots.
+// constructor's body, so that each finds the ones before it in their slots. The engine's locals
+// come before them all and go after them all.
 struct Engine::Services {
+    std::unique_ptr<EngineLocals> locals;
     std::unique_ptr<NodeServices> nodeServices;
     std::unique_ptr<TextInput> textInput;
     std::unique_ptr<ReleasePool> releasePool;
     std::unique_ptr<MainQueue> mainQueue;
     std::unique_ptr<FileUtils> files;
-    std::unique_ptr<Configuration> configuration;
-    std::unique_ptr<AppSettings> appSettings;
-    std::unique_ptr<UserDefault> store;
+    std::unique_ptr<TextTable> configuration;
+    std::unique_ptr<AppConfig> appSettings;
+    std::unique_ptr<SettingsStore> store;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<FontLibrary> fonts;
     std::unique_ptr<GlyphCache> glyphs;
     std::unique_ptr<TextureCache> textures;
-    std::unique_ptr<SimpleAudioEngine> audio;
+    std::unique_ptr<AudioPlayer> audio;
     std::unique_ptr<Director> director;
 };
 
-Engine& Engine::get() {
-    if (!running()) start();
-    return *running();
-}
-
-bool Engine::isRunning() { return static_cast<bool>(running()); }
-
-void Engine::start() {
-    (void)g_registered;
-    if (running()) return;
-    if (g_starting || g_stopping) {
-        // A service reached one made after it while being made, or one already gone while the
-        // engine stops: the written order is wrong.
-        logError("engine", "%s",
-                 g_starting ? "an engine service reached one made after it during start-up"
-                            : "an engine service was reached after it stopped, while the engine stops");
+std::unique_ptr<Engine> Engine::create(EngineConfig config) {
+    if (g_running.load()) {
+        logError("engine", "an engine was made while another runs: one engine runs at a time");
         std::abort();
     }
-    g_starting = true;
-    running().reset(new Engine());
-    g_starting = false;
+    return std::unique_ptr<Engine>(new Engine(std::move(config)));
 }
 
-void Engine::stop() {
-    if (!running()) return;
-    g_stopping = true;
-    running().reset();
-    g_stopping = false;
+Engine& Engine::instance() {
+    Engine* engine = g_running.load();
+    if (!engine) engineServiceMissing("Engine (the engine object)");
+    return *engine;
 }
 
-Engine::Engine() : services_(std::make_unique<Services>()) {
+bool Engine::isRunning() { return g_running.load() != nullptr; }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), services_(std::make_unique<Services>()) {
+    g_running.store(this);
+    if (config_.logSink) setLogSink(config_.logSink);
     Services& s = *services_;
+    s.locals = open(new EngineLocals());
+    // What reaches the host from the first service on.
+    if (config_.observer) ServiceObserver::set(config_.observer);
+    if (config_.javaVM)
+        JavaBridge::setJavaVM(static_cast<JavaVM*>(config_.javaVM));
+    else if (config_.javaEnv)
+        JavaBridge::setEnv(static_cast<JNIEnv*>(config_.javaEnv));
+    if (!config_.urlLauncherJavaClass.empty())
+        setURLLauncherJava(config_.urlLauncherJavaClass);
+    else if (config_.urlLauncher)
+        setURLLauncher(config_.urlLauncher);
     s.nodeServices = open(new NodeServices());
     s.textInput = open(new TextInput());
     s.releasePool = open(new ReleasePool());
     s.mainQueue = open(new MainQueue());
     s.files = open(new FileUtils());
-    s.configuration = open(new Configuration());
-    s.appSettings = open(new AppSettings());
-    s.store = open(new UserDefault());
+    if (!config_.assetsArchive.empty())
+        s.files->setAssetsArchive(config_.assetsArchive, config_.assetsArchiveFolder);
+    else if (!config_.assetsPath.empty())
+        s.files->setAssetsPath(config_.assetsPath);
+    if (!config_.writablePath.empty()) s.files->setWritablePath(config_.writablePath);
+    s.configuration = open(new TextTable());
+    s.appSettings = open(new AppConfig());
+    for (const auto& [key, value] : config_.settings) s.appSettings->set(key, value);
+    if (!config_.settingsFile.empty()) s.appSettings->load(config_.settingsFile);
+    s.store = open(new SettingsStore());
     s.http = open(new HttpClient());
+    s.http->setCABundle(s.appSettings->get("ca_bundle"));
     s.fonts = open(new FontLibrary());
+    if (!config_.fontsDir.empty()) s.fonts->useFontsDirectory(config_.fontsDir);
     s.glyphs = open(new GlyphCache());
     s.textures = open(new TextureCache());
-    s.audio = open(new SimpleAudioEngine());
-    s.director = open(new Director());
+    if (config_.pictureCompletionsPerSecond > 0)
+        s.textures->setCompletionsPerSecond(config_.pictureCompletionsPerSecond);
+    s.audio = open(new AudioPlayer());
+    s.director = open(new Director(config_.viewSize));
     director_ = s.director.get();
     inputLane_ = s.mainQueue->addLane();
 }
@@ -134,7 +135,7 @@ Engine::~Engine() {
     s.director->reset();
     close(s.director);
     director_ = nullptr;
-    SimpleAudioEngine::end();
+    AudioPlayer::end();
     close(s.audio);
     // The workers are joined before the queue they post into goes.
     s.textures->shutdown();
@@ -156,6 +157,19 @@ Engine::~Engine() {
     s.textInput->reset();
     close(s.textInput);
     close(s.nodeServices);
+    close(s.locals);
+    if (config_.logSink) setLogSink({});
+    g_running.store(nullptr);
+}
+
+double Engine::frameInterval() const {
+    const double dt = director_->getAnimationInterval();
+    return dt > 0 && std::isfinite(dt) ? dt : kDefaultFrameInterval;
+}
+
+void Engine::setViewSize(const Size& size) {
+    director_->setViewSize(size);
+    if (View* view = director_->getView()) view->setFrameSize(size);
 }
 
 InputEvent InputEvent::touch(Kind phase, int pointer, const Vec2& point) {
@@ -243,7 +257,7 @@ Vec2 Engine::toView(const Vec2& surfacePoint) const {
 void Engine::post(InputEvent event) {
     // The engine's slot of the queue, not get(): this may be another thread.
     services_->mainQueue->post(inputLane_, [event = std::move(event)] {
-        if (running()) running()->handle(event);
+        if (Engine* engine = g_running.load()) engine->handle(event);
     });
 }
 
@@ -254,13 +268,13 @@ void Engine::runFrame(float dt) {
     services_->mainQueue->runPending(inputLane_);
     // Settings set while another process held the store's file are written once it lets go.
     services_->store->poll(dt);
-    director_->mainLoop(dt);
+    director_->drawFrame(dt);
 }
 
 void Engine::handle(const InputEvent& event) {
     STAGE_ASSERT_MAIN_THREAD();
     using Kind = InputEvent::Kind;
-    Application* app = app_ ? app_ : Application::getInstance();
+    Application* app = app_;
     switch (event.kind) {
         case Kind::BACKGROUND:
             if (background_) return;

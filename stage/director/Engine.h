@@ -3,6 +3,8 @@
 // reverse order, and it is the one door through which a host hands in input and runs frames.
 //
 // Start-up order (stop runs it backwards):
+//   0. engine locals     (base: the launcher, bridge, observer, scene registry, random generator,
+//                         renderer list; each made on its first use, all gone after the rest)
 //   1. node services     (node: what a node reaches above it)
 //   2. text input        (input: which edit box gets typing)
 //   3. release pool      (base: objects released at the end of a frame)
@@ -22,8 +24,12 @@
 // Stopping first drops every scene (whose nodes still reach the services below), then joins the
 // worker threads before the queue they post into goes, and drains the release pool last.
 //
-// The services' own accessors (Director::getInstance, MainQueue::instance, ...) hand out what the
-// running engine holds; the first of them called while no engine runs starts one.
+// The host makes the engine with its whole configuration (Engine::create) and owns it: the engine
+// runs from then until the host destroys it, and nothing configures it behind its back. The
+// services' own accessors (Director::instance, MainQueue::instance, ...) hand out what the
+// running engine holds; one called while no engine runs ends the program with a line naming the
+// service. One engine runs at a time; a stopped one stays stopped, and the next one made starts
+// from fresh services.
 //
 // Input. A host on the engine thread calls handle() (or the shorthands) between frames and
 // runFrame() for each frame. A host whose input arrives on another thread (a phone's UI thread
@@ -36,11 +42,16 @@
 //   - typing (text, erase, return) goes to the edit box being edited, if any; an editing key
 //     (backspace, enter) is a key press when nothing is being edited;
 //   - while a scene transition runs no input of any kind reaches the app.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "stage/base/Log.h"
 #include "stage/base/MainQueue.h"
 #include "stage/base/Types.h"
+#include "stage/base/Value.h"
 #include "stage/input/Touch.h"
 
 namespace stage {
@@ -87,22 +98,68 @@ struct InputEvent {
     static InputEvent foreground();
 };
 
+// What a host hands the engine when it makes it. Empty fields keep the engine's defaults.
+struct EngineConfig {
+    // The assets: a directory or a zip file whose root holds them (empty: none, a tool or a test
+    // that reads no asset); or a folder of a zip archive (an installed package's "assets/").
+    std::string assetsPath;
+    std::string assetsArchive, assetsArchiveFolder;
+    // A folder of fonts on the file system, looked in before the system's (empty: none).
+    std::string fontsDir;
+    // The writable directory (the settings store, the saved texts); made when missing. Empty:
+    // the engine's default (the working directory).
+    std::string writablePath;
+    // The settings file (a name in the assets or a path; empty: none is read), and single
+    // settings that override it.
+    std::string settingsFile;
+    std::vector<std::pair<std::string, std::string>> settings;
+    // The size of the view's frame, in the view's units (the window's size the screens read).
+    Size viewSize{800.f, 480.f};
+    // Where addresses go (see platform/system/OpenURL.h): a function of the host's, else the Java
+    // class whose static openURL(String) takes them, else the program launcher.
+    std::function<bool(const std::string&)> urlLauncher;
+    std::string urlLauncherJavaClass;
+    // The Java side: its VM, else the environment the library's entry received (both void*, so
+    // that a host without JNI includes nothing of it). Null: no Java side.
+    void* javaVM = nullptr;
+    void* javaEnv = nullptr;
+    // Told of every call into the platform services (platform/system/Observer.h).
+    std::function<void(const std::string& event, const ValueFields& fields)> observer;
+    // Receives every log line while the engine runs (empty: the default backend).
+    LogSink logSink;
+    // Pictures whose loads completed handed to the app at most this often (0: as they complete).
+    double pictureCompletionsPerSecond = 0;
+};
+
 class Engine {
 public:
+    // The frame interval a host steps by when the app set none: 1 / 60 s.
+    static constexpr double kDefaultFrameInterval = 1.0 / 60.0;
+
+    // Makes the engine and starts its services, in the written order, from `config`. Ends the
+    // program (through the log) when an engine runs already. Engine thread.
+    static std::unique_ptr<Engine> create(EngineConfig config);
+    // Stops the services in the reverse of the start-up order. Engine thread.
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The running engine, started when none runs. Engine thread.
-    static Engine& get();
+    // The running engine; ends the program when none runs. Engine thread.
+    static Engine& instance();
     static bool isRunning();
-    // Stops the running engine (if any), in the reverse of the start-up order. Engine thread.
-    static void stop();
 
     Director& director() { return *director_; }
-    // The application object told of background and foreground (the host's, once its entry
-    // made it); without one, Application::getInstance().
+    const EngineConfig& config() const { return config_; }
+    // The application object told of background and foreground (it tells the engine itself when
+    // it is made and destroyed, Application's constructor and destructor).
     void setApplication(Application* app) { app_ = app; }
+    Application* application() const { return app_; }
+    // The app's frame interval (Director::setAnimationInterval), else kDefaultFrameInterval:
+    // what a host steps each frame by when it has no display clock of its own.
+    double frameInterval() const;
+    // The view's frame takes a new size (the window was resized, or a high-density screen shows
+    // more pixels than the window's units): the view and every view made from now on.
+    void setViewSize(const Size& size);
 
     // Engine thread: input handled now.
     void handle(const InputEvent& event);
@@ -110,7 +167,7 @@ public:
     // engine outlives the threads that post to it (a phone host stops them before it stops
     // the engine); what is still posted when it stops is dropped.
     void post(InputEvent event);
-    // One frame: the input posted so far, then the director's frame (Director::mainLoop).
+    // One frame: the input posted so far, then the director's frame (Director::drawFrame).
     void runFrame(float dt);
 
     // Shorthands of handle().
@@ -143,9 +200,10 @@ public:
     Vec2 toView(const Vec2& surfacePoint) const;
 
 private:
-    Engine();
-    static void start();
+    explicit Engine(EngineConfig config);
     void dispatch(const InputEvent& event);
+
+    EngineConfig config_;
 
     struct Services;
     std::unique_ptr<Services> services_;

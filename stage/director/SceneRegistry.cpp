@@ -1,10 +1,18 @@
 #include "stage/director/SceneRegistry.h"
 
+#include "stage/base/EngineSlot.h"
+
 namespace stage {
 
+namespace {
+// The running engine's scene classes.
+struct Registry {
+    std::map<std::string, SceneRegistry::Factory> factories;
+};
+}  // namespace
+
 std::map<std::string, SceneRegistry::Factory>& SceneRegistry::table() {
-    static std::map<std::string, Factory> factories;
-    return factories;
+    return engineLocal<Registry>("SceneRegistry (the scene registry)").factories;
 }
 
 void SceneRegistry::add(const std::string& className, Factory factory) { table()[className] = std::move(factory); }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "stage/director/Director.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
@@ -16,7 +16,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* in) {
     in_.reset(in);
     // What the user sees now is what turns into the new scene (the incoming scene of a transition
     // still running, if any).
-    Scene* shown = Director::getInstance()->getVisibleScene();
+    Scene* shown = Director::instance().getVisibleScene();
     out_.reset(shown == in ? nullptr : shown);
     return true;
 }
@@ -60,10 +60,10 @@ void TransitionScene::finish() {
     }
     // The director drops this transition; the scheduler holds it until this update returns, and
     // the old scene goes with it.
-    Director::getInstance()->finishTransition(this, in_.get());
+    Director::instance().finishTransition(this, in_.get());
 }
 
-void TransitionScene::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void TransitionScene::visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     if (!visible_) return;
     drawTransition(queue, parentWorld, parentOpacity);
 }
@@ -81,10 +81,10 @@ uint8_t TransitionFade::coverOpacity() const {
     return static_cast<uint8_t>(std::clamp(std::lround(cover * 255.f), 0L, 255L));
 }
 
-void TransitionFade::drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void TransitionFade::drawTransition(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     Scene* shown = getProgress() < 0.5f ? out_.get() : in_.get();
     if (shown) shown->visit(queue, parentWorld, parentOpacity);
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Director::instance().getWinSize();
     const float alpha = static_cast<float>(coverOpacity()) * std::clamp(parentOpacity, 0.f, 1.f);
     queue.fillRect(parentWorld, Rect(0.f, 0.f, win.width, win.height),
                    Color4B(0, 0, 0, static_cast<uint8_t>(std::lround(alpha))));
@@ -102,11 +102,11 @@ float TransitionFlipX::squash() const {
     return p < 0.5f ? 1.f - 2.f * p : 2.f * p - 1.f;
 }
 
-void TransitionFlipX::drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void TransitionFlipX::drawTransition(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     Scene* shown = getProgress() < 0.5f ? out_.get() : in_.get();
     const float s = squash();
     if (!shown || s <= 0.f) return;  // edge-on: nothing to see
-    const float cx = Director::getInstance()->getWinSize().width * 0.5f;
+    const float cx = Director::instance().getWinSize().width * 0.5f;
     AffineTransform flip;  // x' = cx + (x - cx) * s
     flip.a = s;
     flip.tx = cx * (1.f - s);

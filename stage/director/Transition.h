@@ -28,14 +28,14 @@ public:
     void setKeepInScene(bool keep) { keepIn_ = keep; }
     // Likewise the outgoing scene, when the newer change goes back to it.
     void setKeepOutScene(bool keep) { keepOut_ = keep; }
-    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+    void visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) override;
 
 protected:
     TransitionScene() = default;
     ~TransitionScene() override;
     bool initWithDuration(float duration, Scene* in);
     // Draws the two scenes for the current progress.
-    virtual void drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) = 0;
+    virtual void drawTransition(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) = 0;
 
     RefPtr<Scene> in_;
     RefPtr<Scene> out_;
@@ -60,7 +60,7 @@ public:
     uint8_t coverOpacity() const;
 
 protected:
-    void drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+    void drawTransition(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) override;
 };
 
 // Horizontal flip: the old scene turns edge-on in the first half, the new one turns from edge-on to
@@ -72,7 +72,7 @@ public:
     float squash() const;
 
 protected:
-    void drawTransition(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+    void drawTransition(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) override;
 };
 
 }  // namespace stage

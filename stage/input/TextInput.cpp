@@ -4,7 +4,7 @@
 
 namespace stage {
 
-TextInput& TextInput::instance() { return engineService<TextInput>(); }
+TextInput& TextInput::instance() { return engineService<TextInput>("TextInput (text input)"); }
 
 void TextInput::attach(TextInputReceiver* receiver) {
     if (receiver == current_) return;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "stage/base/Utf8.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/render/Font.h"
 
 namespace stage {
@@ -159,7 +159,7 @@ void Label::relayout() const {
     const_cast<Label*>(this)->Node::setContentSize(layout_.contentSize);
 }
 
-void Label::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void Label::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     if (dirty_) relayout();
     if (layout_.glyphs.empty() || fontId_ < 0) return;
     float a = std::clamp(opacity, 0.f, 1.f) * float(textColor_.a);

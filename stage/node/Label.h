@@ -12,7 +12,7 @@
 
 #include "stage/node/LabelLayout.h"
 #include "stage/node/Node.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
@@ -74,7 +74,7 @@ public:
     // Bytes this label holds for its text and layout.
     size_t stateBytes() const;
 
-    void draw(RenderQueue& queue, const AffineTransform& world, float opacity) override;
+    void draw(Canvas& queue, const AffineTransform& world, float opacity) override;
 
 protected:
     Label();

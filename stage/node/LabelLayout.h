@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "stage/base/Types.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 

@@ -10,10 +10,6 @@
 namespace stage {
 
 namespace {
-// Order of arrival across the whole tree: equal z-orders are drawn in the order children were added.
-unsigned g_nextArrival = 0;
-uint64_t g_treeRevision = 0;
-
 constexpr float kDegToRad = 3.14159265358979323846f / 180.f;
 }  // namespace
 
@@ -27,7 +23,7 @@ Node::~Node() {
         for (const RefPtr<Node>& child : kids) child->parent_ = nullptr;
     }
     // A node that goes away without cleanup() still must not leave anything pointing at it.
-    NodeServices& services = NodeServices::current();
+    NodeServices& services = NodeServices::instance();
     if (services.actions) services.actions->removeAllActionsFromTarget(this);
     if (services.scheduler) services.scheduler->unscheduleAll(this);
     if (services.listeners) services.listeners->removeEventListenersForTarget(this);
@@ -77,10 +73,10 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
         if (p == child) return;  // would make a cycle
     }
     children_.emplace_back(child);
-    ++g_treeRevision;
+    ++NodeServices::instance().treeRevision;
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
-    child->orderOfArrival_ = ++g_nextArrival;
+    child->orderOfArrival_ = ++NodeServices::instance().nextArrival;
     child->tag_ = tag;
     if (running_) child->onEnter();
 }
@@ -96,7 +92,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     if (it == children_.end()) return;
     const RefPtr<Node> held = std::move(*it);
     children_.erase(it);
-    ++g_treeRevision;
+    ++NodeServices::instance().treeRevision;
     child->parent_ = nullptr;
     // The list is whole again before the last reference may go (the child's destructor runs).
 }
@@ -145,14 +141,14 @@ std::vector<Node*> Node::getSortedChildren() const {
     return sorted;
 }
 
-uint64_t Node::treeRevision() { return g_treeRevision; }
+uint64_t Node::treeRevision() { return NodeServices::instance().treeRevision; }
 
 void Node::setLocalZOrder(int z) {
     if (z == localZOrder_) return;
     localZOrder_ = z;
-    ++g_treeRevision;
+    ++NodeServices::instance().treeRevision;
     // A node moved to another z-order goes after the nodes already there.
-    if (parent_) orderOfArrival_ = ++g_nextArrival;
+    if (parent_) orderOfArrival_ = ++NodeServices::instance().nextArrival;
 }
 
 // ---- transforms ----
@@ -217,7 +213,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    if (ListenerRegistry* l = NodeServices::current().listeners) l->removeEventListenersForTarget(this);
+    if (ListenerRegistry* l = NodeServices::instance().listeners) l->removeEventListenersForTarget(this);
     const std::vector<RefPtr<Node>> kids = children_;
     for (const RefPtr<Node>& child : kids) {
         if (child->parent_ == this) child->cleanup();
@@ -228,56 +224,56 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    if (ActionRunner* a = NodeServices::current().actions) a->addAction(action, this);
+    if (ActionRunner* a = NodeServices::instance().actions) a->addAction(action, this);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (ActionRunner* a = NodeServices::current().actions) a->removeAllActionsFromTarget(this);
+    if (ActionRunner* a = NodeServices::instance().actions) a->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
-    ActionRunner* a = NodeServices::current().actions;
+    ActionRunner* a = NodeServices::instance().actions;
     if (action && a) a->removeAction(action);
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    const ActionRunner* a = NodeServices::current().actions;
+    const ActionRunner* a = NodeServices::instance().actions;
     return a ? a->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 // ---- scheduled callbacks ----
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    if (Scheduler* s = NodeServices::current().scheduler) s->schedule(this, std::move(callback), interval, key);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->schedule(this, std::move(callback), interval, key);
 }
 
 void Node::unschedule(const std::string& key) {
-    if (Scheduler* s = NodeServices::current().scheduler) s->unschedule(this, key);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->unschedule(this, key);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    const Scheduler* s = NodeServices::current().scheduler;
+    const Scheduler* s = NodeServices::instance().scheduler;
     return s && s->isScheduled(this, key);
 }
 
 void Node::scheduleUpdate() {
-    if (Scheduler* s = NodeServices::current().scheduler) s->scheduleUpdate(this);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->scheduleUpdate(this);
 }
 
 void Node::unscheduleUpdate() {
-    if (Scheduler* s = NodeServices::current().scheduler) s->unscheduleUpdate(this);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->unscheduleUpdate(this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (Scheduler* s = NodeServices::current().scheduler) s->unscheduleAll(this);
+    if (Scheduler* s = NodeServices::instance().scheduler) s->unscheduleAll(this);
 }
 
 void Node::update(float /*dt*/) {}
 
 // ---- drawing ----
 
-void Node::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void Node::visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     if (!visible_) return;
     const AffineTransform world = parentWorld.concat(getNodeToParentTransform());
     const float opacity = parentOpacity * (static_cast<float>(opacity_) / 255.f);
@@ -289,7 +285,7 @@ void Node::visit(RenderQueue& queue, const AffineTransform& parentWorld, float p
     for (; i < sorted.size(); ++i) visitChild(sorted[i], queue, world, opacity);
 }
 
-void Node::visitChild(Node* child, RenderQueue& queue, const AffineTransform& world, float opacity) {
+void Node::visitChild(Node* child, Canvas& queue, const AffineTransform& world, float opacity) {
     if (!child->visible_) return;  // it would draw nothing; asked before the virtual call
     // A clipping child wholly outside what can be drawn would draw nothing.
     if (child->clipsChildren() &&
@@ -299,6 +295,6 @@ void Node::visitChild(Node* child, RenderQueue& queue, const AffineTransform& wo
     child->visit(queue, world, opacity);
 }
 
-void Node::draw(RenderQueue& /*queue*/, const AffineTransform& /*world*/, float /*opacity*/) {}
+void Node::draw(Canvas& /*queue*/, const AffineTransform& /*world*/, float /*opacity*/) {}
 
 }  // namespace stage

@@ -15,7 +15,7 @@
 #include "stage/base/RefPtr.h"
 #include "stage/base/Types.h"
 #include "stage/base/Value.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
@@ -142,8 +142,8 @@ public:
     // displayed opacity (own opacity times the parent's, as a fraction 0..1: 1 = opaque);
     // draw() describes this node's own content. Children with a negative z-order are drawn before
     // their parent's own content, the others after it. An invisible node draws nothing of its subtree.
-    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
-    virtual void draw(RenderQueue& queue, const AffineTransform& world, float opacity);
+    void visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+    virtual void draw(Canvas& queue, const AffineTransform& world, float opacity);
 
 protected:
     Node();
@@ -151,7 +151,7 @@ protected:
 
     void setParent(Node* parent) { parent_ = parent; }
     // Visits one child for drawing, unless it clips to a rectangle that cannot be seen.
-    static void visitChild(Node* child, RenderQueue& queue, const AffineTransform& world, float opacity);
+    static void visitChild(Node* child, Canvas& queue, const AffineTransform& world, float opacity);
     virtual void onContentSizeChanged() {}
 
     Vec2 position_;

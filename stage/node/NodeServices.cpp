@@ -6,6 +6,6 @@
 
 namespace stage {
 
-NodeServices& NodeServices::current() { return engineService<NodeServices>(); }
+NodeServices& NodeServices::instance() { return engineService<NodeServices>("NodeServices (node services)"); }
 
 }  // namespace stage

@@ -4,6 +4,7 @@
 // context in when it is made; the node layer itself knows nothing of the director, the action
 // manager or the event dispatcher, only these interfaces.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "stage/base/Types.h"
@@ -43,11 +44,16 @@ struct NodeServices {
     ActionRunner* actions = nullptr;
     ListenerRegistry* listeners = nullptr;
     std::function<Size()> winSize;  // the screen a new scene covers
+    // Counters of the engine's node trees: a change to any tree (a child added or removed, a
+    // z-order changed), and the order in which children arrived (ties of z-order go by it).
+    uint64_t treeRevision = 0;
+    unsigned nextArrival = 0;
 
-    // The one context of this process (main thread only). Every pointer stays valid for the
-    // whole process once set. Before a frame loop exists (nodes drawn by a tool or a benchmark)
-    // they are null: timers, actions and listeners are then not kept, as nothing would run them.
-    static NodeServices& current();
+    // The running engine's context (main thread only). The director fills the pointers in when it
+    // starts and empties them when it stops; while they are null (nodes drawn by a tool or a
+    // benchmark without a director) timers, actions and listeners are not kept, as nothing would
+    // run them.
+    static NodeServices& instance();
 };
 
 }  // namespace stage

@@ -11,7 +11,7 @@ namespace {
 void makeFullWindow(Node* node) {
     node->setIgnoreAnchorPointForPosition(true);
     node->setAnchorPoint(Vec2(0.5f, 0.5f));
-    const NodeServices& services = NodeServices::current();
+    const NodeServices& services = NodeServices::instance();
     node->setContentSize(services.winSize ? services.winSize() : Size());
 }
 }  // namespace

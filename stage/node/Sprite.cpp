@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "stage/base/RefPtr.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 
@@ -45,7 +45,7 @@ void Sprite::setTexture(const std::string& file) {
         setTexture(static_cast<Texture2D*>(nullptr));
         return;
     }
-    setTexture(TextureCache::getInstance().addImage(file));
+    setTexture(TextureCache::instance().addImage(file));
     file_ = file;
 }
 
@@ -55,7 +55,7 @@ void Sprite::setTexture(Texture2D* texture) {
     setContentSize(texture ? texture->getContentSize() : Size());
 }
 
-void Sprite::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void Sprite::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     if (!texture_ || texture_->isEmpty()) return;
     const Size& cs = getContentSize();
     uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));

@@ -33,7 +33,7 @@ public:
     void setDisplayFrameName(const std::string& file) override { setTexture(file); }
     std::string getDisplayFrameName() const override { return file_; }
 
-    void draw(RenderQueue& queue, const AffineTransform& world, float opacity) override;
+    void draw(Canvas& queue, const AffineTransform& world, float opacity) override;
 
 protected:
     Sprite();

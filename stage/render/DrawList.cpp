@@ -91,40 +91,4 @@ void DrawList::differences(const DrawList& before, const DrawList& now, const Di
     }
 }
 
-std::vector<PixelRect> DrawList::damage(const DrawList& before, const DrawList& now) {
-    std::vector<PixelRect> out;
-    differences(before, now, [&](const DrawCommand* was, const DrawCommand* is) {
-        if (was && !was->bounds.empty()) out.push_back(was->bounds);
-        if (is && !is->bounds.empty()) out.push_back(is->bounds);
-    });
-    return out;
-}
-
-void mergeRects(std::vector<PixelRect>& rects, size_t maxCount) {
-    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const PixelRect& r) { return r.empty(); }), rects.end());
-    // Joining costs the pixels the union adds; keeping two costs a pass over the commands and a
-    // little per rectangle shown, worth about this many pixels.
-    constexpr long long kPerRect = 4096;
-    bool joined = true;
-    while (joined) {
-        joined = false;
-        for (size_t i = 0; i < rects.size() && !joined; ++i) {
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                PixelRect u = rects[i].unite(rects[j]);
-                if (u.area() <= rects[i].area() + rects[j].area() + kPerRect) {
-                    rects[i] = u;
-                    rects.erase(rects.begin() + long(j));
-                    joined = true;
-                    break;
-                }
-            }
-        }
-    }
-    if (rects.size() > maxCount) {
-        PixelRect all;
-        for (const PixelRect& r : rects) all = all.unite(r);
-        rects.assign(1, all);
-    }
-}
-
 }  // namespace stage

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "stage/base/Types.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
@@ -90,17 +90,10 @@ public:
         const DrawCommand* is;
     };
     static void differences(const DrawList& before, const DrawList& now, const Difference& each);
-    // The rectangles where `now` may differ from `before`: the bounds of every difference.
-    static std::vector<PixelRect> damage(const DrawList& before, const DrawList& now);
 
 private:
     std::vector<DrawCommand> commands_;
     std::vector<PlacedGlyph> glyphs_;
 };
-
-// Merges rectangles so that few remain and little is covered twice: two are joined when their
-// union is not much larger than both together, and everything when more than `maxCount` remain.
-// Empty rectangles are dropped.
-void mergeRects(std::vector<PixelRect>& rects, size_t maxCount = 8);
 
 }  // namespace stage

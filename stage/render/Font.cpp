@@ -4,7 +4,7 @@
 
 #include "stage/base/EngineSlot.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 #if !defined(__ANDROID__)
 #include "stage/render/fonts/fontconfig/FontconfigLookup.h"
@@ -40,7 +40,7 @@ bool fileLike(const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // FontLibrary
 
-FontLibrary& FontLibrary::instance() { return engineService<FontLibrary>(); }
+FontLibrary& FontLibrary::instance() { return engineService<FontLibrary>("FontLibrary (the font library)"); }
 
 FontLibrary::~FontLibrary() { clear(); }
 
@@ -104,7 +104,7 @@ FontLibrary::Face& FontLibrary::probe(int fontId) {
     TTF_Font* b = openFace(f.path, 64, f.index, 72);
     if (!a && !b) {  // said once; its text is not drawn, and the file is not opened again
         f.opens = false;
-        const bool there = FileUtils::getInstance().isFileExist(f.path);
+        const bool there = FileUtils::instance().isFileExist(f.path);
         logWarning("fonts", "%s %s; text in it is not drawn", f.path.c_str(),
                    there ? (std::string("is not a font that can be opened (") + TTF_GetError() + ")").c_str()
                          : "is not there");

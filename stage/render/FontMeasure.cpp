@@ -21,7 +21,7 @@ TTF_Font* openFace(const std::string& path, int pixelSize, long index, int hdpi)
 }  // namespace
 
 void* FontLibrary::openFontFile(const std::string& path, int pixelSize, long index, int hdpi) {
-    SDL_RWops* stream = FileUtils::getInstance().openStream(path);
+    SDL_RWops* stream = FileUtils::instance().openStream(path);
     if (!stream) return nullptr;
     return TTF_OpenFontIndexDPIRW(stream, 1, pixelSize, index, unsigned(hdpi), 72u);
 }

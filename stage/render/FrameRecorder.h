@@ -1,17 +1,17 @@
 #pragma once
 // What nodes draw into: records one frame's calls as a DrawList, each command with the clip in
 // force and every view pixel it may change. Nothing is drawn here; a player turns the list into
-// pixels (SoftwarePlayer). A text's glyph size is decided when it is recorded (it can depend on
+// pixels (CpuPlayer). A text's glyph size is decided when it is recorded (it can depend on
 // the frames before: TextCache::rasterSize), so that the list draws the same however often, or
 // wherever, it is played.
 #include "stage/render/DrawList.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
 class TextCache;
 
-class FrameRecorder final : public RenderQueue {
+class FrameRecorder final : public Canvas {
 public:
     explicit FrameRecorder(TextCache& text) : text_(text) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 // The Renderer of every host: each frame recorded (FrameRecorder), compared with the last one
-// (FrameDamage) and played where it changed (SoftwarePlayer) into the frame kept in memory,
+// (FrameDamage) and played where it changed (CpuPlayer) into the frame kept in memory,
 // then handed to the presenter, if any (or drawn straight into the screen's memory, where the
 // presenter offers it: Presenter::frameMemory). See Renderer.h. A presenter that plays draw lists itself
 // (Presenter::playsLists: a GPU) is handed each frame's whole list instead, and no frame is kept
@@ -14,7 +14,7 @@
 #include "stage/render/FrameRecorder.h"
 #include "stage/render/Presenter.h"
 #include "stage/render/Renderer.h"
-#include "stage/render/SoftwarePlayer.h"
+#include "stage/render/CpuPlayer.h"
 #include "stage/render/TextCache.h"
 
 namespace stage {
@@ -50,7 +50,7 @@ public:
         if (presenter_) presenter_->textureReleased(textureId);
     }
 
-    // RenderQueue: recorded for this frame.
+    // Canvas: recorded for this frame.
     void fillRect(const AffineTransform& world, const Rect& rect, const Color4B& color) override {
         recorder_.fillRect(world, rect, color);
     }
@@ -76,7 +76,7 @@ private:
 
     TextCache text_;  // before the recorder and the player, which use it
     FrameRecorder recorder_;
-    SoftwarePlayer player_;
+    CpuPlayer player_;
     std::unique_ptr<Presenter> presenter_;
     std::vector<uint32_t> pixels_;  // the frame, ARGB8888, rows top to bottom, when kept here
     FrameMemory memory_;            // the presenter's memory the frame is drawn in, if any

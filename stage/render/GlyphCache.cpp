@@ -13,7 +13,7 @@
 
 namespace stage {
 
-GlyphCache& GlyphCache::instance() { return engineService<GlyphCache>(); }
+GlyphCache& GlyphCache::instance() { return engineService<GlyphCache>("GlyphCache (the glyph cache)"); }
 
 uint64_t GlyphCache::key(int fontId, int pixelSize, int hdpi, uint32_t codepoint) {
     return (uint64_t(uint32_t(fontId) & 0xFF) << 56) | (uint64_t(uint32_t(hdpi) & 0x3FF) << 46) |

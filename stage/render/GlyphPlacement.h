@@ -5,7 +5,7 @@
 // glyph's top left pixel.
 #include "stage/base/Types.h"
 #include "stage/render/DrawList.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Where a renderer's frames are shown. The renderer draws each frame in memory (SoftwarePlayer)
+// Where a renderer's frames are shown. The renderer draws each frame in memory (CpuPlayer)
 // and keeps it from frame to frame; a presenter gets the whole frame and the rectangles that
 // changed since the last one, and makes the screen show them.
 //

@@ -1,6 +1,9 @@
 #include "stage/render/Renderer.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "stage/base/EngineSlot.h"
 
 #include "stage/base/MainThread.h"
 #include "stage/render/FrameRenderer.h"
@@ -8,29 +11,30 @@
 
 namespace stage {
 
-namespace {
-Renderer* g_live = nullptr;  // a plain pointer: nothing to destroy at exit
-}  // namespace
+// The live renderers of an engine (an engine local). A renderer may outlive its engine (a host
+// drops it after the engine stopped): the list lets go of it when the engine goes.
+struct RendererList {
+    std::vector<Renderer*> live;
+    ~RendererList() {
+        for (Renderer* r : live) r->list_ = nullptr;
+    }
+};
 
 Renderer::Renderer() {
     STAGE_ASSERT_MAIN_THREAD();
-    nextLive_ = g_live;
-    if (g_live) g_live->prevLive_ = this;
-    g_live = this;
+    if (!EngineSlot<EngineLocals>::get()) return;  // no engine: no texture will tell it anything
+    list_ = &engineLocal<RendererList>("the renderer list");
+    list_->live.push_back(this);
 }
 
 Renderer::~Renderer() {
-    if (prevLive_)
-        prevLive_->nextLive_ = nextLive_;
-    else
-        g_live = nextLive_;
-    if (nextLive_) nextLive_->prevLive_ = prevLive_;
+    if (list_) list_->live.erase(std::remove(list_->live.begin(), list_->live.end(), this), list_->live.end());
 }
 
 void Renderer::notifyTextureReleased(unsigned textureId) {
-    if (!g_live) return;
+    if (!EngineSlot<EngineLocals>::get()) return;
     STAGE_ASSERT_MAIN_THREAD();
-    for (Renderer* r = g_live; r; r = r->nextLive_) r->textureReleased(textureId);
+    for (Renderer* r : engineLocal<RendererList>("the renderer list").live) r->textureReleased(textureId);
 }
 
 std::unique_ptr<Renderer> Renderer::createHeadless(const Size& windowPixels) {

@@ -1,8 +1,8 @@
 #pragma once
 // What a host draws its frames with, the same way in every host: what nodes put into the
-// RenderQueue is recorded as a DrawList (FrameRecorder); the renderer keeps the last frame's
+// Canvas is recorded as a DrawList (FrameRecorder); the renderer keeps the last frame's
 // pixels and list, compares the two lists and has only the rectangles where they can differ drawn
-// again (SoftwarePlayer) and handed to the presenter, if there is one (a window; none headless).
+// again (CpuPlayer) and handed to the presenter, if there is one (a window; none headless).
 // The first frame, and any after the size or the clear colour changed, is "everything changed".
 // A frame in which nothing changed draws nothing, and its pixels are always those of drawing the
 // frame from scratch. A presenter that plays draw lists itself (a GPU: Presenter::playsLists) is
@@ -17,13 +17,15 @@
 #include <vector>
 
 #include "stage/base/Types.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
+struct RendererList;
+
 class Presenter;
 
-class Renderer : public RenderQueue {
+class Renderer : public Canvas {
 public:
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
@@ -76,16 +78,17 @@ public:
     // The texture with this id is gone (its pixels with it): every copy of it the renderer keeps
     // goes now. Texture2D tells every live renderer through notifyTextureReleased.
     virtual void textureReleased(unsigned textureId) = 0;
-    // Tells every renderer that exists (main thread, as all drawing).
+    // Tells every renderer of the running engine (main thread, as all drawing).
     static void notifyTextureReleased(unsigned textureId);
 
 protected:
     Renderer();
 
 private:
-    // The live renderers, linked through themselves.
-    Renderer* prevLive_ = nullptr;
-    Renderer* nextLive_ = nullptr;
+    friend struct RendererList;
+    // The running engine's list of live renderers, which this one is on (null once that engine
+    // has gone, or when none ran when it was made).
+    RendererList* list_ = nullptr;
 };
 
 }  // namespace stage

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "stage/render/GlyphCache.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 

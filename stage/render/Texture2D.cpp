@@ -11,7 +11,7 @@
 
 #include "stage/base/RefPtr.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/render/PictureHeader.h"
 #include "stage/render/PngDecode.h"
 #include "stage/render/Renderer.h"
@@ -82,7 +82,7 @@ bool decodeImageFile(const std::string& fullPath, int& width, int& height, std::
     width = height = 0;
     rgba.clear();
     if (fullPath.empty()) return false;
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const long long bytes = files.fileSize(fullPath);
     if (bytes < 0) {
         refuse(fullPath, "no such file");
@@ -149,7 +149,7 @@ Texture2D* Texture2D::createWithRGBA(int width, int height, std::vector<uint8_t>
 Texture2D* Texture2D::createEmpty(const std::string& path) { return createWithRGBA(0, 0, {}, path); }
 
 Texture2D* Texture2D::createWithFile(const std::string& file) {
-    return createWithFile(file, file.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(file), 1.f);
+    return createWithFile(file, file.empty() ? std::string() : FileUtils::instance().fullPathForFilename(file), 1.f);
 }
 
 Texture2D* Texture2D::createWithFile(const std::string& file, const std::string& fullPath, float contentScale) {

@@ -13,7 +13,7 @@
 
 namespace stage {
 
-TextureCache& TextureCache::getInstance() { return engineService<TextureCache>(); }
+TextureCache& TextureCache::instance() { return engineService<TextureCache>("TextureCache (the texture cache)"); }
 
 TextureCache::TextureCache() : lane_(MainQueue::instance().addLane()) {}
 
@@ -22,7 +22,7 @@ TextureCache::~TextureCache() { shutdown(); }
 std::string TextureCache::sourceFor(const std::string& file, float& scale) const {
     scale = 1.f;
     if (file.empty()) return {};
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     if (pictureScale_ > LARGE_VARIANT_FROM && file.front() != '/') {
         const std::string large = std::string(LARGE_VARIANT_DIR) + file;
         if (files.isFileExist(large)) {

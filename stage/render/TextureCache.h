@@ -31,7 +31,7 @@ class TextureCache {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static TextureCache& getInstance();
+    static TextureCache& instance();
 
     // Cached by the name as given. Never null: a missing or undecodable file gives a cached empty
     // texture.

@@ -5,7 +5,7 @@
 
 #include "stage/base/RefPtr.h"
 #include "stage/node/Label.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 
@@ -25,7 +25,7 @@ bool Button::init() { return Widget::init(); }
 Button::~Button() = default;
 
 void Button::setPicture(RefPtr<Texture2D>& slot, std::string& fileSlot, const std::string& file) {
-    slot.reset(file.empty() ? nullptr : TextureCache::getInstance().addImage(file));
+    slot.reset(file.empty() ? nullptr : TextureCache::instance().addImage(file));
     fileSlot = file;
 }
 
@@ -107,7 +107,7 @@ Color3B Button::getTitleColor() const {
 }
 void Button::setTitleFontName(const std::string& name) { ensureTitle()->setSystemFontName(name); }
 
-void Button::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void Button::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     bool gray = false;
     const Texture2D* tex = currentTexture(gray);
     if (!tex || tex->isEmpty()) return;

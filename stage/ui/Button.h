@@ -45,7 +45,7 @@ public:
     void setTitleFontName(const std::string& name);
     Label* getTitleRenderer() const { return title_; }
 
-    void draw(RenderQueue& queue, const AffineTransform& world, float opacity) override;
+    void draw(Canvas& queue, const AffineTransform& world, float opacity) override;
 
 protected:
     Button() = default;

@@ -9,7 +9,7 @@
 #include "stage/input/Touch.h"
 #include "stage/node/Label.h"
 #include "stage/render/Font.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 
@@ -53,7 +53,7 @@ EditBox* EditBox::create(const Size& size, const std::string& backgroundFile) {
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::string& backgroundFile) {
     if (!Widget::init()) return false;
     backgroundFile_ = backgroundFile;
-    if (!backgroundFile.empty()) background_.reset(TextureCache::getInstance().addImage(backgroundFile));
+    if (!backgroundFile.empty()) background_.reset(TextureCache::instance().addImage(backgroundFile));
     Node::setContentSize(size);
     label_ = Label::createWithSystemFont("", fontName_, float(fontSize_));
     label_->setAnchorPoint(Vec2(0.f, 0.5f));
@@ -167,11 +167,11 @@ void EditBox::refreshLabel() {
     label_->setPosition(kPadding - over, contentSize_.height * 0.5f);
 }
 
-void EditBox::restartBlink() { blinkStart_ = Director::getInstance()->getTotalTime(); }
+void EditBox::restartBlink() { blinkStart_ = Director::instance().getTotalTime(); }
 
 bool EditBox::isCaretShown() const {
     if (!editing_) return false;
-    const double since = Director::getInstance()->getTotalTime() - blinkStart_;
+    const double since = Director::instance().getTotalTime() - blinkStart_;
     return std::fmod(std::max(0.0, since), 2.0 * CARET_BLINK) < CARET_BLINK;
 }
 
@@ -353,7 +353,7 @@ void EditBox::onExit() {
     Widget::onExit();
 }
 
-void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void EditBox::visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     if (!visible_) return;
     AffineTransform world = parentWorld.concat(getNodeToParentTransform());
     queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));
@@ -376,7 +376,7 @@ void EditBox::visit(RenderQueue& queue, const AffineTransform& parentWorld, floa
     queue.popClip();
 }
 
-void EditBox::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void EditBox::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     if (!background_ || background_->isEmpty()) return;
     uint8_t a = uint8_t(std::lround(std::clamp(opacity, 0.f, 1.f) * 255.f));
     queue.drawTexture(background_.get(),

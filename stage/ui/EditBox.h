@@ -92,9 +92,9 @@ public:
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onExit() override;
-    void draw(RenderQueue& queue, const AffineTransform& world, float opacity) override;
+    void draw(Canvas& queue, const AffineTransform& world, float opacity) override;
     // The text is clipped to the box.
-    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+    void visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) override;
 
 protected:
     EditBox() = default;

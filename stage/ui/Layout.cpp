@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "stage/base/RefPtr.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 namespace ui {
@@ -22,7 +22,7 @@ void Layout::setBackGroundColor(const Color3B& color, uint8_t opacity) {
     background_ = Color4B(color, opacity);
 }
 
-void Layout::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void Layout::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     if (!hasBackground_) return;
     Color4B c = background_;
     c.a = uint8_t(std::lround(float(c.a) * opacity));

@@ -14,7 +14,7 @@ public:
     // A solid background (none by default).
     void setBackGroundColor(const Color3B& color, uint8_t opacity = 255);
     void removeBackGroundColor() { hasBackground_ = false; }
-    void draw(RenderQueue& queue, const AffineTransform& world, float opacity) override;
+    void draw(Canvas& queue, const AffineTransform& world, float opacity) override;
 
 protected:
     Layout() = default;

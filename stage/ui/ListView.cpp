@@ -6,7 +6,7 @@
 #include "stage/base/RefPtr.h"
 #include "stage/director/Director.h"
 #include "stage/input/Touch.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 namespace ui {
@@ -589,7 +589,7 @@ bool ListView::isScrollBarShown() const {
 
 Rect ListView::shownRect() const {
     const Rect own(0, 0, contentSize_.width, contentSize_.height);
-    const Director* director = Director::getInstance();
+    const Director* director = &Director::instance();
     if (director == nullptr || getParent() == nullptr) return own;
     const Size win = director->getWinSize();
     if (win.width <= 0.f || win.height <= 0.f) return own;
@@ -631,7 +631,7 @@ Rect ListView::getScrollBarRect() const {
     return Rect(shown.getMinX() + inset + along * (track - len), y, len, SCROLL_BAR_WIDTH);
 }
 
-void ListView::visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) {
+void ListView::visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) {
     if (!visible_) return;
     AffineTransform world = parentWorld.concat(getNodeToParentTransform());
     queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));

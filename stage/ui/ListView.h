@@ -140,7 +140,7 @@ public:
 
     void update(float dt) override;
     void onEnter() override;
-    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override;
+    void visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) override;
 
 protected:
     ListView() = default;

@@ -9,7 +9,7 @@
 #include "stage/platform/net/HttpClient.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/system/OpenURL.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 #include "stage/ui/web/HtmlPage.h"
 #include "stage/ui/web/PageAddress.h"
 
@@ -34,7 +34,7 @@ std::string escapeHtml(const std::string& s) {
 
 // At most `limit` bytes of an asset; false when it cannot be read.
 bool readFile(const std::string& path, size_t limit, std::string& out) {
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const long long size = files.fileSize(path);
     std::vector<unsigned char> data = files.getDataFromFile(path);
     if (size < 0 || (data.empty() && size > 0)) return false;
@@ -110,7 +110,7 @@ void WebView::loadURL(const std::string& url) {
         const std::vector<char>& body = response.getResponseData();
         showPage(std::string(body.begin(), body.end()), url, PageState::SHOWN);
     });
-    HttpClient::getInstance().send(std::move(request));
+    HttpClient::instance().send(std::move(request));
 }
 
 void WebView::loadFile(const std::string& file) { loadURL("file:///android_asset/" + file); }
@@ -185,7 +185,7 @@ void WebView::setScrollOffset(float offset) {
 
 void WebView::clampScroll() { scroll_ = std::clamp(scroll_, 0.f, getMaxScrollOffset()); }
 
-void WebView::draw(RenderQueue& queue, const AffineTransform& world, float opacity) {
+void WebView::draw(Canvas& queue, const AffineTransform& world, float opacity) {
     const float w = contentSize_.width, h = contentSize_.height;
     Geometry g = geometry(world);
     if (!g.valid) return;

@@ -61,7 +61,7 @@ public:
     // Lays the page out now for the view's current on-screen size (drawing does this too).
     void layoutNow();
 
-    void draw(RenderQueue& queue, const AffineTransform& world, float opacity) override;
+    void draw(Canvas& queue, const AffineTransform& world, float opacity) override;
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;

@@ -11,8 +11,8 @@ namespace ui {
 Widget::Widget() { anchor_ = Vec2(0.5f, 0.5f); }
 
 Widget::~Widget() {
-    if (listener_ && NodeServices::current().listeners)
-        NodeServices::current().listeners->removeEventListener(listener_.get());
+    if (listener_ && NodeServices::instance().listeners)
+        NodeServices::instance().listeners->removeEventListener(listener_.get());
 }
 
 Widget* Widget::create() { return initAndAutorelease(new Widget()); }
@@ -32,13 +32,13 @@ void Widget::describe(ValueFields& out) const { out.emplace_back("enabled", Valu
 
 void Widget::onEnter() {
     Node::onEnter();
-    if (listener_ && NodeServices::current().listeners)
-        NodeServices::current().listeners->addEventListenerWithSceneGraphPriority(listener_.get(), this);
+    if (listener_ && NodeServices::instance().listeners)
+        NodeServices::instance().listeners->addEventListenerWithSceneGraphPriority(listener_.get(), this);
 }
 
 void Widget::onExit() {
-    if (listener_ && NodeServices::current().listeners)
-        NodeServices::current().listeners->removeEventListener(listener_.get());
+    if (listener_ && NodeServices::instance().listeners)
+        NodeServices::instance().listeners->removeEventListener(listener_.get());
     tracking_ = false;
     setHighlighted(false);
     Node::onExit();

@@ -464,7 +464,7 @@ TEST(AssetNames, BackgroundsNamedInCodeCoverTheDesignSpace) {
     }
 }
 
-TEST(AssetNames, AppSettingsFileHasEverySetting) {
+TEST(AssetNames, AppConfigFileHasEverySetting) {
     std::string text = readFile(kAssets + "/app.conf");
     ASSERT_FALSE(text.empty());
     std::map<std::string, std::string> conf;

@@ -5,6 +5,7 @@
 // A node is found by its kind and what it shows (a button's title, else its picture; a label's or
 // an edit box's text); nodes that show the same thing are matched as a set, so every one of them
 // must sit where one of the table's rows says.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 #include "tests/app/display/TavrelRun.h"
 #include "app/shell/GameSetting.h"
 #include "app/shell/SceneFrame.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace {
@@ -29,10 +30,7 @@ using tavrelrun::Session;
 constexpr double kDesignW = 800, kDesignH = 480;
 
 std::string text(const char* key) {
-    static bool loaded = [] {
-        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-        return stage::Configuration::getInstance().loadConfigFile("strings.plist");
-    }();
+    static bool loaded = [] { return stage::TextTable::instance().loadConfigFile("strings.plist"); }();
     (void)loaded;
     return SceneFrame::getText(key);
 }
@@ -326,6 +324,10 @@ tavrelrun::Box expectedBox(const Screen& s, const Row& r, WindowSize win, Size2 
 }
 
 class LayoutTables : public ::testing::TestWithParam<WindowSize> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();

@@ -29,7 +29,7 @@ private:
     void onTouchEnded(stage::Touch*, stage::Event*) override {}
 #endif
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 
 stage::Scene* makeCaseScene() { return SceneFrame::createScene<CaseSence>(); }

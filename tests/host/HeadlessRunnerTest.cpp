@@ -415,14 +415,19 @@ TEST(HeadlessRun, ScriptThatCannotBeReadOrHasAnEndlessLineIsAnError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        hosttest::registerScenes();
         Probe::reset();
         hosttest::ProbeApp app;
         host::HostOptions o = optionsIn(dir);
         o.scriptFile = c.script;
         std::ostringstream err;
         host::HeadlessRunner runner(o);
-        EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 2);
+        EXPECT_EQ(runner.run(
+                      [&app]() -> stage::Application* {
+                          hosttest::registerScenes();
+                          return &app;
+                      },
+                      err),
+                  2);
         EXPECT_EQ(err.str(), c.says);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("t.json")));
@@ -477,13 +482,19 @@ TEST(HeadlessRun, ShotWritesThePictureOfTheFrame) {
 TEST(HeadlessRun, FramesAndWaitAdvanceVirtualTime) {
     TempDir dir;
     host::HostOptions o = optionsIn(dir);
-    hosttest::registerScenes();
     Probe::reset();
     hosttest::ProbeApp app;
     std::istringstream script("frames 3\nwait 1\nwait 0\n");
     std::ostringstream err;
     host::HeadlessRunner runner(o);
-    ASSERT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, script, err), 0) << err.str();
+    ASSERT_EQ(runner.run(
+                  [&app]() -> stage::Application* {
+                      hosttest::registerScenes();
+                      return &app;
+                  },
+                  script, err),
+              0)
+        << err.str();
     EXPECT_EQ(runner.framesRun(), 43u);
     EXPECT_NEAR(runner.now(), 43 * 0.025, 1e-9);
 }

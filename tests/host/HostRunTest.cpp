@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TestEngine.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
 #include "host/common/AppHost.h"
@@ -29,9 +30,9 @@
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/TextureCache.h"
 
@@ -51,25 +52,30 @@ TEST(AppHost, LaunchRunsTheCallbacksInOrderAndSetsUpServices) {
     o.dataDirGiven = true;
     o.configFile = dir.file("test.conf");
     o.settings = {{"backend_host", "127.0.0.1:9"}, {"ca_bundle", "/cli/ca.pem"}};
-
-    hosttest::registerScenes();
     hosttest::ProbeApp app;
     host::AppHost h;
     std::string error;
     ASSERT_TRUE(h.setUp(o, "", error)) << error;
     // Settings: the file, with the command line winning.
-    stage::AppSettings& settings = stage::AppSettings::getInstance();
+    stage::AppConfig& settings = stage::AppConfig::instance();
     EXPECT_EQ(settings.get("backend_host"), "127.0.0.1:9");
     EXPECT_EQ(settings.get("static_host"), "s.file");
-    EXPECT_EQ(stage::HttpClient::getInstance().getCABundle(), "/cli/ca.pem");
-    EXPECT_EQ(stage::FileUtils::getInstance().getWritablePath(), dir.file("data") + "/");
-    EXPECT_EQ(stage::FileUtils::getInstance().getAssetsPath(), std::string(TAVREL_DEFAULT_ASSETS) + "/");
+    EXPECT_EQ(stage::HttpClient::instance().getCABundle(), "/cli/ca.pem");
+    EXPECT_EQ(stage::FileUtils::instance().getWritablePath(), dir.file("data") + "/");
+    EXPECT_EQ(stage::FileUtils::instance().getAssetsPath(), std::string(TAVREL_DEFAULT_ASSETS) + "/");
 
-    ASSERT_EQ(h.launch([&app]() -> stage::Application* { return &app; }, error), 0) << error;
+    ASSERT_EQ(h.launch(
+                  [&app]() -> stage::Application* {
+                      hosttest::registerScenes();
+                      return &app;
+                  },
+                  error),
+              0)
+        << error;
     EXPECT_EQ(app.launches, 1);
     EXPECT_EQ(h.contextAttrs(), (stage::GLContextAttrs{8, 8, 8, 8, 24, 8, 0}));
     // The app's view got the host's frame size.
-    EXPECT_EQ(stage::Director::getInstance()->getWinSize(), stage::Size(1000, 600));
+    EXPECT_EQ(stage::Director::instance().getWinSize(), stage::Size(1000, 600));
 
     h.enterForeground();  // not in the background: nothing to do
     EXPECT_EQ(app.foregrounds, 0);
@@ -80,7 +86,9 @@ TEST(AppHost, LaunchRunsTheCallbacksInOrderAndSetsUpServices) {
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);
     h.shutdown();
-    EXPECT_EQ(stage::Director::getInstance()->getRunningScene(), nullptr);
+    // The host's engine has gone with it: nothing of the run is left running.
+    EXPECT_FALSE(stage::Engine::isRunning());
+    EXPECT_EQ(h.engine(), nullptr);
 }
 
 TEST(AppHost, AnEntryWithoutApplicationFails) {
@@ -91,7 +99,13 @@ TEST(AppHost, AnEntryWithoutApplicationFails) {
     host::AppHost h;
     std::string error;
     ASSERT_TRUE(h.setUp(o, "", error));
-    EXPECT_EQ(h.launch([]() -> stage::Application* { return nullptr; }, error), 1);
+    EXPECT_EQ(h.launch(
+                  []() -> stage::Application* {
+                      hosttest::registerScenes();
+                      return nullptr;
+                  },
+                  error),
+              1);
     EXPECT_NE(error.find("no application object"), std::string::npos);
 }
 
@@ -210,7 +224,8 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     // The runner settles before each frame. However long the request takes, what a frame sees
     // must not change: settling runs nothing itself, the frame then gets the answer and one
     // picture, and the pictures go on one a frame.
-    stage::TextureCache& textures = stage::TextureCache::getInstance();
+    testsupport::TestEngine engine;
+    stage::TextureCache& textures = stage::TextureCache::instance();
     stage::MainQueue& queue = stage::MainQueue::instance();
     queue.clear();
     textures.setCompletionsPerSecond(40);  // as the hosts: one a frame of 25 ms
@@ -219,7 +234,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     stage::HttpRequest request;
     request.setUrl("http://127.0.0.1:" + std::to_string(server.port()) + "/pvset.txt");
     request.setResponseCallback([&](const stage::HttpResponse& r) { answered = r.succeeded(); });
-    stage::HttpClient::getInstance().send(std::move(request));
+    stage::HttpClient::instance().send(std::move(request));
     int pictures = 0;
     for (const char* name : {"settle_1.png", "settle_2.png", "settle_3.png", "settle_4.png"})
         textures.addImageAsync(name, [&](stage::Texture2D*) { ++pictures; });
@@ -237,7 +252,7 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
     }
     EXPECT_EQ(perFrame, (std::vector<int>{1, 2, 3, 4}));
 
-    stage::HttpClient::getInstance().shutdown();
+    stage::HttpClient::instance().shutdown();
     textures.shutdown();
     textures.removeAllTextures();
     textures.setCompletionsPerSecond(0);
@@ -254,7 +269,6 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
     o.size = stage::Size(640, 400);
     o.dataDir = dir.file("data");
     o.dataDirGiven = true;
-    hosttest::registerScenes();
     Probe::reset();
     hosttest::ProbeApp app;
     host::WindowRunner runner(o);
@@ -334,7 +348,12 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
         }
     });
     std::ostringstream err;
-    int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
+    int status = runner.run(
+        [&app]() -> stage::Application* {
+            hosttest::registerScenes();
+            return &app;
+        },
+        err);
     if (restorer.joinable()) restorer.join();
     // SDL's dummy video driver comes with the SDL the project depends on: a run without it fails.
     ASSERT_EQ(status, 0) << err.str();
@@ -361,7 +380,6 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
     o.size = stage::Size(320, 200);
     o.dataDir = dir.file("data");
     o.dataDirGiven = true;
-    hosttest::registerScenes();
     Probe::reset();
     hosttest::ProbeApp app;
     host::WindowRunner runner(o);
@@ -372,10 +390,17 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
     runner.setFrameLimit(120);
     runner.setFrameHook([&](unsigned) {
         const stage::FrameClock& clock = runner.frameClock();
-        frames.push_back({stage::Director::getInstance()->getTotalTime(), clock.period()});
+        frames.push_back({stage::Director::instance().getTotalTime(), clock.period()});
     });
     std::ostringstream err;
-    ASSERT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 0) << err.str();
+    ASSERT_EQ(runner.run(
+                  [&app]() -> stage::Application* {
+                      hosttest::registerScenes();
+                      return &app;
+                  },
+                  err),
+              0)
+        << err.str();
     ASSERT_EQ(frames.size(), 120u);
     int single = 0;
     for (size_t i = 1; i < frames.size(); ++i) {
@@ -400,7 +425,6 @@ TEST(WindowRunner, NothingTheUserDoesReachesTheAppWhileMinimised) {
     o.size = stage::Size(640, 400);
     o.dataDir = dir.file("data");
     o.dataDirGiven = true;
-    hosttest::registerScenes();
     Probe::reset();
     hosttest::ProbeApp app;
     host::WindowRunner runner(o);
@@ -463,7 +487,12 @@ TEST(WindowRunner, NothingTheUserDoesReachesTheAppWhileMinimised) {
         }
     });
     std::ostringstream err;
-    int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
+    int status = runner.run(
+        [&app]() -> stage::Application* {
+            hosttest::registerScenes();
+            return &app;
+        },
+        err);
     if (restorer.joinable()) restorer.join();
     ASSERT_EQ(status, 0) << err.str();
     const Probe& p = Probe::get();
@@ -493,12 +522,17 @@ TEST(WindowRunner, AnOutputThatCannotBeWrittenIsStatus1) {
         o.dataDir = dir.file("data");
         o.dataDirGiven = true;
         (c.shot ? o.shotOnExit : o.logFile) = c.file;
-        hosttest::registerScenes();
         hosttest::ProbeApp app;
         host::WindowRunner runner(o);
         runner.setFrameLimit(5);
         std::ostringstream err;
-        EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 1);
+        EXPECT_EQ(runner.run(
+                      [&app]() -> stage::Application* {
+                          hosttest::registerScenes();
+                          return &app;
+                      },
+                      err),
+                  1);
         EXPECT_NE(err.str().find(c.file), std::string::npos) << err.str();
         EXPECT_EQ(app.launches, 1);
     }
@@ -538,7 +572,6 @@ TEST(WindowRunner, TheWindowFileOpensAWindowThatFitsTheScreen) {
         o.size = c.given;
         o.dataDir = data;
         o.dataDirGiven = true;
-        hosttest::registerScenes();
         hosttest::ProbeApp app;
         host::WindowRunner runner(o);
         runner.setFrameLimit(3);
@@ -546,11 +579,18 @@ TEST(WindowRunner, TheWindowFileOpensAWindowThatFitsTheScreen) {
         stage::Size appSize;
         runner.setFrameHook([&](unsigned) {
             SDL_GetWindowSize(runner.window(), &w, &h);
-            appSize = stage::Director::getInstance()->getWinSize();
+            appSize = stage::Director::instance().getWinSize();
         });
         std::ostringstream err;
         hosttest::TaggedWarnings log("window");
-        EXPECT_EQ(runner.run([&app]() -> stage::Application* { return &app; }, err), 0) << err.str();
+        EXPECT_EQ(runner.run(
+                      [&app]() -> stage::Application* {
+                          hosttest::registerScenes();
+                          return &app;
+                      },
+                      err),
+                  0)
+            << err.str();
         EXPECT_EQ(w, c.wantW);
         EXPECT_EQ(h, c.wantH);
         EXPECT_EQ(appSize, stage::Size(float(c.wantW), float(c.wantH)));
@@ -572,11 +612,15 @@ TEST(WindowRunner, UnusableDataDirectoryIsSaidAndNothingStarts) {
     host::HostOptions o;
     o.dataDir = dir.file("file");
     o.dataDirGiven = true;
-    hosttest::registerScenes();
     hosttest::ProbeApp app;
     host::WindowRunner runner(o);
     std::ostringstream err;
-    int status = runner.run([&app]() -> stage::Application* { return &app; }, err);
+    int status = runner.run(
+        [&app]() -> stage::Application* {
+            hosttest::registerScenes();
+            return &app;
+        },
+        err);
     EXPECT_NE(status, 0);
     EXPECT_EQ(err.str(), "tavrel: --data '" + dir.file("file") + "' is not a directory\n");
     EXPECT_EQ(app.launches, 0);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "host/common/HeadlessRunner.h"
 #include "stage/action/Action.h"
@@ -17,10 +19,10 @@
 #include "stage/input/EventListener.h"
 #include "stage/node/Label.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/UserDefault.h"
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/storage/SettingsStore.h"
+#include "stage/platform/system/JavaBridge.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
@@ -70,7 +72,7 @@ public:
         schedule(
             [this](float) {
                 unschedule("handover");
-                Director::getInstance()->replaceScene(SceneRegistry::create("HostProbeSence"));
+                Director::instance().replaceScene(SceneRegistry::create("HostProbeSence"));
             },
             0.1f, "handover");
         return true;
@@ -82,7 +84,7 @@ public:
     bool init() override {
         using hosttest::Probe;
         if (!Layer::init()) return false;
-        Size win = Director::getInstance()->getWinSize();
+        Size win = Director::instance().getWinSize();
 
         auto* button = ui::Button::create("btn_exit.png");
         button->setScale9Enabled(true);
@@ -128,13 +130,13 @@ public:
         };
         touch->onTouchMoved = [](Touch* t, Event*) { Probe::get().moved.push_back(t->getLocation()); };
         touch->onTouchEnded = [](Touch* t, Event*) { Probe::get().ended.push_back(t->getLocation()); };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+        Director::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
 
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyReleased = [](KeyCode code, Event*) { Probe::get().keysReleased.push_back(static_cast<int>(code)); };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+        Director::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-        UserDefault& store = UserDefault::getInstance();
+        SettingsStore& store = SettingsStore::instance();
         store.setIntegerForKey("probeInt", 42);
         store.setBoolForKey("probeBool", true);
         store.setStringForKey("probeText", "a \"quoted\"\\ line\nand 中文");
@@ -155,7 +157,7 @@ public:
         schedule(
             [this](float) {
                 unschedule("services");
-                SimpleAudioEngine& audio = SimpleAudioEngine::getInstance();
+                AudioPlayer& audio = AudioPlayer::instance();
                 audio.playEffect("ef_btn.mp3", false, 1.0f, 0.0f, 1.0f);
                 audio.playBackgroundMusic("bgmusic_menu.mp3", true);
                 openURL("https://example.org/policy.html");
@@ -165,11 +167,12 @@ public:
                 request.setRequestData("packge=com.quen.tavrel&comment=hi");
                 request.setResponseCallback([](const HttpResponse&) {});
                 request.setReceiver(answers.ref());
-                HttpClient::getInstance().send(std::move(request));
-                JniHelper::callStaticObjectMethod("com/quen/tavrel/AppActivity", "rtnActivity", "()Ljava/lang/Object;");
+                HttpClient::instance().send(std::move(request));
+                JavaBridge::callStaticObjectMethod("com/quen/tavrel/AppActivity", "rtnActivity",
+                                                   "()Ljava/lang/Object;");
             },
             0.1f, "services");
-        schedule([](float) { Director::getInstance()->end(); }, 0.5f, "end");
+        schedule([](float) { Director::instance().end(); }, 0.5f, "end");
         return true;
     }
 
@@ -179,7 +182,17 @@ private:
 
 namespace hosttest {
 
+namespace {
+std::vector<std::pair<std::string, Scene* (*)()>>& addedScenes() {
+    static std::vector<std::pair<std::string, Scene* (*)()>> added;
+    return added;
+}
+}  // namespace
+
+void addScene(const std::string& name, Scene* (*factory)()) { addedScenes().emplace_back(name, factory); }
+
 void registerScenes() {
+    for (const auto& [name, factory] : addedScenes()) SceneRegistry::add(name, factory);
     SceneRegistry::add("HostLoadSence", [] { return wrap(createLayer<HostLoadSence>()); });
     SceneRegistry::add("HostProbeSence", [] { return wrap(createLayer<HostProbeSence>()); });
     SceneRegistry::add("HostOtherSence", [] { return wrap(createLayer<HostOtherSence>()); });
@@ -195,13 +208,13 @@ void ProbeApp::initGLContextAttrs() {
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
     attrs.multisamplingCount = 0;
-    GLView::setGLContextAttrs(attrs);
+    View::setGLContextAttrs(attrs);
 }
 
 bool ProbeApp::applicationDidFinishLaunching() {
     ++launches;
-    Director* director = Director::getInstance();
-    if (!director->getOpenGLView()) director->setOpenGLView(GLView::create("host-test"));
+    Director* director = &Director::instance();
+    if (!director->getView()) director->setView(View::create("host-test"));
     director->setAnimationInterval(0.025);
     director->runWithScene(SceneRegistry::create(g_firstScene));
     return true;
@@ -209,12 +222,12 @@ bool ProbeApp::applicationDidFinishLaunching() {
 
 void ProbeApp::applicationDidEnterBackground() {
     ++backgrounds;
-    Director::getInstance()->stopAnimation();
+    Director::instance().stopAnimation();
 }
 
 void ProbeApp::applicationWillEnterForeground() {
     ++foregrounds;
-    Director::getInstance()->startAnimation();
+    Director::instance().startAnimation();
 }
 
 TempDir::TempDir() {
@@ -235,14 +248,18 @@ std::string readFile(const std::string& path) {
 }
 
 int runHeadless(const std::string& script, host::HostOptions options, std::string* err, ProbeApp* app) {
-    registerScenes();
     Probe::reset();
     ProbeApp local;
     ProbeApp* used = app ? app : &local;
     std::istringstream in(script);
     std::ostringstream errors;
     host::HeadlessRunner runner(options);
-    int status = runner.run([used]() -> Application* { return used; }, in, errors);
+    int status = runner.run(
+        [used]() -> Application* {
+            hosttest::registerScenes();
+            return used;
+        },
+        in, errors);
     if (err) *err = errors.str();
     return status;
 }

@@ -10,6 +10,10 @@
 #include "stage/base/Types.h"
 #include "stage/director/Application.h"
 
+namespace stage {
+class Scene;
+}  // namespace stage
+
 namespace hosttest {
 
 // What the probe scenes saw; cleared by reset().
@@ -33,7 +37,11 @@ constexpr float kEditX = 500, kEditFromTop = 100, kEditW = 200, kEditH = 40;
 // Registers HostLoadSence (first scene; replaces itself with HostProbeSence after 0.1 s),
 // HostProbeSence, HostOtherSence and HostServiceSence (calls every service at 0.1 s, ends the
 // app at 0.5 s). The port the service scene's request goes to is set with setRefusedPort.
+// Registers the tests' scenes (and those added with addScene) in the running engine: an entry
+// calls it.
 void registerScenes();
+// A scene of one test, registered with the others from the next registerScenes on.
+void addScene(const std::string& name, stage::Scene* (*factory)());
 void setRefusedPort(int port);
 void setFirstScene(const std::string& name);
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "tests/host/JsonLite.h"
 
 namespace hosttest {

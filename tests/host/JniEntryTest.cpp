@@ -1,5 +1,5 @@
 // The Android library's entry, loaded by a real JVM: JNI_OnLoad accepts the VM and the host
-// activity's native init reaches the app's entry.
+// activity's native init is taken (the entry runs when the app launches).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,7 +50,7 @@ public class AppActivity {
     ASSERT_TRUE(WIFEXITED(raw)) << err;
     EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
     EXPECT_NE(out.find("entry returned"), std::string::npos) << out << err;
-    // The entry's one debug line under the tag "main" (stderr off the phone).
+    // The init call's one debug line under the tag "main" (stderr off the phone).
     EXPECT_NE(err.find("main:"), std::string::npos) << err;
     EXPECT_EQ(err.find("UnsatisfiedLinkError"), std::string::npos) << err;
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "stage/director/Engine.h"
 #include "tests/host/GlCallCounter.h"
 #include "tests/host/PictureFidelity.h"
 #include "tests/host/PngPixels.h"
@@ -35,7 +36,7 @@
 #include "stage/node/Scene.h"
 #include "app/texts/SqliteManager.h"
 #include "stage/director/SceneRegistry.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
 #include "stage/render/gles2/Gles2ListPresenter.h"
@@ -48,10 +49,14 @@ namespace {
 
 constexpr double kInterval = 0.025;
 
-host::AppEntry appEntry() {
+stage::Scene* webPageScene();
+
+// The app's entry, and a scene of the tests' own beside the app's.
+host::AppFactory appEntry() {
     return [] {
         tavrelEntry(nullptr);
-        return stage::Application::getInstance();
+        stage::SceneRegistry::add("PhoneWebPageSence", webPageScene);
+        return stage::Engine::instance().application();
     };
 }
 
@@ -89,7 +94,7 @@ struct Phone {
         host.touchUp(0, x, y);
     }
     std::vector<uint8_t> shown() { return host.presenter() ? host.presenter()->readShown() : std::vector<uint8_t>(); }
-    std::string tree() { return host::nodeTreeJson(stage::Director::getInstance()->getVisibleScene(), float(height)); }
+    std::string tree() { return host::nodeTreeJson(stage::Director::instance().getVisibleScene(), float(height)); }
 
     int width, height;
     egltest::Context gl;
@@ -306,8 +311,8 @@ TEST(PhoneHost, AWidePhoneLaunchesAtItsSurfaceSize) {
     Walk walk(2400, 1080);
     walk.run(phone, {frames(12), shot()});
     walk.expectSamePictures();
-    EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 2400.f);
-    EXPECT_EQ(stage::Director::getInstance()->getWinSize().height, 1080.f);
+    EXPECT_EQ(stage::Director::instance().getWinSize().width, 2400.f);
+    EXPECT_EQ(stage::Director::instance().getWinSize().height, 1080.f);
 }
 
 // Whether a node showing this picture is drawn (it and every node above it visible).
@@ -442,7 +447,7 @@ TEST(PhoneHost, ASurfaceOfAnotherShapeAfterLaunchStretchesThePictureAndMapsTouch
             EXPECT_TRUE(f.sameSize && f.worstBlock <= hosttest::Fidelity::kMaxBlock) << f.describe();
             EXPECT_NE(wide, std::vector<uint8_t>(wide.size(), 0)) << "nothing drawn on the wide surface";
         }
-        EXPECT_EQ(stage::Director::getInstance()->getWinSize().width, 800.f);
+        EXPECT_EQ(stage::Director::instance().getWinSize().width, 800.f);
 
         // OK at (560, 442) of the view is at (1120, 442) of the surface.
         phone.tap(1120, 442);
@@ -588,7 +593,7 @@ TEST(PhoneHost, TheBackKeyOnTheMenuEndsTheApp) {
 // The running screen's layer of class T, and its first label (the banner, the animated text).
 template <class T>
 T* runningLayer() {
-    stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+    stage::Scene* scene = stage::Director::instance().getRunningScene();
     if (scene == nullptr) return nullptr;
     for (stage::Node* child : scene->getChildren())
         if (auto* layer = dynamic_cast<T*>(child)) return layer;
@@ -729,7 +734,7 @@ TEST(PhoneHost, AfterAStallOneDrawFrameRunsOneFrameAndShowsIt) {
     EXPECT_NEAR(x - banner->getPositionX(), 140.0 * step, 0.01);
     // What the surface shows is the frame just run: the same picture drawn from the nodes now.
     const std::vector<uint8_t> shown = phone.shown();
-    phone.host.renderer()->render(stage::Director::getInstance()->getRunningScene());
+    phone.host.renderer()->render(stage::Director::instance().getRunningScene());
     EXPECT_EQ(differing(shown, phone.host.renderer()->readPixels()), 0u);
 }
 
@@ -750,7 +755,7 @@ const stage::Node* nodeShowing(const stage::Node* n, const std::string& picture)
 // A web view over most of the screen, showing the (long) offline privacy policy.
 stage::Scene* webPageScene() {
     stage::Scene* scene = stage::Scene::create();
-    const stage::Size win = stage::Director::getInstance()->getWinSize();
+    const stage::Size win = stage::Director::instance().getWinSize();
     stage::ui::WebView* view = stage::ui::WebView::create();
     view->setContentSize(stage::Size(win.width * 0.9f, win.height * 0.9f));
     view->setAnchorPoint(stage::Vec2(0.5f, 0.5f));
@@ -799,7 +804,6 @@ class PhoneGlTraffic : public testing::TestWithParam<TrafficCase> {};
 TEST_P(PhoneGlTraffic, EachPictureHandsGlAFewBytes) {
     const TrafficCase& tc = GetParam();
     constexpr int kW = 2400, kH = 1080;
-    stage::SceneRegistry::add("PhoneWebPageSence", webPageScene);
     host::HostOptions o = phoneOptions();
     o.sceneName = tc.scene;
     hosttest::TempDir data;
@@ -811,8 +815,7 @@ TEST_P(PhoneGlTraffic, EachPictureHandsGlAFewBytes) {
     if (tc.prepare) tc.prepare(phone);
     phone.frames(90);
     if (tc.hidePanel) {
-        const stage::Node* ok =
-            nodeShowing(stage::Director::getInstance()->getRunningScene(), "game610_button_submit.png");
+        const stage::Node* ok = nodeShowing(stage::Director::instance().getRunningScene(), "game610_button_submit.png");
         ASSERT_NE(ok, nullptr) << "no option panel";
         const stage::Rect box = host::windowBox(ok, float(kH));
         phone.tap(box.getMidX(), box.getMidY());
@@ -854,7 +857,7 @@ TEST_P(PhoneGlTraffic, EachPictureHandsGlAFewBytes) {
     // The same moment drawn by the software player.
     std::unique_ptr<stage::Renderer> software = stage::Renderer::createHeadless(stage::Size(kW, kH));
     ASSERT_NE(software, nullptr);
-    software->render(stage::Director::getInstance()->getRunningScene());
+    software->render(stage::Director::instance().getRunningScene());
     const hosttest::Fidelity f = hosttest::compareFidelity(phone.shown(), software->readPixels(), kW, kH);
     std::printf("%s: %s\n", tc.name, f.describe().c_str());
     EXPECT_TRUE(f.ok()) << tc.name << ": " << f.describe();
@@ -866,27 +869,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TrafficCase{
             "banner", "Game610GameSence",
-            [](Phone&) { stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fiftyCharacters()); },
+            [](Phone&) { stage::SettingsStore::instance().setStringForKey("userInputContentStr", fiftyCharacters()); },
             true, noInput, 20, false},
         // The banner's looks: its LEDs and glow are pictures made once, the mirror a transform.
         TrafficCase{"dot_matrix_banner", "Game610GameSence",
                     [](Phone&) {
-                        stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fiftyCharacters());
-                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdDotMatrixIndex", 1);
+                        stage::SettingsStore::instance().setStringForKey("userInputContentStr", fiftyCharacters());
+                        stage::SettingsStore::instance().setIntegerForKey("userSelectdDotMatrixIndex", 1);
                     },
                     true, noInput, 20, false},
         TrafficCase{"mirrored_glowing_banner", "Game610GameSence",
                     [](Phone&) {
-                        stage::UserDefault::getInstance().setStringForKey("userInputContentStr", fiftyCharacters());
-                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdGlowIndex", 1);
-                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdMirrorIndex", 1);
+                        stage::SettingsStore::instance().setStringForKey("userInputContentStr", fiftyCharacters());
+                        stage::SettingsStore::instance().setIntegerForKey("userSelectdGlowIndex", 1);
+                        stage::SettingsStore::instance().setIntegerForKey("userSelectdMirrorIndex", 1);
                     },
                     true, noInput, 20, false},
         TrafficCase{"spin", "Game610GameSence2",
                     [](Phone&) {
-                        stage::UserDefault::getInstance().setStringForKey("userInputContentStr2",
-                                                                          fiftyCharacters().substr(0, 8 * 3));
-                        stage::UserDefault::getInstance().setIntegerForKey("userSelectdFontActionIndex2", 4);
+                        stage::SettingsStore::instance().setStringForKey("userInputContentStr2",
+                                                                         fiftyCharacters().substr(0, 8 * 3));
+                        stage::SettingsStore::instance().setIntegerForKey("userSelectdFontActionIndex2", 4);
                     },
                     true, noInput, 20, false},
         TrafficCase{"colour", "Game610GameSence3", nullptr, false, noInput, 20, false},

@@ -46,7 +46,7 @@ Json treeOf(const std::string& path) {
 
 TEST(WebViewRunner, TheTreeShowsTheAddressAndTheScrollOffsetThatASwipeChanges) {
     TempDir dir;
-    stage::SceneRegistry::add("HostWebViewSence", webViewScene);
+    hosttest::addScene("HostWebViewSence", webViewScene);
     hosttest::setFirstScene("HostWebViewSence");
     host::HostOptions o;
     o.headless = true;

@@ -36,7 +36,7 @@
 #include "host/common/HeadlessRunner.h"
 #include "host/common/WindowRunner.h"
 #include "stage/director/Engine.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/ui/Layout.h"
 #include "stage/base/Utf8.h"
 #include "stage/director/Application.h"
@@ -60,10 +60,10 @@ namespace {
 
 const std::string kZhong = "\xE4\xB8\xAD";  // 中
 
-host::AppEntry appEntry() {
+host::AppFactory appEntry() {
     return [] {
         tavrelEntry(nullptr);
-        return stage::Application::getInstance();
+        return stage::Engine::instance().application();
     };
 }
 
@@ -82,7 +82,7 @@ stage::ui::EditBox* findEditBox(stage::Node* node) {
     return nullptr;
 }
 
-stage::ui::EditBox* runningEditBox() { return findEditBox(stage::Director::getInstance()->getRunningScene()); }
+stage::ui::EditBox* runningEditBox() { return findEditBox(stage::Director::instance().getRunningScene()); }
 
 // Runs a shell command on the test's X server; its exit status.
 int shell(const std::string& cmd) { return std::system(cmd.c_str()); }
@@ -431,7 +431,7 @@ stage::ui::ListView* findList(stage::Node* node) {
     return nullptr;
 }
 
-stage::ui::ListView* runningList() { return findList(stage::Director::getInstance()->getRunningScene()); }
+stage::ui::ListView* runningList() { return findList(stage::Director::instance().getRunningScene()); }
 
 // The saved list of 30 texts: the wheel over it scrolls it step by step to its end, and back.
 TEST(WindowInput, TheWheelScrollsTheSavedListToItsEnd) {
@@ -597,7 +597,7 @@ TEST(WindowInput, TheWindowReopensAsItWasClosedAndFullScreenCoversTheScreen) {
                 SDL_GetWindowSize(s.window().window(), &w, &h);
                 EXPECT_EQ(w, r.wantW);
                 EXPECT_EQ(h, r.wantH);
-                const stage::Size app = stage::Director::getInstance()->getWinSize();
+                const stage::Size app = stage::Director::instance().getWinSize();
                 EXPECT_EQ(app.width, float(r.wantW));
                 EXPECT_EQ(app.height, float(r.wantH));
                 EXPECT_EQ((SDL_GetWindowFlags(s.window().window()) & SDL_WINDOW_FULLSCREEN) != 0, r.wantFullscreen);
@@ -628,9 +628,9 @@ TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
     ASSERT_EQ(shell("mkdir -p " + data), 0);
     ASSERT_TRUE(wm.runsOnTheScreen()) << "openbox did not start (scripts/deps.sh installs it)";
     stage::Scene* first = nullptr;
-    auto appSize = [] { return stage::Director::getInstance()->getWinSize(); };
+    auto appSize = [] { return stage::Director::instance().getWinSize(); };
     auto layerOf = [] {
-        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        stage::Scene* scene = stage::Director::instance().getRunningScene();
         return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
     };
     stage::Node* firstLayer = nullptr;
@@ -642,7 +642,7 @@ TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
         }),
         WindowSession::waitFrames(10),
         WindowSession::act([&] {
-            first = stage::Director::getInstance()->getRunningScene();
+            first = stage::Director::instance().getRunningScene();
             firstLayer = layerOf();
             ASSERT_NE(firstLayer, nullptr);
             firstClass = typeid(*firstLayer).name();
@@ -653,7 +653,7 @@ TEST(WindowInput, F11AndResizingRebuildTheScreenAtTheNewSize) {
         WindowSession::waitFrames(2),
         WindowSession::act([&] {
             // A fresh screen of the same class, shown at once (no transition between).
-            EXPECT_NE(stage::Director::getInstance()->getRunningScene(), first);
+            EXPECT_NE(stage::Director::instance().getRunningScene(), first);
             EXPECT_NE(layerOf(), firstLayer);
             ASSERT_NE(layerOf(), nullptr);
             EXPECT_EQ(std::string(typeid(*layerOf()).name()), firstClass);
@@ -692,7 +692,7 @@ TEST(WindowInput, F11AfterAStartInFullScreenGoesBackToTheWindowedSize) {
         {"remembered full screen and size", "size 600x360\nfullscreen 1\n", false, 600, 360},
         {"remembered full screen, no size", "fullscreen 1\n", false, 1280, 768},
     };
-    auto appSize = [] { return stage::Director::getInstance()->getWinSize(); };
+    auto appSize = [] { return stage::Director::instance().getWinSize(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -730,7 +730,7 @@ TEST(WindowInput, F11AfterAStartInFullScreenGoesBackToTheWindowedSize) {
 // Every key of the settings store with its value, one a line.
 std::string storeText() {
     std::string out;
-    for (const auto& [key, value] : stage::UserDefault::getInstance().allValues())
+    for (const auto& [key, value] : stage::SettingsStore::instance().allValues())
         out += key + "=" + value.asString() + "\n";
     return out;
 }
@@ -753,10 +753,10 @@ size_t pixelDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t
     return n;
 }
 
-stage::Size appSize() { return stage::Director::getInstance()->getWinSize(); }
+stage::Size appSize() { return stage::Director::instance().getWinSize(); }
 
 stage::Node* runningLayer() {
-    stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+    stage::Scene* scene = stage::Director::instance().getRunningScene();
     return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
 }
 
@@ -856,7 +856,7 @@ TEST(WindowInput, AResizedWindowDrawsTheScreenAsAScriptedRunAtThatSize) {
             SDL_GetWindowSizeInPixels(s.window().window(), &pw, &ph);
             EXPECT_EQ(pw, t.w);
             EXPECT_EQ(ph, t.h);
-            EXPECT_EQ(stage::Engine::get().getSurfaceSize(), stage::Size());
+            EXPECT_EQ(stage::Engine::instance().getSurfaceSize(), stage::Size());
             const std::vector<uint8_t> want = readPng(t.shot, w, h);
             EXPECT_EQ(w, t.w);
             EXPECT_EQ(h, t.h);
@@ -1078,7 +1078,7 @@ TEST(WindowInput, AResizeKeepsTheMenusDialogAndItsWebPagePopup) {
     auto menu = [] { return dynamic_cast<MenuSence*>(runningLayer()); };
     auto popups = [] {
         int n = 0;
-        for (stage::Node* child : stage::Director::getInstance()->getRunningScene()->getChildren())
+        for (stage::Node* child : stage::Director::instance().getRunningScene()->getChildren())
             if (child->getLocalZOrder() == WebPagePopup::kZOrder) ++n;
         return n;
     };
@@ -1103,7 +1103,7 @@ TEST(WindowInput, AResizeKeepsTheMenusDialogAndItsWebPagePopup) {
         EXPECT_FALSE(menu()->consent().ageDialogs().isAge14ConfirmShowing());
         EXPECT_EQ(menu()->consent().shownDialog(), "first_start");
         EXPECT_TRUE(MenuSence::isPopupWebViewShow);
-        EXPECT_EQ(WebPagePopup::shownAddress(stage::Director::getInstance()->getRunningScene()), page);
+        EXPECT_EQ(WebPagePopup::shownAddress(stage::Director::instance().getRunningScene()), page);
         EXPECT_EQ(popups(), 1);
         EXPECT_EQ(storeText(), stored);
     }));

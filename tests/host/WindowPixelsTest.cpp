@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/director/Engine.h"
 #include "app/shell/AppEntry.h"
 #include "tests/host/HostTestScenes.h"
 #include "tests/host/HostTestUtil.h"
@@ -48,10 +49,10 @@ extern "C" int __lsan_is_turned_off() { return hosttest::openedX11 || egltest::m
 
 namespace {
 
-host::AppEntry appEntry() {
+host::AppFactory appEntry() {
     return [] {
         tavrelEntry(nullptr);
-        return stage::Application::getInstance();
+        return stage::Engine::instance().application();
     };
 }
 

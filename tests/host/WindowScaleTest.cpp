@@ -1,6 +1,7 @@
 // The window's logical and pixel sizes: the app's screen is the pixel size, the mouse's points
 // (logical units) reach the view through the engine's surface mapping, and the candidate window's
 // place goes back to logical units. Equal sizes change nothing.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 #include "host/common/WindowScale.h"
 #include "stage/director/Director.h"
 #include "stage/director/Engine.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 
 namespace {
 
@@ -71,9 +72,13 @@ const std::vector<ScaleCase> kCases = {
 
 class WindowScaleTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
+protected:
     void TearDown() override {
-        stage::Engine::get().setSurfaceSize(stage::Size());
-        stage::Director::getInstance()->setOpenGLView(nullptr);
+        stage::Engine::instance().setSurfaceSize(stage::Size());
+        stage::Director::instance().setView(nullptr);
     }
 };
 
@@ -85,15 +90,15 @@ TEST_F(WindowScaleTest, MouseAndCandidateWindowMapBetweenTheWindowsUnitsAndTheVi
         EXPECT_EQ(scale.surfaceSize(), c.wantSurface);
 
         // The engine maps the mouse's point onto a view of the size the app is built at.
-        stage::Director::getInstance()->setOpenGLView(stage::GLView::createWithFrameSize("test", scale.viewSize()));
-        stage::Engine::get().setSurfaceSize(scale.surfaceSize());
-        EXPECT_EQ(stage::Engine::get().toView(c.mouse), c.wantViewPoint);
+        stage::Director::instance().setView(stage::View::createWithFrameSize("test", scale.viewSize()));
+        stage::Engine::instance().setSurfaceSize(scale.surfaceSize());
+        EXPECT_EQ(stage::Engine::instance().toView(c.mouse), c.wantViewPoint);
 
         const stage::Rect at = scale.toWindowRect(c.caret);
         EXPECT_EQ(at.origin, c.wantWindowRect.origin);
         EXPECT_EQ(at.size, c.wantWindowRect.size);
         // A click at the middle of that place lands in the middle of the scene's rectangle.
-        const stage::Vec2 middle = stage::Engine::get().toView(
+        const stage::Vec2 middle = stage::Engine::instance().toView(
             stage::Vec2(at.getMinX() + at.size.width / 2, at.getMinY() + at.size.height / 2));
         EXPECT_FLOAT_EQ(middle.x, c.caret.getMinX() + c.caret.size.width / 2);
         EXPECT_FLOAT_EQ(scale.viewSize().height - middle.y, c.caret.getMinY() + c.caret.size.height / 2);

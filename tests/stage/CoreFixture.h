@@ -9,10 +9,11 @@
 
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/node/Node.h"
 #include "stage/node/Scene.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
+#include "tests/support/TestEngine.h"
 
 namespace coretest {
 
@@ -30,7 +31,7 @@ public:
         p->autorelease();
         return p;
     }
-    void draw(stage::RenderQueue&, const stage::AffineTransform&, float opacity) override {
+    void draw(stage::Canvas&, const stage::AffineTransform&, float opacity) override {
         lastOpacity = opacity;
         if (drawLog_) drawLog_->push_back(getName());
     }
@@ -73,7 +74,7 @@ struct FilledRect {
     stage::Color4B color;
 };
 
-class RecordingQueue : public stage::RenderQueue {
+class RecordingQueue : public stage::Canvas {
 public:
     void fillRect(const stage::AffineTransform& world, const stage::Rect& rect, const stage::Color4B& color) override {
         rects.push_back({world, rect, color});
@@ -83,21 +84,24 @@ public:
 
 class CoreTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
     void SetUp() override {
         director()->reset();
-        director()->setOpenGLView(stage::GLView::createWithFrameSize("core-test", stage::Size(800.f, 480.f)));
+        director()->setView(stage::View::createWithFrameSize("core-test", stage::Size(800.f, 480.f)));
     }
     void TearDown() override { director()->reset(); }
 
-    static stage::Director* director() { return stage::Director::getInstance(); }
+    static stage::Director* director() { return &stage::Director::instance(); }
 
     // Makes `scene` the running scene (it takes effect in the first frame).
     void runScene(stage::Scene* scene, float dt = 0.f) {
         director()->runWithScene(scene);
-        director()->mainLoop(dt);
+        director()->drawFrame(dt);
     }
     void frames(int n, float dt) {
-        for (int i = 0; i < n; ++i) director()->mainLoop(dt);
+        for (int i = 0; i < n; ++i) director()->drawFrame(dt);
     }
 };
 

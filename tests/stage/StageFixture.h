@@ -18,10 +18,11 @@
 #include "stage/base/MainQueue.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/node/Scene.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/TextureCache.h"
+#include "tests/support/TestEngine.h"
 
 namespace stagetest {
 
@@ -69,35 +70,38 @@ private:
 
 class StageTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
     explicit StageTest(stage::Size window = stage::Size(400.f, 300.f)) : window_(window) {}
 
     void SetUp() override {
         director()->reset();
-        stage::TextureCache::getInstance().removeAllTextures();
-        director()->setOpenGLView(stage::GLView::createWithFrameSize("stage-test", window_));
+        stage::TextureCache::instance().removeAllTextures();
+        director()->setView(stage::View::createWithFrameSize("stage-test", window_));
         scene_ = stage::Scene::create();
         director()->runWithScene(scene_);
-        director()->mainLoop(0.f);
+        director()->drawFrame(0.f);
         renderer_ = stage::Renderer::createHeadless(window_);
         ASSERT_TRUE(renderer_);
     }
     void TearDown() override {
         renderer_.reset();
         director()->reset();
-        stage::TextureCache::getInstance().waitForPendingLoads();
+        stage::TextureCache::instance().waitForPendingLoads();
         stage::MainQueue::instance().runPending();
-        stage::TextureCache::getInstance().removeAllTextures();
+        stage::TextureCache::instance().removeAllTextures();
         stage::ReleasePool::instance().drain();
     }
 
-    static stage::Director* director() { return stage::Director::getInstance(); }
+    static stage::Director* director() { return &stage::Director::instance(); }
     stage::EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
 
     void draw() { renderer_->render(scene_); }
     // The pixel containing the scene point (x, y) (origin bottom left).
     stage::Color4B at(float x, float y) const { return renderer_->pixelAt(int(x), int(window_.height - y)); }
     void frames(int n, float dt) {
-        for (int i = 0; i < n; ++i) director()->mainLoop(dt);
+        for (int i = 0; i < n; ++i) director()->drawFrame(dt);
     }
 
     // Touches in scene coordinates.
@@ -119,19 +123,17 @@ protected:
 // A node that draws whatever the test gives it.
 class Painter : public stage::Node {
 public:
-    static Painter* create(std::function<void(stage::RenderQueue&, const stage::AffineTransform&)> paint) {
+    static Painter* create(std::function<void(stage::Canvas&, const stage::AffineTransform&)> paint) {
         auto* p = new Painter();
         p->init();
         p->paint_ = std::move(paint);
         p->autorelease();
         return p;
     }
-    void draw(stage::RenderQueue& q, const stage::AffineTransform& world, float /*opacity*/) override {
-        paint_(q, world);
-    }
+    void draw(stage::Canvas& q, const stage::AffineTransform& world, float /*opacity*/) override { paint_(q, world); }
 
 private:
-    std::function<void(stage::RenderQueue&, const stage::AffineTransform&)> paint_;
+    std::function<void(stage::Canvas&, const stage::AffineTransform&)> paint_;
 };
 
 inline bool near(const stage::Color4B& c, int r, int g, int b, int tol = 3) {

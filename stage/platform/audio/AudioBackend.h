@@ -1,5 +1,5 @@
 #pragma once
-// What SimpleAudioEngine plays through. The engine keeps what callers see (ids, the music's
+// What AudioPlayer plays through. The engine keeps what callers see (ids, the music's
 // state, the reports) and resolves file names; a backend gets full paths of files that exist
 // and reads them through FileUtils.
 // Two backends: sdlmixer/ plays through SDL2_mixer on an audio device, silent/ stands in where no

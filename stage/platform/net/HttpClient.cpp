@@ -12,7 +12,7 @@
 #include "stage/base/MainQueue.h"
 #include "stage/base/MainThread.h"
 #include "stage/platform/system/Observer.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 
@@ -147,7 +147,7 @@ struct HttpClient::Transfer {
     }
 };
 
-HttpClient& HttpClient::getInstance() { return engineService<HttpClient>(); }
+HttpClient& HttpClient::instance() { return engineService<HttpClient>("HttpClient (the HTTP client)"); }
 
 HttpClient::HttpClient() { globalInit(); }
 
@@ -269,7 +269,7 @@ void HttpClient::workerLoop() {
         if (result == CURLE_OK) response.data_ = std::move(t->data);
         uint64_t id = t->id;
         MainQueue::instance().post(
-            [id, r = std::move(response)]() mutable { HttpClient::getInstance().deliver(id, std::move(r)); });
+            [id, r = std::move(response)]() mutable { HttpClient::instance().deliver(id, std::move(r)); });
         settled();
     };
 
@@ -302,7 +302,7 @@ void HttpClient::workerLoop() {
             const uint64_t id = it->first;
             it = active.erase(it);
             // Finds the callback's receiver gone and drops it, unreported.
-            MainQueue::instance().post([id] { HttpClient::getInstance().deliver(id, HttpResponse()); });
+            MainQueue::instance().post([id] { HttpClient::instance().deliver(id, HttpResponse()); });
             settled();
         }
         int running = 0;

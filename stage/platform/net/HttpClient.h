@@ -83,7 +83,7 @@ class HttpClient {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static HttpClient& getInstance();
+    static HttpClient& instance();
 
     static constexpr long kDefaultConnectTimeoutMs = 10000;
     static constexpr long kDefaultTimeoutMs = 30000;

@@ -90,7 +90,7 @@ SDL_RWops* streamOver(std::vector<unsigned char> data) {
 
 }  // namespace
 
-FileUtils& FileUtils::getInstance() { return engineService<FileUtils>(); }
+FileUtils& FileUtils::instance() { return engineService<FileUtils>("FileUtils (the files service)"); }
 
 void FileUtils::use(std::shared_ptr<const AssetSource> source) {
     std::lock_guard<std::mutex> lock(mutex_);

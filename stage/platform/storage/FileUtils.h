@@ -20,7 +20,7 @@ namespace stage {
 
 class FileUtils {
 public:
-    static FileUtils& getInstance();
+    static FileUtils& instance();
 
     // The largest asset read in one piece (a declared size beyond it is refused unread).
     static constexpr size_t kMaxAssetBytes = size_t(64) << 20;

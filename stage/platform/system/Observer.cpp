@@ -2,12 +2,17 @@
 
 #include <utility>
 
+#include "stage/base/EngineSlot.h"
+
 namespace stage {
 
 namespace {
+// The running engine's handler.
+struct ObserverState {
+    ServiceObserver::Handler handler;
+};
 ServiceObserver::Handler& handlerSlot() {
-    static ServiceObserver::Handler handler;
-    return handler;
+    return engineLocal<ObserverState>("ServiceObserver (the service observer)").handler;
 }
 }  // namespace
 

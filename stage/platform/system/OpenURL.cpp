@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "stage/base/EngineSlot.h"
+
 #include "stage/platform/system/Observer.h"
 #include "stage/platform/system/url/callback/CallbackURLLauncher.h"
 #include "stage/platform/system/url/java/JavaURLLauncher.h"
@@ -20,10 +22,8 @@ struct LauncherState {
     std::unique_ptr<URLLauncher> launcher = std::make_unique<ProgramURLLauncher>(program);
 };
 
-LauncherState& state() {
-    static LauncherState s;
-    return s;
-}
+// The running engine's launcher.
+LauncherState& state() { return engineLocal<LauncherState>("the URL launcher (openURL)"); }
 
 // A launcher the host gave comes first, else the program.
 void chooseLauncher() {

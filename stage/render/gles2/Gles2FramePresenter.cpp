@@ -44,7 +44,7 @@ bool Gles2FramePresenter::outputSize(int& w, int& h) const {
     return width_ > 0 && height_ > 0;
 }
 
-bool Gles2FramePresenter::draw(const std::vector<Gles2Presenter::Rect>& rects) {
+bool Gles2FramePresenter::draw(const std::vector<Gles2FrameTexture::Rect>& rects) {
     glViewport(0, 0, viewWidth_, viewHeight_);
     drawn_ = gl_.present(rgba_.data(), width_, height_, rects);
     return drawn_;
@@ -52,7 +52,7 @@ bool Gles2FramePresenter::draw(const std::vector<Gles2Presenter::Rect>& rects) {
 
 bool Gles2FramePresenter::show(const FramePixels& frame, const std::vector<PixelRect>& rects) {
     if (!gl_.ready() || frame.width != width_ || frame.height != height_) return false;
-    std::vector<Gles2Presenter::Rect> changed;
+    std::vector<Gles2FrameTexture::Rect> changed;
     changed.reserve(rects.size());
     const size_t stride = size_t(width_) * 4;
     for (const PixelRect& r : rects) {

@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's presenter on an OpenGL ES 2 surface (a phone's GL surface view): the frames of
-// the one draw path, shown through Gles2Presenter. Each present converts the changed rectangles of
+// the one draw path, shown through Gles2FrameTexture. Each present converts the changed rectangles of
 // the frame from ARGB words into an RGBA copy of the whole frame kept here, uploads only those
 // rectangles into the frame's texture and draws one quad over the viewport.
 //
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "stage/render/gles2/Gles2Presenter.h"
+#include "stage/render/gles2/Gles2FrameTexture.h"
 #include "stage/render/gles2/Gles2SurfacePresenter.h"
 
 namespace stage {
@@ -52,9 +52,9 @@ protected:
     bool show(const FramePixels& frame, const std::vector<PixelRect>& rects) override;
 
 private:
-    bool draw(const std::vector<Gles2Presenter::Rect>& rects);
+    bool draw(const std::vector<Gles2FrameTexture::Rect>& rects);
 
-    Gles2Presenter gl_;
+    Gles2FrameTexture gl_;
     int width_ = 0, height_ = 0;
     int viewWidth_ = 0, viewHeight_ = 0;
     std::vector<uint8_t> rgba_;  // the last frame, RGBA rows top to bottom

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "stage/render/gles2/Gles2Presenter.h"
+#include "stage/render/gles2/Gles2FrameTexture.h"
 
 namespace stage {
 
@@ -92,7 +92,7 @@ void Gles2ListPresenter::textureReleased(unsigned textureId) {
 
 std::vector<uint8_t> Gles2ListPresenter::readShown() {
     if (!player_.ready()) return {};
-    return Gles2Presenter::readBack(viewWidth_, viewHeight_);
+    return Gles2FrameTexture::readBack(viewWidth_, viewHeight_);
 }
 
 }  // namespace stage

@@ -1,5 +1,5 @@
 #pragma once
-// Plays a frame's DrawList on an OpenGL ES 2 context, the GPU's counterpart of SoftwarePlayer:
+// Plays a frame's DrawList on an OpenGL ES 2 context, the GPU's counterpart of CpuPlayer:
 // the whole frame every time, from the clear colour up, as quads batched into few draw calls.
 //
 // - Pictures are textures, uploaded once per texture id from the pixels the Texture2D keeps (and

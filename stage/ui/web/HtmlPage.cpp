@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 #include "stage/ui/web/HtmlContainer.h"
 #include "stage/ui/web/MasterStyle.h"
 #include "stage/ui/web/PageImages.h"
@@ -63,7 +63,7 @@ bool HtmlPage::layout(int width, int height) {
     return true;
 }
 
-void HtmlPage::draw(RenderQueue& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
+void HtmlPage::draw(Canvas& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
                     float pixelsPerUnit) const {
     list_.replay(queue, pageToScene, top, bottom, opacity, pixelsPerUnit);
 }

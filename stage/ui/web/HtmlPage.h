@@ -15,7 +15,7 @@ class document;
 
 namespace stage {
 
-class RenderQueue;
+class Canvas;
 
 namespace ui {
 namespace web {
@@ -41,7 +41,7 @@ public:
     float contentHeight() const { return float(contentHeight_); }
 
     // Replays the page; see PageDisplayList::replay.
-    void draw(RenderQueue& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
+    void draw(Canvas& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
               float pixelsPerUnit) const;
     // The background the view is filled with (the root element's, else white).
     Color4B background() const;

@@ -55,7 +55,7 @@ PageAddress classifyAddress(const std::string& address) {
         out.reason = "the page name is not valid";
         return out;
     }
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const std::string asset = "www/" + std::string(name);
     const bool inside = files.fileSize(asset, "www") >= 0;
     if (!inside && files.fileSize(asset) >= 0) {

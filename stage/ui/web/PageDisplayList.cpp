@@ -96,8 +96,8 @@ void PageDisplayList::popClip() {
     items_.push_back(it);
 }
 
-void PageDisplayList::replay(RenderQueue& queue, const AffineTransform& pageToScene, float top, float bottom,
-                             float opacity, float pixelsPerUnit) const {
+void PageDisplayList::replay(Canvas& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
+                             float pixelsPerUnit) const {
     int clips = 0;
     const float onePixel = pixelsPerUnit > 0.f ? 1.f / pixelsPerUnit : 1.f;
     for (const Item& it : items_) {

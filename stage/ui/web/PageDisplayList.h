@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "stage/base/Types.h"
-#include "stage/render/RenderQueue.h"
+#include "stage/render/Canvas.h"
 
 namespace stage {
 
@@ -28,7 +28,7 @@ public:
 
     // `pageToScene` maps page coordinates with y negated (y up) to the scene; [top, bottom) is
     // the visible band in page coordinates; pixelsPerUnit: on-screen pixels per CSS pixel.
-    void replay(RenderQueue& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
+    void replay(Canvas& queue, const AffineTransform& pageToScene, float top, float bottom, float opacity,
                 float pixelsPerUnit) const;
 
     size_t itemCount() const { return items_.size(); }

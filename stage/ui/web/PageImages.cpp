@@ -21,7 +21,7 @@ bool PageImages::probeSize(const std::vector<unsigned char>& file, int& width, i
 PageImages::PageImages() = default;
 
 PageImages::~PageImages() {
-    TextureCache& cache = TextureCache::getInstance();
+    TextureCache& cache = TextureCache::instance();
     for (auto& [address, texture] : state_.loaded) {
         if (!texture) continue;
         auto key = state_.cacheKeys.find(address);
@@ -36,7 +36,7 @@ void PageImages::request(const std::string& address) {
     state_.loaded[address] = nullptr;
     PageAddress where = classifyAddress(address);
     if (where.kind != AddressKind::ASSET) return;
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const long long bytes = files.fileSize(where.filePath);
     if (bytes < 0 || bytes > kMaxFileBytes) return;
     int w = 0, h = 0;
@@ -50,9 +50,9 @@ void PageImages::request(const std::string& address) {
     ++state_.pending;
     std::string key = where.filePath;
     // Main thread only, like the page: while the reference is alive the page is there.
-    TextureCache::getInstance().addImageAsync(key, [this, page = lifetime_.ref(), address, key](Texture2D* texture) {
+    TextureCache::instance().addImageAsync(key, [this, page = lifetime_.ref(), address, key](Texture2D* texture) {
         if (!page.alive()) {  // the page went first: the cache need not keep its picture
-            TextureCache::getInstance().removeTextureForKey(key);
+            TextureCache::instance().removeTextureForKey(key);
             return;
         }
         --state_.pending;

@@ -2,6 +2,8 @@
 // the back-end that comes after the page has gone (the runner waits for every answer before the
 // next frame), and the offline-pages variant of the hub and its pages with the hub's web page
 // popup.
+#include "tests/support/TestEngine.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +19,7 @@
 #include "app/shell/GameSetting.h"
 #include "stage/base/MainQueue.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
@@ -41,23 +43,22 @@ struct Report {
 
 class AccountInProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        stage::ServiceObserver::set([this](const std::string& event, const stage::ValueFields& fields) {
-            reports.push_back({event, fields});
-        });
-        stage::AppSettings::getInstance().set("backend_host", server.host());
-        stage::AppSettings::getInstance().set("static_host", "static.test.example");
-        stage::HttpClient::getInstance().setCABundle(backend::Certificates::shared().ca);
-        MySence::isPopupWebViewShow = false;
-    }
+    void SetUp() override { MySence::isPopupWebViewShow = false; }
     void TearDown() override {
         GameUtil::isNative = false;
         MySence::isPopupWebViewShow = false;
-        stage::HttpClient::getInstance().shutdown();
-        stage::HttpClient::getInstance().setCABundle("");
-        stage::MainQueue::instance().clear();
-        stage::ServiceObserver::set(nullptr);
-        stage::AppSettings::getInstance().clear();
+    }
+    // The engine of a test's screens: the back end on the test's server with its CA trusted, the
+    // static host a name of its own, every service call reported.
+    std::function<void(stage::EngineConfig&)> engineSetUp() {
+        return [this](stage::EngineConfig& config) {
+            config.settings = {{"backend_host", server.host()},
+                               {"static_host", "static.test.example"},
+                               {"ca_bundle", backend::Certificates::shared().ca}};
+            config.observer = [this](const std::string& event, const stage::ValueFields& fields) {
+                reports.push_back({event, fields});
+            };
+        };
     }
 
     // The app layer of the running scene (after any transition has ended).
@@ -102,7 +103,7 @@ TEST_F(AccountInProcess, AnAnswerAfterTheFormHasGoneTouchesNothing) {
     ASSERT_TRUE(backend::Certificates::shared().ok);
     ASSERT_TRUE(server.running());
     server.answerWith(200, 400);
-    Screens screens(stage::Size(800, 480));
+    Screens screens(stage::Size(800, 480), engineSetUp());
     CommentSence* form = screens.open<CommentSence>(CommentSence::createScene());
     ASSERT_NE(form, nullptr);
     screens.tap(Screens::childOfKind(form, "edit_box"));
@@ -118,7 +119,7 @@ TEST_F(AccountInProcess, AnAnswerAfterTheFormHasGoneTouchesNothing) {
     ASSERT_NE(running<MySence>(), nullptr);
     EXPECT_EQ(count("http_done"), 0u);
 
-    ASSERT_TRUE(stage::HttpClient::getInstance().waitForAnswers(10));
+    ASSERT_TRUE(stage::HttpClient::instance().waitForAnswers(10));
     screens.frames(2);
     EXPECT_EQ(count("http_done"), 1u);
     ASSERT_EQ(server.received().size(), 1u);
@@ -129,7 +130,7 @@ TEST_F(AccountInProcess, AnAnswerAfterTheFormHasGoneTouchesNothing) {
 
 TEST_F(AccountInProcess, OfflineHubHidesFeedbackAndMovesTheOthersUp) {
     GameUtil::isNative = true;
-    Screens screens(stage::Size(800, 480));
+    Screens screens(stage::Size(800, 480), engineSetUp());
     MySence* hub = screens.open<MySence>(MySence::createScene());
     ASSERT_NE(hub, nullptr);
     ASSERT_NE(buttonOf(hub, MySence::kCommentTag), nullptr);
@@ -155,7 +156,7 @@ TEST_F(AccountInProcess, OfflineHubHidesFeedbackAndMovesTheOthersUp) {
 
 TEST_F(AccountInProcess, OfflineHubOpensItsPagesInThePopupAndTheBackKeyClearsIt) {
     GameUtil::isNative = true;
-    Screens screens(stage::Size(800, 480));
+    Screens screens(stage::Size(800, 480), engineSetUp());
     MySence* hub = screens.open<MySence>(MySence::createScene());
     ASSERT_NE(hub, nullptr);
 
@@ -204,7 +205,7 @@ TEST_F(AccountInProcess, OfflineHubOpensItsPagesInThePopupAndTheBackKeyClearsIt)
 
 TEST_F(AccountInProcess, OfflineDeletionHasOnlyItsBackButton) {
     GameUtil::isNative = true;
-    Screens screens(stage::Size(800, 480));
+    Screens screens(stage::Size(800, 480), engineSetUp());
     DelAccountSence* page = screens.open<DelAccountSence>(DelAccountSence::createScene());
     ASSERT_NE(page, nullptr);
     ASSERT_NE(buttonOf(page, DelAccountSence::kConfirmTag), nullptr);
@@ -219,7 +220,7 @@ TEST_F(AccountInProcess, OfflineDeletionHasOnlyItsBackButton) {
 
 TEST_F(AccountInProcess, OfflineWithdrawalSendsNothingButResetsConsentAndTellsTheHost) {
     GameUtil::isNative = true;
-    Screens screens(stage::Size(800, 480));
+    Screens screens(stage::Size(800, 480), engineSetUp());
     GameSetting::set(GameSetting::isUserAgreeYszc, true);
     GameSetting::set(GameSetting::isBaseMode, true);
     CheHuiYszcSence* page = screens.open<CheHuiYszcSence>(CheHuiYszcSence::createScene());

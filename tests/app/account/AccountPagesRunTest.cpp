@@ -1,5 +1,6 @@
 // Account update, account deletion, consent withdrawal and the personal information list driven
 // through the headless program against a recording HTTPS back-end.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +32,7 @@ bool okEnabled(const Json& tree) {
 }
 
 TEST(AccountUpdateRun, OpensWithTheLastTextAndSendsTheEditedOne) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     const std::string last = "旧的反馈\nold & =";
     accountrun::seed(session, {{"user_id", kUserId}, {"user_comment", last}});
@@ -80,6 +82,7 @@ TEST(AccountUpdateRun, OpensWithTheLastTextAndSendsTheEditedOne) {
 }
 
 TEST(AccountUpdateRun, WithNothingStoredTheBoxShowsThePlaceholder) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     std::string script = tavrelrun::openWait() + "tree " + session.out("open.json") + "\nkey back\nwait 1.5\n";
     ASSERT_EQ(session.run(script, kW, kH, "AccountUpdateSence"), 0) << session.errors();
@@ -94,6 +97,7 @@ TEST(AccountUpdateRun, WithNothingStoredTheBoxShowsThePlaceholder) {
 }
 
 TEST(DelAccountRun, DeletionSendsPackageAndUserIdAndEmptiesTheFeedback) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     accountrun::seed(
         session,
@@ -141,6 +145,7 @@ TEST(DelAccountRun, DeletionSendsPackageAndUserIdAndEmptiesTheFeedback) {
 }
 
 TEST(CheHuiYszcRun, WithdrawalResetsConsentTellsTheHostAndEndsTheApp) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     accountrun::seed(
         session, {{"user_id", kUserId}, {"user_comment", "keep me"}, {"isUserAgreeYszc", true}, {"isBaseMode", true}});
@@ -198,6 +203,7 @@ TEST(CheHuiYszcRun, WithdrawalResetsConsentTellsTheHostAndEndsTheApp) {
 }
 
 TEST(CheHuiYszcRun, CancelAndTheBackKeyReturnToTheHubBeforeConfirming) {
+    testsupport::TestEngine engine_;
     for (const std::string& way : {"tap " + at(0.65, 0.10, kW, kH), std::string("key back")}) {
         SCOPED_TRACE(way);
         BackendSession session;

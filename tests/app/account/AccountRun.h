@@ -15,7 +15,7 @@
 #include "tests/app/account/BackendServer.h"
 #include "tests/app/display/TavrelRun.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 
 namespace accountrun {
 
@@ -24,31 +24,21 @@ using Stored = std::variant<std::string, bool, int>;
 
 // Writes keys into the settings store of the session's data directory, as earlier runs would have.
 inline void seed(const tavrelrun::Session& session, const std::map<std::string, Stored>& values) {
-    auto& files = stage::FileUtils::getInstance();
-    const std::string before = files.getWritablePath();
-    files.setWritablePath(session.dataDir());
-    auto& store = stage::UserDefault::getInstance();
-    store.reopen();
+    stage::SettingsStore store(session.dataDir());
     for (const auto& [key, value] : values) {
         if (auto* s = std::get_if<std::string>(&value)) store.setStringForKey(key.c_str(), *s);
         if (auto* b = std::get_if<bool>(&value)) store.setBoolForKey(key.c_str(), *b);
         if (auto* i = std::get_if<int>(&value)) store.setIntegerForKey(key.c_str(), *i);
     }
     store.close();
-    files.setWritablePath(before);
 }
 
 // Every key of the session's settings store, as the program left it.
 inline std::map<std::string, stage::Value> stored(const tavrelrun::Session& session) {
-    auto& files = stage::FileUtils::getInstance();
-    const std::string before = files.getWritablePath();
-    files.setWritablePath(session.dataDir());
-    auto& store = stage::UserDefault::getInstance();
-    store.reopen();
+    stage::SettingsStore store(session.dataDir());
     std::map<std::string, stage::Value> out;
     for (auto& [key, value] : store.allValues()) out[key] = value;
     store.close();
-    files.setWritablePath(before);
     return out;
 }
 
@@ -175,15 +165,13 @@ inline void keepShot(const std::string& file, const std::string& name) {
 
 }  // namespace accountrun
 
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 
 namespace accountrun {
 
 // A text of the app's text table.
 inline std::string text(const char* key) {
-    auto& files = stage::FileUtils::getInstance();
-    files.setAssetsPath(TAVREL_ASSETS_DIR);
-    auto& table = stage::Configuration::getInstance();
+    auto& table = stage::TextTable::instance();
     if (table.getValue(key, stage::Value::Null).asString().empty()) table.loadConfigFile("strings.plist");
     return table.getValue(key, stage::Value::Null).asString();
 }

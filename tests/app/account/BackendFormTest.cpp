@@ -1,6 +1,7 @@
 // The back-end form body as a table of texts: what the pages send for each kind of text, and that
 // the back-end's decoding gives every field back byte for byte. Also the line-break replacement
 // of the personal information list.
+#include "tests/support/TestEngine.h"
 #include "app/account/BackendForm.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 #include "tests/app/account/BackendServer.h"
 #include "stage/base/MainQueue.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ TEST(BackendForm, DeletionBodyHasNoCommentField) {
 }
 
 TEST(BackendForm, AddressIsHttpsOnTheBackendHostSetting) {
-    auto& settings = stage::AppSettings::getInstance();
+    testsupport::TestEngine engine_;
+    auto& settings = stage::AppConfig::instance();
     settings.clear();
     settings.set("backend_host", "127.0.0.1:8443");
     EXPECT_EQ(BackendForm::address(BackendForm::kCommentPath), "https://127.0.0.1:8443/app/addComment.php");
@@ -70,12 +72,13 @@ TEST(BackendForm, AddressIsHttpsOnTheBackendHostSetting) {
 // A page that hears the answer names itself its receiver: the answer reaches a page still there
 // and is dropped for one that has gone; a form sent for no one goes on after its page.
 TEST(BackendForm, AnAnswerForAPageThatHasGoneIsDropped) {
+    testsupport::TestEngine engine_;
     backend::Server server;
     ASSERT_TRUE(server.running());
-    auto& settings = stage::AppSettings::getInstance();
+    auto& settings = stage::AppConfig::instance();
     settings.clear();
     settings.set("backend_host", server.host());
-    auto& client = stage::HttpClient::getInstance();
+    auto& client = stage::HttpClient::instance();
     client.setCABundle(backend::Certificates::shared().ca);
     std::vector<std::string> heard;
     stage::Lifetime staying;

@@ -1,5 +1,6 @@
 // The personal information list driven through the headless program: what each card shows with
 // no feedback, a one-line feedback and a long multi-line one, and a pressed card.
+#include "tests/support/TestEngine.h"
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ std::string spaced(std::string s) {
 }
 
 TEST(CollectInfoRun, CardsFollowTheStoredFeedback) {
+    testsupport::TestEngine engine_;
     struct Case {
         const char* name;
         std::string feedback;
@@ -137,6 +139,7 @@ bool isBarOrange(const accountrun::Rgb& c) { return c.r > 200 && c.g > 100 && c.
 // picture the renderer can hold: the part of the card on the screen is its picture stretched, the
 // bar at its left edge where the other cards have theirs and no bar colour anywhere else.
 TEST(CollectInfoRun, ACardTallerThanAnyPictureShowsItsPictureWhereItIsOnScreen) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     std::string feedback;
     for (int i = 0; i < 40000; ++i) feedback += "汉";
@@ -184,6 +187,7 @@ TEST(CollectInfoRun, ACardTallerThanAnyPictureShowsItsPictureWhereItIsOnScreen) 
 }
 
 TEST(CollectInfoRun, PressingACardShowsItsPressedPictureAndNothingElse) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     accountrun::seed(session, {{"user_comment", "x"}});
     // The first card's centre: the list's top edge less half a card.

@@ -1,6 +1,7 @@
 // The feedback form driven through the headless program against a recording HTTPS back-end: the
 // commit button follows the text, the typed text reaches the server as one field byte for byte,
 // one request per visit, and the result panel whatever the server answers.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +59,7 @@ const Json* editBox(const Json& tree) {
 }
 
 TEST(FeedbackRun, TypedTextArrivesOnceAsOneFieldAndTheFormCloses) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     ASSERT_TRUE(session.server().running());
     accountrun::seed(session, {{"user_id", kUserId}});

@@ -1,5 +1,6 @@
 // The hub driven through the headless program: its seven buttons, the two information pages in
 // the system browser, each page and back with its transition, and the way back to the menu.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +36,7 @@ std::string tapButton(int tag) {
 }
 
 TEST(HubRun, SevenButtonsInTableOrderWithTheirTitles) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     ASSERT_EQ(session.run(tavrelrun::openWait() + "tree " + session.out("hub.json") + "\n", kW, kH, "MySence"), 0)
         << session.errors();

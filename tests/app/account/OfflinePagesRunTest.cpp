@@ -1,6 +1,7 @@
 // The hub and its pages with offline pages on (--offline-pages), driven through the headless
 // program from a fresh launch: the menu's hub button, the hub without its feedback button, the
 // offline pages, the hub's own web page popup and a withdrawal that sends nothing.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,7 @@ constexpr int kW = 800, kH = 480;
 std::string tapMenuHub(int w = kW, int h = kH) { return "tap " + at(0.05, 0.30, w, h) + "\n"; }
 
 TEST(MenuHubRun, TheMenuFadesToTheHubAndTheHubFlipsBack) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     accountrun::seed(session, {{"isUserAgreeYszc", true}});
     std::string script = tavrelrun::openWait() + tapMenuHub() + "wait 0.25\nshot " + session.out("in.png") +
@@ -36,6 +38,7 @@ TEST(MenuHubRun, TheMenuFadesToTheHubAndTheHubFlipsBack) {
 }
 
 TEST(OfflinePagesRun, HubWithoutFeedbackAndItsPagesFromTheMenu) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     session.addOptions("--offline-pages");
     accountrun::seed(session, {{"isUserAgreeYszc", true}, {"user_comment", "kept"}});
@@ -119,6 +122,7 @@ TEST(OfflinePagesRun, InformationPagesOpenInTheHubsPopup) {
 }
 
 TEST(OfflinePagesRun, WithdrawalSendsNothingButResetsConsentAndTellsTheHost) {
+    testsupport::TestEngine engine_;
     BackendSession session;
     session.addOptions("--offline-pages");
     accountrun::seed(session, {{"isUserAgreeYszc", true}, {"isBaseMode", true}, {"user_comment", "kept"}});

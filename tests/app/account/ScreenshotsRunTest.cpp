@@ -2,6 +2,7 @@
 // smallest and a wide phone size, with the layout checked on their node trees: every control on
 // screen, and no two controls of one screen or panel on top of each other. Set TAVREL_SHOT_DIR to
 // keep the pictures.
+#include "tests/support/TestEngine.h"
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -110,7 +111,11 @@ std::vector<Page> pages() {
     };
 }
 
-class AccountScreens : public ::testing::TestWithParam<Size> {};
+class AccountScreens : public ::testing::TestWithParam<Size> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+};
 
 TEST_P(AccountScreens, EveryPageAndPanel) {
     const Size size = GetParam();

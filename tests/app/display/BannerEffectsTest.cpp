@@ -2,6 +2,7 @@
 // blink alternates at its rate in seconds, the dot-matrix banner moves by whole LEDs at the pass's
 // speed, a look chosen in mid-pass leaves the pass running, and the stored choices come back after
 // a restart of the store and read as off when damaged.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -17,7 +18,7 @@
 #include "app/shell/SceneFrame.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/ui/Layout.h"
 
 namespace {
@@ -192,8 +193,7 @@ TEST(LedLooksStore, ChoicesSurviveARestartAndDamageReadsAsOff) {
             GameSetting::set(keys->glow, c.glow);
             GameSetting::set(keys->mirror, c.mirror);
             GameSetting::set(keys->blink, c.blink);
-            stage::UserDefault::getInstance().close();
-            stage::UserDefault::getInstance().reopen();
+            screens.restart();
             const BannerEffects::Choice got = BannerEffects::read(*keys);
             EXPECT_EQ(got.dotMatrix, c.expected.dotMatrix);
             EXPECT_EQ(got.ledSize, c.expected.ledSize);
@@ -206,7 +206,7 @@ TEST(LedLooksStore, ChoicesSurviveARestartAndDamageReadsAsOff) {
     inprocess::Screens screens(stage::Size(800, 480));
     for (const char* key : {"userSelectdDotMatrixIndex", "userSelectdLedSizeIndex", "userSelectdGlowIndex",
                             "userSelectdMirrorIndex", "userSelectdBlinkIndex"})
-        stage::UserDefault::getInstance().setStringForKey(key, "on");
+        stage::SettingsStore::instance().setStringForKey(key, "on");
     const BannerEffects::Choice got = BannerEffects::read(BannerEffects::scrollingKeys());
     EXPECT_FALSE(got.dotMatrix || got.glow || got.mirror || got.blink != 0);
     EXPECT_EQ(got.ledSize, 2);

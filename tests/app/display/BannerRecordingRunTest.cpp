@@ -2,6 +2,7 @@
 // with Debian's own WebP tools (webpmux for the frames and their durations, dwebp to decode the
 // first): one whole pass of what the stored settings show, whatever the script then does, at most
 // 480 pixels high; a file that cannot be written is said and leaves nothing behind.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Stored numbers at the edges of int (a damaged or hand-edited store) through the headless
 // program, on every screen that reads them: the run ends cleanly (in the sanitizer build, without
 // undefined behaviour) and the screen shows what it shows for an ordinary value outside its range.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -14,7 +14,7 @@
 
 #include "tests/app/display/TavrelRun.h"
 #include "app/shell/GameSetting.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace {

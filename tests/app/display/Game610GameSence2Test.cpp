@@ -1,6 +1,7 @@
 // The animated text screen, the colour screen and the mode list in the test process: the reset
 // that startAction makes between any two actions, and a damaged settings store (every key of both
 // screens out of its range) and a mode list asked for an item it does not have.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 #include "stage/base/Ref.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
 #include "stage/ui/ListView.h"
@@ -103,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, StartActionReset,
 
 // Only 2 to 6 build an action; 1 and anything else stand still.
 TEST(MakeAction, OnlyTheTableIndexesMove) {
+    testsupport::TestEngine engine_;
     for (int index : {-1, 0, 1, 7, 100})
         EXPECT_EQ(Game610GameSence2::makeAction(index, 480, {400, 240}), nullptr) << index;
     for (int index = 2; index <= 6; ++index) {
@@ -121,7 +123,7 @@ TEST(MakeAction, OnlyTheTableIndexesMove) {
 // stored text longer than the edit box takes is shown whole. The store is left as it was.
 TEST(DamagedStore, AnimatedTextScreenShowsTheDefaults) {
     inprocess::Screens screens(stage::Size(800, 480));
-    auto& store = stage::UserDefault::getInstance();
+    auto& store = stage::SettingsStore::instance();
     std::string longText;
     for (int i = 0; i < 60; ++i) longText += "\xE5\xAD\x97";  // 60 x 字
     store.setIntegerForKey(GameSetting::userSelectdFontActionIndex2.name, 9);
@@ -179,7 +181,7 @@ TEST(DamagedStore, AnimatedTextScreenShowsTheDefaults) {
 TEST(DamagedStore, ColourScreenShowsColourTen) {
     for (int stored : {0, 11, -1, 1000}) {
         inprocess::Screens screens(stage::Size(800, 480));
-        stage::UserDefault::getInstance().setIntegerForKey(GameSetting::userSelectdBgColorIndex3.name, stored);
+        stage::SettingsStore::instance().setIntegerForKey(GameSetting::userSelectdBgColorIndex3.name, stored);
         auto* layer = screens.open<Game610GameSence3>(Game610GameSence3::createScene());
         ASSERT_NE(layer, nullptr);
         auto* background = inprocess::Screens::childOfKind<stage::Sprite>(layer, "sprite");

@@ -11,7 +11,7 @@
 #include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/Layout.h"
 
@@ -168,7 +168,7 @@ TEST(MidPassChange, ReplacesTheRunningPass) {
 // visit, without changing the store.
 TEST(DamagedStore, OutOfRangeIndexesShowTheDefaults) {
     inprocess::Screens screens(stage::Size(800, 480));
-    auto& store = stage::UserDefault::getInstance();
+    auto& store = stage::SettingsStore::instance();
     store.setIntegerForKey(GameSetting::userSelectdWayIndex.name, 7);
     store.setIntegerForKey(GameSetting::userSelectdFontSizeIndex.name, 0);
     store.setIntegerForKey(GameSetting::userSelectdSpeedIndex.name, 9);

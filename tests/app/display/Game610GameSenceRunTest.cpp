@@ -1,6 +1,7 @@
 // The scrolling text screen driven through the headless program: the banner's passes over time,
 // the option rows, the panel, and saving, checked from node trees, stored settings, the event log
 // and the database.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,7 @@
 
 #include "tests/app/display/TavrelRun.h"
 #include "app/shell/GameSetting.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace {
@@ -26,8 +27,7 @@ using tavrelrun::Session;
 using namespace tavrelrun::scrollpanel;
 
 std::string defaultContent() {
-    stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-    stage::Configuration::getInstance().loadConfigFile("strings.plist");
+    stage::TextTable::instance().loadConfigFile("strings.plist");
     return GameSetting::defaultContent();
 }
 
@@ -89,6 +89,10 @@ struct Screen {
 };
 
 class ScrollScreenRun : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();

@@ -1,5 +1,6 @@
 // The mode list's scroll bar at the sizes of real windows: the list reaches a few units past the
 // window's bottom edge, and the bar must still be drawn where the window shows it.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include "tests/app/display/InProcessScreen.h"

@@ -2,63 +2,66 @@
 // Runs one of the app's screens inside the test process: a director with a window of a chosen
 // size, the assets of this checkout, the text table, and a fresh writable directory (settings
 // store and database) that is removed afterwards. Frames are stepped by hand.
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/support/TestEngine.h"
 #include "stage/base/Ref.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/Node.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/TextureCache.h"
 
 namespace inprocess {
 
 class Screens {
 public:
-    explicit Screens(const stage::Size& window) {
-        char templ[] = "/tmp/tavrel-inprocess-XXXXXX";
-        if (::mkdtemp(templ) != nullptr) dir_ = templ;
-        auto& files = stage::FileUtils::getInstance();
-        files.setAssetsPath(TAVREL_ASSETS_DIR);
-        files.setWritablePath(dir_);
-        stage::UserDefault::getInstance().reopen();
-        stage::Configuration::getInstance().loadConfigFile("strings.plist");
-        director()->reset();
-        director()->setOpenGLView(stage::GLView::createWithFrameSize("screen-test", window));
+    // An engine of its own on a fresh data directory (and what `configure` adds to its
+    // configuration), with the text table loaded and a view of the window's size.
+    explicit Screens(const stage::Size& window, const std::function<void(stage::EngineConfig&)>& configure = {})
+        : dir_(makeDir()), engine_(configured(dir_, configure)) {
+        stage::TextTable::instance().loadConfigFile("strings.plist");
+        director()->setView(stage::View::createWithFrameSize("screen-test", window));
     }
     ~Screens() {
-        director()->reset();
-        stage::TextureCache::getInstance().removeAllTextures();
-        stage::UserDefault::getInstance().close();
+        engine_.stop();
         std::error_code ec;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
     Screens(const Screens&) = delete;
     Screens& operator=(const Screens&) = delete;
 
-    static stage::Director* director() { return stage::Director::getInstance(); }
+    static stage::Director* director() { return &stage::Director::instance(); }
     const std::string& dir() const { return dir_; }
+    // Ends this run and starts the next one on the same directory.
+    void restart() {
+        const stage::Size window = director()->getWinSize();
+        engine_.restart();
+        stage::TextTable::instance().loadConfigFile("strings.plist");
+        director()->setView(stage::View::createWithFrameSize("screen-test", window));
+    }
 
     // Makes the scene the running one and returns its layer of class T (null when it has none).
     template <class T>
     T* open(stage::Scene* scene) {
         if (scene == nullptr) return nullptr;
         director()->runWithScene(scene);
-        director()->mainLoop(0.f);
+        director()->drawFrame(0.f);
         for (stage::Node* child : scene->getChildren())
             if (auto* layer = dynamic_cast<T*>(child)) return layer;
         return nullptr;
     }
     void frames(int n, float dt = 0.025f) {
-        for (int i = 0; i < n; ++i) director()->mainLoop(dt);
+        for (int i = 0; i < n; ++i) director()->drawFrame(dt);
     }
 
     // A finger on the node's centre: down, one frame, up (as the headless runner taps).
@@ -84,7 +87,19 @@ public:
     }
 
 private:
+    static stage::EngineConfig configured(const std::string& dir,
+                                          const std::function<void(stage::EngineConfig&)>& configure) {
+        stage::EngineConfig config = testsupport::testEngineConfig(dir);
+        if (configure) configure(config);
+        return config;
+    }
+    static std::string makeDir() {
+        char templ[] = "/tmp/tavrel-inprocess-XXXXXX";
+        return ::mkdtemp(templ) != nullptr ? std::string(templ) : std::string();
+    }
+
     std::string dir_;
+    testsupport::TestEngine engine_;
 };
 
 }  // namespace inprocess

@@ -3,6 +3,7 @@
 // colours, a glow around the text, a mirror that is the exact flip of the plain screen), their
 // controls on the option panel (on the screen, clear of every other control, and working), and
 // their stored keys across a restart.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 #include "app/display/LedPainter.h"
 #include "app/shell/GameSetting.h"
 #include "app/shell/SceneFrame.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
 
 namespace {
@@ -27,11 +28,9 @@ using tavrelrun::Session;
 
 // A text of the text table, as the screens show it.
 std::string text(const char* key) {
-    static const bool loaded = [] {
-        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-        return stage::Configuration::getInstance().loadConfigFile("strings.plist");
-    }();
-    EXPECT_TRUE(loaded);
+    // An engine of its own, with the checkout's text table.
+    testsupport::TestEngine engine;
+    EXPECT_TRUE(stage::TextTable::instance().loadConfigFile("strings.plist"));
     return SceneFrame::getText(key);
 }
 

@@ -19,9 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/TestEngine.h"
 #include "tests/host/JsonLite.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 
 namespace tavrelrun {
 
@@ -232,15 +233,10 @@ public:
     }
 
     // Stores settings into the data directory's store, as an earlier run would have left them:
-    // `write` runs with the store opened there (e.g. GameSetting::set calls).
+    // `write` runs in an engine of its own on that directory (e.g. GameSetting::set calls).
     void seedSettings(const std::function<void()>& write) const {
-        auto& files = stage::FileUtils::getInstance();
-        const std::string before = files.getWritablePath();
-        files.setWritablePath(dataDir());
-        stage::UserDefault::getInstance().reopen();
+        testsupport::TestEngine engine(testsupport::testEngineConfig(dataDir()));
         write();
-        stage::UserDefault::getInstance().close();
-        files.setWritablePath(before);
     }
 
     // Fills the database with texts, oldest first (ids 1, 2, ...), as earlier saves would have.

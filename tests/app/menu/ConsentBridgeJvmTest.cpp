@@ -9,7 +9,7 @@
 
 #include "tests/app/menu/ConsentTestSupport.h"
 #include "app/shell/HostActivity.h"
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/system/JavaBridge.h"
 
 namespace consenttest {
 namespace {
@@ -81,17 +81,17 @@ protected:
         std::string why;
         JavaVM* vm = activityVM(why);
         ASSERT_NE(vm, nullptr) << why;
-        stage::JniHelper::setJavaVM(vm);
-        stage::AppSettings::getInstance().set("activity_class", kActivityClass);
+        stage::JavaBridge::setJavaVM(vm);
+        stage::AppConfig::instance().set("activity_class", kActivityClass);
         setAnswers("");
     }
     void TearDown() override {
-        stage::JniHelper::setJavaVM(nullptr);
+        stage::JavaBridge::setJavaVM(nullptr);
         ConsentTest::TearDown();
     }
     static jclass activity(JNIEnv* env) { return env->FindClass(kActivityClass); }
     static std::string answers() {
-        JNIEnv* env = stage::JniHelper::getEnv();
+        JNIEnv* env = stage::JavaBridge::getEnv();
         jclass cls = activity(env);
         auto* s = static_cast<jstring>(
             env->GetStaticObjectField(cls, env->GetStaticFieldID(cls, "answers", "Ljava/lang/String;")));
@@ -103,7 +103,7 @@ protected:
         return out;
     }
     static void setAnswers(const std::string& value) {
-        JNIEnv* env = stage::JniHelper::getEnv();
+        JNIEnv* env = stage::JavaBridge::getEnv();
         jclass cls = activity(env);
         jstring s = env->NewStringUTF(value.c_str());
         env->SetStaticObjectField(cls, env->GetStaticFieldID(cls, "answers", "Ljava/lang/String;"), s);
@@ -137,16 +137,16 @@ TEST_F(ConsentBridgeJvmTest, TheActivityHearsTrueAfterThePadAndFalseAfterBasicMo
 TEST_F(ConsentBridgeJvmTest, WithoutTheActivityClassTheAnswerIsStillStored) {
     for (const char* missing : {"org/tavrel/consent/NoSuchActivity", ""}) {
         SCOPED_TRACE(missing);
-        stage::AppSettings::getInstance().set("activity_class", missing);
+        stage::AppConfig::instance().set("activity_class", missing);
         GameSetting::set(GameSetting::appUseTimeNew, 3);
         GameSetting::set(GameSetting::isUserAgreeYszc, false);
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
         MenuSence* menu = open<MenuSence>();
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(GameSetting::get(GameSetting::isUserAgreeYszc));
         EXPECT_EQ(screenOf(flowOf(menu)), "Menu");
-        EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
+        EXPECT_FALSE(stage::JavaBridge::getEnv()->ExceptionCheck());
     }
     EXPECT_EQ(answers(), "");
 }
@@ -160,10 +160,10 @@ TEST_F(ConsentBridgeJvmTest, TheActivityIsHandedAFileToShare) {
     EXPECT_EQ(answers(), "share:" + path + ";");
     EXPECT_FALSE(HostActivity::shareFile(""));
     EXPECT_FALSE(HostActivity::shareFile("/x/y.bad"));
-    EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
-    stage::AppSettings::getInstance().set("activity_class", "org/tavrel/consent/NoSuchActivity");
+    EXPECT_FALSE(stage::JavaBridge::getEnv()->ExceptionCheck());
+    stage::AppConfig::instance().set("activity_class", "org/tavrel/consent/NoSuchActivity");
     EXPECT_FALSE(HostActivity::shareFile(path));
-    EXPECT_FALSE(stage::JniHelper::getEnv()->ExceptionCheck());
+    EXPECT_FALSE(stage::JavaBridge::getEnv()->ExceptionCheck());
     EXPECT_EQ(answers(), "share:" + path + ";share:;");
 }
 

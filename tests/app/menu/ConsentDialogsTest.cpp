@@ -67,7 +67,7 @@ TEST_F(ConsentDialogsTest, EachDialogShowsAndHidesItsWholeGroup) {
 TEST_F(ConsentDialogsTest, NodesSitWhereTheLayoutPutsThemAtAnyWindowSize) {
     for (const stage::Size window : {stage::Size(800, 480), stage::Size(2400, 1080)}) {
         SCOPED_TRACE(window.width);
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(window);
         ConsentProbeSence* menu = open();
         ASSERT_NE(menu, nullptr);
@@ -202,7 +202,7 @@ TEST_F(ConsentDialogsTest, TapsUnderADialogReachNothingBehindIt) {
             tap(s);
         }
         tapAt(stage::Vec2(5, 5));
-        EXPECT_FALSE(stage::Director::getInstance()->isSceneChangePending());
+        EXPECT_FALSE(stage::Director::instance().isSceneChangePending());
         EXPECT_FALSE(ended());
         EXPECT_TRUE(sounds_.empty());
         EXPECT_EQ(screenOf(flow), state);
@@ -210,12 +210,12 @@ TEST_F(ConsentDialogsTest, TapsUnderADialogReachNothingBehindIt) {
                   std::make_tuple(GameSetting::get(GameSetting::isUserAgreeYszc),
                                   GameSetting::get(GameSetting::isBaseMode), GameSetting::get(GameSetting::age14more)));
         // Nor does the back key.
-        stage::Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
+        stage::Director::instance().getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
         EXPECT_FALSE(ended());
     }
     // With no dialog the menu answers again: the back key ends the app.
     flow.hideBaseModeConfirm();
-    stage::Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
+    stage::Director::instance().getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
     EXPECT_TRUE(ended());
 }
 

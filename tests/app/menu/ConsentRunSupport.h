@@ -2,6 +2,7 @@
 // The consent flow through the real program, headless, from a fresh launch (loading, then the
 // menu), with the switch file on a real HTTPS host on 127.0.0.1 (--static-host, --ca-bundle):
 // where the dialogs' buttons sit, what the node tree shows, and what the event log recorded.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -31,7 +31,7 @@ TEST_F(ConsentScreensTest, EveryDialogKeepsItsTextsAndButtonsInsideItsPanel) {
     for (const stage::Size window : {stage::Size(800, 480), stage::Size(2400, 1080)}) {
         const std::string size = std::to_string(int(window.width)) + "x" + std::to_string(int(window.height));
         SCOPED_TRACE(size);
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(window);
         GameSetting::set(GameSetting::isUserAgreeYszc, true);
         MenuSence* menu = open<MenuSence>();
@@ -119,7 +119,7 @@ TEST_F(ConsentScreensTest, EveryDialogKeepsItsTextsAndButtonsInsideItsPanel) {
                     }
                 }
             }
-            renderer->render(stage::Director::getInstance()->getRunningScene());
+            renderer->render(stage::Director::instance().getRunningScene());
             EXPECT_TRUE(renderer->saveScreenshot(shotPath(size + "-" + d.name)));
             d.hide();
             frame();

@@ -214,12 +214,11 @@ TEST_F(ConsentStateTable, EveryTransitionStoresItsEffectAndShowsItsState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A fresh store and process-wide count for every case.
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
-        stage::UserDefault::getInstance().close();
+        stage::SettingsStore::instance().close();
         for (const auto& entry : std::filesystem::directory_iterator(dataDir_))
             std::filesystem::remove_all(entry.path());
-        stage::UserDefault::getInstance().reopen();
         GameSetting::set(GameSetting::isUserAgreeYszc, c.before.agree);
         GameSetting::set(GameSetting::isBaseMode, c.before.baseMode);
         GameSetting::set(GameSetting::appUseTimeNew, c.before.useTime);

@@ -20,7 +20,7 @@
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/ui/Button.h"
 
 namespace consenttest {
@@ -65,7 +65,7 @@ public:
         pages.push_back(page);
     }
     bool popupWebViewShowing() const override { return popupOpen; }
-    void doDelayExitCallback(stage::Node*) override { stage::Director::getInstance()->end(); }
+    void doDelayExitCallback(stage::Node*) override { stage::Director::instance().end(); }
 
     ConsentFlow flow;
     stage::Sprite* hub = nullptr;
@@ -73,7 +73,7 @@ public:
     int menuTaps = 0;
     std::vector<ConsentFlow::PolicyPage> pages;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 inline int ConsentProbeSence::baseModeCount = 0;
 inline bool ConsentProbeSence::popupOpen = false;
@@ -116,7 +116,7 @@ inline void preloadMenuPictures() {
                              "yszc_btn_second_ok.png",
                              "yszc_btn_second_exit.png",
                              "yszc_btn_second_base.png"})
-        stage::TextureCache::getInstance().addImage(file);
+        stage::TextureCache::instance().addImage(file);
 }
 
 // The screen states of the consent flow on the menu.
@@ -169,18 +169,18 @@ protected:
         MenuSence::isPopupWebViewShow = false;
         GameUtil::isNative = false;
         ASSERT_TRUE(server.ok()) << "the HTTPS switch host did not start (openssl or the test server program)";
-        auto& settings = stage::AppSettings::getInstance();
+        auto& settings = stage::AppConfig::instance();
         settings.clear();
         settings.set("static_host", server.host());
         settings.set("unlock_sum", "27");
         settings.set("activity_class", "org/tavrel/test/NoSuchActivity");
-        stage::HttpClient::getInstance().setCABundle(switchserver::SwitchServer::caFile());
+        stage::HttpClient::instance().setCABundle(switchserver::SwitchServer::caFile());
     }
     void TearDown() override {
-        stage::HttpClient::getInstance().shutdown();
-        stage::HttpClient::getInstance().setCABundle("");
-        stage::HttpClient::getInstance().setTimeoutMs(stage::HttpClient::kDefaultTimeoutMs);
-        stage::AppSettings::getInstance().clear();
+        stage::HttpClient::instance().shutdown();
+        stage::HttpClient::instance().setCABundle("");
+        stage::HttpClient::instance().setTimeoutMs(stage::HttpClient::kDefaultTimeoutMs);
+        stage::AppConfig::instance().clear();
         GameUtil::isNative = false;
         MenuSence::isPopupWebViewShow = false;
         shelltest::ShellTest::TearDown();
@@ -198,7 +198,7 @@ protected:
     // slip in between a tap and what the test looks at next; time moves on only in wait(),
     // frames() and settle().
     void tapAt(const stage::Vec2& scenePoint) {
-        auto* director = stage::Director::getInstance();
+        auto* director = &stage::Director::instance();
         const stage::Vec2 view = director->convertToUI(scenePoint);
         director->getEventDispatcher()->touchBegan(1, view);
         director->getEventDispatcher()->touchEnded(1, view);
@@ -217,7 +217,7 @@ protected:
     }
     // Lets the switch request answer: the answer runs in the next frame, its decision in the one after.
     void settle() {
-        ASSERT_TRUE(stage::HttpClient::getInstance().waitForAnswers(45.0));
+        ASSERT_TRUE(stage::HttpClient::instance().waitForAnswers(45.0));
         frames(3);
     }
     // Types a code on the pad through its number buttons.
@@ -230,7 +230,7 @@ protected:
         for (const auto& s : sounds_) n += s.file == sound ? 1 : 0;
         return n;
     }
-    static bool ended() { return stage::Director::getInstance()->isEnded(); }
+    static bool ended() { return stage::Director::instance().isEnded(); }
 
     switchserver::SwitchServer server;
     std::vector<std::string> bridged;  // the answers handed to the host activity

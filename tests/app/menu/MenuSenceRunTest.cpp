@@ -1,6 +1,7 @@
 // The main menu as a new user meets it: the real program, headless, from a fresh launch (loading,
 // then the menu, no --scene). Layout at two window sizes, the title animation, the stars, the
 // user id, and what each part of the menu does when tapped or when the back key is pressed.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // The menu inside the test process, for what the runner cannot reach: the web page popup over the
 // menu and the back key, the way out to the mode list (no star after the tap, the stored item),
 // pictures the loading screen did not load, and the hidden sound switch's tap action.
+#include "tests/support/TestEngine.h"
 #include "app/menu/MenuSence.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 #include "app/shell/GameSetting.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/render/TextureCache.h"
 #include "stage/ui/Button.h"
@@ -53,7 +54,7 @@ protected:
     }
     MenuSence* openMenu(bool preload = true) {
         if (preload)
-            for (const char* file : kCachedPictures) stage::TextureCache::getInstance().addImage(file);
+            for (const char* file : kCachedPictures) stage::TextureCache::instance().addImage(file);
         // A user who has consented: no consent dialog over the menu.
         GameSetting::set(GameSetting::isUserAgreeYszc, true);
         scene = MenuSence::createScene();
@@ -206,7 +207,7 @@ TEST_F(MenuSenceTest, StartStopsTheStarsAndHandsTheStoredItemToTheModeList) {
 // A picture the loading screen did not put into the cache shows nothing; the menu still opens,
 // runs and answers.
 TEST_F(MenuSenceTest, PicturesMissingFromTheCacheShowNothing) {
-    stage::TextureCache::getInstance().removeAllTextures();
+    stage::TextureCache::instance().removeAllTextures();
     MenuSence* menu = openMenu(false);
     ASSERT_NE(menu, nullptr);
     screens.frames(80);
@@ -247,8 +248,8 @@ TEST_F(MenuSenceTest, SoundSwitchIsHiddenAndTogglesWhenShown) {
     EXPECT_EQ(soundSwitch->getFileName(), "btn_sound_open.png");
     // Turned on: no click (the switch was off), the menu music in a loop at half volume.
     EXPECT_EQ(reports, (std::vector<std::string>{"music volume  0.5", "music play bgmusic_menu.mp3 true"}));
-    EXPECT_FLOAT_EQ(stage::SimpleAudioEngine::getInstance().getBackgroundMusicVolume(), 0.5f);
-    stage::SimpleAudioEngine::getInstance().stopBackgroundMusic();
+    EXPECT_FLOAT_EQ(stage::AudioPlayer::instance().getBackgroundMusicVolume(), 0.5f);
+    stage::AudioPlayer::instance().stopBackgroundMusic();
 }
 
 }  // namespace

@@ -58,13 +58,13 @@ TEST_F(ParentVerifyPadTest, AnyCodeWithTheUnlockSumGrantsConsent) {
         EXPECT_FALSE(menu->flow.pad().rightMark()->isVisible());
         for (stage::Sprite* n : menu->flow.pad().numberButtons()) EXPECT_FALSE(n->isVisible());
         // Consent given: a new menu asks nothing.
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
         ConsentProbeSence* again = open();
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(screenOf(again->flow), "Menu");
         GameSetting::set(GameSetting::isUserAgreeYszc, false);
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
     }
 }
@@ -210,13 +210,13 @@ TEST_F(ParentVerifyPadTest, ClearOrCloseDuringTheSuccessBlinkEndsThePassOnce) {
         EXPECT_TRUE(GameSetting::get(GameSetting::isUserAgreeYszc));
         EXPECT_EQ(bridged, std::vector<std::string>{"true"});
         GameSetting::set(GameSetting::isUserAgreeYszc, false);
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
     }
 }
 
 TEST_F(ParentVerifyPadTest, TheUnlockSumIsTheSetting) {
-    stage::AppSettings::getInstance().set("unlock_sum", "30");
+    stage::AppConfig::instance().set("unlock_sum", "30");
     ConsentProbeSence* menu = openPad();
     ASSERT_NE(menu, nullptr);
     typeCode(menu, "381546");  // 27

@@ -33,7 +33,7 @@ TEST_F(VerifySwitchTest, DecisionOnValuesAndBodies) {
         SCOPED_TRACE(b.body);
         EXPECT_EQ(VerifySwitch::valueOfBody(b.body), b.value);
     }
-    stage::AppSettings::getInstance().set("static_host", "static.example:8443");
+    stage::AppConfig::instance().set("static_host", "static.example:8443");
     EXPECT_EQ(VerifySwitch::address(), "https://static.example:8443/com.quen.tavrel/pvset.txt");
 }
 
@@ -60,13 +60,13 @@ TEST_F(VerifySwitchTest, TheFileDecidesWhoMustPassThePad) {
         {"silent host", true, silent.host(), "", 200, false},
     };
     // A silent host ends with the client's own time-out.
-    stage::HttpClient::getInstance().setTimeoutMs(800);
+    stage::HttpClient::instance().setTimeoutMs(800);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
         GameSetting::set(GameSetting::isUserAgreeYszc, false);
-        stage::AppSettings::getInstance().set("static_host", c.host.empty() ? server.host() : c.host);
+        stage::AppConfig::instance().set("static_host", c.host.empty() ? server.host() : c.host);
         server.serve(c.body, c.status);
         bridged.clear();
         httpSent.clear();
@@ -115,7 +115,7 @@ TEST_F(VerifySwitchTest, TheLoadingIndicatorCyclesItsEightPictures) {
     stage::Sprite* spinner = menu->flow.loading().sprite();
     std::vector<std::string> seen;
     for (int i = 0; i < 80; ++i) {  // 2 s of frames
-        stage::Director::getInstance()->mainLoop(0.025f);
+        stage::Director::instance().drawFrame(0.025f);
         if (seen.empty() || seen.back() != spinner->getFileName()) seen.push_back(spinner->getFileName());
     }
     // 0.15 s a picture, 1 to 8 and again.
@@ -133,7 +133,7 @@ TEST_F(VerifySwitchTest, TheLoadingIndicatorCyclesItsEightPictures) {
 TEST_F(VerifySwitchTest, AnAnswerForAMenuThatLeftIsDropped) {
     for (bool beforeAnswer : {true, false}) {
         SCOPED_TRACE(beforeAnswer ? "before the answer" : "between the answer and the decision");
-        stage::Director::getInstance()->reset();
+        stage::Director::instance().reset();
         useWindow(stage::Size(800, 480));
         server.serve("0", 200, beforeAnswer ? 300 : 0);
         bridged.clear();
@@ -146,19 +146,19 @@ TEST_F(VerifySwitchTest, AnAnswerForAMenuThatLeftIsDropped) {
         if (!beforeAnswer) {
             // The answer runs ("0" read) and leaves its decision queued; the indicator stays
             // until the decision.
-            ASSERT_TRUE(stage::HttpClient::getInstance().waitForAnswers(10));
+            ASSERT_TRUE(stage::HttpClient::instance().waitForAnswers(10));
             stage::MainQueue::instance().runPending();
             ASSERT_TRUE(menu->flow.loading().isShowing());
             ASSERT_FALSE(GameSetting::get(GameSetting::isUserAgreeYszc));
         }
         // The menu leaves: a new scene replaces it and the old one is freed.
-        stage::Director::getInstance()->replaceScene(stage::Scene::create());
+        stage::Director::instance().replaceScene(stage::Scene::create());
         frames(3);
-        ASSERT_TRUE(stage::HttpClient::getInstance().waitForAnswers(10));
+        ASSERT_TRUE(stage::HttpClient::instance().waitForAnswers(10));
         frames(3);
         EXPECT_FALSE(GameSetting::get(GameSetting::isUserAgreeYszc));
         EXPECT_TRUE(bridged.empty());
-        EXPECT_EQ(stage::HttpClient::getInstance().pendingCount(), 0u);
+        EXPECT_EQ(stage::HttpClient::instance().pendingCount(), 0u);
     }
 }
 

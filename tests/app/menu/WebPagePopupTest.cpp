@@ -1,5 +1,6 @@
 // The web page popup on a running scene: what it is made of and where, its open flag, its close
 // button, stacking, and the policy-page step with offline pages off and on.
+#include "tests/support/TestEngine.h"
 #include "app/menu/WebPagePopup.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 #include "tests/app/display/InProcessScreen.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/platform/system/OpenURL.h"
 #include "stage/ui/Button.h"
@@ -43,12 +44,12 @@ protected:
             if (event == "url" && !fields.empty()) urls_.push_back(fields[0].second.asString());
         });
         stage::setURLLauncher([](const std::string&) { return true; });
-        stage::AppSettings::getInstance().set("static_host", "pages.test");
+        stage::AppConfig::instance().set("static_host", "pages.test");
     }
     void TearDown() override {
         stage::ServiceObserver::set(nullptr);
         stage::setURLLauncher(nullptr);
-        stage::AppSettings::getInstance().clear();
+        stage::AppConfig::instance().clear();
         GameUtil::isNative = false;
         testFlag = false;
         screens_.reset();

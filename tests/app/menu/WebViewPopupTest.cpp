@@ -3,6 +3,7 @@
 // inside the frame at 800 x 480 and 2400 x 1080; a drag scrolls down to the bottom of the longest
 // page; the close button still closes the popup. The real menu scene, drawn by the headless
 // renderer; set TAVREL_SHOT_DIR to keep the frames as PNG pictures.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,7 +61,6 @@ protected:
     void TearDown() override {
         renderer_.reset();
         screens_.reset();
-        stage::setURLLauncher(nullptr);
         GameUtil::isNative = false;
         MenuSence::isPopupWebViewShow = false;
     }

@@ -1,3 +1,4 @@
+#include "stage/director/Engine.h"
 #include "app/shell/AppDelegate.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,10 @@
 #include "stage/action/Action.h"
 #include "stage/director/SceneRegistry.h"
 #include "stage/director/Transition.h"
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/system/JavaBridge.h"
 
 using stage::Director;
-using stage::GLView;
+using stage::View;
 
 namespace {
 
@@ -24,10 +25,10 @@ class AppLaunchThreaded : public shelltest::ShellTest {};
 }  // namespace
 
 TEST_F(AppDelegateTest, AsksForTheContextAttributesInTableOrder) {
-    GLView::setGLContextAttrs(stage::GLContextAttrs{1, 2, 3, 4, 5, 6, 7});
+    View::setGLContextAttrs(stage::GLContextAttrs{1, 2, 3, 4, 5, 6, 7});
     AppDelegate app;
     app.initGLContextAttrs();
-    const stage::GLContextAttrs got = GLView::getGLContextAttrs();
+    const stage::GLContextAttrs got = View::getGLContextAttrs();
     const int expected[] = {8, 8, 8, 8, 24, 8, 0};
     const int actual[] = {got.redBits,   got.greenBits,   got.blueBits,          got.alphaBits,
                           got.depthBits, got.stencilBits, got.multisamplingCount};
@@ -39,20 +40,20 @@ TEST_F(AppLaunchThreaded, LaunchMakesOneViewOnlyWhenNoneExists) {
         bool viewExists;
     };
     for (const Case c : {Case{false}, Case{true}}) {
-        Director* director = Director::getInstance();
+        Director* director = &Director::instance();
         director->reset();
-        stage::Configuration::getInstance().clear();
-        GLView* existing = nullptr;
+        stage::TextTable::instance().clear();
+        View* existing = nullptr;
         if (c.viewExists) {
-            existing = GLView::createWithFrameSize("host-view", stage::Size(1024, 600));
-            director->setOpenGLView(existing);
+            existing = View::createWithFrameSize("host-view", stage::Size(1024, 600));
+            director->setView(existing);
         }
         director->setDisplayStats(true);
 
         AppDelegate app;
         ASSERT_TRUE(app.applicationDidFinishLaunching());
 
-        GLView* view = director->getOpenGLView();
+        View* view = director->getView();
         ASSERT_NE(view, nullptr);
         if (c.viewExists) {
             EXPECT_EQ(view, existing);  // the host's view, not a second one
@@ -66,7 +67,7 @@ TEST_F(AppLaunchThreaded, LaunchMakesOneViewOnlyWhenNoneExists) {
         EXPECT_FALSE(SceneFrame::getText("loading").empty());  // the text table is loaded
 
         // The loading screen is the first scene, without a transition.
-        director->mainLoop(0.025f);
+        director->drawFrame(0.025f);
         stage::Scene* running = director->getRunningScene();
         ASSERT_NE(running, nullptr);
         EXPECT_FALSE(running->isTransition());
@@ -76,7 +77,7 @@ TEST_F(AppLaunchThreaded, LaunchMakesOneViewOnlyWhenNoneExists) {
 
 TEST_F(AppDelegateTest, BackgroundAndForegroundKeepTheSceneAndItsActions) {
     AppDelegate app;
-    Director* director = Director::getInstance();
+    Director* director = &Director::instance();
     show(MenuSence::createScene());
     stage::Scene* scene = director->getRunningScene();
     MenuSence* menu = runningLayer<MenuSence>();
@@ -84,7 +85,7 @@ TEST_F(AppDelegateTest, BackgroundAndForegroundKeepTheSceneAndItsActions) {
     stage::Node* mover = stage::Node::create();
     menu->addChild(mover);
     mover->runAction(stage::MoveTo::create(1.0f, stage::Vec2(400, 0)));
-    auto& audio = stage::SimpleAudioEngine::getInstance();
+    auto& audio = stage::AudioPlayer::instance();
     audio.playBackgroundMusic("bgmusic_menu.mp3", true);
 
     frames(10);  // 0.25 s
@@ -113,10 +114,10 @@ TEST_F(AppDelegateTest, BackgroundAndForegroundKeepTheSceneAndItsActions) {
 TEST_F(AppDelegateTest, MenuBackKeyEndsTheApp) {
     GameSetting::set(GameSetting::isUserAgreeYszc, true);  // no consent dialog holds the key
     show(MenuSence::createScene());
-    Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::ENTER);
-    EXPECT_FALSE(Director::getInstance()->isEnded());
-    Director::getInstance()->getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
-    EXPECT_TRUE(Director::getInstance()->isEnded());
+    Director::instance().getEventDispatcher()->keyReleased(stage::KeyCode::ENTER);
+    EXPECT_FALSE(Director::instance().isEnded());
+    Director::instance().getEventDispatcher()->keyReleased(stage::KeyCode::BACK);
+    EXPECT_TRUE(Director::instance().isEnded());
 }
 
 TEST_F(AppDelegateTest, EntryLogsKeepsTheEnvironmentAndReplacesTheApplication) {
@@ -126,9 +127,9 @@ TEST_F(AppDelegateTest, EntryLogsKeepsTheEnvironmentAndReplacesTheApplication) {
     const std::string log = testing::internal::GetCapturedStderr();
     // One line, the entry's own, under the tag the phone's log is filtered by.
     EXPECT_EQ(log, "D/main: tavrelEntry: creating the application\n");
-    EXPECT_EQ(stage::JniHelper::getEnv(), &fakeEnv);
+    EXPECT_EQ(stage::JavaBridge::getEnv(), &fakeEnv);
 
-    auto* first = dynamic_cast<AppDelegate*>(stage::Application::getInstance());
+    auto* first = dynamic_cast<AppDelegate*>(stage::Engine::instance().application());
     ASSERT_NE(first, nullptr);
     for (const char* name : {"LoadingSence", "MenuSence"}) {
         EXPECT_TRUE(stage::SceneRegistry::has(name)) << name;
@@ -141,9 +142,9 @@ TEST_F(AppDelegateTest, EntryLogsKeepsTheEnvironmentAndReplacesTheApplication) {
     testing::internal::CaptureStderr();
     tavrelEntry(nullptr);
     testing::internal::GetCapturedStderr();
-    auto* second = dynamic_cast<AppDelegate*>(stage::Application::getInstance());
+    auto* second = dynamic_cast<AppDelegate*>(stage::Engine::instance().application());
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);  // a new object; the old one was destroyed (else the leak check fails)
-    EXPECT_EQ(stage::JniHelper::getEnv(), nullptr);
+    EXPECT_EQ(stage::JavaBridge::getEnv(), nullptr);
     stage::ReleasePool::instance().drain();
 }

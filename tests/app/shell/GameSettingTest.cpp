@@ -110,16 +110,16 @@ TEST_F(GameSettingTest, FreshStoreReadsEveryDefault) {
         EXPECT_EQ(GameSetting::get(c.key), c.fallback) << c.name;
     }
     // Reading wrote nothing.
-    EXPECT_TRUE(stage::UserDefault::getInstance().allValues().empty());
+    EXPECT_TRUE(stage::SettingsStore::instance().allValues().empty());
 }
 
 TEST_F(GameSettingTest, WritesLandUnderTheStoredKeyAndSurviveAReopen) {
-    auto& store = stage::UserDefault::getInstance();
+    auto& store = stage::SettingsStore::instance();
     GameSetting::set(GameSetting::userSelectdSpeedIndex, 4);
     GameSetting::set(GameSetting::age14more, false);
     GameSetting::set(GameSetting::userInputContentStr2, "");  // an empty text is a value too
     GameSetting::set(GameSetting::userId, "1234561700000000");
-    store.reopen();
+    store.close();  // the next read opens the file again
     EXPECT_EQ(store.getIntegerForKey("userSelectdSpeedIndex", -1), 4);
     EXPECT_FALSE(store.getBoolForKey("age14more", true));
     EXPECT_EQ(store.getStringForKey("userInputContentStr2", "x"), "");
@@ -132,7 +132,7 @@ TEST_F(GameSettingTest, WritesLandUnderTheStoredKeyAndSurviveAReopen) {
 }
 
 TEST_F(GameSettingTest, ContentDefaultFollowsTheTextTable) {
-    stage::Configuration::getInstance().clear();
+    stage::TextTable::instance().clear();
     EXPECT_EQ(GameSetting::get(GameSetting::userInputContentStr), "");
     EXPECT_EQ(CommentSence::packge, "com.quen.tavrel");
 }

@@ -15,7 +15,7 @@
 #include "app/menu/MenuSence.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 
 using loadingtest::expectedPictures;
 using stage::Director;
@@ -95,7 +95,7 @@ TEST_F(LoadingSenceThreaded, ProgressShowsTruncatedPercentAndHandsOverAtTheLastN
             ++received;
         }
         EXPECT_EQ(progressText(layer), text) << count << " notices";
-        EXPECT_EQ(Director::getInstance()->isSceneChangePending(), count == 52) << count << " notices";
+        EXPECT_EQ(Director::instance().isSceneChangePending(), count == 52) << count << " notices";
     }
     frame();
     EXPECT_NE(runningLayer<MenuSence>(), nullptr);
@@ -107,9 +107,9 @@ TEST_F(LoadingSenceThreaded, ProgressShowsTruncatedPercentAndHandsOverAtTheLastN
 TEST_F(LoadingSenceThreaded, AsksForThePicturesInListOrderAndPreloadsTheSounds) {
     // An audio device that plays nothing, so that preloading keeps the decoded sounds.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    stage::SimpleAudioEngine::end();
-    auto& audio = stage::SimpleAudioEngine::getInstance();
-    auto& cache = stage::TextureCache::getInstance();
+    stage::AudioPlayer::end();
+    auto& audio = stage::AudioPlayer::instance();
+    auto& cache = stage::TextureCache::instance();
     cache.setCompletionsPerSecond(40);  // as the hosts: one a frame of 25 ms
 
     // The loader opens the files one after the other in the order they were asked for; a copy of
@@ -127,12 +127,12 @@ TEST_F(LoadingSenceThreaded, AsksForThePicturesInListOrderAndPreloadsTheSounds) 
         if (name != "menubg.png") expected.push_back(name);
     }
     EXPECT_GT(expected.size(), 40u);
-    stage::FileUtils::getInstance().setAssetsPath(assets);
+    stage::FileUtils::instance().setAssetsPath(assets);
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, assets.c_str(), IN_OPEN), 0);
 
-    Director::getInstance()->runWithScene(LoadingSence::createScene());
+    Director::instance().runWithScene(LoadingSence::createScene());
     if (audio.hasDevice()) {
         EXPECT_EQ(audio.cachedEffectCount(), 4u);
         for (const char* sound : {"ef_btn.mp3", "ef_clock.mp3", "ef_gamebtn.mp3", "ef_wrong.mp3"}) {
@@ -177,14 +177,14 @@ TEST_F(LoadingSenceThreaded, HandsOverAfterFiftyTwoNoticesWithMissingPicturesInA
         fs::copy_file(source / name, fs::path(assets) / name);
     }
     for (const char* name : {"title_7.png", "star_ani4.png", "btn_start.png"}) {
-        stage::TextureCache::getInstance().addImage(name);
+        stage::TextureCache::instance().addImage(name);
     }
-    stage::FileUtils::getInstance().setAssetsPath(assets);
+    stage::FileUtils::instance().setAssetsPath(assets);
 
     stage::Scene* scene = LoadingSence::createScene();
     ASSERT_EQ(scene->getChildrenCount(), 1u);
     std::vector<std::string> seen = {progressText(scene->getChildren().front())};
-    Director::getInstance()->runWithScene(scene);
+    Director::instance().runWithScene(scene);
     int framesAt100 = 0;
     for (int i = 0; i < 100 && runningLayer<MenuSence>() == nullptr; ++i) {
         if (auto* loading = runningLayer<LoadingSence>()) {
@@ -210,7 +210,7 @@ TEST_F(LoadingSenceThreaded, HandsOverAfterFiftyTwoNoticesWithMissingPicturesInA
     EXPECT_EQ(seen.front(), "0%");
     // Every picture of the list was asked for (missing ones are cached empty).
     for (const std::string& name : expectedPictures()) {
-        EXPECT_NE(stage::TextureCache::getInstance().getTextureForKey(name), nullptr) << name;
+        EXPECT_NE(stage::TextureCache::instance().getTextureForKey(name), nullptr) << name;
     }
     EXPECT_EQ(expectedPictures().size(), 52u);
     std::error_code ec;
@@ -218,16 +218,16 @@ TEST_F(LoadingSenceThreaded, HandsOverAfterFiftyTwoNoticesWithMissingPicturesInA
 }
 
 TEST_F(LoadingSenceThreaded, AnswersAfterTheScreenIsGoneAreDropped) {
-    Director::getInstance()->runWithScene(LoadingSence::createScene());
-    Director::getInstance()->mainLoop(0.025f);  // no waiting for the loader here
+    Director::instance().runWithScene(LoadingSence::createScene());
+    Director::instance().drawFrame(0.025f);  // no waiting for the loader here
     // The screen is replaced before (most of) the pictures have reported back.
     stage::Scene* other = stage::Scene::create();
-    Director::getInstance()->replaceScene(other);
-    Director::getInstance()->mainLoop(0.025f);
-    ASSERT_EQ(Director::getInstance()->getRunningScene(), other);
+    Director::instance().replaceScene(other);
+    Director::instance().drawFrame(0.025f);
+    ASSERT_EQ(Director::instance().getRunningScene(), other);
     frames(3);
-    EXPECT_EQ(Director::getInstance()->getRunningScene(), other);
-    EXPECT_FALSE(Director::getInstance()->isSceneChangePending());
+    EXPECT_EQ(Director::instance().getRunningScene(), other);
+    EXPECT_FALSE(Director::instance().isSceneChangePending());
 }
 
 namespace {
@@ -236,7 +236,7 @@ namespace {
 // runs, whether the screen is still held somewhere or freed (a completion would then touch the
 // freed screen, which the sanitizer build catches); the pictures still land in the cache.
 TEST_F(LoadingSenceThreaded, AScreenThatGoesBeforeItsLoadsFinishRunsNoneOfItsCompletions) {
-    auto& cache = stage::TextureCache::getInstance();
+    auto& cache = stage::TextureCache::instance();
     cache.setCompletionsPerSecond(40);  // the entering frame (of 25 ms) completes exactly one request
     for (bool heldElsewhere : {true, false}) {
         SCOPED_TRACE(heldElsewhere ? "held elsewhere" : "freed");
@@ -245,21 +245,21 @@ TEST_F(LoadingSenceThreaded, AScreenThatGoesBeforeItsLoadsFinishRunsNoneOfItsCom
         stage::RefPtr<stage::Node> layer;
         if (heldElsewhere) layer.reset(scene->getChildren().front());
         EXPECT_EQ(cache.pendingCount(), 52u);
-        Director::getInstance()->runWithScene(scene);
+        Director::instance().runWithScene(scene);
         frame();
         EXPECT_EQ(cache.pendingCount(), 51u);
-        Director::getInstance()->replaceScene(stage::Scene::create());
+        Director::instance().replaceScene(stage::Scene::create());
         // Every picture has reported back before this frame, whose scene change comes first.
         frames(60);
         EXPECT_EQ(cache.pendingCount(), 0u);
         EXPECT_EQ(runningLayer<LoadingSence>(), nullptr);
         EXPECT_EQ(runningLayer<MenuSence>(), nullptr);
-        EXPECT_FALSE(Director::getInstance()->isSceneChangePending());
+        EXPECT_FALSE(Director::instance().isSceneChangePending());
         if (heldElsewhere) {
             EXPECT_EQ(static_cast<LoadingSence*>(layer.get())->getLoaded(), 1);
         }
         for (const std::string& name : expectedPictures()) EXPECT_NE(cache.getTextureForKey(name), nullptr) << name;
-        Director::getInstance()->reset();
+        Director::instance().reset();
         useWindow(stage::Size(800, 480));
     }
     cache.setCompletionsPerSecond(0);

@@ -38,7 +38,7 @@ public:
     int ticks = 0;
     int touchEnds = 0;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 float ProbeSence::period = SceneFrame::kDefaultPeriod;
 
@@ -55,7 +55,7 @@ public:
     void onTouchEnded(stage::Touch*, stage::Event*) override { ++touchEnds; }
     int touchEnds = 0;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 
 // A screen whose members have no initialisers, made in memory filled with a pattern: a screen
@@ -102,7 +102,7 @@ public:
     stage::ui::Button* button = nullptr;
     int clicks = 0;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 
 // A screen that writes down every callback that reaches it, in order; its own key callback replaces
@@ -127,7 +127,7 @@ public:
     }
     std::string calls;
     stage::Size winSize;
-    stage::Configuration* texts = nullptr;
+    stage::TextTable* texts = nullptr;
 };
 
 template <class T>
@@ -173,7 +173,7 @@ TEST_F(SceneFrameTest, OnlyTheBackKeyCallsKeyback) {
     };
     ProbeSence* layer = ProbeSence::create();
     show(sceneWith(layer));
-    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto* dispatcher = Director::instance().getEventDispatcher();
     EXPECT_EQ(dispatcher->listenerCountForTarget(layer), 2u);  // touch and keyboard
     for (const Case& c : cases) {
         layer->backs = 0;
@@ -186,12 +186,12 @@ TEST_F(SceneFrameTest, OnlyTheBackKeyCallsKeyback) {
 TEST_F(SceneFrameTest, TouchBeganClaimsTheTouchUnlessTheScreenDeclines) {
     ProbeSence* probe = ProbeSence::create();
     show(sceneWith(probe));
-    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto* dispatcher = Director::instance().getEventDispatcher();
     dispatcher->touchBegan(1, stage::Vec2(100, 100));
     dispatcher->touchEnded(1, stage::Vec2(700, 400));
     EXPECT_EQ(probe->touchEnds, 1);
 
-    Director::getInstance()->reset();
+    Director::instance().reset();
     useWindow(stage::Size(800, 480));
     DecliningSence* declining = DecliningSence::create();
     show(sceneWith(declining));
@@ -204,7 +204,7 @@ TEST_F(SceneFrameTest, EveryCallbackReachesTheScreensOverride) {
     RecordingSence* screen = RecordingSence::create();
     ASSERT_NE(screen, nullptr);
     show(sceneWith(screen));
-    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto* dispatcher = Director::instance().getEventDispatcher();
     dispatcher->touchBegan(1, stage::Vec2(100, 100));
     dispatcher->touchMoved(1, stage::Vec2(120, 100));
     dispatcher->touchEnded(1, stage::Vec2(140, 100));
@@ -229,7 +229,7 @@ TEST_F(SceneFrameTest, PeriodicCallbackRunsAtTheGivenInterval) {
         {SceneFrame::kModeListPeriod, 10},
     };
     for (const Case& c : cases) {
-        Director::getInstance()->reset();
+        Director::instance().reset();
         useWindow(stage::Size(800, 480));
         ProbeSence::period = c.period;
         ProbeSence* layer = ProbeSence::create();
@@ -262,12 +262,12 @@ TEST_F(SceneFrameTest, InitStopsBackgroundMusicButTheBareInitDoesNot) {
     public:
         bool init() override { return SceneFrame::beginBareInit(this, winSize, texts); }
         stage::Size winSize;
-        stage::Configuration* texts = nullptr;
+        stage::TextTable* texts = nullptr;
     };
     ASSERT_NE(SceneFrame::create<SeedProbe>(), nullptr);
     EXPECT_EQ(std::rand(), seven);
 
-    auto& audio = stage::SimpleAudioEngine::getInstance();
+    auto& audio = stage::AudioPlayer::instance();
     audio.playBackgroundMusic("bgmusic_menu.mp3", true);
     ASSERT_TRUE(audio.isBackgroundMusicPlaying());
 
@@ -275,13 +275,13 @@ TEST_F(SceneFrameTest, InitStopsBackgroundMusicButTheBareInitDoesNot) {
     public:
         bool init() override { return SceneFrame::beginBareInit(this, winSize, texts); }
         stage::Size winSize;
-        stage::Configuration* texts = nullptr;
+        stage::TextTable* texts = nullptr;
     };
     BareSence* bare = SceneFrame::create<BareSence>();
     ASSERT_NE(bare, nullptr);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     EXPECT_EQ(bare->winSize, stage::Size(800, 480));
-    EXPECT_EQ(bare->texts, &stage::Configuration::getInstance());
+    EXPECT_EQ(bare->texts, &stage::TextTable::instance());
 
     ProbeSence* full = ProbeSence::create();
     ASSERT_NE(full, nullptr);
@@ -292,7 +292,7 @@ TEST_F(SceneFrameTest, InitStopsBackgroundMusicButTheBareInitDoesNot) {
 
 TEST_F(SceneFrameTest, LayoutMapsTheDesignSpaceOntoTheWindow) {
     useWindow(stage::Size(1200, 960));  // 1.5 x 2 per design unit
-    const stage::Size win = Director::getInstance()->getWinSize();
+    const stage::Size win = Director::instance().getWinSize();
     ProbeSence* layer = ProbeSence::create();
     ASSERT_NE(layer, nullptr);
 
@@ -345,7 +345,7 @@ TEST_F(SceneFrameTest, GetTextGivesTheTableTextOrEmpty) {
                             "<key>hello</key><string>\xe4\xbd\xa0\xe5\xa5\xbd</string>\n"
                             "<key>count</key><integer>3</integer>\n"
                             "</dict></plist>\n";
-    ASSERT_TRUE(stage::Configuration::getInstance().loadConfigFile(plist));
+    ASSERT_TRUE(stage::TextTable::instance().loadConfigFile(plist));
     EXPECT_EQ(SceneFrame::getText("hello"), "\xe4\xbd\xa0\xe5\xa5\xbd");
     EXPECT_EQ(SceneFrame::getText("missing"), "");
     EXPECT_EQ(SceneFrame::getText("count"), "");  // not a text
@@ -391,7 +391,7 @@ TEST_F(SceneFrameTest, ButtonPressDraggedOffPlaysNothing) {
     ButtonSence* layer = ButtonSence::create();
     ASSERT_NE(layer, nullptr);
     show(sceneWith(layer));
-    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto* dispatcher = Director::instance().getEventDispatcher();
     const stage::Vec2 centre(400, 240);  // view coordinates of the button's centre
     const stage::Vec2 outside(10, 10);
 
@@ -426,13 +426,13 @@ TEST_F(SceneFrameTest, SceneChangeUsesTheNamedTransition) {
         {SceneFrame::Transition::None, "none", 0.f},
     };
     for (const Case& c : cases) {
-        Director::getInstance()->reset();
+        Director::instance().reset();
         useWindow(stage::Size(800, 480));
         show(ProbeSence::createScene());
         stage::Scene* next = ProbeSence::createScene();
         SceneFrame::replaceScene(next, c.transition);
         frame();
-        stage::Scene* running = Director::getInstance()->getRunningScene();
+        stage::Scene* running = Director::instance().getRunningScene();
         if (std::string(c.kind) == "none") {
             EXPECT_EQ(running, next);
             continue;
@@ -447,14 +447,14 @@ TEST_F(SceneFrameTest, SceneChangeUsesTheNamedTransition) {
             EXPECT_NE(dynamic_cast<stage::TransitionFlipX*>(running), nullptr);
         }
         frames(60);  // 1.5 s: the transition is over
-        EXPECT_EQ(Director::getInstance()->getRunningScene(), next);
+        EXPECT_EQ(Director::instance().getRunningScene(), next);
     }
 
-    stage::Scene* before = Director::getInstance()->getRunningScene();
+    stage::Scene* before = Director::instance().getRunningScene();
     SceneFrame::replaceScene(nullptr);
-    EXPECT_FALSE(Director::getInstance()->isSceneChangePending());
+    EXPECT_FALSE(Director::instance().isSceneChangePending());
     frame();
-    EXPECT_EQ(Director::getInstance()->getRunningScene(), before);
+    EXPECT_EQ(Director::instance().getRunningScene(), before);
 }
 
 TEST_F(SceneFrameTest, TouchPointIsInSceneCoordinates) {

@@ -1,6 +1,7 @@
 // The settings store as the program meets it in its data folder: a store file held locked by
 // another program when the app starts, and one that is not a regular file. Driven through the
 // headless program; what the store keeps is read back from the file afterwards.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>

@@ -2,6 +2,7 @@
 // Shared set-up for the app shell tests: a fresh writable directory (a fresh install), the real
 // assets and text table, a headless GL view of a chosen size, the director driven frame by frame
 // the way the host does it, and a record of the sound reports.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,12 +13,12 @@
 
 #include "stage/base/MainQueue.h"
 #include "stage/director/Director.h"
-#include "stage/director/GLView.h"
+#include "stage/director/View.h"
 #include "stage/node/Scene.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/audio/AudioPlayer.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/platform/system/Observer.h"
 #include "stage/render/TextureCache.h"
 #include "app/util/GameUtil.h"
@@ -41,18 +42,19 @@ inline std::string makeTempDir(const char* stem) {
 
 class ShellTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
+protected:
     void SetUp() override {
         // No audio device: sound calls are only reported, and no audio thread is started.
         if (const char* d = std::getenv("SDL_AUDIODRIVER")) savedDriver_ = d, hadDriver_ = true;
         setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
-        stage::SimpleAudioEngine::end();
         dataDir_ = makeTempDir("tavrel-shell");
         ASSERT_FALSE(dataDir_.empty());
-        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-        stage::FileUtils::getInstance().setWritablePath(dataDir_);
-        stage::UserDefault::getInstance().reopen();
-        stage::Configuration::getInstance().loadConfigFile("strings.plist");
-        stage::Director::getInstance()->reset();
+        // The test's engine on the fresh data directory (its audio chooses its backend anew).
+        engine_.restart(testsupport::testEngineConfig(dataDir_));
+        stage::TextTable::instance().loadConfigFile("strings.plist");
         useWindow(stage::Size(800, 480));
         stage::ServiceObserver::set([this](const std::string& event, const stage::ValueFields& fields) {
             if (event != "sound") return;
@@ -71,22 +73,17 @@ protected:
     void TearDown() override {
         // Completions still queued are delivered rather than dropped: a queued completion holds
         // its texture until it runs.
-        stage::TextureCache::getInstance().waitForPendingLoads();
+        stage::TextureCache::instance().waitForPendingLoads();
         stage::MainQueue::instance().runPending();
-        stage::Director::getInstance()->reset();
-        stage::MainQueue::instance().clear();
-        stage::TextureCache::getInstance().removeAllTextures();
+        // The scenes go while the observer still hears them, then every service.
+        stage::Director::instance().reset();
         stage::ServiceObserver::set({});
-        stage::SimpleAudioEngine::end();
+        engine_.stop();
         if (hadDriver_) {
             setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
         } else {
             unsetenv("SDL_AUDIODRIVER");
         }
-        stage::UserDefault::getInstance().close();
-        stage::Configuration::getInstance().clear();
-        stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-        stage::FileUtils::getInstance().setWritablePath("/tmp");
         GameUtil::isSoundOpen = true;
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
@@ -94,13 +91,13 @@ protected:
 
     // A headless view of that size becomes the director's view (the window size).
     void useWindow(const stage::Size& size) {
-        stage::Director::getInstance()->setOpenGLView(stage::GLView::createWithFrameSize("test", size));
+        stage::Director::instance().setView(stage::View::createWithFrameSize("test", size));
     }
 
     // One frame as the host runs it: background loads have reported to the main queue first.
     void frame(float dt = 0.025f) {
-        stage::TextureCache::getInstance().waitForPendingLoads();
-        stage::Director::getInstance()->mainLoop(dt);
+        stage::TextureCache::instance().waitForPendingLoads();
+        stage::Director::instance().drawFrame(dt);
     }
     void frames(int n, float dt = 0.025f) {
         for (int i = 0; i < n; ++i) frame(dt);
@@ -108,14 +105,14 @@ protected:
 
     // Runs scene as the first scene and enters it.
     void show(stage::Scene* scene) {
-        stage::Director::getInstance()->runWithScene(scene);
+        stage::Director::instance().runWithScene(scene);
         frame();
     }
 
     // The app layer of the running scene, as T (null when it is something else).
     template <class T>
     T* runningLayer() const {
-        stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+        stage::Scene* scene = stage::Director::instance().getRunningScene();
         if (scene == nullptr || scene->getChildrenCount() == 0) return nullptr;
         return dynamic_cast<T*>(scene->getChildren().front());
     }

@@ -90,7 +90,7 @@ TEST_F(ListSounds, BackClicksOnlyWithTheSwitchOn) {
 
 class LongList : public shelltest::ShellTest {
 protected:
-    std::string file() const { return stage::FileUtils::getInstance().getWritablePath() + "user_record.db3"; }
+    std::string file() const { return stage::FileUtils::instance().getWritablePath() + "user_record.db3"; }
     // `count` texts "text 1" ... through the app's database class; the text of `longId` is long
     // enough to be kept in overflow pages of its own.
     void seed(int count, int longId = 0) {

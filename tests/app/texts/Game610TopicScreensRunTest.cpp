@@ -1,6 +1,7 @@
 // The saved-text list and the editor driven through the headless program, on their own and from
 // the scrolling text screen: order, use, delete, add, edit, cancel and back, and texts that must
 // come through every step unchanged.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -21,7 +22,7 @@
 
 #include "tests/app/display/TavrelRun.h"
 #include "app/shell/GameSetting.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 
 namespace {
 
@@ -87,6 +88,10 @@ std::string point(double x, double y) {
 }
 
 class TopicScreensRun : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrelrun::binaryAvailable()) << "no tavrel program at " << tavrelrun::binaryPath();
@@ -523,9 +528,8 @@ namespace {
 
 // A text of the app's text table.
 std::string textOf(const char* key) {
-    stage::FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
-    stage::Configuration::getInstance().loadConfigFile("strings.plist");
-    return stage::Configuration::getInstance().getValue(key, stage::Value::Null).asString();
+    stage::TextTable::instance().loadConfigFile("strings.plist");
+    return stage::TextTable::instance().getValue(key, stage::Value::Null).asString();
 }
 
 // The labels of a screen's layer that show the notice of a text key.

@@ -1,6 +1,7 @@
 // The editor's OK: insert for a new text, update for an existing one, and a text whose row has
 // gone meanwhile is kept as a new text instead of being dropped. Runs the screen in the process,
 // typing through the text input and tapping the buttons.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <string>

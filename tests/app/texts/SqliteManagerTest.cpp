@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "app/texts/SqliteManager.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +40,18 @@ void sqlWith(const fs::path& file, const char* sql) {
 // Every test gets its own empty writable directory, so "user_record.db3" starts absent.
 class SqliteManagerTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
+protected:
     void SetUp() override {
-        saved_ = stage::FileUtils::getInstance().getWritablePath();
         std::string pattern = (fs::temp_directory_path() / "tavrel-db-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        stage::FileUtils::getInstance().setWritablePath(dir_);
+        engine_.restart(testsupport::testEngineConfig(dir_));
     }
     void TearDown() override {
         db_.closeDataBase();
-        stage::FileUtils::getInstance().setWritablePath(saved_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -64,7 +67,6 @@ protected:
     std::string dir_;
 
 private:
-    std::string saved_;
 };
 
 TEST_F(SqliteManagerTest, FreshDeviceCreatesFileAndEmptyTable) {
@@ -494,7 +496,7 @@ TEST_F(SqliteManagerTest, UnusablePlaceFailsTheOpenQuietly) {
         std::ofstream out(fs::path(dir_) / "blocker");
         out << "x";
     }
-    stage::FileUtils::getInstance().setWritablePath(dir_ + "/blocker/sub");
+    engine_.restart(testsupport::testEngineConfig(dir_ + "/blocker/sub"));
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -512,7 +514,7 @@ TEST_F(SqliteManagerTest, ReopenWhileOpenReleasesTheEarlierConnection) {
         std::ofstream out(fs::path(dir_) / "blocker");
         out << "x";
     }
-    stage::FileUtils::getInstance().setWritablePath(dir_ + "/blocker/sub");
+    engine_.restart(testsupport::testEngineConfig(dir_ + "/blocker/sub"));
     EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
     expectEveryOperationFails(db_);
 }

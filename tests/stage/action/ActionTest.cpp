@@ -116,7 +116,7 @@ TEST_F(CoreTest, BlinkTogglesTheGivenNumberOfTimes) {
     int hides = 0;
     bool wasVisible = true;
     for (int i = 0; i < 64; ++i) {
-        director()->mainLoop(kDt);
+        director()->drawFrame(kDt);
         if (wasVisible && !n->isVisible()) ++hides;
         wasVisible = n->isVisible();
     }
@@ -125,7 +125,7 @@ TEST_F(CoreTest, BlinkTogglesTheGivenNumberOfTimes) {
 
     // Stopped while hidden, it shows again.
     n->runAction(Blink::create(1.f, 2));
-    director()->mainLoop(0.1f);
+    director()->drawFrame(0.1f);
     ASSERT_FALSE(n->isVisible());
     n->stopAllActions();
     EXPECT_TRUE(n->isVisible());
@@ -139,14 +139,14 @@ TEST_F(CoreTest, SequenceStartsTheNextStepWithTheTimeLeftOver) {
     std::vector<Vec2> seenByCall;
     n->runAction(Sequence::create({MoveTo::create(0.5f, Vec2(100.f, 0.f)), MoveTo::create(0.5f, Vec2(100.f, 100.f)),
                                    CallFuncN::create([&](Node* t) { seenByCall.push_back(t->getPosition()); })}));
-    director()->mainLoop(0.375f);
+    director()->drawFrame(0.375f);
     EXPECT_FLOAT_EQ(n->getPositionX(), 75.f);
     EXPECT_FLOAT_EQ(n->getPositionY(), 0.f);
-    director()->mainLoop(0.375f);  // 0.25 s into the second move
+    director()->drawFrame(0.375f);  // 0.25 s into the second move
     EXPECT_FLOAT_EQ(n->getPositionX(), 100.f);
     EXPECT_FLOAT_EQ(n->getPositionY(), 50.f);
     EXPECT_TRUE(seenByCall.empty());
-    director()->mainLoop(0.25f);  // the second move ends exactly: the call runs in this frame
+    director()->drawFrame(0.25f);  // the second move ends exactly: the call runs in this frame
     ASSERT_EQ(seenByCall.size(), 1u);
     EXPECT_EQ(seenByCall[0], Vec2(100.f, 100.f));
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
@@ -167,7 +167,7 @@ TEST_F(CoreTest, RepeatForeverShowsNoDriftAfterAThousandCycles) {
     double clock = 0.0;
     // Run until just past 1000 cycles and a bit into the next one.
     while (clock < 1000.0 * cycle + 0.1) {
-        director()->mainLoop(dt);
+        director()->drawFrame(dt);
         clock += dt;
     }
     EXPECT_EQ(cycles, 1000);
@@ -223,7 +223,7 @@ TEST_F(CoreTest, ActionRestartedFromItsOwnCallStepRuns) {
     EXPECT_EQ(loop.passes, 1);
     EXPECT_EQ(banner->getNumberOfRunningActions(), 1u);
     EXPECT_FLOAT_EQ(banner->getPositionX(), 800.f);
-    director()->mainLoop(0.125f);  // the new pass moves
+    director()->drawFrame(0.125f);  // the new pass moves
     EXPECT_FLOAT_EQ(banner->getPositionX(), 800.f - 900.f * 0.125f);
     frames(19, 0.125f);  // 3.5 s in all
     EXPECT_EQ(loop.passes, 3);
@@ -251,7 +251,7 @@ TEST_F(CoreTest, ActionStartedFromACallStepGetsTheRestOfTheFrame) {
     scene->addChild(other);
     other->runAction(MoveTo::create(1.f, Vec2(100.f, 0.f)));
     EXPECT_FLOAT_EQ(other->getPositionX(), 0.f);
-    director()->mainLoop(0.25f);
+    director()->drawFrame(0.25f);
     EXPECT_FLOAT_EQ(other->getPositionX(), 25.f);
 }
 
@@ -282,7 +282,7 @@ TEST_F(CoreTest, CallStepThatRemovesItsNodeFreesItSafely) {
     scene->addChild(n);
     n->runAction(Sequence::create(
         {CallFuncN::create([](Node* t) { t->removeFromParent(); }), MoveTo::create(1.f, Vec2(10.f, 10.f))}));
-    director()->mainLoop(0.1f);
+    director()->drawFrame(0.1f);
     EXPECT_TRUE(gone);
     frames(3, 0.1f);
 }
@@ -327,7 +327,7 @@ TEST_P(AnimateTest, FramesSwitchAtTheDelays) {
     n->runAction(Animate::create(anim));
     std::vector<std::string> perFrame;
     for (int i = 0; i < 6; ++i) {  // 0.125 s frames
-        director()->mainLoop(0.125f);
+        director()->drawFrame(0.125f);
         perFrame.push_back(n->getDisplayFrameName());
     }
     const std::string last = c.restore ? "orig.png" : "f3.png";

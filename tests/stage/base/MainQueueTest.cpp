@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@ using namespace stage;
 namespace {
 
 TEST(MainQueueThreaded, TasksFromManyThreadsRunOnTheMainThreadInPostingOrder) {
+    testsupport::TestEngine engine_;
     MainQueue& queue = MainQueue::instance();
     queue.clear();
     constexpr int kThreads = 4;
@@ -50,6 +52,7 @@ TEST(MainQueueThreaded, TasksFromManyThreadsRunOnTheMainThreadInPostingOrder) {
 // A task for a receiver runs while the receiver lives, and is dropped once it is destroyed or
 // renewed, also when it was posted from another thread.
 TEST(MainQueueThreaded, ATaskForAGoneReceiverIsDropped) {
+    testsupport::TestEngine engine_;
     MainQueue& queue = MainQueue::instance();
     queue.clear();
     std::string ran;
@@ -67,6 +70,7 @@ TEST(MainQueueThreaded, ATaskForAGoneReceiverIsDropped) {
 }
 
 TEST(MainQueueThreaded, TaskPostedWhileRunningWaitsForTheNextRun) {
+    testsupport::TestEngine engine_;
     MainQueue& queue = MainQueue::instance();
     queue.clear();
     int second = 0;
@@ -85,6 +89,7 @@ TEST(MainQueueThreaded, TaskPostedWhileRunningWaitsForTheNextRun) {
 // in its own order, without holding up the default lane; what it holds back runs ahead of what it
 // gets later, and a clear drops it.
 TEST(MainQueueThreaded, ALaneRateSpreadsItsTasksOverRunsInOrder) {
+    testsupport::TestEngine engine_;
     MainQueue& queue = MainQueue::instance();
     queue.clear();
     const MainQueue::Lane lane = queue.addLane();
@@ -126,6 +131,7 @@ TEST(MainQueueThreaded, ALaneRateSpreadsItsTasksOverRunsInOrder) {
 // A lane's rate hands out the same tasks by the same time at any frame rate: by time t of frames,
 // about rate x t of them (within one frame's worth), in order, never a burst after a quiet time.
 TEST(MainQueueThreaded, ALaneRateSpreadsItsTasksOverTheSameTimeAtAnyFrameRate) {
+    testsupport::TestEngine engine_;
     MainQueue& queue = MainQueue::instance();
     for (const double hz : {40.0, 60.0, 90.0, 120.0, 10.0}) {
         queue.clear();

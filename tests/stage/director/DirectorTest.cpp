@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "stage/director/Engine.h"
+#include "tests/support/TestEngine.h"
 #include "tests/stage/CoreFixture.h"
 #include "stage/action/Action.h"
 #include "stage/base/MainQueue.h"
@@ -24,10 +26,10 @@ TEST_F(CoreTest, WindowSizeComesFromTheViewAndCoordinatesFlip) {
     EXPECT_EQ(director()->convertToUI(Vec2(100.f, 450.f)), Vec2(100.f, 30.f));
     EXPECT_EQ(director()->convertToGL(Vec2(0.f, 480.f)), Vec2(0.f, 0.f));  // bottom-left corner
 
-    director()->getOpenGLView()->setFrameSize(Size(1600.f, 900.f));
+    director()->getView()->setFrameSize(Size(1600.f, 900.f));
     EXPECT_EQ(director()->getWinSize(), Size(1600.f, 900.f));
     EXPECT_EQ(director()->convertToGL(Vec2(10.f, 0.f)), Vec2(10.f, 900.f));
-    director()->setOpenGLView(nullptr);
+    director()->setView(nullptr);
     EXPECT_EQ(director()->getWinSize(), Size(0.f, 0.f));
 }
 
@@ -79,7 +81,7 @@ TEST_F(CoreTest, FrameRunsItsStepsInOrder) {
         log.push_back("action");
         Tracer::create(&log);  // never adopted: freed by the drain
     }));
-    director()->mainLoop(0.1f);
+    director()->drawFrame(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"scene first", "task", "timer", "action", "draw first", "drain"}));
 
     // A replacement asked for in a frame: that frame still draws the old scene.
@@ -92,11 +94,11 @@ TEST_F(CoreTest, FrameRunsItsStepsInOrder) {
         },
         0.f, "swap");
     first->unschedule("t");
-    director()->mainLoop(0.1f);
+    director()->drawFrame(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"draw first"}));
     EXPECT_EQ(director()->getRunningScene(), first);
     log.clear();
-    director()->mainLoop(0.1f);
+    director()->drawFrame(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"scene second", "draw second"}));
     EXPECT_EQ(director()->getRunningScene(), second);
     EXPECT_EQ(director()->getTotalFrames(), 3u);
@@ -110,7 +112,7 @@ TEST_F(CoreTest, DirectReplacementExitsAndFreesTheOldScene) {
     int fires = 0;
     old->schedule([&](float) { ++fires; }, 0.f, "tick");
     director()->replaceScene(Scene::create());
-    director()->mainLoop(0.1f);
+    director()->drawFrame(0.1f);
     EXPECT_TRUE(oldGone);
     EXPECT_TRUE(childGone);
     EXPECT_EQ(fires, 0);  // the change comes before the timers of that frame
@@ -149,7 +151,7 @@ TEST_F(CoreTest, StoppedLoopDoesNothingAndResumesWhereItWas) {
     EXPECT_EQ(director()->getTotalFrames(), framesBefore);
 
     director()->startAnimation();
-    director()->mainLoop(0.125f);
+    director()->drawFrame(0.125f);
     EXPECT_EQ(tasks, 1);
     EXPECT_EQ(draws, 1);
     EXPECT_TRUE(orphanGone);
@@ -166,7 +168,7 @@ TEST_F(CoreTest, SceneChangedHookSkipsTransitionScenes) {
     runScene(first);
     Scene* second = Scene::create();
     director()->replaceScene(second);
-    director()->mainLoop(0.1f);
+    director()->drawFrame(0.1f);
     Scene* third = Scene::create();
     director()->replaceScene(TransitionFade::create(0.5f, third));
     frames(3, 0.25f);
@@ -198,30 +200,33 @@ TEST_F(CoreTest, ResetFreesScenesPendingScenesAndEverythingElse) {
     EXPECT_FALSE(director()->isSceneChangePending());
     EXPECT_EQ(MainQueue::instance().pendingCount(), 0u);
     EXPECT_EQ(ReleasePool::instance().size(), 0u);
-    EXPECT_EQ(director()->getOpenGLView(), nullptr);
-    director()->mainLoop(0.1f);
+    EXPECT_EQ(director()->getView(), nullptr);
+    director()->drawFrame(0.1f);
     EXPECT_EQ(tasks, 0);
 }
 
-TEST(GLViewTest, ViewsTakeTheDefaultSize) {
-    Director::getInstance()->reset();
-    const Size savedDefault = GLView::getDefaultFrameSize();
-    GLView::setDefaultFrameSize(Size(1280.f, 720.f));
-    GLView* view = GLView::create("stagekit-pro");
+TEST(ViewTest, ViewsTakeTheEnginesViewSize) {
+    stage::EngineConfig config = testsupport::testEngineConfig();
+    config.viewSize = Size(1280.f, 720.f);
+    testsupport::TestEngine engine(config);
+    View* view = View::create("stagekit-pro");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getViewName(), "stagekit-pro");
     EXPECT_EQ(view->getFrameSize(), Size(1280.f, 720.f));
-    GLView::setDefaultFrameSize(savedDefault);
+    // A new size (the window was resized) is the view's and every later view's.
+    Director::instance().setView(view);
+    engine->setViewSize(Size(640.f, 400.f));
+    EXPECT_EQ(view->getFrameSize(), Size(640.f, 400.f));
+    EXPECT_EQ(View::create("later")->getFrameSize(), Size(640.f, 400.f));
 
     GLContextAttrs attrs;
     attrs.depthBits = 16;
-    GLView::setGLContextAttrs(attrs);
-    EXPECT_EQ(GLView::getGLContextAttrs(), attrs);
-    GLView::setGLContextAttrs(GLContextAttrs{});
+    View::setGLContextAttrs(attrs);
+    EXPECT_EQ(View::getGLContextAttrs(), attrs);
+    View::setGLContextAttrs(GLContextAttrs{});
 
-    Director::getInstance()->setOpenGLView(view);
-    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(1280.f, 720.f));
-    Director::getInstance()->reset();
+    EXPECT_EQ(Director::instance().getWinSize(), Size(640.f, 400.f));
+    Director::instance().reset();
 }
 
 class TestApp : public Application {
@@ -232,7 +237,8 @@ public:
 };
 
 TEST(ApplicationTest, SingleInstanceAndOpenURLGoesToTheLauncher) {
-    EXPECT_EQ(Application::getInstance(), nullptr);
+    testsupport::TestEngine engine_;
+    EXPECT_EQ(Engine::instance().application(), nullptr);
     std::vector<std::string> opened;
     setURLLauncher([&](const std::string& url) {
         opened.push_back(url);
@@ -240,11 +246,11 @@ TEST(ApplicationTest, SingleInstanceAndOpenURLGoesToTheLauncher) {
     });
     {
         TestApp app;
-        EXPECT_EQ(Application::getInstance(), &app);
+        EXPECT_EQ(Engine::instance().application(), &app);
         EXPECT_TRUE(app.openURL("https://example.com/policy.html"));
         EXPECT_FALSE(app.openURL("javascript:alert(1)"));
     }
-    EXPECT_EQ(Application::getInstance(), nullptr);
+    EXPECT_EQ(Engine::instance().application(), nullptr);
     setURLLauncher(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/policy.html"}));
 }

@@ -4,11 +4,18 @@
 // input posted from other threads.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/stage/CoreFixture.h"
+#include "tests/support/TestEngine.h"
+#include "stage/director/Application.h"
+#include "stage/director/SceneRegistry.h"
+#include "stage/platform/system/Observer.h"
+#include "stage/platform/system/Random.h"
 #include "stage/base/EngineSlot.h"
 #include "stage/base/MainQueue.h"
 #include "stage/director/Engine.h"
@@ -17,12 +24,12 @@
 #include "stage/input/EventListener.h"
 #include "stage/input/TextInput.h"
 #include "stage/node/NodeServices.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/AppConfig.h"
+#include "stage/platform/storage/TextTable.h"
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 #include "stage/render/Font.h"
 #include "stage/render/GlyphCache.h"
 #include "stage/render/TextureCache.h"
@@ -48,7 +55,7 @@ protected:
         if (EngineSlot<TextureCache>::get()) found_->push_back("textures");
         if (EngineSlot<TextInput>::get()) found_->push_back("text input");
         if (EngineSlot<MainQueue>::get()) found_->push_back("main queue");
-        if (EngineSlot<NodeServices>::get() && NodeServices::current().scheduler) found_->push_back("scheduler");
+        if (EngineSlot<NodeServices>::get() && NodeServices::instance().scheduler) found_->push_back("scheduler");
     }
 
 private:
@@ -61,47 +68,116 @@ bool inSlot() {
 }
 
 bool everySlotIs(bool filled) {
-    const bool all[] = {inSlot<NodeServices>(),      inSlot<TextInput>(),   inSlot<ReleasePool>(),
-                        inSlot<MainQueue>(),         inSlot<FileUtils>(),   inSlot<Configuration>(),
-                        inSlot<AppSettings>(),       inSlot<UserDefault>(), inSlot<HttpClient>(),
-                        inSlot<FontLibrary>(),       inSlot<GlyphCache>(),  inSlot<TextureCache>(),
-                        inSlot<SimpleAudioEngine>(), inSlot<Director>()};
+    const bool all[] = {inSlot<NodeServices>(), inSlot<TextInput>(),   inSlot<ReleasePool>(), inSlot<MainQueue>(),
+                        inSlot<FileUtils>(),    inSlot<TextTable>(),   inSlot<AppConfig>(),   inSlot<SettingsStore>(),
+                        inSlot<HttpClient>(),   inSlot<FontLibrary>(), inSlot<GlyphCache>(),  inSlot<TextureCache>(),
+                        inSlot<AudioPlayer>(),  inSlot<Director>()};
     for (bool b : all)
         if (b != filled) return false;
     return true;
 }
 
 TEST(EngineServices, AccessorsHandOutWhatTheEngineHoldsAndAStopEmptiesEverySlot) {
-    Engine& engine = Engine::get();
-    EXPECT_TRUE(everySlotIs(true));
-    EXPECT_EQ(Director::getInstance(), &engine.director());
-    EXPECT_EQ(&MainQueue::instance(), EngineSlot<MainQueue>::get());
-    AppSettings::getInstance().set("left_over", "1");
-
-    Engine::stop();
     EXPECT_FALSE(Engine::isRunning());
     EXPECT_TRUE(everySlotIs(false));
-
-    // The next accessor starts a new engine, with fresh services.
-    EXPECT_EQ(AppSettings::getInstance().get("left_over"), "");
+    auto engine = std::make_unique<testsupport::TestEngine>();
     EXPECT_TRUE(Engine::isRunning());
     EXPECT_TRUE(everySlotIs(true));
+    EXPECT_EQ(&Director::instance(), &(*engine)->director());
+    EXPECT_EQ(&MainQueue::instance(), EngineSlot<MainQueue>::get());
+
+    engine.reset();
+    EXPECT_FALSE(Engine::isRunning());
+    EXPECT_TRUE(everySlotIs(false));
+}
+
+// Two engines made one after the other in one process: the second starts from fresh services
+// and fresh engine state, nothing of the first is seen.
+TEST(EngineServices, TheNextEngineStartsFromFreshServices) {
+    Texture2D* firstPicture = nullptr;
+    {
+        testsupport::TestEngine first;
+        AppConfig::instance().set("left_over", "1");
+        ASSERT_TRUE(TextTable::instance().loadConfigFile("strings.plist"));
+        ASSERT_GT(TextTable::instance().size(), 0u);
+        SceneRegistry::add("LeftOver", [] { return Scene::create(); });
+        ServiceObserver::set([](const std::string&, const ValueFields&) {});
+        firstPicture = TextureCache::instance().addImage("title_1.png");
+        ASSERT_NE(firstPicture, nullptr);
+        EXPECT_NE(TextureCache::instance().getTextureForKey("title_1.png"), nullptr);
+    }
+    testsupport::TestEngine second;
+    EXPECT_EQ(AppConfig::instance().get("left_over"), "");
+    EXPECT_EQ(TextTable::instance().size(), 0u);
+    EXPECT_FALSE(SceneRegistry::has("LeftOver"));
+    EXPECT_EQ(TextureCache::instance().getTextureForKey("title_1.png"), nullptr);
+    EXPECT_EQ(Engine::instance().application(), nullptr);
+}
+
+// The log sink of the configuration hears every line while its engine runs, and only then.
+TEST(EngineServices, TheConfigurationsLogSinkHearsTheLinesWhileItsEngineRuns) {
+    std::vector<std::string> heard;
+    ::testing::internal::CaptureStderr();
+    {
+        EngineConfig config = testsupport::testEngineConfig();
+        config.logSink = [&heard](LogLevel level, const char* tag, const std::string& text) {
+            heard.push_back(std::string(1, logLevelLetter(level)) + "/" + tag + ": " + text);
+        };
+        testsupport::TestEngine engine(config);
+        logWarning("engine-test", "while it runs");
+    }
+    logWarning("engine-test", "after it stopped");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(heard, (std::vector<std::string>{"W/engine-test: while it runs"}));
+    EXPECT_NE(err.find("W/engine-test: after it stopped"), std::string::npos) << err;
+    EXPECT_EQ(err.find("while it runs"), std::string::npos) << err;
+}
+
+// A service reached once the engine has stopped ends the program, with a line naming it: no
+// engine starts behind the host's back.
+using EngineServicesDeathTest = ::testing::Test;
+TEST_F(EngineServicesDeathTest, AServiceReachedAfterTheEngineStoppedEndsTheProgramNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* service;
+        void (*reach)();
+    } cases[] = {
+        {"AppConfig \\(the app settings\\)", [] { (void)AppConfig::instance().get("x"); }},
+        {"Director \\(the director\\)", [] { (void)&Director::instance(); }},
+        {"TextureCache \\(the texture cache\\)", [] { TextureCache::instance().removeAllTextures(); }},
+        {"SceneRegistry \\(the scene registry\\)", [] { (void)SceneRegistry::has("MenuSence"); }},
+        {"Random \\(the random generator\\)", [] { (void)Random::randomInt(0, 1); }},
+        {"Engine \\(the engine object\\)", [] { (void)Engine::instance(); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DEATH(
+            {
+                {
+                    testsupport::TestEngine engine;
+                    c.reach();  // reached while it runs: fine
+                }
+                c.reach();
+            },
+            std::string(c.service) + " was reached while no engine runs")
+            << c.service;
+    }
 }
 
 TEST(EngineServices, StopDropsTheScenesWhileWhatTheyReachStillRuns) {
-    Director* director = Director::getInstance();
-    director->setOpenGLView(GLView::createWithFrameSize("engine-test", Size(800.f, 480.f)));
+    testsupport::TestEngine engine;
+    Director* director = &Director::instance();
+    director->setView(View::createWithFrameSize("engine-test", Size(800.f, 480.f)));
     std::vector<std::string> found;
     Scene* scene = Scene::create();
     scene->addChild(Witness::create(&found));
     director->runWithScene(scene);
-    Engine::get().runFrame(0.f);
+    engine->runFrame(0.f);
     // A picture still being decoded when the engine stops: its completion never runs, and the
     // loader is joined before the queue it posts into goes.
     bool completed = false;
-    TextureCache::getInstance().addImageAsync("no-such-picture.png", [&](Texture2D*) { completed = true; });
+    TextureCache::instance().addImageAsync("no-such-picture.png", [&](Texture2D*) { completed = true; });
 
-    Engine::stop();
+    engine.stop();
     EXPECT_EQ(found, (std::vector<std::string>{"textures", "text input", "main queue", "scheduler"}));
     EXPECT_FALSE(completed);
 }
@@ -145,7 +221,7 @@ protected:
         engine().enterForeground();
         CoreTest::TearDown();
     }
-    static Engine& engine() { return Engine::get(); }
+    Engine& engine() { return *engine_; }
     static std::string point(const Vec2& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
     // One of each kind of input a user makes.
     void everyKind() {

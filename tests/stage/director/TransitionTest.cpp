@@ -28,7 +28,7 @@ public:
         m->autorelease();
         return m;
     }
-    void draw(RenderQueue&, const AffineTransform& world, float) override { log_->push_back({getName(), world}); }
+    void draw(Canvas&, const AffineTransform& world, float) override { log_->push_back({getName(), world}); }
 
 private:
     std::vector<std::pair<std::string, AffineTransform>>* log_;
@@ -71,7 +71,7 @@ TEST_F(TransitionTest, FadeDrawsOldThenNewUnderABlackCover) {
     // Frames of 0.25 s: progress 0.25, 0.5, 0.75, then the end.
     const Expect expected[] = {{"old", 128}, {"new", 255}, {"new", 128}};
     for (const Expect& e : expected) {
-        director()->mainLoop(0.25f);
+        director()->drawFrame(0.25f);
         ASSERT_TRUE(director()->getRunningScene()->isTransition());
         EXPECT_EQ(drawnNames(), std::vector<std::string>{e.scene});
         ASSERT_EQ(queue.rects.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(TransitionTest, FadeDrawsOldThenNewUnderABlackCover) {
         EXPECT_FLOAT_EQ(queue.rects[0].rect.size.width, 800.f);
         EXPECT_FLOAT_EQ(queue.rects[0].rect.size.height, 480.f);
     }
-    director()->mainLoop(0.25f);
+    director()->drawFrame(0.25f);
     EXPECT_EQ(director()->getRunningScene(), newScene);
     EXPECT_EQ(drawnNames(), std::vector<std::string>{"new"});
     EXPECT_TRUE(queue.rects.empty());
@@ -90,7 +90,7 @@ TEST_F(TransitionTest, FadeDrawsOldThenNewUnderABlackCover) {
 TEST_F(TransitionTest, FlipSquashesAboutTheVerticalCentreLine) {
     auto* flip = TransitionFlipX::create(1.f, newScene);
     director()->replaceScene(flip);
-    director()->mainLoop(0.25f);  // first half: the old scene at half width
+    director()->drawFrame(0.25f);  // first half: the old scene at half width
     EXPECT_FLOAT_EQ(flip->squash(), 0.5f);
     ASSERT_EQ(drawnNames(), std::vector<std::string>{"old"});
     const AffineTransform& w = drawn[0].second;
@@ -99,17 +99,17 @@ TEST_F(TransitionTest, FlipSquashesAboutTheVerticalCentreLine) {
     EXPECT_FLOAT_EQ(w.tx, 200.f);  // x = 400 stays put
     EXPECT_FLOAT_EQ(w.apply(Vec2(400.f, 0.f)).x, 400.f);
 
-    director()->mainLoop(0.25f);  // edge-on
+    director()->drawFrame(0.25f);  // edge-on
     EXPECT_FLOAT_EQ(flip->squash(), 0.f);
     EXPECT_TRUE(drawn.empty());
 
-    director()->mainLoop(0.125f);  // second half: the new scene opening up
+    director()->drawFrame(0.125f);  // second half: the new scene opening up
     EXPECT_FLOAT_EQ(flip->squash(), 0.25f);
     ASSERT_EQ(drawnNames(), std::vector<std::string>{"new"});
     EXPECT_FLOAT_EQ(drawn[0].second.a, 0.25f);
     EXPECT_FLOAT_EQ(drawn[0].second.tx, 300.f);
 
-    director()->mainLoop(0.5f);
+    director()->drawFrame(0.5f);
     EXPECT_EQ(director()->getRunningScene(), newScene);
     ASSERT_EQ(drawnNames(), std::vector<std::string>{"new"});
     EXPECT_FLOAT_EQ(drawn[0].second.a, 1.f);
@@ -139,7 +139,7 @@ TEST_F(TransitionTest, BlocksInputThenDestroysTheOldSceneAndHandsOver) {
 
     d->touchBegan(1, Vec2(10.f, 10.f));  // a finger down on the old scene
     director()->replaceScene(TransitionFade::create(1.f, newScene));
-    director()->mainLoop(0.25f);
+    director()->drawFrame(0.25f);
     EXPECT_EQ(events, (std::vector<std::string>{"old began", "old cancelled"}));
     EXPECT_TRUE(d->isInputBlocked());
     EXPECT_EQ(director()->getVisibleScene(), newScene);
@@ -151,11 +151,11 @@ TEST_F(TransitionTest, BlocksInputThenDestroysTheOldSceneAndHandsOver) {
     d->touchBegan(2, Vec2(10.f, 10.f));
     d->touchEnded(2, Vec2(10.f, 10.f));
     d->keyReleased(KeyCode::BACK);
-    director()->mainLoop(0.5f);
+    director()->drawFrame(0.5f);
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(oldGone);
 
-    director()->mainLoop(0.25f);  // the end
+    director()->drawFrame(0.25f);  // the end
     EXPECT_TRUE(oldGone);
     EXPECT_EQ(director()->getRunningScene(), newScene);
     EXPECT_FALSE(d->isInputBlocked());
@@ -169,12 +169,12 @@ TEST_F(TransitionTest, BlocksInputThenDestroysTheOldSceneAndHandsOver) {
 TEST_F(TransitionTest, NewTransitionDuringATransitionLeavesNoScenesBehind) {
     bool thirdGone = false;
     director()->replaceScene(TransitionFade::create(1.f, newScene));
-    director()->mainLoop(0.25f);
+    director()->drawFrame(0.25f);
     // The incoming scene asks for another change while the first transition still runs.
     ProbeScene* third = ProbeScene::create(&thirdGone);
     third->addChild(Marker::create("third", &drawn));
     director()->replaceScene(TransitionFlipX::create(1.f, third));
-    director()->mainLoop(0.25f);
+    director()->drawFrame(0.25f);
     EXPECT_TRUE(oldGone);
     EXPECT_FALSE(newGone);
     EXPECT_TRUE(newScene->isRunning());
@@ -187,11 +187,11 @@ TEST_F(TransitionTest, NewTransitionDuringATransitionLeavesNoScenesBehind) {
 
 TEST_F(TransitionTest, PlainReplacementCutsATransitionShort) {
     director()->replaceScene(TransitionFade::create(1.f, newScene));
-    director()->mainLoop(0.25f);
+    director()->drawFrame(0.25f);
     bool lastGone = false;
     ProbeScene* last = ProbeScene::create(&lastGone);
     director()->replaceScene(last);
-    director()->mainLoop(0.25f);
+    director()->drawFrame(0.25f);
     EXPECT_TRUE(oldGone);
     EXPECT_TRUE(newGone);
     EXPECT_EQ(director()->getRunningScene(), last);
@@ -213,28 +213,28 @@ TEST_F(TransitionTest, ReplacingWithTheSceneAlreadyShownKeepsItWhole) {
         {"plain, the scene a fade brings in",
          [](Director* d, Scene*, Scene* in) {
              d->replaceScene(TransitionFade::create(1.f, in));
-             d->mainLoop(0.25f);
+             d->drawFrame(0.25f);
              d->replaceScene(in);
          },
          true},
         {"flip to the scene a fade brings in",
          [](Director* d, Scene*, Scene* in) {
              d->replaceScene(TransitionFade::create(1.f, in));
-             d->mainLoop(0.25f);
+             d->drawFrame(0.25f);
              d->replaceScene(TransitionFlipX::create(0.5f, in));
          },
          true},
         {"fade back to the scene a fade leaves",
          [](Director* d, Scene* old, Scene* in) {
              d->replaceScene(TransitionFade::create(1.f, in));
-             d->mainLoop(0.25f);
+             d->drawFrame(0.25f);
              d->replaceScene(TransitionFade::create(0.5f, old));
          },
          false},
         {"plain, back to the scene a fade leaves",
          [](Director* d, Scene* old, Scene* in) {
              d->replaceScene(TransitionFade::create(1.f, in));
-             d->mainLoop(0.25f);
+             d->drawFrame(0.25f);
              d->replaceScene(old);
          },
          false},
@@ -278,10 +278,10 @@ TEST_F(TransitionTest, EndsOnItsLastFrameAtTheFrameInterval) {
     for (const Case c : {Case{1.f, 40}, Case{0.5f, 20}, Case{0.025f, 1}, Case{2.f, 80}}) {
         ProbeScene* in = ProbeScene::create(nullptr);
         director()->replaceScene(TransitionFade::create(c.seconds, in));
-        director()->mainLoop(0.f);  // the change takes effect
+        director()->drawFrame(0.f);  // the change takes effect
         int n = 0;
         while (director()->getRunningScene()->isTransition() && n < 1000) {
-            director()->mainLoop(0.025f);
+            director()->drawFrame(0.025f);
             ++n;
         }
         EXPECT_EQ(n, c.frames) << c.seconds << " s";

@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -251,6 +252,7 @@ public:
 };
 
 TEST(TextInputTest, OnlyTheAttachedReceiverGetsTyping) {
+    testsupport::TestEngine engine_;
     TextInput& input = TextInput::instance();
     Receiver first, second;
     input.insertText("lost");  // nothing attached

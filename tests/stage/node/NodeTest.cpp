@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,7 +29,11 @@ struct TransformCase {
     Vec2 expectedOrigin;  // where the local point (0, 0) lands in the parent
 };
 
-class NodeTransformTest : public ::testing::TestWithParam<TransformCase> {};
+class NodeTransformTest : public ::testing::TestWithParam<TransformCase> {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+};
 
 TEST_P(NodeTransformTest, BoundingBoxAndCornerInParentSpace) {
     const TransformCase& c = GetParam();
@@ -242,7 +247,7 @@ TEST_F(CoreTest, NodeNeverAdoptedIsFreedAtTheEndOfTheFrame) {
     Probe::create("orphan", &orphanGone);
     scene->addChild(Probe::create("adopted", &adoptedGone));
     EXPECT_FALSE(orphanGone);
-    director()->mainLoop(0.016f);
+    director()->drawFrame(0.016f);
     EXPECT_TRUE(orphanGone);
     EXPECT_FALSE(adoptedGone);
     scene->removeAllChildren();

@@ -59,13 +59,13 @@ TEST_F(CoreTest, LongFrameFiresOnceWithTheTimeSinceTheLastFire) {
     runScene(scene);
     std::vector<float> args;
     scene->schedule([&](float elapsed) { args.push_back(elapsed); }, 2.f, "tick");
-    director()->mainLoop(5.f);
+    director()->drawFrame(5.f);
     ASSERT_EQ(args.size(), 1u);
     EXPECT_FLOAT_EQ(args[0], 5.f);
     // The next one keeps to the 2 s grid: due at 6 s.
-    director()->mainLoop(0.9f);
+    director()->drawFrame(0.9f);
     EXPECT_EQ(args.size(), 1u);
-    director()->mainLoop(0.2f);
+    director()->drawFrame(0.2f);
     ASSERT_EQ(args.size(), 2u);
     EXPECT_NEAR(args[1], 1.1f, 1e-5f);
 }
@@ -105,7 +105,7 @@ TEST_F(CoreTest, PerFrameUpdateAndCallbacksThatChangeTheSchedule) {
             scene->schedule([&](float) { ++added; }, 0.f, "added");
         },
         0.f, "once");
-    director()->mainLoop(0.1f);
+    director()->drawFrame(0.1f);
     EXPECT_EQ(once, 1);
     EXPECT_EQ(added, 0);  // timers added during the update start in the next frame
     frames(3, 0.1f);

@@ -223,7 +223,7 @@ class ClipBox : public Node {
 public:
     static ClipBox* create() { return initAndAutorelease(new ClipBox()); }
     bool clipsChildren() const override { return true; }
-    void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) override {
+    void visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) override {
         ++visits;
         const AffineTransform world = parentWorld.concat(getNodeToParentTransform());
         queue.pushClip(world, Rect(0, 0, contentSize_.width, contentSize_.height));

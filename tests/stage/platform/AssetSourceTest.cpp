@@ -1,5 +1,6 @@
 // The assets read the same from a directory, from a zip and from the assets folder of an app
 // package; damaged or hostile archives are told in one log line and never lead outside the zip.
+#include "tests/support/TestEngine.h"
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "stage/base/Ref.h"
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
@@ -38,14 +39,18 @@ std::string bytesOf(const std::vector<unsigned char>& v) { return std::string(v.
 
 class AssetSourceTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
+protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-assets-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
-        saved_ = FileUtils::getInstance().getAssetsPath();
+        saved_ = FileUtils::instance().getAssetsPath();
     }
     void TearDown() override {
-        FileUtils::getInstance().setAssetsPath(saved_);
+        FileUtils::instance().setAssetsPath(saved_);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -74,7 +79,7 @@ TEST_F(AssetSourceTest, ADirectoryAZipAndAPackagesAssetFolderReadTheSame) {
         testzip::write(apk, dir, "assets/",
                        {{"classes.dex", "dex"}, {"AndroidManifest.xml", "<manifest/>"}, {"lib/x86/libx.so", "so"}}));
 
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
     struct Source {
         const char* what;
         std::function<void()> use;
@@ -171,7 +176,7 @@ TEST_F(AssetSourceTest, DamagedAndHostileArchivesAreToldOnceAndNothingOutsideIsR
          "big.bin declares 2147483648 bytes, more than the 67108864 a read takes; not read",
          true},
     };
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string zip = root_ + "/pkg/app.zip";
@@ -206,7 +211,7 @@ TEST_F(AssetSourceTest, PicturesSoundsAndFontsDecodeFromAZip) {
                                 {"ef_btn.mp3", testzip::readAll(assets + "/ef_btn.mp3")},
                                 {"bgmusic_menu.mp3", testzip::readAll(assets + "/bgmusic_menu.mp3")},
                                 {"fonts/f.ttc", testzip::readAll(fontFile)}}));
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
 
     fu.setAssetsPath(assets);
     stage::RefPtr<stage::Texture2D> onDisk(stage::Texture2D::createWithFile("ball.png"));
@@ -236,14 +241,14 @@ TEST_F(AssetSourceTest, PicturesSoundsAndFontsDecodeFromAZip) {
 
     // Sounds decode from the zip on an audio device (SDL's dummy device plays into nothing).
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto& audio = stage::SimpleAudioEngine::getInstance();
-    stage::SimpleAudioEngine::end();
+    auto& audio = stage::AudioPlayer::instance();
+    stage::AudioPlayer::end();
     EXPECT_NE(audio.playEffect("ef_btn.mp3"), 0u);
     ASSERT_TRUE(audio.hasDevice());
     EXPECT_EQ(audio.cachedEffectCount(), 1u);
     audio.playBackgroundMusic("bgmusic_menu.mp3", true);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
-    stage::SimpleAudioEngine::end();
+    stage::AudioPlayer::end();
 }
 
 }  // namespace

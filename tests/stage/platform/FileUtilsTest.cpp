@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/storage/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,19 @@ namespace {
 
 class FileUtilsTest : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
+protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-fileutils-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
+        savedAssets_ = FileUtils::instance().getAssetsPath();
     }
     void TearDown() override {
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
-        FileUtils::getInstance().setWritablePath("/tmp");  // exists: nothing is left behind
+        FileUtils::instance().setAssetsPath(savedAssets_);
+        FileUtils::instance().setWritablePath("/tmp");  // exists: nothing is left behind
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -35,7 +40,7 @@ protected:
 };
 
 TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsWithSlash) {
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
     std::string nested = root_ + "/a/b/c";
     fu.setWritablePath(nested);
     EXPECT_EQ(fu.getWritablePath(), nested + "/");
@@ -51,7 +56,7 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsWithSlash) {
 }
 
 TEST_F(FileUtilsTest, BareNamesResolveInAssetsAbsolutePathsStay) {
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
     fu.setAssetsPath(root_ + "/assets");
     EXPECT_EQ(fu.getAssetsPath(), root_ + "/assets/");
     EXPECT_EQ(fu.fullPathForFilename("strings.plist"), root_ + "/assets/strings.plist");
@@ -61,7 +66,7 @@ TEST_F(FileUtilsTest, BareNamesResolveInAssetsAbsolutePathsStay) {
 }
 
 TEST_F(FileUtilsTest, ReadsBytesUnchangedAndMissingFilesGiveEmpty) {
-    auto& fu = FileUtils::getInstance();
+    auto& fu = FileUtils::instance();
     fu.setAssetsPath(root_ + "/assets");
     const std::string bytes("a\0b\r\n\xff\x01z", 8);
     write(root_ + "/assets/blob.bin", bytes);

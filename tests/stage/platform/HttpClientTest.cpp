@@ -1,5 +1,6 @@
 // The HTTP client against a real HTTPS server on 127.0.0.1, with a CA and a server certificate
 // made for the test run.
+#include "tests/support/TestEngine.h"
 #include "stage/platform/net/HttpClient.h"
 
 #include <arpa/inet.h>
@@ -45,6 +46,10 @@ std::string binaryBody() {
 }
 
 class HttpClientThreaded : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     static void SetUpTestSuite() { certs_ = new Certificates(); }
     static void TearDownTestSuite() {
@@ -112,7 +117,7 @@ protected:
         }
         for (const testserver::Route& r : routes) ASSERT_TRUE(server_->route(r)) << r.command();
 
-        auto& client = HttpClient::getInstance();
+        auto& client = HttpClient::instance();
         client.setCABundle(certs_->ca);
         client.setConnectTimeoutMs(HttpClient::kDefaultConnectTimeoutMs);
         client.setTimeoutMs(5000);
@@ -126,9 +131,9 @@ protected:
 
     void TearDown() override {
         stage::ServiceObserver::set(nullptr);
-        HttpClient::getInstance().shutdown();
-        HttpClient::getInstance().setCABundle("");
-        HttpClient::getInstance().setTimeoutMs(HttpClient::kDefaultTimeoutMs);
+        HttpClient::instance().shutdown();
+        HttpClient::instance().setCABundle("");
+        HttpClient::instance().setTimeoutMs(HttpClient::kDefaultTimeoutMs);
         MainQueue::instance().clear();
         server_.reset();
     }
@@ -144,7 +149,7 @@ protected:
             onMainThread = std::this_thread::get_id() == mainId;
             got = r;
         });
-        HttpClient::getInstance().send(std::move(req));
+        HttpClient::instance().send(std::move(req));
         pumpUntil([&] { return got.has_value(); }, maxMs);
         EXPECT_TRUE(onMainThread);
         return got;
@@ -194,7 +199,7 @@ TEST_F(HttpClientThreaded, GetDeliversBinaryBodyByteForByteOnTheMainThread) {
     const std::string expected = binaryBody();
     ASSERT_EQ(r->getResponseData().size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), r->getResponseData().begin()));
-    EXPECT_EQ(HttpClient::getInstance().pendingCount(), 0u);
+    EXPECT_EQ(HttpClient::instance().pendingCount(), 0u);
 
     auto one = get(url("/pvset.txt"));
     ASSERT_TRUE(one && one->succeeded());
@@ -346,7 +351,7 @@ TEST_F(HttpClientThreaded, RedirectsLeadOnlyToHttpsAndNeverDropAPostBody) {
 }
 
 TEST_F(HttpClientThreaded, UnknownCAAndWrongHostNameAreRefused) {
-    auto& client = HttpClient::getInstance();
+    auto& client = HttpClient::instance();
     client.setCABundle(certs_->otherCa);
     auto r = get(url("/bytes"));
     ASSERT_TRUE(r);
@@ -378,7 +383,7 @@ TEST_F(HttpClientThreaded, ServerThatNeverAnswersEndsInTimeout) {
     socklen_t len = sizeof addr;
     getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
 
-    HttpClient::getInstance().setTimeoutMs(400);
+    HttpClient::instance().setTimeoutMs(400);
     const auto start = std::chrono::steady_clock::now();
     auto r = get("https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
     const auto took = std::chrono::steady_clock::now() - start;
@@ -389,14 +394,14 @@ TEST_F(HttpClientThreaded, ServerThatNeverAnswersEndsInTimeout) {
     EXPECT_LT(took, std::chrono::milliseconds(5000));
 
     // The time-out also ends a server that answers too slowly.
-    HttpClient::getInstance().setTimeoutMs(100);
+    HttpClient::instance().setTimeoutMs(100);
     r = get(url("/slow"));
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->succeeded());
 }
 
 TEST_F(HttpClientThreaded, AGoneReceiverDropsOnlyItsOwnAnswers) {
-    auto& client = HttpClient::getInstance();
+    auto& client = HttpClient::instance();
     Lifetime ownerA, ownerB;
     int ranA = 0, ranB = 0;
     for (int i = 0; i < 3; ++i) {
@@ -439,7 +444,7 @@ TEST_F(HttpClientThreaded, AGoneReceiverDropsOnlyItsOwnAnswers) {
 // A receiver destroyed while its request is out: the transfer is aborted, its answer never
 // delivered nor reported.
 TEST_F(HttpClientThreaded, AReceiverDestroyedWithItsRequestOutHearsNothing) {
-    auto& client = HttpClient::getInstance();
+    auto& client = HttpClient::instance();
     int ran = 0;
     {
         Lifetime page;
@@ -460,7 +465,7 @@ TEST_F(HttpClientThreaded, AReceiverDestroyedWithItsRequestOutHearsNothing) {
 // The client itself aborts a transfer whose receiver has gone, with nothing called on it: the
 // server sees the connection closed soon after, long before its answer would have ended.
 TEST_F(HttpClientThreaded, ATransferIsAbortedSoonAfterItsReceiverGoes) {
-    auto& client = HttpClient::getInstance();
+    auto& client = HttpClient::instance();
     int ran = 0;
     auto page = std::make_unique<Lifetime>();
     HttpRequest request;
@@ -491,7 +496,7 @@ TEST_F(HttpClientThreaded, ATransferIsAbortedSoonAfterItsReceiverGoes) {
 }
 
 TEST_F(HttpClientThreaded, WaitForAnswersWaitsWithoutRunningCallbacksAndCountsCancelledAsDone) {
-    auto& client = HttpClient::getInstance();
+    auto& client = HttpClient::instance();
     EXPECT_TRUE(client.waitForAnswers(0));  // nothing sent
     Lifetime owner;
     int ran = 0;
@@ -516,7 +521,7 @@ TEST_F(HttpClientThreaded, WaitForAnswersWaitsWithoutRunningCallbacksAndCountsCa
 }
 
 TEST_F(HttpClientThreaded, ShutdownWithTransfersInFlightDropsThemAndRestarts) {
-    auto& client = HttpClient::getInstance();
+    auto& client = HttpClient::instance();
     int ran = 0;
     for (int i = 0; i < 3; ++i) {
         HttpRequest req;
@@ -546,7 +551,7 @@ TEST_F(HttpClientThreaded, CABundleThatIsNoRegularFileIsRefusedWithoutBlocking) 
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path link = dir / "link.pem";
     fs::create_symlink(fifo, link);
-    auto& client = HttpClient::getInstance();
+    auto& client = HttpClient::instance();
     for (const fs::path& bundle : {fifo, link, dir}) {
         SCOPED_TRACE(bundle.string());
         ::testing::internal::CaptureStderr();

@@ -1,3 +1,4 @@
+#include "tests/support/TestEngine.h"
 #include "stage/platform/system/OpenURL.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 class OpenURLTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-openurl-XXXXXX";

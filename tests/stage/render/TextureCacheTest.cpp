@@ -1,5 +1,6 @@
 // The texture cache: synchronous loads, and asynchronous loads decoded on the loader thread with
 // exactly one completion per request on the main thread, broken and missing files included.
+#include "tests/support/TestEngine.h"
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -25,6 +26,10 @@ namespace {
 
 class TextureCacheFixture : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
+protected:
     void SetUp() override {
         cache().removeAllTextures();
         MainQueue::instance().clear();
@@ -35,7 +40,7 @@ protected:
         cache().removeAllTextures();
         ReleasePool::instance().drain();
     }
-    static TextureCache& cache() { return TextureCache::getInstance(); }
+    static TextureCache& cache() { return TextureCache::instance(); }
     std::string broken(const std::string& name) {
         std::string path = pictures_.file(name);
         std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n this is not really a picture";
@@ -261,7 +266,7 @@ namespace {
 // second), in the order they finished; clearing the queue drops the ones held back.
 TEST_F(TextureCacheThreaded, ALimitSpreadsCompletionsOverRunsAndAClearDropsTheRest) {
     struct LimitGuard {
-        ~LimitGuard() { TextureCache::getInstance().setCompletionsPerSecond(0); }
+        ~LimitGuard() { TextureCache::instance().setCompletionsPerSecond(0); }
     } guard;
     cache().setCompletionsPerSecond(1);
     std::vector<std::string> files;
@@ -301,13 +306,13 @@ namespace {
 // "3x/", synchronously and asynchronously; the texture reports the design size, so layout is the
 // same. Below the threshold, for names without a variant and for full paths, the plain picture.
 TEST_F(TextureCacheThreaded, LargeWindowsGetTheLargeVariantAtTheDesignSize) {
-    const std::string before = FileUtils::getInstance().getAssetsPath();
+    const std::string before = FileUtils::instance().getAssetsPath();
     const std::string dir = pictures_.dir();
     pictures_.solid("plain.png", 4, 2, {255, 0, 0, 255});
     std::filesystem::create_directories(dir + "/3x");
     pictures_.solid("3x/plain.png", 12, 6, {0, 255, 0, 255});
     pictures_.solid("only.png", 5, 3, {0, 0, 255, 255});
-    FileUtils::getInstance().setAssetsPath(dir);
+    FileUtils::instance().setAssetsPath(dir);
 
     struct Case {
         float pictureScale;
@@ -363,7 +368,7 @@ TEST_F(TextureCacheThreaded, LargeWindowsGetTheLargeVariantAtTheDesignSize) {
     EXPECT_EQ(cache().addImage("plain.png"), cache().getTextureForKey("plain.png"));
 
     cache().setPictureScale(1.f);
-    FileUtils::getInstance().setAssetsPath(before);
+    FileUtils::instance().setAssetsPath(before);
 }
 
 // A picture that may not or cannot be decoded (a header asking for more pixels than a picture may
@@ -419,11 +424,11 @@ TEST_F(TextureCacheTest, PicturesThatMayNotOrCannotBeDecodedAreToldInOneLine) {
         if (c.exists) entries.push_back({c.name, c.bytes});
     entries.push_back({"good.png", good});
     ASSERT_TRUE(testzip::write(zip, "", "", entries));
-    const std::string before = FileUtils::getInstance().getAssetsPath();
+    const std::string before = FileUtils::instance().getAssetsPath();
     for (const char* source : {"directory", "zip"}) {
         SCOPED_TRACE(source);
         const bool inZip = std::string(source) == "zip";
-        if (inZip) FileUtils::getInstance().setAssetsPath(zip);
+        if (inZip) FileUtils::instance().setAssetsPath(zip);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             const std::string file = inZip ? c.name : pictures_.file(c.name);
@@ -460,7 +465,7 @@ TEST_F(TextureCacheTest, PicturesThatMayNotOrCannotBeDecodedAreToldInOneLine) {
         ASSERT_EQ(t->getPixelsHigh(), 40);
         EXPECT_EQ(t->getPixels()[(13 * 200 + 150) * 4 + 1], pixel(150 * 3 + 1, 13));
     }
-    FileUtils::getInstance().setAssetsPath(before);
+    FileUtils::instance().setAssetsPath(before);
 }
 
 // PNG files of every colour type decode to the pixels SDL_image gives for them, and a grey picture

@@ -1,5 +1,6 @@
 // Renderers let go of their copies of a texture the moment it goes, not frames later; copies of
 // textures still alive stay.
+#include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,6 +45,7 @@ void drawEveryWay(Renderer& r, const Texture2D* t) {
 }
 
 TEST(TextureReleaseTest, EveryRendererDropsTheCopiesOfAReleasedTextureAtOnce) {
+    testsupport::TestEngine engine_;
     auto both = Renderer::createHeadless(Size(200, 150));
     auto onlyKept = Renderer::createHeadless(Size(200, 150));
     ASSERT_TRUE(both && onlyKept);
@@ -73,6 +75,7 @@ TEST(TextureReleaseTest, EveryRendererDropsTheCopiesOfAReleasedTextureAtOnce) {
 }
 
 TEST(TextureReleaseTest, ATextureOutlivingItsRendererIsFine) {
+    testsupport::TestEngine engine_;
     RefPtr<Texture2D> t = picture(8, 8, 90);
     {
         auto r = Renderer::createHeadless(Size(64, 64));

@@ -11,6 +11,7 @@
 #include "stage/base/RefPtr.h"
 #include "stage/node/Label.h"
 #include "stage/node/Sprite.h"
+#include "stage/render/FrameDamage.h"
 #include "stage/render/DrawList.h"
 #include "stage/render/Font.h"
 #include "stage/render/Texture2D.h"
@@ -105,7 +106,7 @@ TEST_P(WindowDrawTest, EveryFrameIsTheFrameDrawnFromScratchAndAStillFrameShowsNo
     scene_->addChild(banner);
     // A clipped corner (as an edit box clips its text), a translucent band, a rotated square.
     float clipShift = 0;
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         q.fillRect(world, Rect(20 + clipShift, 20, 200, 60), Color4B(0, 0, 90, 140));
         q.pushClip(world, Rect(30, 30, 120, 40));
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(250, 250, 250, 255));
@@ -203,9 +204,9 @@ TEST_P(WindowDrawTest, AMovingBannerIsDrawnAgainOnlyAlongItsStrokes) {
 
 // Draws a label through another queue with its glyphs pushed together (each one `squeeze` of its
 // place nearer the first), so that their bitmaps overlap.
-class SqueezedText : public RenderQueue {
+class SqueezedText : public Canvas {
 public:
-    SqueezedText(RenderQueue& to, float squeeze) : to_(to), squeeze_(squeeze) {}
+    SqueezedText(Canvas& to, float squeeze) : to_(to), squeeze_(squeeze) {}
     void drawText(const TextRun& run, const AffineTransform& world, const Color4B& color) override {
         std::vector<PlacedGlyph> glyphs(run.glyphs, run.glyphs + run.count);
         for (PlacedGlyph& g : glyphs) g.x *= 1.f - squeeze_;
@@ -215,7 +216,7 @@ public:
     }
 
 private:
-    RenderQueue& to_;
+    Canvas& to_;
     float squeeze_;
 };
 
@@ -237,7 +238,7 @@ TEST_P(WindowDrawTest, ABannerMovedOverOnePlainColourIsTheFrameDrawnFromScratch)
     float squeeze = 0.f;
     Label* banner = Label::createWithSystemFont("\xE6\xB1\x89\xE5\xAD\x97 HEM", "Arial", 110);
     banner->retain();
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         const Rect all(0, 0, 480, 320);
         if (under == Under::FILL) q.fillRect(world, all, fill);
         if (under == Under::PLAIN_PICTURE)
@@ -335,7 +336,7 @@ TEST_P(WindowDrawTest, ACommandBelowTheFirstRowOfItsAreasIsDrawnAgain) {
     // Scene y is up: view rows r0..r1 of a 320-row view are scene y 320 - r1 .. 320 - r0.
     auto rows = [](float x, float r0, float w, float r1) { return Rect(x, 320.f - r1, w, r1 - r0); };
     int frame = 0;
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         const uint8_t shade = uint8_t(60 + 40 * (frame % 2));  // changes every frame
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(30, 30, 30, 255));
         q.fillRect(world, rows(0, 0, 20, 20), Color4B(shade, 0, 0, 255));   // the first tile row only
@@ -353,7 +354,7 @@ TEST_P(WindowDrawTest, ACommandBelowTheFirstRowOfItsAreasIsDrawnAgain) {
 // the part within its clip; the rest of the area is the clear colour again, as drawn from scratch.
 TEST_P(WindowDrawTest, AClippedOpaqueCoverFirstInAnAreaLeavesTheRestCleared) {
     float shift = 0;
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         q.pushClip(world, Rect(40 + shift, 30 + 0.5f * shift, 150, 90));
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(250, 250, 250, 255));
         q.popClip();
@@ -391,7 +392,7 @@ TEST_P(WindowDrawTest, AOneColourPictureIsDrawnAsARectangleOfItsColour) {
     const Texture2D* drawn = nullptr;
     Place at = places[0];
     bool asFill = false;
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         q.fillRect(world, Rect(0, 0, 480, 320), Color4B(200, 20, 20, 255));
         if (at.clipped) q.pushClip(world, at.clip);
         if (asFill)
@@ -467,45 +468,67 @@ DrawCommand fill(int x, int y, int w, int h, uint8_t red = 255) {
     return c;
 }
 
-TEST(DrawListDamage, OnlyTheCommandsThatDifferCount) {
+// Whether the rectangles cover the pixel (x, y).
+bool covers(const std::vector<PixelRect>& rects, int x, int y) {
+    for (const PixelRect& r : rects)
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+    return false;
+}
+// Whether they cover every pixel of r.
+bool coversAll(const std::vector<PixelRect>& rects, const PixelRect& r) {
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x)
+            if (!covers(rects, x, y)) return false;
+    return true;
+}
+
+TEST(FrameDamageBetween, OnlyTheTilesOfTheCommandsThatDifferAreDrawnAgain) {
+    constexpr int kW = 1000, kH = 1000;
+    FrameDamage damage;
     DrawList a, b;
     for (DrawList* l : {&a, &b}) {
         l->add(fill(0, 0, 1000, 1000));
         l->add(fill(10, 10, 20, 20));
         l->add(fill(500, 500, 20, 20));
     }
-    EXPECT_TRUE(DrawList::damage(a, b).empty());
+    EXPECT_TRUE(damage.between(a, b, kW, kH).empty());
 
-    // One command moves: where it was and where it is.
+    // One command moves: where it was and where it is, and not the still one far away.
     DrawList moved;
     moved.add(fill(0, 0, 1000, 1000));
     moved.add(fill(14, 10, 20, 20));
     moved.add(fill(500, 500, 20, 20));
-    std::vector<PixelRect> d = DrawList::damage(a, moved);
-    ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0], (PixelRect{10, 10, 30, 30}));
-    EXPECT_EQ(d[1], (PixelRect{14, 10, 34, 30}));
+    std::vector<PixelRect> d = damage.between(a, moved, kW, kH);
+    EXPECT_TRUE(coversAll(d, PixelRect{10, 10, 34, 30}));
+    EXPECT_FALSE(covers(d, 510, 510));
+    EXPECT_FALSE(covers(d, 200, 200));
+    for (const PixelRect& r : d) {
+        // Whole tiles of 32 x 32 pixels.
+        EXPECT_EQ(r.x0 % 32, 0);
+        EXPECT_EQ(r.y0 % 32, 0);
+    }
 
     // Same place, other colour.
     DrawList recoloured;
     recoloured.add(fill(0, 0, 1000, 1000));
     recoloured.add(fill(10, 10, 20, 20, 7));
     recoloured.add(fill(500, 500, 20, 20));
-    EXPECT_EQ(DrawList::damage(a, recoloured).size(), 2u);
+    d = damage.between(a, recoloured, kW, kH);
+    EXPECT_TRUE(coversAll(d, PixelRect{10, 10, 30, 30}));
+    EXPECT_FALSE(covers(d, 510, 510));
 
-    // A command added in the middle: what lies between the common start and end.
+    // A command added in the middle: only where it is; and removed again.
     DrawList inserted;
     inserted.add(fill(0, 0, 1000, 1000));
     inserted.add(fill(10, 10, 20, 20));
     inserted.add(fill(300, 300, 5, 5));
     inserted.add(fill(500, 500, 20, 20));
-    d = DrawList::damage(a, inserted);
-    ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0], (PixelRect{300, 300, 305, 305}));
-    // And removed again.
-    d = DrawList::damage(inserted, a);
-    ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0], (PixelRect{300, 300, 305, 305}));
+    for (const auto& [before, now] : {std::pair{&a, &inserted}, std::pair{&inserted, &a}}) {
+        d = damage.between(*before, *now, kW, kH);
+        EXPECT_TRUE(coversAll(d, PixelRect{300, 300, 305, 305}));
+        EXPECT_FALSE(covers(d, 15, 15));
+        EXPECT_FALSE(covers(d, 510, 510));
+    }
 
     // Text is compared glyph by glyph.
     PlacedGlyph g1[2] = {{0x41, 0, 0, 10}, {0x42, 10, 0, 10}};
@@ -524,33 +547,61 @@ TEST(DrawListDamage, OnlyTheCommandsThatDifferCount) {
     t1.addText(fill(0, 0, 50, 20), r1);
     t2.addText(fill(0, 0, 50, 20), r1);
     t3.addText(fill(0, 0, 50, 20), r2);
-    EXPECT_TRUE(DrawList::damage(t1, t2).empty());
-    EXPECT_EQ(DrawList::damage(t1, t3).size(), 2u);
+    EXPECT_TRUE(damage.between(t1, t2, kW, kH).empty());
+    EXPECT_TRUE(coversAll(damage.between(t1, t3, kW, kH), PixelRect{0, 0, 50, 20}));
     EXPECT_EQ(t1.textRun(t1[0]).glyphs[1].codepoint, 0x42u);
 }
 
-TEST(DrawListDamage, RectanglesMergeWhenThatCostsLittle) {
+// The marked tiles come back as few rectangles: a run of tiles along a row, joined with the runs
+// right above it that span the same tiles.
+TEST(FrameDamageBetween, TheTilesJoinIntoFewRectangles) {
     struct Case {
         const char* what;
-        std::vector<PixelRect> in;
+        std::vector<DrawCommand> was, is;
         std::vector<PixelRect> out;
     };
     const Case cases[] = {
-        {"a banner's old and new place", {{0, 100, 800, 300}, {0, 104, 800, 304}}, {{0, 100, 800, 304}}},
-        {"far apart", {{0, 0, 100, 100}, {500, 500, 600, 600}}, {{0, 0, 100, 100}, {500, 500, 600, 600}}},
-        {"one inside the other", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
-        {"empty ones go", {{5, 5, 5, 50}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+        {"a banner's old and new place", {fill(0, 100, 800, 200)}, {fill(0, 104, 800, 200)}, {{0, 96, 800, 320}}},
+        {"far apart",
+         {fill(0, 0, 10, 10), fill(500, 400, 10, 10)},
+         {fill(0, 0, 10, 10, 7), fill(500, 400, 10, 10, 7)},
+         {{0, 0, 32, 32}, {480, 384, 512, 416}}},
+        {"side by side in one row",
+         {fill(0, 0, 10, 10), fill(40, 0, 10, 10)},
+         {fill(0, 0, 10, 10, 7), fill(40, 0, 10, 10, 7)},
+         {{0, 0, 64, 32}}},
+        {"one under the other, as wide",
+         {fill(0, 0, 40, 10), fill(0, 40, 40, 10)},
+         {fill(0, 0, 40, 10, 7), fill(0, 40, 40, 10, 7)},
+         {{0, 0, 64, 64}}},
     };
     for (const Case& c : cases) {
-        std::vector<PixelRect> r = c.in;
-        mergeRects(r);
-        EXPECT_EQ(r, c.out) << c.what;
+        DrawList before, now;
+        before.add(fill(0, 0, 800, 480));
+        now.add(fill(0, 0, 800, 480));
+        for (const DrawCommand& d : c.was) before.add(d);
+        for (const DrawCommand& d : c.is) now.add(d);
+        FrameDamage damage;
+        EXPECT_EQ(damage.between(before, now, 800, 480), c.out) << c.what;
     }
-    std::vector<PixelRect> many;
-    for (int i = 0; i < 20; ++i) many.push_back(PixelRect{i * 100, 0, i * 100 + 10, 10});
-    mergeRects(many, 8);
-    ASSERT_EQ(many.size(), 1u);
-    EXPECT_EQ(many[0], (PixelRect{0, 0, 1910, 10}));
+}
+
+TEST(FrameDamageBetween, TheRectanglesStayInsideTheView) {
+    // A change reaching past the view's right and bottom edges (a view not a whole number of tiles).
+    DrawList before, now;
+    before.add(fill(0, 0, 100, 70));
+    now.add(fill(0, 0, 100, 70));
+    now.add(fill(80, 40, 60, 60));
+    FrameDamage damage;
+    const std::vector<PixelRect> d = damage.between(before, now, 100, 70);
+    ASSERT_FALSE(d.empty());
+    EXPECT_TRUE(coversAll(d, PixelRect{80, 40, 100, 70}));
+    for (const PixelRect& r : d) {
+        EXPECT_GE(r.x0, 0);
+        EXPECT_GE(r.y0, 0);
+        EXPECT_LE(r.x1, 100);
+        EXPECT_LE(r.y1, 70);
+    }
 }
 
 TEST(WindowPresenterChoice, SoftwareOpenGLIsNoGpu) {

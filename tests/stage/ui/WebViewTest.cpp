@@ -77,8 +77,6 @@ protected:
     explicit WebViewTest(Size window = Size(800, 480)) : stagetest::StageTest(window) {}
     void SetUp() override {
         stagetest::StageTest::SetUp();
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
-        FileUtils::getInstance().setAssetsPath(TAVREL_ASSETS_DIR);
         setURLLauncher([this](const std::string& a) {
             opened_.push_back(a);
             return true;
@@ -90,11 +88,7 @@ protected:
         };
         dispatcher()->addEventListenerWithSceneGraphPriority(l, scene_);
     }
-    void TearDown() override {
-        setURLLauncher(nullptr);
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
-        stagetest::StageTest::TearDown();
-    }
+    void TearDown() override { stagetest::StageTest::TearDown(); }
     // The popup's web view: 608 x 340.8 centred on an 800 x 480 design space, scaled by (sx, sy).
     WebView* makeView(float sx = 1.f, float sy = 1.f) {
         WebView* w = WebView::create();
@@ -120,8 +114,8 @@ protected:
     // Lets background work (pictures, HTTP) finish and hands its answers to the main thread.
     void settle() {
         for (int i = 0; i < 3; ++i) {
-            TextureCache::getInstance().waitForPendingLoads();
-            HttpClient::getInstance().waitForAnswers(10);
+            TextureCache::instance().waitForPendingLoads();
+            HttpClient::instance().waitForAnswers(10);
             MainQueue::instance().runPending();
         }
     }
@@ -130,7 +124,6 @@ protected:
         for (int i = 1; i <= steps; ++i) move(from + (to - from) * (float(i) / float(steps)));
         release(to);
     }
-    std::string savedAssets_;
     std::vector<std::string> opened_;
     int sceneTouches_ = 0;
     stagetest::TempPictures temp_;  // a scratch assets directory
@@ -203,7 +196,7 @@ TEST_F(WebViewTest, AddressesOutsideTheAppsPagesAreRefusedWithAMessage) {
     writeFile(root + "/app.conf", "x = 1");
     ASSERT_EQ(symlink((root + "/secret.html").c_str(), (root + "/www/link.html").c_str()), 0);
     ASSERT_EQ(symlink(root.c_str(), (root + "/www/up").c_str()), 0);
-    FileUtils::getInstance().setAssetsPath(root);
+    FileUtils::instance().setAssetsPath(root);
     struct Case {
         std::string address;
         State state;
@@ -341,7 +334,7 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
     writeFile(root + "/www/img/bomb.gif", gifWithFrame(5000, 5000));
     writeFile(root + "/www/img/far.gif", gifWithFrame(2, 2, 60000, 0));  // decoded as wide as its frame reaches
     temp_.solid("outside.png", 40, 30, {200, 0, 0, 255});
-    FileUtils::getInstance().setAssetsPath(root);
+    FileUtils::instance().setAssetsPath(root);
     writeFile(root + "/www/p.html",
               "<body style='margin:0'>"
               "<div style='height:40px'><img src='img/green.png'></div>"
@@ -366,28 +359,23 @@ TEST_F(WebViewTest, PicturesComeFromTheAppsPagesAndOnlyWhenTheyAreSafeToDecode) 
     for (int row = 1; row < 7; ++row)                                                     // nothing of the others
         EXPECT_TRUE(stagetest::near(at(110, top - 40.f * float(row) - 15), 255, 255, 255)) << row;
     EXPECT_TRUE(stagetest::near(at(110, top - 300), 0, 0, 255)) << at(110, top - 300);  // the page goes on
-    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(root + "/www/img/huge.png"), nullptr);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey(root + "/www/img/huge.png"), nullptr);
     // A GIF's size is that of its largest frame, not the screen its header gives.
     int gw = 0, gh = 0;
-    EXPECT_TRUE(
-        web::PageImages::probeSize(FileUtils::getInstance().getDataFromFile(root + "/www/img/bomb.gif"), gw, gh));
+    EXPECT_TRUE(web::PageImages::probeSize(FileUtils::instance().getDataFromFile(root + "/www/img/bomb.gif"), gw, gh));
     EXPECT_EQ(gw, 5000);
     EXPECT_EQ(gh, 5000);
-    EXPECT_TRUE(
-        web::PageImages::probeSize(FileUtils::getInstance().getDataFromFile(root + "/www/img/far.gif"), gw, gh));
+    EXPECT_TRUE(web::PageImages::probeSize(FileUtils::instance().getDataFromFile(root + "/www/img/far.gif"), gw, gh));
     EXPECT_EQ(gw, 60002);
     EXPECT_EQ(gh, 2);
     for (const char* gif : {"bomb.gif", "far.gif"})
-        EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/" + gif).string()),
-                  nullptr)
+        EXPECT_EQ(TextureCache::instance().getTextureForKey(fs::canonical(root + "/www/img/" + gif).string()), nullptr)
             << gif;
     // The page's pictures leave the texture cache with it.
-    EXPECT_NE(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()),
-              nullptr);
+    EXPECT_NE(TextureCache::instance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()), nullptr);
     w->removeFromParent();
     ReleasePool::instance().drain();
-    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()),
-              nullptr);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey(fs::canonical(root + "/www/img/green.png").string()), nullptr);
 }
 
 TEST_F(WebViewTest, HostilePagesShowWhatTheyCanWithinBoundedDepthAndMemory) {
@@ -496,7 +484,7 @@ TEST_F(WebViewTest, APagesPicturesTogetherStayWithinItsBudget) {
     temp_.solid("b.png", side, side, {200, 0, 0, 255});
     fs::copy_file(temp_.file("a.png"), root + "/www/a.png");
     fs::copy_file(temp_.file("b.png"), root + "/www/b.png");
-    FileUtils::getInstance().setAssetsPath(root);
+    FileUtils::instance().setAssetsPath(root);
     writeFile(root + "/www/p.html",
               "<body style='margin:0'><img src='a.png' style='display:block; width:100px; height:100px'>"
               "<img src='b.png' style='display:block; width:100px; height:100px'></body>");
@@ -508,7 +496,7 @@ TEST_F(WebViewTest, APagesPicturesTogetherStayWithinItsBudget) {
     const float top = 410.4f;
     EXPECT_TRUE(stagetest::near(at(150, top - 50), 0, 200, 0)) << at(150, top - 50);
     EXPECT_TRUE(stagetest::near(at(150, top - 150), 255, 255, 255)) << at(150, top - 150);
-    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(fs::canonical(root + "/www/b.png").string()), nullptr);
+    EXPECT_EQ(TextureCache::instance().getTextureForKey(fs::canonical(root + "/www/b.png").string()), nullptr);
     w->removeFromParent();
     ReleasePool::instance().drain();
 }
@@ -523,12 +511,12 @@ TEST_F(WebViewTest, APageWithManyPicturesAsksForABoundedNumberAndIsLaidOutOnceTh
         fs::copy_file(temp_.file(name), root + "/www/" + name);
         html += "<img src='" + name + "'>";
     }
-    FileUtils::getInstance().setAssetsPath(root);
+    FileUtils::instance().setAssetsPath(root);
     web::HtmlPage page(html, asset("p.html"));
     EXPECT_TRUE(page.layout(608, 341));
     EXPECT_EQ(page.pendingImages(), web::PageImages::kMaxPictures);
     // As the hosts hand them out: 40 completions a second, one a frame of 25 ms.
-    TextureCache& cache = TextureCache::getInstance();
+    TextureCache& cache = TextureCache::instance();
     cache.setCompletionsPerSecond(40);
     int layouts = 0, frames = 0;
     for (; frames < 400 && (page.pendingImages() > 0 || frames < 300); ++frames) {
@@ -549,9 +537,9 @@ TEST_F(WebViewTest, APicturePageThatGoesBeforeItsPictureArrivesLeavesNothingInTh
     fs::create_directories(root + "/www");
     temp_.solid("late.png", 4, 4, {0, 200, 0, 255});
     fs::copy_file(temp_.file("late.png"), root + "/www/late.png");
-    FileUtils::getInstance().setAssetsPath(root);
+    FileUtils::instance().setAssetsPath(root);
     const std::string key = fs::canonical(root + "/www/late.png").string();
-    TextureCache& cache = TextureCache::getInstance();
+    TextureCache& cache = TextureCache::instance();
     {
         web::HtmlPage page("<img src='late.png'>", asset("p.html"));
         EXPECT_TRUE(page.layout(608, 341));
@@ -778,7 +766,7 @@ TEST_F(WebViewTest, HttpsPagesAreShownWhenTheyArriveAndFailuresShowAMessage) {
     slow.delayMs = 300;
     slow.text = "<title>Slow</title>";
     for (const testserver::Route& r : {page, missing, slow}) ASSERT_TRUE(server.route(r));
-    HttpClient& client = HttpClient::getInstance();
+    HttpClient& client = HttpClient::instance();
     const std::string savedCa = client.getCABundle();
     client.setCABundle(certs.ca);
     const std::string origin = server.tlsOrigin();

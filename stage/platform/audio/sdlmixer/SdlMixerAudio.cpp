@@ -54,7 +54,7 @@ SdlMixerAudio::~SdlMixerAudio() {
 Mix_Chunk* SdlMixerAudio::effect(const std::string& path) {
     auto it = effects_.find(path);
     if (it != effects_.end()) return it->second;
-    SDL_RWops* stream = FileUtils::getInstance().openStream(path);
+    SDL_RWops* stream = FileUtils::instance().openStream(path);
     Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (chunk) effects_[path] = chunk;  // an undecodable file is tried again next time
     return chunk;
@@ -79,7 +79,7 @@ bool SdlMixerAudio::playMusic(const std::string& path, bool loop) {
     if (path != musicPath_) {
         releaseMusic();
         // The mixer keeps the stream while the music plays and frees it with the music.
-        SDL_RWops* stream = FileUtils::getInstance().openStream(path);
+        SDL_RWops* stream = FileUtils::instance().openStream(path);
         music_ = stream ? Mix_LoadMUSType_RW(stream, musicTypeOf(path), 1) : nullptr;
         if (!music_) return false;
         musicPath_ = path;

@@ -1,5 +1,5 @@
 #pragma once
-// What JniHelper calls the Java side through. JniHelper reports every call and keeps the VM or
+// What JavaBridge calls the Java side through. JavaBridge reports every call and keeps the VM or
 // environment the host gave it; a backend does the JNI work. Two backends: jvm/ talks to a Java
 // VM (or to the one environment a library entry received), nojvm/ stands in where there is no
 // Java side and fails every look-up and call quietly. Main thread only.

@@ -9,8 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "stage/platform/system/Log.h"
-#include "stage/render/Font.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 
@@ -310,7 +309,9 @@ FontsXmlLookup::Coverage FontsXmlLookup::coverage(const std::string& path, long 
     Coverage c;
     if (!(TTF_WasInit() || TTF_Init() == 0)) return c;
     std::error_code ec;
-    if (auto* font = static_cast<TTF_Font*>(FontLibrary::openFontFile(path, 16, index, 72))) {
+    // A file of the file system (never an asset): opened without the engine's files, so that a
+    // host can look at a fonts directory before it makes the engine.
+    if (TTF_Font* font = TTF_OpenFontIndexDPI(path.c_str(), 16, index, 72u, 72u)) {
         c.opened = true;
         c.latin = TTF_GlyphIsProvided32(font, 'A') != 0;
         c.chinese = c.latin && TTF_GlyphIsProvided32(font, kCjkProbe) != 0;

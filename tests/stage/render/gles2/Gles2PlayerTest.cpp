@@ -101,7 +101,7 @@ TEST_F(Gles2PlayerTest, FramesMatchTheSoftwarePlayerAndSurviveALostTextureAndCon
     holder->setVisible(false);
     scene_->addChild(holder);
     const Texture2D* cardTexture = holder->getTexture();
-    scene_->addChild(stagetest::Painter::create([&](RenderQueue& q, const AffineTransform& world) {
+    scene_->addChild(stagetest::Painter::create([&](Canvas& q, const AffineTransform& world) {
         q.drawTexture(cardTexture, Rect(0, 0, 10, 30), world, Rect(40, 40, 10, 60), Color4B(255, 255, 255, 255));
         q.drawTexture(cardTexture, Rect(10, 0, 10, 30), world, Rect(50, 40, 120, 60), Color4B(255, 255, 255, 255));
         q.drawTexture(cardTexture, Rect(20, 0, 10, 30), world, Rect(170, 40, 10, 60), Color4B(255, 255, 255, 255));
@@ -127,7 +127,7 @@ TEST_F(Gles2PlayerTest, FramesMatchTheSoftwarePlayerAndSurviveALostTextureAndCon
     const std::vector<uint8_t> withGhost = gpu_->readPixels();
     scene_->removeChildByTag(5);
     ReleasePool::instance().drain();
-    TextureCache::getInstance().removeTextureForKey(ghostFile);
+    TextureCache::instance().removeTextureForKey(ghostFile);
     gpu_->windowExposed();
     const std::vector<uint8_t> exposed = gpu_->readPixels();
     EXPECT_NE(exposed, withGhost);

@@ -1,6 +1,6 @@
 #include "stage/platform/storage/assets/zip/ZipAssetSource.h"
 
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 

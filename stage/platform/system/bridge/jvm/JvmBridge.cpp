@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/system/JavaBridge.h"
 
 namespace stage {
 
@@ -14,7 +14,7 @@ jclass findClass(JNIEnv* env, const char* classPath) {
     for (char& c : path)
         if (c == '.') c = '/';
     jclass cls = env->FindClass(path.c_str());
-    if (JniHelper::clearException(env) || !cls) return nullptr;
+    if (JavaBridge::clearException(env) || !cls) return nullptr;
     return cls;
 }
 
@@ -36,7 +36,7 @@ bool JvmBridge::lookUp(JniMethodInfo& info, const char* classPath, const char* n
     jclass cls = findClass(e, classPath);
     if (!cls) return false;
     jmethodID method = isStatic ? e->GetStaticMethodID(cls, name, sig) : e->GetMethodID(cls, name, sig);
-    if (JniHelper::clearException(e) || !method) {
+    if (JavaBridge::clearException(e) || !method) {
         e->DeleteLocalRef(cls);
         return false;
     }
@@ -50,7 +50,7 @@ jobject JvmBridge::callStaticObjectMethod(const char* classPath, const char* nam
     JniMethodInfo info;
     if (!lookUp(info, classPath, name, sig, true)) return nullptr;
     jobject result = info.env->CallStaticObjectMethod(info.classID, info.methodID);
-    if (JniHelper::clearException(info.env)) result = nullptr;
+    if (JavaBridge::clearException(info.env)) result = nullptr;
     info.env->DeleteLocalRef(info.classID);
     return result;
 }
@@ -62,7 +62,7 @@ bool JvmBridge::callVoidMethodBool(jobject obj, const char* classPath, const cha
     bool ok = info.env->IsInstanceOf(obj, info.classID);
     if (ok) {
         info.env->CallVoidMethod(obj, info.methodID, static_cast<jboolean>(arg ? JNI_TRUE : JNI_FALSE));
-        ok = !JniHelper::clearException(info.env);
+        ok = !JavaBridge::clearException(info.env);
     }
     info.env->DeleteLocalRef(info.classID);
     return ok;
@@ -76,7 +76,7 @@ bool JvmBridge::callStaticBoolMethodString(const char* classPath, const char* na
         result = info.env->CallStaticBooleanMethod(info.classID, info.methodID, text) == JNI_TRUE;
         info.env->DeleteLocalRef(text);
     }
-    if (JniHelper::clearException(info.env)) result = false;
+    if (JavaBridge::clearException(info.env)) result = false;
     info.env->DeleteLocalRef(info.classID);
     return result;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The bridge where there is no Java side (desktop and headless hosts): no environment, every
 // look-up and call fails quietly, and nothing is freed because nothing was handed out.
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/system/JavaBridge.h"
 #include "stage/platform/system/bridge/BridgeBackend.h"
 
 namespace stage {

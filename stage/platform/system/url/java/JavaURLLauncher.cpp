@@ -2,13 +2,13 @@
 
 #include <jni.h>
 
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/system/JavaBridge.h"
 
 namespace stage {
 
 bool JavaURLLauncher::launch(const std::string& address) {
     JniMethodInfo info;
-    if (!JniHelper::getStaticMethodInfo(info, classPath_.c_str(), "openURL", "(Ljava/lang/String;)Z")) return false;
+    if (!JavaBridge::getStaticMethodInfo(info, classPath_.c_str(), "openURL", "(Ljava/lang/String;)Z")) return false;
     JNIEnv* env = info.env;
     jstring text = env->NewStringUTF(address.c_str());
     bool opened = false;
@@ -17,7 +17,7 @@ bool JavaURLLauncher::launch(const std::string& address) {
         env->DeleteLocalRef(text);
     }
     // A listener that threw opened nothing.
-    if (JniHelper::clearException(env)) opened = false;
+    if (JavaBridge::clearException(env)) opened = false;
     env->DeleteLocalRef(info.classID);
     return opened;
 }

@@ -1,4 +1,5 @@
-#include "stage/platform/storage/Configuration.h"
+#include "tests/support/TestEngine.h"
+#include "stage/platform/storage/TextTable.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -15,8 +16,8 @@
 #include "stage/platform/storage/FileUtils.h"
 
 namespace fs = std::filesystem;
-using stage::Configuration;
 using stage::FileUtils;
+using stage::TextTable;
 using stage::Value;
 
 namespace {
@@ -60,18 +61,22 @@ std::string nestedBinaryPlist(uint32_t levels, bool cycle = false) {
     return file;
 }
 
-class ConfigurationTest : public ::testing::Test {
+class TextTableTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-config-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
-        FileUtils::getInstance().setAssetsPath(dir_);
+        savedAssets_ = FileUtils::instance().getAssetsPath();
+        FileUtils::instance().setAssetsPath(dir_);
     }
     void TearDown() override {
-        Configuration::getInstance().clear();
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
+        TextTable::instance().clear();
+        FileUtils::instance().setAssetsPath(savedAssets_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -82,9 +87,9 @@ protected:
     std::string savedAssets_;
 };
 
-TEST_F(ConfigurationTest, LoadsStringEntriesByNameOrPath) {
+TEST_F(TextTableTest, LoadsStringEntriesByNameOrPath) {
     write("strings.plist", kPlist);
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = TextTable::instance();
     for (const std::string& name : {std::string("strings.plist"), dir_ + "/strings.plist"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(cfg.loadConfigFile(name));
@@ -95,9 +100,9 @@ TEST_F(ConfigurationTest, LoadsStringEntriesByNameOrPath) {
     }
 }
 
-TEST_F(ConfigurationTest, MissingOrNonStringKeysGiveTheDefault) {
+TEST_F(TextTableTest, MissingOrNonStringKeysGiveTheDefault) {
     write("strings.plist", kPlist);
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = TextTable::instance();
     ASSERT_TRUE(cfg.loadConfigFile("strings.plist"));
     for (const char* key : {"no_such_key", "a_number", "a_flag", "nested", ""}) {
         SCOPED_TRACE(key);
@@ -107,7 +112,7 @@ TEST_F(ConfigurationTest, MissingOrNonStringKeysGiveTheDefault) {
     }
 }
 
-TEST_F(ConfigurationTest, BadFilesLeaveAnEmptyTableAndOneLine) {
+TEST_F(TextTableTest, BadFilesLeaveAnEmptyTableAndOneLine) {
     write("strings.plist", kPlist);
     write("garbage.plist", "<plist><dict><key>x</key><string>unterminated");
     write("array.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>");
@@ -120,7 +125,7 @@ TEST_F(ConfigurationTest, BadFilesLeaveAnEmptyTableAndOneLine) {
     write("deep.plist", deep + "</dict></plist>");
     write("deep-binary.plist", nestedBinaryPlist(200000));
     write("cycle.plist", nestedBinaryPlist(1, true));
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = TextTable::instance();
     for (const char* name : {"missing.plist", "garbage.plist", "array.plist", "empty.plist", "deep.plist",
                              "deep-binary.plist", "cycle.plist"}) {
         SCOPED_TRACE(name);
@@ -136,8 +141,8 @@ TEST_F(ConfigurationTest, BadFilesLeaveAnEmptyTableAndOneLine) {
 
 // Nesting up to the limit loads, in either form; one level more does not. A binary table of
 // strings reads as the XML one does.
-TEST_F(ConfigurationTest, NestingUpToTheLimitLoadsInBothForms) {
-    auto& cfg = Configuration::getInstance();
+TEST_F(TextTableTest, NestingUpToTheLimitLoadsInBothForms) {
+    auto& cfg = TextTable::instance();
     auto xmlOfDepth = [](size_t levels) {  // plist, dict, then arrays
         std::string x =
             "<?xml version=\"1.0\"?><!-- <dict> --><plist version=\"1.0\"><dict>"
@@ -146,8 +151,8 @@ TEST_F(ConfigurationTest, NestingUpToTheLimitLoadsInBothForms) {
         for (size_t i = 2; i < levels; ++i) x += "</array>";
         return x + "</dict></plist>";
     };
-    write("limit.plist", xmlOfDepth(Configuration::kMaxNesting));
-    write("over.plist", xmlOfDepth(Configuration::kMaxNesting + 1));
+    write("limit.plist", xmlOfDepth(TextTable::kMaxNesting));
+    write("over.plist", xmlOfDepth(TextTable::kMaxNesting + 1));
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(cfg.loadConfigFile("limit.plist"));
     EXPECT_EQ(cfg.getValue("s").asString(), "<array>");
@@ -162,7 +167,7 @@ TEST_F(ConfigurationTest, NestingUpToTheLimitLoadsInBothForms) {
     plist_dict_set_item(root, "loading", plist_new_string("加载中..."));
     plist_dict_set_item(root, "please_input", plist_new_string("Type"));
     plist_t inner = plist_new_array();
-    for (size_t i = 3; i < Configuration::kMaxNesting; ++i) {
+    for (size_t i = 3; i < TextTable::kMaxNesting; ++i) {
         plist_t outer = plist_new_array();
         plist_array_append_item(outer, inner);
         inner = outer;
@@ -180,8 +185,8 @@ TEST_F(ConfigurationTest, NestingUpToTheLimitLoadsInBothForms) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(cfg.size(), 2u);
     EXPECT_EQ(cfg.getValue("loading").asString(), "加载中...");
-    write("binary-limit.plist", nestedBinaryPlist(uint32_t(Configuration::kMaxNesting)));
-    write("binary-over.plist", nestedBinaryPlist(uint32_t(Configuration::kMaxNesting + 1)));
+    write("binary-limit.plist", nestedBinaryPlist(uint32_t(TextTable::kMaxNesting)));
+    write("binary-over.plist", nestedBinaryPlist(uint32_t(TextTable::kMaxNesting + 1)));
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(cfg.loadConfigFile("binary-limit.plist"));  // nests well, but its root is no dictionary
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("is not a property-list dictionary"), std::string::npos);
@@ -192,12 +197,12 @@ TEST_F(ConfigurationTest, NestingUpToTheLimitLoadsInBothForms) {
 
 // A text longer than the table keeps is cut between two characters; the others are whole, and
 // the cut is told in one line naming the file and the key.
-TEST_F(ConfigurationTest, AVeryLongTextIsCutWithOneLine) {
+TEST_F(TextTableTest, AVeryLongTextIsCutWithOneLine) {
     std::string huge;
-    while (huge.size() <= 8 * Configuration::kMaxTextBytes) huge += "汉";
+    while (huge.size() <= 8 * TextTable::kMaxTextBytes) huge += "汉";
     write("long.plist", "<plist version=\"1.0\"><dict><key>short</key><string>ok</string><key>huge</key><string>x" +
                             huge + "</string><key>huge2</key><string>" + huge + "</string></dict></plist>");
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = TextTable::instance();
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(cfg.loadConfigFile("long.plist"));
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -207,16 +212,17 @@ TEST_F(ConfigurationTest, AVeryLongTextIsCutWithOneLine) {
     for (const char* key : {"huge", "huge2"}) {
         SCOPED_TRACE(key);
         const std::string text = cfg.getValue(key).asString();
-        EXPECT_LE(text.size(), Configuration::kMaxTextBytes);
-        EXPECT_GT(text.size(), Configuration::kMaxTextBytes - 3);
+        EXPECT_LE(text.size(), TextTable::kMaxTextBytes);
+        EXPECT_GT(text.size(), TextTable::kMaxTextBytes - 3);
         EXPECT_EQ(stage::utf8Repair(text), text);  // no half character at the end
     }
 }
 
-TEST(ConfigurationAssets, ShippedTextTableLoads) {
+TEST(TextTableAssets, ShippedTextTableLoads) {
+    testsupport::TestEngine engine_;
     const std::string path = std::string(TAVREL_ASSETS_DIR) + "/strings.plist";
     ASSERT_TRUE(fs::exists(path)) << "no strings.plist among the assets";
-    auto& cfg = Configuration::getInstance();
+    auto& cfg = TextTable::instance();
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(cfg.loadConfigFile(path));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -1,7 +1,8 @@
 // The one log: a level and a tag on every line, the default backend's lines on stderr, a sink that
 // receives every line instead, lines too long for the phone's log cut with a mark, and the
 // engine's own warnings with their level and tag.
-#include "stage/platform/system/Log.h"
+#include "tests/support/TestEngine.h"
+#include "stage/base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 
 #include "stage/base/Utf8.h"
 #include "stage/platform/net/HttpClient.h"
-#include "stage/platform/storage/AppSettings.h"
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/AppConfig.h"
+#include "stage/platform/storage/TextTable.h"
 
 using stage::LogLevel;
 
@@ -189,6 +190,7 @@ TEST(Log, LinesOfManyThreadsArriveWholeWhileTheSinkChanges) {
 
 // What the engine reports that it could not use, as warnings under the part's tag.
 TEST(Log, TheEngineWarnsUnderItsTags) {
+    testsupport::TestEngine engine_;
     const std::string missing = (std::filesystem::temp_directory_path() / "tavrel-log-test-missing").string();
     struct Case {
         const char* tag;
@@ -196,13 +198,13 @@ TEST(Log, TheEngineWarnsUnderItsTags) {
         const char* says;
     };
     const Case cases[] = {
-        {"configuration", [](const std::string& p) { stage::Configuration::getInstance().loadConfigFile(p); },
+        {"configuration", [](const std::string& p) { stage::TextTable::instance().loadConfigFile(p); },
          " not found; the text table is empty"},
-        {"config", [](const std::string& p) { stage::AppSettings::getInstance().load(p); },
+        {"config", [](const std::string& p) { stage::AppConfig::instance().load(p); },
          " not found; using built-in values"},
         {"http",
          [](const std::string&) {
-             stage::HttpClient::getInstance().setCABundle(std::filesystem::temp_directory_path().string());
+             stage::HttpClient::instance().setCABundle(std::filesystem::temp_directory_path().string());
          },
          " is not a regular file; HTTPS requests will fail"},
     };
@@ -218,9 +220,9 @@ TEST(Log, TheEngineWarnsUnderItsTags) {
         EXPECT_EQ(got[0].tag, c.tag);
         EXPECT_NE(got[0].text.find(c.says), std::string::npos) << got[0].text;
     }
-    stage::Configuration::getInstance().clear();
-    stage::AppSettings::getInstance().clear();
-    stage::HttpClient::getInstance().setCABundle("");
+    stage::TextTable::instance().clear();
+    stage::AppConfig::instance().clear();
+    stage::HttpClient::instance().setCABundle("");
 }
 
 }  // namespace

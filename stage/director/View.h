@@ -18,13 +18,12 @@ struct GLContextAttrs {
     bool operator==(const GLContextAttrs&) const = default;
 };
 
-class GLView : public Ref {
+class View : public Ref {
 public:
-    // A view of the host's window size (setDefaultFrameSize; 800 x 480 unless the host says).
-    static GLView* create(const std::string& viewName);
-    static GLView* createWithFrameSize(const std::string& viewName, const Size& frameSize);
-    static void setDefaultFrameSize(const Size& size);
-    static Size getDefaultFrameSize();
+    // A view of the host's window size (the running engine's view size, EngineConfig::viewSize).
+    static View* create(const std::string& viewName);
+    static View* createWithFrameSize(const std::string& viewName, const Size& frameSize);
+    // What the app asks of the GL context, kept by the running engine's director.
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 
@@ -33,7 +32,7 @@ public:
     void setFrameSize(const Size& size) { frameSize_ = size; }
 
 private:
-    GLView(const std::string& name, const Size& size) : name_(name), frameSize_(size) {}
+    View(const std::string& name, const Size& size) : name_(name), frameSize_(size) {}
     std::string name_;
     Size frameSize_;
 };

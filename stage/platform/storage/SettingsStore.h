@@ -1,5 +1,4 @@
 #pragma once
-// UserDefault is the settings store (the text table is Configuration, app.conf is AppSettings).
 // The persistent key-value store: typed values (int, bool, string) under text keys, kept in an
 // SQLite file in the writable directory. Every set is committed to disk before it returns, or
 // fails with one line on the error stream and a false result (the stored value stays). Keys are
@@ -31,11 +30,14 @@ namespace stage {
 
 class Engine;
 
-class UserDefault {
+class SettingsStore {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static UserDefault& getInstance();
+    static SettingsStore& instance();
+    // A store of its own on the file of `directory` (a tool, a test reading what a run left), apart
+    // from the running engine's.
+    explicit SettingsStore(std::string directory);
 
     // Name of the store file inside the writable directory.
     static constexpr const char* kFileName = "settings.sqlite";
@@ -68,8 +70,6 @@ public:
     // How many set values are not on disk yet.
     size_t heldCount() const { return held_.size(); }
 
-    // Closes the file and opens it again from the writable directory as it is now.
-    void reopen();
     // Closes the file, after a last flush; values still held then are dropped with one line. The
     // next call that needs the file opens it again.
     void close();
@@ -78,12 +78,12 @@ public:
     // The file could be read but not written: every set fails until it is opened again.
     bool isReadOnly() const { return readOnly_; }
 
-    ~UserDefault();
+    ~SettingsStore();
 
 private:
-    UserDefault() = default;
-    UserDefault(const UserDefault&) = delete;
-    UserDefault& operator=(const UserDefault&) = delete;
+    SettingsStore() = default;  // the engine's: on the file of the engine's writable directory
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // What an attempt to open the file found.
     struct Outcome {
@@ -115,14 +115,15 @@ private:
     };
 
     sqlite3* db_ = nullptr;
-    bool gaveUp_ = false;      // no file to use; defaults until reopen/close
+    bool gaveUp_ = false;      // no file to use; defaults until close
     bool readOnly_ = false;    // the file is served, but sets fail
     bool locked_ = false;      // another process held the file past the wait; tried again later
     bool runOnly_ = false;     // the file was refused: held values live for this run only
     bool saidLocked_ = false;  // the line about a lock has been written
     std::map<std::string, Held> held_;
     float sincePoll_ = 0.f;
-    std::string file_;  // the file that was locked or refused
+    std::string file_;       // the file that was locked or refused
+    std::string directory_;  // a store of its own: its directory (with a trailing slash)
     std::string path_;
 };
 

@@ -1,4 +1,5 @@
-#include "stage/platform/storage/AppSettings.h"
+#include "tests/support/TestEngine.h"
+#include "stage/platform/storage/AppConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +11,28 @@
 #include "stage/platform/storage/FileUtils.h"
 
 namespace fs = std::filesystem;
-using stage::AppSettings;
+using stage::AppConfig;
 using stage::FileUtils;
 
 namespace {
 
-class AppSettingsTest : public ::testing::Test {
+class AppConfigTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-appconf-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
-        FileUtils::getInstance().setAssetsPath(dir_);
-        AppSettings::getInstance().clear();
+        savedAssets_ = FileUtils::instance().getAssetsPath();
+        FileUtils::instance().setAssetsPath(dir_);
+        AppConfig::instance().clear();
     }
     void TearDown() override {
-        AppSettings::getInstance().clear();
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
+        AppConfig::instance().clear();
+        FileUtils::instance().setAssetsPath(savedAssets_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -35,7 +40,7 @@ protected:
     std::string savedAssets_;
 };
 
-TEST_F(AppSettingsTest, ParsesKeysValuesCommentsAndBlanks) {
+TEST_F(AppConfigTest, ParsesKeysValuesCommentsAndBlanks) {
     std::ofstream(dir_ + "/app.conf") << "# hosts of the app\n"
                                          "\n"
                                          "backend_host = api.example.test\n"
@@ -50,7 +55,7 @@ TEST_F(AppSettingsTest, ParsesKeysValuesCommentsAndBlanks) {
                                          "dup = first\n"
                                          "dup = second\n"
                                          "last_without_newline = yes";
-    auto& s = AppSettings::getInstance();
+    auto& s = AppConfig::instance();
     ASSERT_TRUE(s.load("app.conf"));
     EXPECT_EQ(s.get("backend_host"), "api.example.test");
     EXPECT_EQ(s.get("spaced.key"), "value with  inner  spaces");
@@ -68,8 +73,8 @@ TEST_F(AppSettingsTest, ParsesKeysValuesCommentsAndBlanks) {
                                                   "spaced.key", "timeout", "url"}));
 }
 
-TEST_F(AppSettingsTest, OverridesWinOverFileAndSurviveReload) {
-    auto& s = AppSettings::getInstance();
+TEST_F(AppConfigTest, OverridesWinOverFileAndSurviveReload) {
+    auto& s = AppConfig::instance();
     s.loadFromString("host = from-file\nport = 80\n");
     s.set("host", "from-command-line");
     s.set("extra", "1");
@@ -82,8 +87,8 @@ TEST_F(AppSettingsTest, OverridesWinOverFileAndSurviveReload) {
     EXPECT_EQ(s.keys(), (std::vector<std::string>{"extra", "host"}));
 }
 
-TEST_F(AppSettingsTest, MissingFileGivesEmptySettingsAndOneLine) {
-    auto& s = AppSettings::getInstance();
+TEST_F(AppConfigTest, MissingFileGivesEmptySettingsAndOneLine) {
+    auto& s = AppConfig::instance();
     s.loadFromString("stale = 1\n");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(s.load("app.conf"));

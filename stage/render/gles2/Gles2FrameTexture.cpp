@@ -1,4 +1,4 @@
-#include "stage/render/gles2/Gles2Presenter.h"
+#include "stage/render/gles2/Gles2FrameTexture.h"
 
 #include <GLES2/gl2.h>
 
@@ -44,7 +44,7 @@ const GLfloat kQuad[] = {
 
 }  // namespace
 
-bool Gles2Presenter::create() {
+bool Gles2FrameTexture::create() {
     destroy();
     error_.clear();
     const GLuint program = linkGles2Program(kVertexShader, kFragmentShader, error_);
@@ -80,7 +80,7 @@ bool Gles2Presenter::create() {
     return true;
 }
 
-void Gles2Presenter::destroy() {
+void Gles2FrameTexture::destroy() {
     if (texture_) {
         GLuint t = texture_;
         glDeleteTextures(1, &t);
@@ -93,13 +93,13 @@ void Gles2Presenter::destroy() {
     contextLost();
 }
 
-void Gles2Presenter::contextLost() {
+void Gles2FrameTexture::contextLost() {
     program_ = texture_ = quad_ = 0;
     positionAttr_ = uvAttr_ = samplerUniform_ = -1;
     texWidth_ = texHeight_ = 0;
 }
 
-void Gles2Presenter::upload(const uint8_t* rgba, int width, const Rect& r) {
+void Gles2FrameTexture::upload(const uint8_t* rgba, int width, const Rect& r) {
     const size_t stride = size_t(width) * 4, rowBytes = size_t(r.w) * 4;
     const uint8_t* first = rgba + size_t(r.y) * stride + size_t(r.x) * 4;
     const uint8_t* pixels = first;
@@ -114,7 +114,7 @@ void Gles2Presenter::upload(const uint8_t* rgba, int width, const Rect& r) {
     uploaded_ += size_t(r.w) * size_t(r.h);
 }
 
-bool Gles2Presenter::present(const uint8_t* rgba, int width, int height, const std::vector<Rect>& changed) {
+bool Gles2FrameTexture::present(const uint8_t* rgba, int width, int height, const std::vector<Rect>& changed) {
     uploaded_ = 0;
     if (!ready() || !rgba || width <= 0 || height <= 0) return false;
     GLint maxSide = 0;
@@ -162,7 +162,7 @@ bool Gles2Presenter::present(const uint8_t* rgba, int width, int height, const s
     return glGetError() == GL_NO_ERROR;
 }
 
-std::vector<uint8_t> Gles2Presenter::readBack(int width, int height) {
+std::vector<uint8_t> Gles2FrameTexture::readBack(int width, int height) {
     if (width <= 0 || height <= 0) return {};
     std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

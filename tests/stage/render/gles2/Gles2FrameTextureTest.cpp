@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/render/gles2/Gles2Presenter.h"
+#include "stage/render/gles2/Gles2FrameTexture.h"
 #include "tests/support/EglTestContext.h"
 
 // LeakSanitizer asks this at exit. Mesa keeps some of what its drivers allocate until the process
@@ -21,7 +21,7 @@ extern "C" int __lsan_is_turned_off() { return egltest::madeContext() ? 1 : 0; }
 
 namespace {
 
-using Rect = stage::Gles2Presenter::Rect;
+using Rect = stage::Gles2FrameTexture::Rect;
 
 // One ES 2 context with a pbuffer of the frame's size, drawn over whole.
 class EglContext : public egltest::Context {
@@ -69,7 +69,7 @@ std::string firstDifference(const std::vector<uint8_t>& a, const std::vector<uin
     return "";
 }
 
-TEST(Gles2Presenter, ChangedAreasAndAContextLossReadBackAsTheFrame) {
+TEST(Gles2FrameTexture, ChangedAreasAndAContextLossReadBackAsTheFrame) {
     struct Size {
         int w, h;
     };
@@ -77,7 +77,7 @@ TEST(Gles2Presenter, ChangedAreasAndAContextLossReadBackAsTheFrame) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         EglContext egl;
         ASSERT_TRUE(egl.make(s.w, s.h)) << egl.why();
-        stage::Gles2Presenter presenter;
+        stage::Gles2FrameTexture presenter;
         ASSERT_TRUE(presenter.create()) << presenter.error();
 
         std::vector<uint8_t> frame = pattern(s.w, s.h, 1);
@@ -118,10 +118,10 @@ TEST(Gles2Presenter, ChangedAreasAndAContextLossReadBackAsTheFrame) {
     }
 }
 
-TEST(Gles2Presenter, ANewFrameSizeIsUploadedWholeAndEmptyFramesAreRefused) {
+TEST(Gles2FrameTexture, ANewFrameSizeIsUploadedWholeAndEmptyFramesAreRefused) {
     EglContext egl;
     ASSERT_TRUE(egl.make(320, 200)) << egl.why();
-    stage::Gles2Presenter presenter;
+    stage::Gles2FrameTexture presenter;
     EXPECT_FALSE(presenter.present(pattern(4, 4, 1).data(), 4, 4, {}));  // not made yet
     ASSERT_TRUE(presenter.create()) << presenter.error();
     const std::vector<uint8_t> small = pattern(160, 100, 4);

@@ -32,12 +32,12 @@ class TextCache;
 struct GlyphBitmap;
 struct TextScale;
 
-class SoftwarePlayer {
+class CpuPlayer {
 public:
-    explicit SoftwarePlayer(TextCache& text) : text_(text) {}
-    ~SoftwarePlayer();
-    SoftwarePlayer(const SoftwarePlayer&) = delete;
-    SoftwarePlayer& operator=(const SoftwarePlayer&) = delete;
+    explicit CpuPlayer(TextCache& text) : text_(text) {}
+    ~CpuPlayer();
+    CpuPlayer(const CpuPlayer&) = delete;
+    CpuPlayer& operator=(const CpuPlayer&) = delete;
 
     // The pixels played into (width x height, `pitch` bytes a row), which the caller owns and
     // keeps from frame to frame. False when the generic rasteriser cannot be set up over them.

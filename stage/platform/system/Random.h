@@ -1,11 +1,11 @@
 #pragma once
-// One process-wide pseudo-random engine for the engine layer and the app. Main thread only.
+// The running engine's pseudo-random generator, for the engine layer and the app. Main thread only.
 #include <cstdint>
 #include <random>
 
 namespace stage {
 
-class RandomHelper {
+class Random {
 public:
     static std::mt19937& engine();
     static void seed(uint32_t value);

@@ -1,9 +1,9 @@
 #pragma once
-// Puts finished frames on an OpenGL ES 2 surface (a phone's GL surface view). A frame is a
-// picture of RGBA pixels, 8 bits a channel, rows top to bottom, W x H; the presenter keeps it in
-// one texture of the frame's size, uploads only the rectangles that changed since the last frame,
-// and draws the texture as one quad over the whole current viewport (pixel for pixel when the
-// viewport is the frame's size).
+// The texture of the frames drawn in memory on an OpenGL ES 2 surface (a phone's GL surface view,
+// for Gles2FramePresenter). A frame is a picture of RGBA pixels, 8 bits a channel, rows top to
+// bottom, W x H; it is kept in one texture of the frame's size, only the rectangles that changed
+// since the last frame are uploaded, and the texture is drawn as one quad over the whole current
+// viewport (pixel for pixel when the viewport is the frame's size).
 //
 // Usage, on the thread whose GL context is current:
 //   create() once the context exists; present() each frame; readBack() for tests and pictures;
@@ -16,16 +16,16 @@
 
 namespace stage {
 
-class Gles2Presenter {
+class Gles2FrameTexture {
 public:
     struct Rect {  // frame pixels, origin top left
         int x = 0, y = 0, w = 0, h = 0;
     };
 
-    Gles2Presenter() = default;
-    ~Gles2Presenter() = default;  // GL objects are the context's: destroy() or contextLost() first
-    Gles2Presenter(const Gles2Presenter&) = delete;
-    Gles2Presenter& operator=(const Gles2Presenter&) = delete;
+    Gles2FrameTexture() = default;
+    ~Gles2FrameTexture() = default;  // GL objects are the context's: destroy() or contextLost() first
+    Gles2FrameTexture(const Gles2FrameTexture&) = delete;
+    Gles2FrameTexture& operator=(const Gles2FrameTexture&) = delete;
 
     // Makes the shader program and the quad in the current context; false (with error()) when
     // the context refuses them.

@@ -1,4 +1,4 @@
-#include "stage/platform/storage/UserDefault.h"
+#include "stage/platform/storage/SettingsStore.h"
 
 #include "stage/base/EngineSlot.h"
 
@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "stage/platform/storage/FileUtils.h"
+#include "stage/base/Log.h"
 #include "stage/platform/storage/SqliteBusy.h"
-#include "stage/platform/system/Log.h"
 
 namespace stage {
 
@@ -75,11 +75,11 @@ Value columnValue(sqlite3_stmt* stmt, int typeCol, int valueCol) {
 
 }  // namespace
 
-UserDefault& UserDefault::getInstance() { return engineService<UserDefault>(); }
+SettingsStore& SettingsStore::instance() { return engineService<SettingsStore>("SettingsStore (the settings store)"); }
 
-UserDefault::~UserDefault() { close(); }
+SettingsStore::~SettingsStore() { close(); }
 
-void UserDefault::close() {
+void SettingsStore::close() {
     if (!held_.empty() && !runOnly_ && !flush()) {
         logError(kTag, "%zu values set could not be written to %s (%s); they are lost", held_.size(),
                  file_.empty() ? path_.c_str() : file_.c_str(),
@@ -97,17 +97,16 @@ void UserDefault::close() {
     saidLocked_ = false;
 }
 
-void UserDefault::reopen() {
-    close();
-    ensureOpen();
+SettingsStore::SettingsStore(std::string directory) : directory_(std::move(directory)) {
+    if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
 }
 
-bool UserDefault::ensureOpen() {
+bool SettingsStore::ensureOpen() {
     if (db_) return true;
     if (gaveUp_ || runOnly_) return false;
     // Tried again by poll(), flush() and close() only: a read must not wait for the lock again.
     if (locked_) return false;
-    const std::string file = FileUtils::getInstance().getWritablePath() + kFileName;
+    const std::string file = (directory_.empty() ? FileUtils::instance().getWritablePath() : directory_) + kFileName;
     // SQLite's open of a FIFO (or a read from it) would wait for ever: what is not a regular file
     // is refused before SQLite is let near it, the store's side files as well.
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
@@ -187,7 +186,7 @@ bool UserDefault::ensureOpen() {
     return true;
 }
 
-UserDefault::Outcome UserDefault::openWaiting(const std::string& file) {
+SettingsStore::Outcome SettingsStore::openWaiting(const std::string& file) {
     // Some steps of an open give up at once on another process's lock instead of calling the busy
     // handler (switching the file to WAL while another connection is opening it as well, reading a
     // log that is being recovered): the whole open is tried again until kBusyTimeoutMs are spent.
@@ -201,7 +200,7 @@ UserDefault::Outcome UserDefault::openWaiting(const std::string& file) {
     }
 }
 
-UserDefault::Outcome UserDefault::openAt(const std::string& name, bool writable, int waitMs) {
+SettingsStore::Outcome SettingsStore::openAt(const std::string& name, bool writable, int waitMs) {
     Outcome outcome;
     sqlite3* db = nullptr;
     const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
@@ -261,7 +260,7 @@ UserDefault::Outcome UserDefault::openAt(const std::string& name, bool writable,
     return outcome;
 }
 
-bool UserDefault::openReadOnly(const std::string& file, std::string& why) {
+bool SettingsStore::openReadOnly(const std::string& file, std::string& why) {
     // A plain read-only open still needs the log and index beside the file; when even those
     // cannot be made, the file is read as it stands.
     for (const std::string& name : {fileUri(file), fileUri(file) + "?immutable=1"}) {
@@ -275,7 +274,7 @@ bool UserDefault::openReadOnly(const std::string& file, std::string& why) {
     return false;
 }
 
-bool UserDefault::setAside(const std::string& file, const std::string& why) {
+bool SettingsStore::setAside(const std::string& file, const std::string& why) {
     const char* reason = why.c_str();
     std::string aside = file + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     for (int n = 1; exists(aside); ++n)
@@ -294,7 +293,7 @@ bool UserDefault::setAside(const std::string& file, const std::string& why) {
     return true;
 }
 
-bool UserDefault::retryLocked(int waitMs) {
+bool SettingsStore::retryLocked(int waitMs) {
     const Outcome outcome = waitMs > 0 ? openWaiting(file_) : openAt(file_, true, 0);
     if (outcome.code != SQLITE_OK || outcome.damaged) return false;
     locked_ = false;
@@ -303,7 +302,7 @@ bool UserDefault::retryLocked(int waitMs) {
     return true;
 }
 
-void UserDefault::poll(float dt) {
+void SettingsStore::poll(float dt) {
     if ((held_.empty() && !locked_) || runOnly_ || readOnly_) return;
     sincePoll_ += dt;
     if (sincePoll_ < kPollSeconds) return;
@@ -315,14 +314,14 @@ void UserDefault::poll(float dt) {
     writeHeld(0);
 }
 
-bool UserDefault::flush() {
+bool SettingsStore::flush() {
     if (held_.empty()) return true;
     if (runOnly_ || readOnly_) return false;
     if (db_ == nullptr) return locked_ && retryLocked(kBusyTimeoutMs) && held_.empty();
     return writeHeld(kBusyTimeoutMs);
 }
 
-bool UserDefault::writeHeld(int waitMs) {
+bool SettingsStore::writeHeld(int waitMs) {
     if (db_ == nullptr || held_.empty() || readOnly_) return held_.empty();
     sqlite3_busy_timeout(db_, waitMs);
     // All or none, so that what is held stays a whole set of changes.
@@ -339,7 +338,7 @@ bool UserDefault::writeHeld(int waitMs) {
     return written;
 }
 
-bool UserDefault::lookup(const char* key, Value& out) {
+bool SettingsStore::lookup(const char* key, Value& out) {
     if (!key) return false;
     // A value set and not yet on disk is the newest.
     if (auto held = held_.find(key); held != held_.end()) {
@@ -357,7 +356,7 @@ bool UserDefault::lookup(const char* key, Value& out) {
     return found;
 }
 
-int UserDefault::write(const char* key, const char* type, const Value& value) {
+int SettingsStore::write(const char* key, const char* type, const Value& value) {
     sqlite3_stmt* stmt = nullptr;
     int rc =
         sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &stmt, nullptr);
@@ -376,7 +375,7 @@ int UserDefault::write(const char* key, const char* type, const Value& value) {
     return rc;
 }
 
-bool UserDefault::store(const char* key, const char* type, const Value& value) {
+bool SettingsStore::store(const char* key, const char* type, const Value& value) {
     if (!key) return false;
     const bool open = ensureOpen();
     // Nothing to write to and nothing to wait for: the set is not kept (as said when it opened).
@@ -402,30 +401,30 @@ bool UserDefault::store(const char* key, const char* type, const Value& value) {
     return open && writeHeld(0);
 }
 
-int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
+int SettingsStore::getIntegerForKey(const char* key, int defaultValue) {
     Value v;
     return lookup(key, v) ? v.asInt() : defaultValue;
 }
 
-bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+bool SettingsStore::getBoolForKey(const char* key, bool defaultValue) {
     Value v;
     return lookup(key, v) ? v.asBool() : defaultValue;
 }
 
-std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+std::string SettingsStore::getStringForKey(const char* key, const std::string& defaultValue) {
     Value v;
     return lookup(key, v) ? v.asString() : defaultValue;
 }
 
-bool UserDefault::setIntegerForKey(const char* key, int value) { return store(key, "int", Value(value)); }
+bool SettingsStore::setIntegerForKey(const char* key, int value) { return store(key, "int", Value(value)); }
 
-bool UserDefault::setBoolForKey(const char* key, bool value) { return store(key, "bool", Value(value)); }
+bool SettingsStore::setBoolForKey(const char* key, bool value) { return store(key, "bool", Value(value)); }
 
-bool UserDefault::setStringForKey(const char* key, const std::string& value) {
+bool SettingsStore::setStringForKey(const char* key, const std::string& value) {
     return store(key, "string", Value(value));
 }
 
-std::vector<std::pair<std::string, Value>> UserDefault::allValues() {
+std::vector<std::pair<std::string, Value>> SettingsStore::allValues() {
     std::map<std::string, Value> values;
     if (ensureOpen()) {
         sqlite3_stmt* stmt = nullptr;

@@ -1,4 +1,4 @@
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 
 #include "stage/base/EngineSlot.h"
 
@@ -18,19 +18,19 @@ float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f)
 
 std::string resolve(const char* file) {
     if (!file || !*file) return {};
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     std::string path = files.fullPathForFilename(file);
     return files.isFileExist(path) ? path : std::string();
 }
 
 }  // namespace
 
-SimpleAudioEngine& SimpleAudioEngine::getInstance() { return engineService<SimpleAudioEngine>(); }
+AudioPlayer& AudioPlayer::instance() { return engineService<AudioPlayer>("AudioPlayer (the audio player)"); }
 
-SimpleAudioEngine::~SimpleAudioEngine() = default;
+AudioPlayer::~AudioPlayer() = default;
 
-void SimpleAudioEngine::end() {
-    SimpleAudioEngine& a = getInstance();
+void AudioPlayer::end() {
+    AudioPlayer& a = instance();
     a.backend_.reset();  // stops everything and frees what it loaded
     a.musicFile_.clear();
     a.musicPlaying_ = false;
@@ -38,7 +38,7 @@ void SimpleAudioEngine::end() {
     a.musicVolume_ = 1.0f;
 }
 
-AudioBackend& SimpleAudioEngine::backend() {
+AudioBackend& AudioPlayer::backend() {
     if (!backend_) {
         if (std::unique_ptr<SdlMixerAudio> mixer = SdlMixerAudio::open()) {
             backend_ = std::move(mixer);
@@ -50,7 +50,7 @@ AudioBackend& SimpleAudioEngine::backend() {
     return *backend_;
 }
 
-unsigned SimpleAudioEngine::playEffect(const char* file, bool loop, float pitch, float pan, float gain) {
+unsigned AudioPlayer::playEffect(const char* file, bool loop, float pitch, float pan, float gain) {
     ServiceObserver::report("sound", {{"file", Value(file ? file : "")},
                                       {"loop", Value(loop)},
                                       {"pitch", Value(static_cast<double>(pitch))},
@@ -63,14 +63,14 @@ unsigned SimpleAudioEngine::playEffect(const char* file, bool loop, float pitch,
     return nextId_++;
 }
 
-void SimpleAudioEngine::preloadEffect(const char* file) {
+void AudioPlayer::preloadEffect(const char* file) {
     const std::string path = resolve(file);
     if (!path.empty()) backend().loadEffect(path);
 }
 
-void SimpleAudioEngine::stopAllEffects() { backend().stopAllEffects(); }
+void AudioPlayer::stopAllEffects() { backend().stopAllEffects(); }
 
-void SimpleAudioEngine::playBackgroundMusic(const char* file, bool loop) {
+void AudioPlayer::playBackgroundMusic(const char* file, bool loop) {
     const std::string name = file ? file : "";
     ServiceObserver::report("music", {{"action", Value("play")}, {"file", Value(name)}, {"value", Value(loop)}});
     musicFile_ = name;
@@ -84,7 +84,7 @@ void SimpleAudioEngine::playBackgroundMusic(const char* file, bool loop) {
     musicPlaying_ = backend().playMusic(path, loop);
 }
 
-void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
+void AudioPlayer::stopBackgroundMusic(bool releaseData) {
     ServiceObserver::report("music",
                             {{"action", Value("stop")}, {"file", Value(musicFile_)}, {"value", Value(releaseData)}});
     backend().stopMusic();
@@ -92,13 +92,13 @@ void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
     if (releaseData) backend().releaseMusic();
 }
 
-bool SimpleAudioEngine::isBackgroundMusicPlaying() {
+bool AudioPlayer::isBackgroundMusicPlaying() {
     // Music that was not looping ends by itself.
     if (musicPlaying_ && backend().musicEnded()) musicPlaying_ = false;
     return musicPlaying_;
 }
 
-void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+void AudioPlayer::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clamp01(volume);
     ServiceObserver::report("music", {{"action", Value("volume")},
                                       {"file", Value(musicFile_)},

@@ -1,5 +1,4 @@
 #pragma once
-// Configuration is the text table ("strings.plist"; app.conf is AppSettings, the store UserDefault).
 // A dictionary from text key to display text, loaded from a property list (an XML plist whose
 // root is a dictionary of strings). Main thread only.
 #include <string>
@@ -8,9 +7,9 @@
 
 namespace stage {
 
-class Configuration {
+class TextTable {
 public:
-    static Configuration& getInstance();
+    static TextTable& instance();
 
     // How deep the file may nest (the property-list library parses and frees recursively): a
     // text table is three levels deep (plist, dict, string).

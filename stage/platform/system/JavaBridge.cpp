@@ -1,6 +1,8 @@
-#include "stage/platform/system/JniHelper.h"
+#include "stage/platform/system/JavaBridge.h"
 
 #include <memory>
+
+#include "stage/base/EngineSlot.h"
 
 #include "stage/platform/system/Observer.h"
 #include "stage/platform/system/bridge/jvm/JvmBridge.h"
@@ -16,10 +18,8 @@ struct BridgeState {
     std::unique_ptr<BridgeBackend> backend = std::make_unique<NoJvmBridge>();
 };
 
-BridgeState& state() {
-    static BridgeState s;
-    return s;
-}
+// The running engine's bridge.
+BridgeState& state() { return engineLocal<BridgeState>("JavaBridge (the Java bridge)"); }
 
 // The backend follows what the host gave: a VM first, else an environment, else none.
 void chooseBackend() {
@@ -35,50 +35,50 @@ void chooseBackend() {
 
 }  // namespace
 
-void JniHelper::setJavaVM(JavaVM* vm) {
+void JavaBridge::setJavaVM(JavaVM* vm) {
     state().vm = vm;
     chooseBackend();
 }
 
-JavaVM* JniHelper::getJavaVM() { return state().vm; }
+JavaVM* JavaBridge::getJavaVM() { return state().vm; }
 
-void JniHelper::setEnv(JNIEnv* env) {
+void JavaBridge::setEnv(JNIEnv* env) {
     state().env = env;
     chooseBackend();
 }
 
-JNIEnv* JniHelper::getEnv() { return state().backend->env(); }
+JNIEnv* JavaBridge::getEnv() { return state().backend->env(); }
 
-bool JniHelper::clearException(JNIEnv* env) {
+bool JavaBridge::clearException(JNIEnv* env) {
     if (!env || !env->ExceptionCheck()) return false;
     env->ExceptionClear();
     return true;
 }
 
-bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* classPath, const char* name, const char* sig) {
+bool JavaBridge::getStaticMethodInfo(JniMethodInfo& info, const char* classPath, const char* name, const char* sig) {
     return state().backend->lookUp(info, classPath, name, sig, true);
 }
 
-bool JniHelper::getMethodInfo(JniMethodInfo& info, const char* classPath, const char* name, const char* sig) {
+bool JavaBridge::getMethodInfo(JniMethodInfo& info, const char* classPath, const char* name, const char* sig) {
     return state().backend->lookUp(info, classPath, name, sig, false);
 }
 
-jobject JniHelper::callStaticObjectMethod(const char* classPath, const char* name, const char* sig) {
+jobject JavaBridge::callStaticObjectMethod(const char* classPath, const char* name, const char* sig) {
     ServiceObserver::report("bridge", {{"method", Value(name ? name : "")}, {"arg", Value::Null}});
     return state().backend->callStaticObjectMethod(classPath, name, sig);
 }
 
-bool JniHelper::callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig, bool arg) {
+bool JavaBridge::callVoidMethodBool(jobject obj, const char* classPath, const char* name, const char* sig, bool arg) {
     ServiceObserver::report("bridge", {{"method", Value(name ? name : "")}, {"arg", Value(arg)}});
     return state().backend->callVoidMethodBool(obj, classPath, name, sig, arg);
 }
 
-bool JniHelper::callStaticBoolMethodString(const char* classPath, const char* name, const char* sig,
-                                           const std::string& arg) {
+bool JavaBridge::callStaticBoolMethodString(const char* classPath, const char* name, const char* sig,
+                                            const std::string& arg) {
     ServiceObserver::report("bridge", {{"method", Value(name ? name : "")}, {"arg", Value(arg)}});
     return state().backend->callStaticBoolMethodString(classPath, name, sig, arg.c_str());
 }
 
-void JniHelper::deleteLocalRef(jobject obj) { state().backend->deleteLocalRef(obj); }
+void JavaBridge::deleteLocalRef(jobject obj) { state().backend->deleteLocalRef(obj); }
 
 }  // namespace stage

@@ -1,4 +1,5 @@
-#include "stage/platform/storage/UserDefault.h"
+#include "tests/support/TestEngine.h"
+#include "stage/platform/storage/SettingsStore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@
 
 namespace fs = std::filesystem;
 using stage::FileUtils;
-using stage::UserDefault;
+using stage::SettingsStore;
 using stage::Value;
 
 namespace {
@@ -94,18 +95,22 @@ std::string readAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class UserDefaultTest : public ::testing::Test {
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/stage-settings-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = std::string(tmpl) + "/";
-        FileUtils::getInstance().setWritablePath(dir_);
-        UserDefault::getInstance().reopen();
+        FileUtils::instance().setWritablePath(dir_);
+        SettingsStore::instance().close();
     }
     void TearDown() override {
-        UserDefault::getInstance().close();
-        FileUtils::getInstance().setWritablePath("/tmp");  // exists: nothing is left behind
+        SettingsStore::instance().close();
+        FileUtils::instance().setWritablePath("/tmp");  // exists: nothing is left behind
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -120,8 +125,8 @@ protected:
     std::string dir_;
 };
 
-TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
+    auto& ud = SettingsStore::instance();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
     EXPECT_TRUE(ud.getBoolForKey("age14more", true));
     EXPECT_EQ(ud.getStringForKey("user_id", ""), "");
@@ -137,7 +142,7 @@ TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
     ud.setStringForKey("empty", "");
     ud.setIntegerForKey("savedItemNo", 2);  // replaces
 
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_EQ(ud.getIntegerForKey("negative", 0), -2147483647 - 1);
     EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
@@ -160,21 +165,21 @@ TEST_F(UserDefaultTest, DefaultsWhenAbsentAndValuesSurviveReopen) {
     EXPECT_EQ(find("tricky").asString(), tricky);
 }
 
-TEST_F(UserDefaultTest, ClosedStoreOpensAgainOnUseAndFollowsWritablePath) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, ClosedStoreOpensAgainOnUseAndFollowsWritablePath) {
+    auto& ud = SettingsStore::instance();
     ud.setStringForKey("k", "first");
     ud.close();
     EXPECT_EQ(ud.path(), "");
     EXPECT_EQ(ud.getStringForKey("k", ""), "first");
 
-    FileUtils::getInstance().setWritablePath(dir_ + "other");
-    ud.reopen();
-    EXPECT_EQ(ud.path(), dir_ + "other/settings.sqlite");
+    FileUtils::instance().setWritablePath(dir_ + "other");
+    ud.close();
     EXPECT_EQ(ud.getStringForKey("k", "none"), "none");
+    EXPECT_EQ(ud.path(), dir_ + "other/settings.sqlite");
 }
 
-TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
+    auto& ud = SettingsStore::instance();
     ud.setIntegerForKey("savedItemNo", 3);
     ud.close();
     // Garbage over the whole file, and a stale log beside it.
@@ -198,7 +203,7 @@ TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
 
     // The fresh store works and keeps values.
     ud.setIntegerForKey("savedItemNo", 2);
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_EQ(damagedFiles().size(), 1u);
 }
@@ -206,7 +211,7 @@ TEST_F(UserDefaultTest, DamagedFileIsSetAsideWithOneLineAndDefaultsComeBack) {
 // Under every fault that keeps the file from being written, the store is kept and read: nothing
 // is set aside, the stored values are served, one line says so, and each set fails and leaves the
 // value as it was. Once the fault is gone, the same values are there and sets work again.
-TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
+TEST_F(SettingsStoreTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
     struct Fault {
         const char* name;
         std::function<bool(const std::string& dir)> apply;  // false: cannot be made here
@@ -243,10 +248,10 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
                  ::chmod(dir.c_str(), 0755);
          }},
     };
-    auto& ud = UserDefault::getInstance();
+    auto& ud = SettingsStore::instance();
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
-        ud.reopen();
+        ud.close();
         ASSERT_TRUE(ud.setStringForKey("user_id", "1234561700000000"));
         ASSERT_TRUE(ud.setBoolForKey("isUserAgreeYszc", true));
         ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
@@ -274,18 +279,18 @@ TEST_F(UserDefaultTest, StoreThatCannotBeWrittenIsKeptAndServesItsValues) {
         EXPECT_TRUE(damagedFiles().empty());
         EXPECT_EQ(readAll(dir_ + "settings.sqlite"), before);
 
-        ud.reopen();
+        ud.close();
         EXPECT_FALSE(ud.isReadOnly());
         EXPECT_EQ(ud.getStringForKey("user_id", ""), "1234561700000000");
         EXPECT_TRUE(ud.setIntegerForKey("savedItemNo", 2));
-        ud.reopen();
+        ud.close();
         EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 2);
         ud.close();
     }
 }
 
 // A file system that really runs full (a small tmpfs; the suite runs as root, as its set-up does).
-TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
+TEST_F(SettingsStoreTest, FullFileSystemAtStartKeepsTheStore) {
     const std::string mnt = dir_ + "small";
     fs::create_directory(mnt);
     ASSERT_EQ(::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k"), 0)
@@ -294,9 +299,9 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
         std::string at;
         ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
     } unmount{mnt};
-    FileUtils::getInstance().setWritablePath(mnt);
-    auto& ud = UserDefault::getInstance();
-    ud.reopen();
+    FileUtils::instance().setWritablePath(mnt);
+    auto& ud = SettingsStore::instance();
+    ud.close();
     ASSERT_TRUE(ud.setStringForKey("user_id", "42"));
     ud.close();
     {
@@ -316,7 +321,7 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
     for (auto& e : fs::directory_iterator(mnt))
         EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
     fs::remove(mnt + "/filler");
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getStringForKey("user_id", ""), "42");
     EXPECT_TRUE(ud.setStringForKey("user_id", "43"));
     ud.close();
@@ -324,8 +329,8 @@ TEST_F(UserDefaultTest, FullFileSystemAtStartKeepsTheStore) {
 
 // A write that fails while the store is open (the disk fills up mid-run) says so and returns
 // false, and the key keeps the value it had.
-TEST_F(UserDefaultTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
+    auto& ud = SettingsStore::instance();
     ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 1));
     ASSERT_TRUE(ud.setStringForKey("user_comment", "kept"));
     std::string said;
@@ -342,15 +347,15 @@ TEST_F(UserDefaultTest, FailedWriteIsReportedAndKeepsTheEarlierValue) {
     EXPECT_NE(said.find("savedItemNo"), std::string::npos) << said;
     EXPECT_NE(said.find("user_comment"), std::string::npos) << said;
     EXPECT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 0), 3);
     EXPECT_EQ(ud.getStringForKey("user_comment", ""), "kept");
     EXPECT_TRUE(damagedFiles().empty());
 }
 
 // A sound SQLite file whose table has other columns would take no value: it is damage.
-TEST_F(UserDefaultTest, TableOfAnotherLayoutIsSetAside) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, TableOfAnotherLayoutIsSetAside) {
+    auto& ud = SettingsStore::instance();
     ud.close();
     fs::remove(dir_ + "settings.sqlite");
     sqlite3* db = nullptr;
@@ -366,7 +371,7 @@ TEST_F(UserDefaultTest, TableOfAnotherLayoutIsSetAside) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err), 1u) << err;
     EXPECT_EQ(damagedFiles().size(), 1u);
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
 }
 
@@ -422,8 +427,8 @@ private:
 // Another process holding the file locked is waited for; a lock held past the wait leaves the
 // file where it is: the store starts with defaults, with one line, and what is set meanwhile is
 // read back at once and written once the lock is gone.
-TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, LockedStoreIsWaitedForAndNeverMoved) {
+    auto& ud = SettingsStore::instance();
     ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
     ASSERT_TRUE(ud.setIntegerForKey("userSelectdSpeedIndex", 4));
     ud.close();
@@ -447,7 +452,7 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
     EXPECT_EQ(ud.heldCount(), 2u);
-    ud.poll(UserDefault::kPollSeconds);  // the lock is still there
+    ud.poll(SettingsStore::kPollSeconds);  // the lock is still there
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines(err), 1u) << err;
     EXPECT_NE(err.find("locked"), std::string::npos) << err;
@@ -456,16 +461,16 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
     lock.release();
     // The next poll after the lock went writes what was set; the file's other values come back.
     ::testing::internal::CaptureStderr();
-    ud.poll(UserDefault::kPollSeconds / 2);
+    ud.poll(SettingsStore::kPollSeconds / 2);
     EXPECT_EQ(ud.heldCount(), 2u) << "not before its time";
-    ud.poll(UserDefault::kPollSeconds / 2);
+    ud.poll(SettingsStore::kPollSeconds / 2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ud.heldCount(), 0u);
     EXPECT_EQ(storedInt(file, "savedItemNo"), 2);
     EXPECT_EQ(storedInt(file, "isBaseMode"), 1);
     EXPECT_EQ(ud.getIntegerForKey("userSelectdSpeedIndex", 2), 4);
     EXPECT_TRUE(damagedFiles().empty());
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
     EXPECT_TRUE(ud.getBoolForKey("isBaseMode", false));
 }
@@ -473,27 +478,27 @@ TEST_F(UserDefaultTest, LockedStoreIsWaitedForAndNeverMoved) {
 // What is held for a lock gets a last try that waits: flush() (the app going to the background)
 // and close() write it once the lock goes within the wait; a lock that outlasts the wait at close
 // loses the values, with one line.
-TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, HeldValuesGetALastTryThatWaits) {
+    auto& ud = SettingsStore::instance();
     const std::string file = dir_ + "settings.sqlite";
     struct Case {
         const char* name;
         int holdMs;  // how long the lock stays after the value is set
-        std::function<void(UserDefault&)> lastTry;
+        std::function<void(SettingsStore&)> lastTry;
         int stored;  // what the file holds afterwards
     };
     const Case cases[] = {
-        {"flush", 1200, [](UserDefault& u) { EXPECT_TRUE(u.flush()); }, 7},
-        {"close", 1200, [](UserDefault& u) { u.close(); }, 7},
-        {"close past the wait", UserDefault::kBusyTimeoutMs + 6000, [](UserDefault& u) { u.close(); }, 3},
+        {"flush", 1200, [](SettingsStore& u) { EXPECT_TRUE(u.flush()); }, 7},
+        {"close", 1200, [](SettingsStore& u) { u.close(); }, 7},
+        {"close past the wait", SettingsStore::kBusyTimeoutMs + 6000, [](SettingsStore& u) { u.close(); }, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ud.reopen();
+        ud.close();
         ASSERT_TRUE(ud.setIntegerForKey("savedItemNo", 3));
         ud.close();
         // Long enough for the open to give up, then holdMs more.
-        StoreLock lock(file, UserDefault::kBusyTimeoutMs + c.holdMs);
+        StoreLock lock(file, SettingsStore::kBusyTimeoutMs + c.holdMs);
         ASSERT_TRUE(lock.held());
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 7));
@@ -508,8 +513,8 @@ TEST_F(UserDefaultTest, HeldValuesGetALastTryThatWaits) {
 // Something other than a regular file under the store's name, or one of its side files: refused
 // at once (SQLite's open of a FIFO would wait for ever) with one line naming it, left as it is,
 // and the values set live for this run.
-TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
+    auto& ud = SettingsStore::instance();
     const std::string file = dir_ + "settings.sqlite";
     struct Case {
         const char* name;
@@ -533,7 +538,7 @@ TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
         c.make();
         const fs::file_type before = fs::symlink_status(c.path).type();
         ::testing::internal::CaptureStderr();
-        ud.reopen();
+        ud.close();
         EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
         EXPECT_FALSE(ud.setIntegerForKey("savedItemNo", 4));
         EXPECT_FALSE(ud.setStringForKey("user_id", "42"));
@@ -548,14 +553,14 @@ TEST_F(UserDefaultTest, NonRegularFileIsRefusedAndValuesLastTheRun) {
         EXPECT_TRUE(damagedFiles().empty());
         // The next run starts with defaults again.
         ::testing::internal::CaptureStderr();
-        ud.reopen();
+        ud.close();
         EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 1);
         ::testing::internal::GetCapturedStderr();
     }
 }
 
-TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, DirectoryUnderTheNameIsSetAside) {
+    auto& ud = SettingsStore::instance();
     ud.close();
     fs::remove(dir_ + "settings.sqlite");
     fs::create_directory(dir_ + "settings.sqlite");
@@ -565,17 +570,17 @@ TEST_F(UserDefaultTest, DirectoryUnderTheNameIsSetAside) {
     EXPECT_EQ(lines(err), 1u) << err;
     ASSERT_EQ(damagedFiles().size(), 1u);
     EXPECT_TRUE(fs::is_directory(dir_ + damagedFiles()[0]));
-    ud.reopen();
+    ud.close();
     EXPECT_EQ(ud.getIntegerForKey("savedItemNo", 1), 2);
 }
 
-TEST_F(UserDefaultTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
+    auto& ud = SettingsStore::instance();
     // A regular file where the store's directory should be: nothing can be created below it.
     std::ofstream(dir_ + "blocker") << "x";
-    FileUtils::getInstance().setWritablePath(dir_ + "blocker/sub");
+    FileUtils::instance().setWritablePath(dir_ + "blocker/sub");
     ::testing::internal::CaptureStderr();
-    ud.reopen();
+    ud.close();
     ud.setIntegerForKey("a", 5);
     EXPECT_EQ(ud.getIntegerForKey("a", 7), 7);
     EXPECT_TRUE(ud.allValues().empty());
@@ -585,8 +590,8 @@ TEST_F(UserDefaultTest, UnwritableDirectoryGivesDefaultsAndOneLine) {
 
 // A process killed in the middle of a stream of writes leaves a store that opens, and every key
 // holds one of the values that were written to it (no torn or mixed values).
-TEST_F(UserDefaultTest, KilledWriterLeavesConsistentStore) {
-    auto& ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, KilledWriterLeavesConsistentStore) {
+    auto& ud = SettingsStore::instance();
     const int kKeys = 8;
     auto valueFor = [](int key, int round) {
         // Long enough to span pages; the round number is repeated so a torn value shows.
@@ -608,8 +613,8 @@ TEST_F(UserDefaultTest, KilledWriterLeavesConsistentStore) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(pipefd[0]);
-            auto& child = UserDefault::getInstance();
-            child.reopen();
+            // A store of its own on the same file, as another process of the app has.
+            SettingsStore child(dir_);
             for (int round = 1; round < 200000; ++round) {
                 int k = round % kKeys;
                 child.setStringForKey(("s" + std::to_string(k)).c_str(), valueFor(k, round));
@@ -629,7 +634,7 @@ TEST_F(UserDefaultTest, KilledWriterLeavesConsistentStore) {
         ASSERT_TRUE(WIFSIGNALED(status));
 
         ::testing::internal::CaptureStderr();
-        ud.reopen();
+        ud.close();
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, "");
         EXPECT_TRUE(damagedFiles().empty());

@@ -14,11 +14,11 @@ namespace stage {
 
 class Engine;
 
-class SimpleAudioEngine {
+class AudioPlayer {
 public:
     // Made and stopped by the engine object, in its order.
     friend class Engine;
-    static SimpleAudioEngine& getInstance();
+    static AudioPlayer& instance();
     // Stops everything, frees all sound data and closes the audio device; the next call that
     // needs the device opens it again.
     static void end();
@@ -43,12 +43,12 @@ public:
     // How many effects are loaded (preloaded or played).
     size_t cachedEffectCount() const { return backend_ ? backend_->loadedEffectCount() : 0; }
 
-    ~SimpleAudioEngine();
+    ~AudioPlayer();
 
 private:
-    SimpleAudioEngine() = default;
-    SimpleAudioEngine(const SimpleAudioEngine&) = delete;
-    SimpleAudioEngine& operator=(const SimpleAudioEngine&) = delete;
+    AudioPlayer() = default;
+    AudioPlayer(const AudioPlayer&) = delete;
+    AudioPlayer& operator=(const AudioPlayer&) = delete;
 
     // The backend, chosen on the first call that needs one.
     AudioBackend& backend();

@@ -1,4 +1,4 @@
-#include "stage/platform/storage/Configuration.h"
+#include "stage/platform/storage/TextTable.h"
 
 #include "stage/base/EngineSlot.h"
 
@@ -11,7 +11,7 @@
 #include "stage/base/Utf8.h"
 #include "stage/platform/storage/FileUtils.h"
 #include "stage/platform/storage/PlistDepth.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 
@@ -19,13 +19,13 @@ namespace {
 constexpr const char* kTag = "configuration";
 }  // namespace
 
-Configuration& Configuration::getInstance() { return engineService<Configuration>(); }
+TextTable& TextTable::instance() { return engineService<TextTable>("TextTable (the text table)"); }
 
-void Configuration::clear() { values_.clear(); }
+void TextTable::clear() { values_.clear(); }
 
-bool Configuration::loadConfigFile(const std::string& nameOrPath) {
+bool TextTable::loadConfigFile(const std::string& nameOrPath) {
     values_.clear();
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const std::string path = files.fullPathForFilename(nameOrPath);
     if (!files.isFileExist(path)) {
         logWarning(kTag, "%s not found; the text table is empty", path.c_str());
@@ -75,7 +75,7 @@ bool Configuration::loadConfigFile(const std::string& nameOrPath) {
     return true;
 }
 
-Value Configuration::getValue(const std::string& key, const Value& def) const {
+Value TextTable::getValue(const std::string& key, const Value& def) const {
     auto it = values_.find(key);
     return it == values_.end() ? def : it->second;
 }

@@ -17,7 +17,7 @@ struct JniMethodInfo {
     jmethodID methodID = nullptr;
 };
 
-class JniHelper {
+class JavaBridge {
 public:
     static void setJavaVM(JavaVM* vm);
     static JavaVM* getJavaVM();

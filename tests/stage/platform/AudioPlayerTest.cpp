@@ -1,4 +1,5 @@
-#include "stage/platform/audio/SimpleAudioEngine.h"
+#include "tests/support/TestEngine.h"
+#include "stage/platform/audio/AudioPlayer.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@
 #include "stage/platform/system/Observer.h"
 
 namespace fs = std::filesystem;
+using stage::AudioPlayer;
 using stage::FileUtils;
-using stage::SimpleAudioEngine;
 using stage::ValueFields;
 
 namespace {
@@ -58,6 +59,10 @@ struct Report {
 // selects an SDL audio driver, and records what the engine reports.
 class AudioFixture : public ::testing::Test {
 protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
+protected:
     void setUpWithDriver(const char* driver) {
         char tmpl[] = "/tmp/stage-audio-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -65,21 +70,21 @@ protected:
         writeWav(dir_ + "/ef_btn.wav", 0.1);
         writeWav(dir_ + "/tune.wav", 0.3);
         std::ofstream(dir_ + "/not_sound.mp3") << "this is not audio data";
-        savedAssets_ = FileUtils::getInstance().getAssetsPath();
-        FileUtils::getInstance().setAssetsPath(dir_);
+        savedAssets_ = FileUtils::instance().getAssetsPath();
+        FileUtils::instance().setAssetsPath(dir_);
         if (const char* d = std::getenv("SDL_AUDIODRIVER")) savedDriver_ = d, hadDriver_ = true;
         setenv("SDL_AUDIODRIVER", driver, 1);
-        SimpleAudioEngine::end();
+        AudioPlayer::end();
         stage::ServiceObserver::set([this](const std::string& e, const ValueFields& f) { reports_.push_back({e, f}); });
     }
     void TearDown() override {
         stage::ServiceObserver::set(nullptr);
-        SimpleAudioEngine::end();
+        AudioPlayer::end();
         if (hadDriver_)
             setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
         else
             unsetenv("SDL_AUDIODRIVER");
-        FileUtils::getInstance().setAssetsPath(savedAssets_);
+        FileUtils::instance().setAssetsPath(savedAssets_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -96,13 +101,13 @@ protected:
     std::vector<Report> reports_;
 };
 
-class SimpleAudioEngineNoDevice : public AudioFixture {
+class AudioPlayerNoDevice : public AudioFixture {
 protected:
     void SetUp() override { setUpWithDriver("no-such-audio-driver"); }
 };
 
-TEST_F(SimpleAudioEngineNoDevice, CallsSucceedAndStateIsKept) {
-    auto& audio = SimpleAudioEngine::getInstance();
+TEST_F(AudioPlayerNoDevice, CallsSucceedAndStateIsKept) {
+    auto& audio = AudioPlayer::instance();
     audio.preloadEffect("ef_btn.wav");
     unsigned a = audio.playEffect("ef_btn.wav");
     unsigned b = audio.playEffect("ef_btn.wav", true, 1.5f, -0.5f, 0.25f);
@@ -136,8 +141,8 @@ TEST_F(SimpleAudioEngineNoDevice, CallsSucceedAndStateIsKept) {
 
 // The backend is chosen when the engine starts and kept until end(): a device that could open
 // later is only used after the next start.
-TEST_F(SimpleAudioEngineNoDevice, TheBackendIsChosenOnceUntilTheEngineEnds) {
-    auto& audio = SimpleAudioEngine::getInstance();
+TEST_F(AudioPlayerNoDevice, TheBackendIsChosenOnceUntilTheEngineEnds) {
+    auto& audio = AudioPlayer::instance();
     EXPECT_FALSE(audio.hasDevice());  // not started
     audio.preloadEffect("ef_btn.wav");
     EXPECT_FALSE(audio.hasDevice());
@@ -145,15 +150,15 @@ TEST_F(SimpleAudioEngineNoDevice, TheBackendIsChosenOnceUntilTheEngineEnds) {
     audio.playEffect("ef_btn.wav");
     EXPECT_FALSE(audio.hasDevice());
     EXPECT_EQ(audio.cachedEffectCount(), 1u);
-    SimpleAudioEngine::end();
+    AudioPlayer::end();
     EXPECT_EQ(audio.cachedEffectCount(), 0u);
     audio.preloadEffect("ef_btn.wav");
     EXPECT_TRUE(audio.hasDevice()) << Mix_GetError();
     EXPECT_EQ(audio.cachedEffectCount(), 1u);
 }
 
-TEST_F(SimpleAudioEngineNoDevice, EveryCallButPreloadIsReportedWithItsFields) {
-    auto& audio = SimpleAudioEngine::getInstance();
+TEST_F(AudioPlayerNoDevice, EveryCallButPreloadIsReportedWithItsFields) {
+    auto& audio = AudioPlayer::instance();
     audio.preloadEffect("ef_btn.wav");
     audio.playEffect("ef_btn.wav");
     audio.playEffect("missing.wav", true, 2.0f, 0.5f, 0.75f);
@@ -201,13 +206,13 @@ TEST_F(SimpleAudioEngineNoDevice, EveryCallButPreloadIsReportedWithItsFields) {
 }
 
 // SDL's dummy driver opens a device that plays into nothing, in real time, on SDL's own thread.
-class SimpleAudioEngineThreaded : public AudioFixture {
+class AudioPlayerThreaded : public AudioFixture {
 protected:
     void SetUp() override { setUpWithDriver("dummy"); }
 };
 
-TEST_F(SimpleAudioEngineThreaded, EffectsPlayOnTheDeviceAndStop) {
-    auto& audio = SimpleAudioEngine::getInstance();
+TEST_F(AudioPlayerThreaded, EffectsPlayOnTheDeviceAndStop) {
+    auto& audio = AudioPlayer::instance();
     audio.preloadEffect("ef_btn.wav");
     ASSERT_TRUE(audio.hasDevice()) << Mix_GetError();
     EXPECT_EQ(audio.cachedEffectCount(), 1u);
@@ -227,8 +232,8 @@ TEST_F(SimpleAudioEngineThreaded, EffectsPlayOnTheDeviceAndStop) {
     EXPECT_EQ(audio.cachedEffectCount(), 1u);
 }
 
-TEST_F(SimpleAudioEngineThreaded, MusicEndsUnlessLoopedAndVolumeReachesMixer) {
-    auto& audio = SimpleAudioEngine::getInstance();
+TEST_F(AudioPlayerThreaded, MusicEndsUnlessLoopedAndVolumeReachesMixer) {
+    auto& audio = AudioPlayer::instance();
     audio.setBackgroundMusicVolume(0.5f);
     audio.playBackgroundMusic("tune.wav", false);
     ASSERT_TRUE(audio.hasDevice());

@@ -1,4 +1,5 @@
-#include "stage/platform/system/JniHelper.h"
+#include "tests/support/TestEngine.h"
+#include "stage/platform/system/JavaBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include "stage/platform/system/Observer.h"
 
 namespace fs = std::filesystem;
-using stage::JniHelper;
+using stage::JavaBridge;
 using stage::JniMethodInfo;
 
 namespace {
@@ -100,19 +101,23 @@ JavaVM* testVM(std::string* why) {
     return vm;
 }
 
-class JniHelperJvmThreaded : public ::testing::Test {
+class JavaBridgeJvmThreaded : public ::testing::Test {
+protected:
+    // The test's engine, made before SetUp and destroyed after TearDown.
+    testsupport::TestEngine engine_;
+
 protected:
     void SetUp() override {
         std::string why;
         vm_ = testVM(&why);
         ASSERT_NE(vm_, nullptr) << why;
-        JniHelper::setJavaVM(vm_);
-        env_ = JniHelper::getEnv();
+        JavaBridge::setJavaVM(vm_);
+        env_ = JavaBridge::getEnv();
         ASSERT_NE(env_, nullptr);
     }
     void TearDown() override {
-        JniHelper::setJavaVM(nullptr);
-        JniHelper::setEnv(nullptr);
+        JavaBridge::setJavaVM(nullptr);
+        JavaBridge::setEnv(nullptr);
     }
     int staticInt(const char* field) {
         jclass cls = env_->FindClass(kProbeClass);
@@ -130,22 +135,22 @@ protected:
     JNIEnv* env_ = nullptr;
 };
 
-TEST_F(JniHelperJvmThreaded, ConsentAnswerReachesTheActivityWithItsValue) {
+TEST_F(JavaBridgeJvmThreaded, ConsentAnswerReachesTheActivityWithItsValue) {
     BridgeReports reports;
     const int callsBefore = staticInt("activityCalls");
     const int answersBefore = staticInt("answers");
 
-    jobject activity = JniHelper::callStaticObjectMethod(kProbeClass, "rtnActivity", "()Ljava/lang/Object;");
+    jobject activity = JavaBridge::callStaticObjectMethod(kProbeClass, "rtnActivity", "()Ljava/lang/Object;");
     ASSERT_NE(activity, nullptr);
     EXPECT_EQ(staticInt("activityCalls"), callsBefore + 1);
 
-    EXPECT_TRUE(JniHelper::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
+    EXPECT_TRUE(JavaBridge::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
     EXPECT_TRUE(lastAnswer());
     EXPECT_TRUE(
-        JniHelper::callVoidMethodBool(activity, "org.tavrel.test.BridgeProbe", "isUserAgreeYszc", "(Z)V", false));
+        JavaBridge::callVoidMethodBool(activity, "org.tavrel.test.BridgeProbe", "isUserAgreeYszc", "(Z)V", false));
     EXPECT_FALSE(lastAnswer());
     EXPECT_EQ(staticInt("answers"), answersBefore + 2);
-    JniHelper::deleteLocalRef(activity);
+    JavaBridge::deleteLocalRef(activity);
 
     ASSERT_EQ(reports.seen.size(), 3u);
     EXPECT_EQ(reports.seen[0].method, "rtnActivity");
@@ -155,14 +160,14 @@ TEST_F(JniHelperJvmThreaded, ConsentAnswerReachesTheActivityWithItsValue) {
     EXPECT_EQ(reports.seen[2].arg, "false");
 }
 
-TEST_F(JniHelperJvmThreaded, LookUpsFindMethodsAndFailQuietly) {
+TEST_F(JavaBridgeJvmThreaded, LookUpsFindMethodsAndFailQuietly) {
     JniMethodInfo info;
-    ASSERT_TRUE(JniHelper::getStaticMethodInfo(info, kProbeClass, "rtnActivity", "()Ljava/lang/Object;"));
+    ASSERT_TRUE(JavaBridge::getStaticMethodInfo(info, kProbeClass, "rtnActivity", "()Ljava/lang/Object;"));
     EXPECT_EQ(info.env, env_);
     EXPECT_NE(info.classID, nullptr);
     EXPECT_NE(info.methodID, nullptr);
     env_->DeleteLocalRef(info.classID);
-    ASSERT_TRUE(JniHelper::getMethodInfo(info, kProbeClass, "isUserAgreeYszc", "(Z)V"));
+    ASSERT_TRUE(JavaBridge::getMethodInfo(info, kProbeClass, "isUserAgreeYszc", "(Z)V"));
     env_->DeleteLocalRef(info.classID);
 
     struct Case {
@@ -183,64 +188,65 @@ TEST_F(JniHelperJvmThreaded, LookUpsFindMethodsAndFailQuietly) {
     for (const Case& c : misses) {
         SCOPED_TRACE(::testing::Message() << (c.cls ? c.cls : "(null)") << " " << c.name << " " << c.sig);
         JniMethodInfo miss;
-        bool found = c.isStatic ? JniHelper::getStaticMethodInfo(miss, c.cls, c.name, c.sig)
-                                : JniHelper::getMethodInfo(miss, c.cls, c.name, c.sig);
+        bool found = c.isStatic ? JavaBridge::getStaticMethodInfo(miss, c.cls, c.name, c.sig)
+                                : JavaBridge::getMethodInfo(miss, c.cls, c.name, c.sig);
         EXPECT_FALSE(found);
         EXPECT_EQ(miss.classID, nullptr);
         EXPECT_FALSE(env_->ExceptionCheck());
     }
-    EXPECT_EQ(JniHelper::callStaticObjectMethod("org/tavrel/test/NoSuchClass", "rtnActivity", "()Ljava/lang/Object;"),
+    EXPECT_EQ(JavaBridge::callStaticObjectMethod("org/tavrel/test/NoSuchClass", "rtnActivity", "()Ljava/lang/Object;"),
               nullptr);
     EXPECT_FALSE(env_->ExceptionCheck());
 }
 
-TEST_F(JniHelperJvmThreaded, JavaExceptionsAndWrongObjectsAreQuietFailures) {
+TEST_F(JavaBridgeJvmThreaded, JavaExceptionsAndWrongObjectsAreQuietFailures) {
     const int answersBefore = staticInt("answers");
-    EXPECT_EQ(JniHelper::callStaticObjectMethod(kProbeClass, "failing", "()Ljava/lang/Object;"), nullptr);
+    EXPECT_EQ(JavaBridge::callStaticObjectMethod(kProbeClass, "failing", "()Ljava/lang/Object;"), nullptr);
     EXPECT_FALSE(env_->ExceptionCheck());
 
-    jobject activity = JniHelper::callStaticObjectMethod(kProbeClass, "rtnActivity", "()Ljava/lang/Object;");
+    jobject activity = JavaBridge::callStaticObjectMethod(kProbeClass, "rtnActivity", "()Ljava/lang/Object;");
     ASSERT_NE(activity, nullptr);
-    EXPECT_FALSE(JniHelper::callVoidMethodBool(activity, kProbeClass, "rejecting", "(Z)V", true));
+    EXPECT_FALSE(JavaBridge::callVoidMethodBool(activity, kProbeClass, "rejecting", "(Z)V", true));
     EXPECT_FALSE(env_->ExceptionCheck());
-    EXPECT_FALSE(JniHelper::callVoidMethodBool(nullptr, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
+    EXPECT_FALSE(JavaBridge::callVoidMethodBool(nullptr, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
     // An object of another class is not called.
     jstring other = env_->NewStringUTF("not an activity");
-    EXPECT_FALSE(JniHelper::callVoidMethodBool(other, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
+    EXPECT_FALSE(JavaBridge::callVoidMethodBool(other, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
     EXPECT_EQ(staticInt("answers"), answersBefore);
     env_->DeleteLocalRef(other);
-    JniHelper::deleteLocalRef(activity);
+    JavaBridge::deleteLocalRef(activity);
 }
 
-TEST_F(JniHelperJvmThreaded, EnvironmentFromTheEntryServesWithoutAVM) {
-    JniHelper::setJavaVM(nullptr);
-    JniHelper::setEnv(env_);
-    EXPECT_EQ(JniHelper::getEnv(), env_);
-    jobject activity = JniHelper::callStaticObjectMethod(kProbeClass, "rtnActivity", "()Ljava/lang/Object;");
+TEST_F(JavaBridgeJvmThreaded, EnvironmentFromTheEntryServesWithoutAVM) {
+    JavaBridge::setJavaVM(nullptr);
+    JavaBridge::setEnv(env_);
+    EXPECT_EQ(JavaBridge::getEnv(), env_);
+    jobject activity = JavaBridge::callStaticObjectMethod(kProbeClass, "rtnActivity", "()Ljava/lang/Object;");
     ASSERT_NE(activity, nullptr);
-    EXPECT_TRUE(JniHelper::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
+    EXPECT_TRUE(JavaBridge::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
     EXPECT_TRUE(lastAnswer());
-    JniHelper::deleteLocalRef(activity);
+    JavaBridge::deleteLocalRef(activity);
 }
 
 #endif  // a JVM can be hosted
 
 // Desktop and headless hosts have no JVM at all.
-TEST(JniHelperNoJvm, LookUpsFailAndCallsAreOnlyReported) {
-    JniHelper::setJavaVM(nullptr);
-    JniHelper::setEnv(nullptr);
+TEST(JavaBridgeNoJvm, LookUpsFailAndCallsAreOnlyReported) {
+    testsupport::TestEngine engine_;
+    JavaBridge::setJavaVM(nullptr);
+    JavaBridge::setEnv(nullptr);
     BridgeReports reports;
-    EXPECT_EQ(JniHelper::getEnv(), nullptr);
+    EXPECT_EQ(JavaBridge::getEnv(), nullptr);
     JniMethodInfo info;
-    EXPECT_FALSE(JniHelper::getStaticMethodInfo(info, kProbeClass, "rtnActivity", "()Ljava/lang/Object;"));
-    EXPECT_FALSE(JniHelper::getMethodInfo(info, kProbeClass, "isUserAgreeYszc", "(Z)V"));
+    EXPECT_FALSE(JavaBridge::getStaticMethodInfo(info, kProbeClass, "rtnActivity", "()Ljava/lang/Object;"));
+    EXPECT_FALSE(JavaBridge::getMethodInfo(info, kProbeClass, "isUserAgreeYszc", "(Z)V"));
     EXPECT_EQ(info.env, nullptr);
-    jobject activity = JniHelper::callStaticObjectMethod(kProbeClass, "rtnActivity", "()Ljava/lang/Object;");
+    jobject activity = JavaBridge::callStaticObjectMethod(kProbeClass, "rtnActivity", "()Ljava/lang/Object;");
     EXPECT_EQ(activity, nullptr);
-    EXPECT_FALSE(JniHelper::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
-    EXPECT_FALSE(JniHelper::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", false));
-    JniHelper::deleteLocalRef(activity);
-    EXPECT_FALSE(JniHelper::clearException(nullptr));
+    EXPECT_FALSE(JavaBridge::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", true));
+    EXPECT_FALSE(JavaBridge::callVoidMethodBool(activity, kProbeClass, "isUserAgreeYszc", "(Z)V", false));
+    JavaBridge::deleteLocalRef(activity);
+    EXPECT_FALSE(JavaBridge::clearException(nullptr));
 
     ASSERT_EQ(reports.seen.size(), 3u);
     EXPECT_EQ(reports.seen[0].method, "rtnActivity");

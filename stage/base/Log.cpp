@@ -1,4 +1,4 @@
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "stage/render/SoftwarePlayer.h"
+#include "stage/render/CpuPlayer.h"
 
 #include <SDL.h>
 
@@ -18,9 +18,9 @@ uint32_t opaqueArgb(const Color4B& c) { return 0xFF000000u | (uint32_t(c.r) << 1
 
 }  // namespace
 
-SoftwarePlayer::~SoftwarePlayer() { dropTarget(); }
+CpuPlayer::~CpuPlayer() { dropTarget(); }
 
-void SoftwarePlayer::dropTarget() {
+void CpuPlayer::dropTarget() {
     pictures_.clear();  // its uploads belong to generic_
     if (generic_) SDL_DestroyRenderer(generic_);
     generic_ = nullptr;
@@ -29,7 +29,7 @@ void SoftwarePlayer::dropTarget() {
     pixels_ = nullptr;
 }
 
-bool SoftwarePlayer::setTarget(uint32_t* pixels, int width, int height, int pitch) {
+bool CpuPlayer::setTarget(uint32_t* pixels, int width, int height, int pitch) {
     dropTarget();
     if (!pixels || width <= 0 || height <= 0) return false;
     surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
@@ -49,9 +49,9 @@ bool SoftwarePlayer::setTarget(uint32_t* pixels, int width, int height, int pitc
     return true;
 }
 
-void SoftwarePlayer::setFrame(uint64_t frame) { pictures_.setFrame(frame); }
+void CpuPlayer::setFrame(uint64_t frame) { pictures_.setFrame(frame); }
 
-void SoftwarePlayer::play(const DrawList& list, const std::vector<PixelRect>& areas, const Color4B& clear) {
+void CpuPlayer::play(const DrawList& list, const std::vector<PixelRect>& areas, const Color4B& clear) {
     if (!pixels_) return;
     cellStart_.assign(list.size(), -1);
     cells_.clear();
@@ -89,7 +89,7 @@ void SoftwarePlayer::play(const DrawList& list, const std::vector<PixelRect>& ar
     genericClip_ = PixelRect{-1, -1, -1, -1};
 }
 
-void SoftwarePlayer::playArea(const DrawList& list, const PixelRect& area, const Color4B& clear) {
+void CpuPlayer::playArea(const DrawList& list, const PixelRect& area, const Color4B& clear) {
     // From the clear colour up, every command that reaches into the area, clipped to it: the
     // same pixels as drawing the whole frame, there.
     area_ = area;
@@ -108,7 +108,7 @@ void SoftwarePlayer::playArea(const DrawList& list, const PixelRect& area, const
     ensureCleared(nullptr);  // nothing drawn here: the clear colour
 }
 
-void SoftwarePlayer::ensureCleared(const PixelRect* opaqueCover) {
+void CpuPlayer::ensureCleared(const PixelRect* opaqueCover) {
     if (!needsClear_) return;
     needsClear_ = false;
     // The first thing drawn hides all of the area: no need to clear under it.
@@ -121,7 +121,7 @@ void SoftwarePlayer::ensureCleared(const PixelRect* opaqueCover) {
     }
 }
 
-void SoftwarePlayer::flushGeneric() {
+void CpuPlayer::flushGeneric() {
     if (genericDirty_ && generic_) {
         SDL_RenderFlush(generic_);
         // The software renderer leaves its last clip on the surface.
@@ -130,7 +130,7 @@ void SoftwarePlayer::flushGeneric() {
     genericDirty_ = false;
 }
 
-void SoftwarePlayer::useGenericClip() {
+void CpuPlayer::useGenericClip() {
     if (clip_ == genericClip_) return;
     genericClip_ = clip_;
     genericDirty_ = true;
@@ -140,7 +140,7 @@ void SoftwarePlayer::useGenericClip() {
     SDL_RenderSetClipRect(generic_, &r);
 }
 
-const PixelRect& SoftwarePlayer::screenBox(const DrawCommand& c, size_t index) {
+const PixelRect& CpuPlayer::screenBox(const DrawCommand& c, size_t index) {
     // The same for every area: worked out once a frame.
     if (!boxKnown_[index]) {
         boxKnown_[index] = 1;
@@ -152,7 +152,7 @@ const PixelRect& SoftwarePlayer::screenBox(const DrawCommand& c, size_t index) {
 // ---------------------------------------------------------------------------------------------
 // Rectangles
 
-void SoftwarePlayer::fill(const DrawCommand& c, size_t index) {
+void CpuPlayer::fill(const DrawCommand& c, size_t index) {
     const PixelRect box = screenBox(c, index);
     const PixelRect vis = box.intersection(clip_);
     if (vis.empty()) return;
@@ -185,7 +185,7 @@ void SoftwarePlayer::fill(const DrawCommand& c, size_t index) {
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-void SoftwarePlayer::picture(const DrawCommand& c, size_t index) {
+void CpuPlayer::picture(const DrawCommand& c, size_t index) {
     const Texture2D* texture = c.texture;
     const Color4B& tint = c.color;
     const PixelRect box = screenBox(c, index);
@@ -276,7 +276,7 @@ void SoftwarePlayer::picture(const DrawCommand& c, size_t index) {
 // ---------------------------------------------------------------------------------------------
 // Text
 
-void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index) {
+void CpuPlayer::text(const TextRun& run, const DrawCommand& c, size_t index) {
     // At the glyph size chosen when it was recorded (a text's size can depend on the frames before).
     const TextScale ts = recordedTextScale(c.rasterPx, c.rasterHdpi, c.rasterFast, run.fontSize);
     const AffineTransform& world = c.world;
@@ -357,7 +357,7 @@ void SoftwarePlayer::text(const TextRun& run, const DrawCommand& c, size_t index
 // ---------------------------------------------------------------------------------------------
 // Text that moved
 
-bool SoftwarePlayer::paintsOneColour(const DrawCommand& c, const PixelRect& box, Color4B& colour) const {
+bool CpuPlayer::paintsOneColour(const DrawCommand& c, const PixelRect& box, Color4B& colour) const {
     if (!axisAligned(c.world)) return false;
     if (c.kind == DrawCommand::Kind::FILL) {
         colour = c.color;
@@ -378,8 +378,8 @@ bool SoftwarePlayer::paintsOneColour(const DrawCommand& c, const PixelRect& box,
     return true;
 }
 
-bool SoftwarePlayer::placeMovedGlyphs(const DrawList& list, const DrawCommand& c, const PixelRect& clip,
-                                      std::vector<PlacedBitmap>& out) const {
+bool CpuPlayer::placeMovedGlyphs(const DrawList& list, const DrawCommand& c, const PixelRect& clip,
+                                 std::vector<PlacedBitmap>& out) const {
     out.clear();
     const TextRun run = list.textRun(c);
     for (size_t i = 0; i < run.count; ++i) {
@@ -395,8 +395,8 @@ bool SoftwarePlayer::placeMovedGlyphs(const DrawList& list, const DrawCommand& c
     return true;
 }
 
-bool SoftwarePlayer::playMovedText(const DrawList& before, const DrawList& now,
-                                   const std::vector<DrawList::Pair>& differences, const Color4B& clear) {
+bool CpuPlayer::playMovedText(const DrawList& before, const DrawList& now,
+                              const std::vector<DrawList::Pair>& differences, const Color4B& clear) {
     if (!pixels_ || before.size() != now.size()) return false;
     const PixelRect view{0, 0, width_, height_};
     size_t count = 0;
@@ -444,7 +444,7 @@ bool SoftwarePlayer::playMovedText(const DrawList& before, const DrawList& now,
 // ---------------------------------------------------------------------------------------------
 // Between frames
 
-void SoftwarePlayer::endFrame(const DrawList& list) {
+void CpuPlayer::endFrame(const DrawList& list) {
     // Pictures still on screen keep their copies whether or not they were drawn again.
     const PixelRect all{0, 0, width_, height_};
     for (const DrawCommand& c : list.commands()) {

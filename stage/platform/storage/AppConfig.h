@@ -1,5 +1,4 @@
 #pragma once
-// AppSettings is the settings file "app.conf" (the text table is Configuration, the store UserDefault).
 // Settings of a program kept as a plain text file among its assets ("app.conf"): one
 // "key = value" per line, '#' starts a comment line, blank lines are ignored, spaces around keys
 // and values are trimmed. Values set from the command line override the file's. The layer does
@@ -10,9 +9,9 @@
 
 namespace stage {
 
-class AppSettings {
+class AppConfig {
 public:
-    static AppSettings& getInstance();
+    static AppConfig& instance();
     static constexpr const char* kFileName = "app.conf";
 
     // Replaces the file values with those read from path (a bare name is looked up in the

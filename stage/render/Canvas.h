@@ -44,9 +44,9 @@ struct TextRun {
     const void* source = nullptr;
 };
 
-class RenderQueue {
+class Canvas {
 public:
-    virtual ~RenderQueue() = default;
+    virtual ~Canvas() = default;
 
     // A filled rectangle given in local space.
     virtual void fillRect(const AffineTransform& /*world*/, const Rect& /*rect*/, const Color4B& /*color*/) {}
@@ -67,7 +67,7 @@ public:
 // What a frame draws: the root of a tree that describes itself to a render queue (a scene).
 class Drawable {
 public:
-    virtual void visit(RenderQueue& queue, const AffineTransform& parentWorld, float parentOpacity) = 0;
+    virtual void visit(Canvas& queue, const AffineTransform& parentWorld, float parentOpacity) = 0;
 
 protected:
     ~Drawable() = default;

@@ -1,4 +1,4 @@
-#include "stage/platform/storage/AppSettings.h"
+#include "stage/platform/storage/AppConfig.h"
 
 #include "stage/base/EngineSlot.h"
 
@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "stage/platform/storage/FileUtils.h"
-#include "stage/platform/system/Log.h"
+#include "stage/base/Log.h"
 
 namespace stage {
 
@@ -24,11 +24,11 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-AppSettings& AppSettings::getInstance() { return engineService<AppSettings>(); }
+AppConfig& AppConfig::instance() { return engineService<AppConfig>("AppConfig (the app settings)"); }
 
-bool AppSettings::load(const std::string& nameOrPath) {
+bool AppConfig::load(const std::string& nameOrPath) {
     file_.clear();
-    const FileUtils& files = FileUtils::getInstance();
+    const FileUtils& files = FileUtils::instance();
     const std::string path = files.fullPathForFilename(nameOrPath);
     if (!files.isFileExist(path)) {
         logWarning("config", "settings file %s not found; using built-in values", path.c_str());
@@ -38,7 +38,7 @@ bool AppSettings::load(const std::string& nameOrPath) {
     return true;
 }
 
-void AppSettings::loadFromString(const std::string& text) {
+void AppConfig::loadFromString(const std::string& text) {
     file_.clear();
     std::istringstream in(text);
     std::string line;
@@ -53,13 +53,13 @@ void AppSettings::loadFromString(const std::string& text) {
     }
 }
 
-std::string AppSettings::get(const std::string& key, const std::string& def) const {
+std::string AppConfig::get(const std::string& key, const std::string& def) const {
     if (auto it = overrides_.find(key); it != overrides_.end()) return it->second;
     if (auto it = file_.find(key); it != file_.end()) return it->second;
     return def;
 }
 
-int AppSettings::getInt(const std::string& key, int def) const {
+int AppConfig::getInt(const std::string& key, int def) const {
     if (!has(key)) return def;
     const std::string v = get(key);
     const char* begin = v.c_str();
@@ -70,11 +70,11 @@ int AppSettings::getInt(const std::string& key, int def) const {
     return static_cast<int>(n);
 }
 
-bool AppSettings::has(const std::string& key) const { return overrides_.count(key) != 0 || file_.count(key) != 0; }
+bool AppConfig::has(const std::string& key) const { return overrides_.count(key) != 0 || file_.count(key) != 0; }
 
-void AppSettings::set(const std::string& key, const std::string& value) { overrides_[key] = value; }
+void AppConfig::set(const std::string& key, const std::string& value) { overrides_[key] = value; }
 
-std::vector<std::string> AppSettings::keys() const {
+std::vector<std::string> AppConfig::keys() const {
     std::map<std::string, bool> all;
     for (auto& [k, v] : file_) all[k] = true;
     for (auto& [k, v] : overrides_) all[k] = true;
@@ -83,7 +83,7 @@ std::vector<std::string> AppSettings::keys() const {
     return out;
 }
 
-void AppSettings::clear() {
+void AppConfig::clear() {
     file_.clear();
     overrides_.clear();
 }
