@@ -41,6 +41,22 @@ using hosttest::readFile;
 using hosttest::TempDir;
 using jsonlite::Json;
 
+namespace {
+
+// A window on SDL's dummy video driver (a window without a display) of the size given, its data in
+// a folder of dir.
+host::HostOptions dummyWindow(const TempDir& dir, const stage::Size& size) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    host::HostOptions o;
+    o.size = size;
+    o.dataDir = dir.file("data");
+    o.dataDirGiven = true;
+    return o;
+}
+
+}  // namespace
+
 TEST(AppHost, LaunchRunsTheCallbacksInOrderAndSetsUpServices) {
     TempDir dir;
     std::ofstream(dir.file("test.conf"))
@@ -261,14 +277,8 @@ TEST(AppHostThreaded, SettlingOnlyWaitsAndPicturesStillComeOneAFrameWhileAReques
 }
 
 TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
-    // SDL's dummy video driver gives a window without a display.
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     TempDir dir;
-    host::HostOptions o;
-    o.size = stage::Size(640, 400);
-    o.dataDir = dir.file("data");
-    o.dataDirGiven = true;
+    host::HostOptions o = dummyWindow(dir, stage::Size(640, 400));
     Probe::reset();
     hosttest::ProbeApp app;
     host::WindowRunner runner(o);
@@ -373,13 +383,8 @@ TEST(WindowRunner, MouseKeysTextAndMinimiseDriveTheApp) {
 // frames' clock measures a period of 1 / 60 s, and each frame advances by a whole number of its
 // periods, mostly one (a refresh missed on a busy machine is two).
 TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     TempDir dir;
-    host::HostOptions o;
-    o.size = stage::Size(320, 200);
-    o.dataDir = dir.file("data");
-    o.dataDirGiven = true;
+    host::HostOptions o = dummyWindow(dir, stage::Size(320, 200));
     Probe::reset();
     hosttest::ProbeApp app;
     host::WindowRunner runner(o);
@@ -418,13 +423,8 @@ TEST(WindowRunner, FramesComeAtTheDisplaysRefreshEachSteppedByWholePeriods) {
 // While the window is minimised no click, typing or key reaches the app, as on a phone; once it
 // is restored they do again.
 TEST(WindowRunner, NothingTheUserDoesReachesTheAppWhileMinimised) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     TempDir dir;
-    host::HostOptions o;
-    o.size = stage::Size(640, 400);
-    o.dataDir = dir.file("data");
-    o.dataDirGiven = true;
+    host::HostOptions o = dummyWindow(dir, stage::Size(640, 400));
     Probe::reset();
     hosttest::ProbeApp app;
     host::WindowRunner runner(o);
