@@ -61,15 +61,8 @@ bool Gles2FrameTexture::create() {
     glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    GLuint textures[1] = {0};
-    glGenTextures(1, textures);
-    texture_ = textures[0];
-    glBindTexture(GL_TEXTURE_2D, texture_);
     // Pixel for pixel: no filtering, no mipmaps (frames are rarely a power of two wide).
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    texture_ = makeGles2Texture(GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
     texWidth_ = texHeight_ = 0;
     if (glGetError() != GL_NO_ERROR) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "stage/render/GlyphCache.h"
+#include "stage/render/gles2/Gles2Program.h"
 
 namespace stage {
 
@@ -33,15 +34,7 @@ int Gles2GlyphAtlas::newPage(int side, bool color) {
     page->color = color;
     page->bottom = kWhite;
     page->lastFrame = frame_;
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    page->texture = t;
-    glBindTexture(GL_TEXTURE_2D, t);
-    const GLint filter = color ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    page->texture = makeGles2Texture(color ? GL_LINEAR : GL_NEAREST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Storage only: each glyph is uploaded with its transparent border, the white block here.
     const GLenum format = color ? GL_RGBA : GL_LUMINANCE_ALPHA;
