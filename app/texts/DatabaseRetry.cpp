@@ -10,23 +10,32 @@
 
 namespace {
 
+// One try. A try that another connection's lock held back keeps the file open, so that the next
+// one does not open it again (an open reads the whole file to check it); any other end of the use
+// closes it.
 DatabaseRetry::Result tryOnce(SqliteManager& database, const DatabaseRetry::Work& work) {
-    if (!database.openOrCreateSqliteDatebase()) {
+    if (!database.isOpen() && !database.openOrCreateSqliteDatebase()) {
         return SqliteManager::isBusy(database.getLastResultCode()) ? DatabaseRetry::Result::Busy
                                                                    : DatabaseRetry::Result::Failed;
     }
     const DatabaseRetry::Result result = work(database);
-    database.closeDataBase();
+    if (result != DatabaseRetry::Result::Busy) database.closeDataBase();
     return result;
+}
+
+// The use is over (done, failed, or busy for the last time): the file is closed.
+void finish(SqliteManager& database, DatabaseRetry::Result result, const DatabaseRetry::Finished& done) {
+    if (result == DatabaseRetry::Result::Busy && database.isOpen()) database.closeDataBase();
+    done(result == DatabaseRetry::Result::Done);
 }
 
 }  // namespace
 
-bool DatabaseRetry::run(stage::Node* owner, SqliteManager& database, const std::string& key, Work work, Finished done) {
+void DatabaseRetry::run(stage::Node* owner, SqliteManager& database, const std::string& key, Work work, Finished done) {
     const Result first = tryOnce(database, work);
     if (first != Result::Busy || owner == nullptr) {
-        done(first == Result::Done);
-        return false;
+        finish(database, first, done);
+        return;
     }
     auto waited = std::make_shared<float>(0.f);
     SqliteManager* db = &database;
@@ -38,10 +47,9 @@ bool DatabaseRetry::run(stage::Node* owner, SqliteManager& database, const std::
             // The callback goes with the unschedule: what it still needs is taken out first.
             Finished finished = done;
             owner->unschedule(key);
-            finished(result == Result::Done);
+            finish(*db, result, finished);
         },
         0.f, key);
-    return true;
 }
 
 bool DatabaseRetry::waiting(const stage::Node* owner, const std::string& key) {

@@ -27,9 +27,9 @@ public:
     using Work = std::function<Result(SqliteManager&)>;
     using Finished = std::function<void(bool done)>;
 
-    // Runs the use; `key` names it among the owner's scheduled callbacks. True while a try is
-    // still to come (`done` is then called later), false when `done` has been called already.
-    static bool run(stage::Node* owner, SqliteManager& database, const std::string& key, Work work, Finished done);
+    // Runs the use; `key` names it among the owner's scheduled callbacks. `done` is called before
+    // run() returns unless a try is still to come (see waiting()).
+    static void run(stage::Node* owner, SqliteManager& database, const std::string& key, Work work, Finished done);
     // Whether the owner has a use under `key` whose next try is still to come.
     static bool waiting(const stage::Node* owner, const std::string& key);
 

@@ -342,17 +342,16 @@ std::string Game610TopicListSence::findDbContentFromListViewItemIndex(int entry)
     return content != row->end() ? content->second : std::string();
 }
 
-// The highlight and the use buttons' state are kept by entry: the entries made now show them at
-// once, and an entry made later when it comes into view.
+// The highlight and the use buttons' state are one choice kept by entry: the entries made now show
+// it at once, and an entry made later when it comes into view. The entries are bound again only
+// when the choice changes, so the use press, which asks for both, binds them once.
 void Game610TopicListSence::changeListViewItemBg(int entry) {
+    if (entry == chosenEntry) return;
     chosenEntry = entry;
     if (listView != nullptr) listView->refreshItems();
 }
 
-void Game610TopicListSence::changeListViewItemUseBtnState(int entry) {
-    chosenEntry = entry;
-    if (listView != nullptr) listView->refreshItems();
-}
+void Game610TopicListSence::changeListViewItemUseBtnState(int entry) { changeListViewItemBg(entry); }
 
 void Game610TopicListSence::keepPlace() {
     resumeDistance = listView != nullptr ? listView->getScrolledDistance() : 0.f;

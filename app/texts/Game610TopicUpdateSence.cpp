@@ -92,7 +92,8 @@ DatabaseRetry::Result Game610TopicUpdateSence::writeText(SqliteManager& db, cons
     if (updateDbId < 1) return DatabaseRetry::resultOf(db, db.insertTable_topic_game610(text));
     // A text that is no longer there is saved anew rather than lost.
     const bool gone = db.searchData(kSelectById + int2str(updateDbId)).empty();
-    if (DatabaseRetry::resultOfSearch(db) != DatabaseRetry::Result::Done) return DatabaseRetry::resultOfSearch(db);
+    const DatabaseRetry::Result searched = DatabaseRetry::resultOfSearch(db);
+    if (searched != DatabaseRetry::Result::Done) return searched;
     if (gone) return DatabaseRetry::resultOf(db, db.insertTable_topic_game610(text));
     return DatabaseRetry::resultOf(db, db.updateTable_topic_game610(updateDbId, text));
 }
