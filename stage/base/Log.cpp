@@ -87,11 +87,14 @@ char logLevelLetter(LogLevel level) {
     return '?';
 }
 
-void setLogSink(LogSink sink) {
+LogSink setLogSink(LogSink sink) {
     std::shared_ptr<const LogSink> made = sink ? std::make_shared<const LogSink>(std::move(sink)) : nullptr;
-    std::lock_guard<std::mutex> lock(sinkMutex());
-    sinkSlot().swap(made);
-    // The previous sink is released here, or by the last line still being given to it.
+    {
+        std::lock_guard<std::mutex> lock(sinkMutex());
+        sinkSlot().swap(made);
+    }
+    // The previous sink's slot is released here, or by the last line still being given to it.
+    return made ? *made : LogSink{};
 }
 
 void logToDefault(LogLevel level, const char* tag, const std::string& text) {

@@ -27,8 +27,8 @@ using LogSink = std::function<void(LogLevel level, const char* tag, const std::s
 // Every line from now on goes to `sink`; an empty sink gives the lines back to the default
 // backend. A line that the sink itself logs, on the thread it was called on, goes to the default
 // backend. A call into the previous sink already under way on another thread may end after this
-// returns.
-void setLogSink(LogSink sink);
+// returns. Returns the sink it replaces (empty: the default backend), for whoever puts it back.
+LogSink setLogSink(LogSink sink);
 
 // Writes one line to the default backend, whatever sink is set (a sink that declines a line).
 void logToDefault(LogLevel level, const char* tag, const std::string& text);

@@ -87,7 +87,8 @@ bool Engine::isRunning() { return g_running.load() != nullptr; }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), services_(std::make_unique<Services>()) {
     g_running.store(this);
-    if (config_.logSink) setLogSink(config_.logSink);
+    // The sink that was there (a host's own, set when its library loaded) comes back at the end.
+    if (config_.logSink) outerLogSink_ = setLogSink(config_.logSink);
     Services& s = *services_;
     s.locals = open(new EngineLocals());
     // What reaches the host from the first service on.
@@ -158,7 +159,7 @@ Engine::~Engine() {
     close(s.textInput);
     close(s.nodeServices);
     close(s.locals);
-    if (config_.logSink) setLogSink({});
+    if (config_.logSink) setLogSink(std::move(outerLogSink_));
     g_running.store(nullptr);
 }
 

@@ -125,7 +125,8 @@ struct EngineConfig {
     void* javaEnv = nullptr;
     // Told of every call into the platform services (platform/system/Observer.h).
     std::function<void(const std::string& event, const ValueFields& fields)> observer;
-    // Receives every log line while the engine runs (empty: the default backend).
+    // Receives every log line while the engine runs (empty: the sink already set, else the default
+    // backend); the sink that was set before comes back when the engine goes.
     LogSink logSink;
     // Pictures whose loads completed handed to the app at most this often (0: as they complete).
     double pictureCompletionsPerSecond = 0;
@@ -204,6 +205,7 @@ private:
     void dispatch(const InputEvent& event);
 
     EngineConfig config_;
+    LogSink outerLogSink_;  // the sink config_.logSink replaced while this engine runs
 
     struct Services;
     std::unique_ptr<Services> services_;

@@ -122,9 +122,8 @@ void ListView::setItemSource(int count, const Size& itemSize, ItemMaker make, It
     itemSize_ = itemSize;
     make_ = std::move(make);
     bind_ = std::move(bind);
-    doLayout();
-    setOffset(direction_ == Direction::VERTICAL ? minOffset() : maxOffset());
-    updateMadeItems();
+    doLayout();  // lays out the items made for the view at this offset
+    setOffset(direction_ == Direction::VERTICAL ? minOffset() : maxOffset());  // and again if it moves
 }
 
 void ListView::setItemCount(int count) {

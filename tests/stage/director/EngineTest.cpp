@@ -133,6 +133,23 @@ TEST(EngineServices, TheConfigurationsLogSinkHearsTheLinesWhileItsEngineRuns) {
     EXPECT_EQ(err.find("while it runs"), std::string::npos) << err;
 }
 
+// A host's own sink set before the engine (the phone's, set when its library loads) hears the
+// lines again once an engine with a sink of its own has gone.
+TEST(EngineServices, TheSinkSetBeforeAnEngineComesBackWhenItGoes) {
+    std::vector<std::string> host, engine;
+    setLogSink([&host](LogLevel, const char*, const std::string& text) { host.push_back(text); });
+    {
+        EngineConfig config = testsupport::testEngineConfig();
+        config.logSink = [&engine](LogLevel, const char*, const std::string& text) { engine.push_back(text); };
+        testsupport::TestEngine running(config);
+        logWarning("engine-test", "while it runs");
+    }
+    logWarning("engine-test", "after it stopped");
+    setLogSink({});
+    EXPECT_EQ(engine, (std::vector<std::string>{"while it runs"}));
+    EXPECT_EQ(host, (std::vector<std::string>{"after it stopped"}));
+}
+
 // A service reached once the engine has stopped ends the program, with a line naming it: no
 // engine starts behind the host's back.
 using EngineServicesDeathTest = ::testing::Test;
