@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/DatabaseLock.h"
 #include "tests/support/TestEngine.h"
 #include "tests/host/JsonLite.h"
 #include "stage/platform/storage/FileUtils.h"
@@ -298,34 +299,7 @@ inline size_t filesSetAside(const std::string& dir) {
     return n;
 }
 
-// Another process's hold on the saved-text database: a transaction of the given kind ("immediate"
-// lets others read but not write; "exclusive" keeps them from reading too) on the file, from the
-// constructor until release() or the end of the holder's life.
-class DatabaseLock {
-public:
-    DatabaseLock(const std::string& file, const std::string& kind) {
-        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
-        const std::string begin = "begin " + kind;
-        held_ = sqlite3_exec(db_, begin.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        EXPECT_TRUE(held_) << sqlite3_errmsg(db_);
-    }
-    ~DatabaseLock() {
-        release();
-        sqlite3_close(db_);
-    }
-    DatabaseLock(const DatabaseLock&) = delete;
-    DatabaseLock& operator=(const DatabaseLock&) = delete;
-    bool held() const { return held_; }
-    // Ends the transaction.
-    void release() {
-        if (held_) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
-        held_ = false;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
+using testsupport::DatabaseLock;
 
 // The first line of every script: long enough for the loading screen to hand over and the
 // screen under test to open (the runs check the open time in the event log where it matters).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/DatabaseLock.h"
 #include "app/shell/SceneFrame.h"
 #include "stage/node/Label.h"
 #include "stage/platform/storage/FileUtils.h"
@@ -210,13 +211,11 @@ TEST_F(LongList, ALockMetWhileReadingShowsTheNoticeAndTheTextsOnceItIsOver) {
     ASSERT_NE(layer, nullptr);
     frames(2);
     ASSERT_EQ(layer->getEntryCount(), 200);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    testsupport::DatabaseLock other(file(), "exclusive");
+    ASSERT_TRUE(other.held());
     EXPECT_EQ(layer->findDbContentFromListViewItemIndex(150), "");
     EXPECT_EQ(notices(layer), std::vector<std::string>{SceneFrame::getText("game610_read_failed")});
-    EXPECT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    other.release();
     frames(100);
     EXPECT_EQ(layer->findDbContentFromListViewItemIndex(150), "text 51");
     EXPECT_EQ(layer->findDbContentFromListViewItemIndex(1), "text 200");

@@ -135,9 +135,11 @@ protected:
         return tapAt(kEditX, kTextY) + "erase 60\ntype " + text + "\nreturn\n" + tapAt(kSaveX, kTextY) + "wait 1.5\n";
     }
 
-    std::vector<std::string> savedTextsOnly() const {
+    // The saved texts of a run (of this fixture's own session when none is given), newest first.
+    std::vector<std::string> savedTextsOnly() const { return savedTextsOnly(session); }
+    static std::vector<std::string> savedTextsOnly(const Session& run) {
         std::vector<std::string> out;
-        for (const auto& row : session.savedTexts()) out.push_back(row.second);
+        for (const auto& row : run.savedTexts()) out.push_back(row.second);
         return out;
     }
 
@@ -657,8 +659,7 @@ TEST_F(TopicScreensRun, DeleteWhileAnotherProcessHoldsTheDatabase) {
         EXPECT_EQ(entryTexts(during), (std::vector<std::string>{"C", "B", "A"}));
         EXPECT_EQ(noticesOn(during, "Game610TopicListSence", "game610_delete_failed"), 0u);
         const Json after = run.json("after.json");
-        std::vector<std::string> stored;
-        for (const auto& row : run.savedTexts()) stored.push_back(row.second);
+        const std::vector<std::string> stored = savedTextsOnly(run);
         if (lockGoes) {
             EXPECT_EQ(entryTexts(after), (std::vector<std::string>{"C", "A"}));
             EXPECT_EQ(stored, (std::vector<std::string>{"C", "A"}));
@@ -703,8 +704,7 @@ TEST_F(TopicScreensRun, ListOpenedWhileAnotherProcessHoldsTheDatabase) {
         }
         EXPECT_EQ(tavrelrun::filesSetAside(run.dataDir()), 0u);
         EXPECT_EQ(run.errors().find("saved texts:"), std::string::npos) << run.errors();
-        std::vector<std::string> stored;
-        for (const auto& row : run.savedTexts()) stored.push_back(row.second);
+        const std::vector<std::string> stored = savedTextsOnly(run);
         EXPECT_EQ(stored, (std::vector<std::string>{"C", "B", "A"}));
     }
 }

@@ -1,6 +1,7 @@
 // The editor's OK: insert for a new text, update for an existing one, and a text whose row has
 // gone meanwhile is kept as a new text instead of being dropped. Runs the screen in the process,
 // typing through the text input and tapping the buttons.
+#include "tests/support/DatabaseLock.h"
 #include "tests/support/TestEngine.h"
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "tests/app/display/InProcessScreen.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "stage/node/Label.h"
+#include "stage/platform/storage/FileUtils.h"
 #include "app/util/GameUtil.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/EditBox.h"
@@ -147,10 +149,9 @@ TEST_F(EditorOk, TextIsReadOnALaterFrameOnceAnotherConnectionLetsGo) {
     };
     for (const bool lockGoes : {true, false}) {
         SCOPED_TRACE(lockGoes ? "the lock goes" : "the lock stays");
-        SqliteManager holder;
-        ASSERT_TRUE(holder.openOrCreateSqliteDatebase());
-        holder.searchData("begin exclusive");
-        ASSERT_EQ(holder.getLastSearchCode(), 0);
+        testsupport::DatabaseLock holder(stage::FileUtils::instance().getWritablePath() + "user_record.db3",
+                                         "exclusive");
+        ASSERT_TRUE(holder.held());
         auto [box, ok] = openEditor(1, 2);
         ASSERT_TRUE(box && ok);
         EXPECT_EQ(box->getText(), "");
@@ -158,10 +159,9 @@ TEST_F(EditorOk, TextIsReadOnALaterFrameOnceAnotherConnectionLetsGo) {
         screens.frames(20);  // 0.5 s
         EXPECT_FALSE(box->isEnabled());
         EXPECT_EQ(notice(), "");
-        if (lockGoes) holder.searchData("rollback");
+        if (lockGoes) holder.release();
         screens.frames(70);  // past the 2 s
-        holder.searchData("rollback");
-        holder.closeDataBase();
+        holder.release();
         EXPECT_TRUE(box->isEnabled());
         EXPECT_EQ(box->getText(), lockGoes ? "B" : "");
         EXPECT_EQ(notice(), lockGoes ? "" : unread);

@@ -1,3 +1,4 @@
+#include "tests/support/DatabaseLock.h"
 #include "tests/support/TestEngine.h"
 #include "app/texts/SqliteManager.h"
 
@@ -470,9 +471,8 @@ TEST_F(SqliteManagerTest, ExclusiveLockAtOpenFailsAsBusyAndKeepsTheTexts) {
     openWithTable();
     for (const char* t : {"A", "B", "C"}) ASSERT_TRUE(db_.insertTable_topic_game610(t));
     db_.closeDataBase();
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(dbFile().c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    testsupport::DatabaseLock holder(dbFile(), "exclusive");
+    ASSERT_TRUE(holder.held());
     ::testing::internal::CaptureStderr();
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_FALSE(db_.openOrCreateSqliteDatebase());
@@ -480,8 +480,7 @@ TEST_F(SqliteManagerTest, ExclusiveLockAtOpenFailsAsBusyAndKeepsTheTexts) {
         EXPECT_FALSE(db_.isOpen());
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    sqlite3_exec(holder, "rollback", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
+    holder.release();
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(dir_)) files += entry.path() != dbFile() ? 1 : 0;
     EXPECT_EQ(files, 0u) << "nothing set aside";
