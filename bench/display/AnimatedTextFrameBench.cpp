@@ -57,7 +57,7 @@ void BM_FrameCopy(benchmark::State& state) {
         std::memcpy(b.data(), a.data(), a.size());
         benchmark::DoNotOptimize(b.data());
         benchmark::ClobberMemory();
-        g_copyTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_copyTimes.push_back(benchsupport::since(t0));
         a[g_copyTimes.size() % a.size()]++;
     }
     state.counters["median_ms"] = median(g_copyTimes) * 1e3;
@@ -125,7 +125,7 @@ void BM_AnimatedText(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         director->drawFrame(kFrame);
         renderer->render(scene);
-        r.times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        r.times.push_back(benchsupport::since(t0));
         ReleasePool::instance().drain();
     }
     r.rasterisedPerFrame =

@@ -80,7 +80,7 @@ void BM_LedBanner(benchmark::State& state) {
     const auto made0 = std::chrono::steady_clock::now();
     Scene* scene = Game610GameSence::createScene();
     Result& r = g_results[state.range(0)];
-    r.makeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - made0).count();
+    r.makeSeconds = benchsupport::since(made0);
     if (scene == nullptr) {
         state.SkipWithError("no screen");
         return;
@@ -111,7 +111,7 @@ void BM_LedBanner(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         director->drawFrame(kFrame);
         renderer->render(scene);
-        r.times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        r.times.push_back(benchsupport::since(t0));
         ReleasePool::instance().drain();
     }
     state.counters["median_ms"] = median(r.times) * 1e3;

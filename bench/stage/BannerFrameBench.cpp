@@ -140,7 +140,7 @@ void BM_FrameCopy(benchmark::State& state) {
         std::memcpy(b.data(), a.data(), a.size());
         benchmark::DoNotOptimize(b.data());
         benchmark::ClobberMemory();
-        g_copyTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        g_copyTimes.push_back(benchsupport::since(t0));
         a[g_copyTimes.size() % a.size()]++;
     }
     state.counters["median_ms"] = median(g_copyTimes) * 1e3;
@@ -155,7 +155,7 @@ void runFrames(benchmark::State& state, bool panel, std::vector<double>& times) 
         s.step();
         auto t0 = std::chrono::steady_clock::now();
         renderer->render(s.scene);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(benchsupport::since(t0));
         drawn += double(renderer->lastFrameStats().pixels);
         rects += double(renderer->lastFrameStats().rects);
         ReleasePool::instance().drain();
