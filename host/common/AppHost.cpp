@@ -124,24 +124,16 @@ bool AppHost::setUp(const HostOptions& options, const std::string& defaultDataDi
         return false;
     }
 
-    stage::EngineConfig config;
-    if (!platform.assetsArchive.empty()) {
-        config.assetsArchive = platform.assetsArchive;
-        config.assetsArchiveFolder = platform.assetsArchiveFolder;
-    } else {
+    stage::EngineConfig config = std::move(platform.engine);
+    if (config.assetsArchive.empty()) {
         config.assetsPath =
             options.assetsDir.empty() ? std::string(TAVREL_DEFAULT_ASSETS) : absolutePath(options.assetsDir);
     }
-    config.fontsDir = platform.fontsDir;
     config.writablePath = writableDir_;
     config.settings = options.settings;
     config.settingsFile =
         options.configFile.empty() ? std::string(stage::AppConfig::kFileName) : absolutePath(options.configFile);
     config.viewSize = platform.viewSize ? platform.viewSize(writableDir_) : options.effectiveSize();
-    config.urlLauncher = std::move(platform.urlLauncher);
-    config.urlLauncherJavaClass = platform.urlLauncherJavaClass;
-    config.javaVM = platform.javaVM;
-    config.javaEnv = platform.javaEnv;
     config.observer = [this](const std::string& event, const stage::ValueFields& fields) { log_.write(event, fields); };
     // As on a phone, where each decoded picture is uploaded when it completes: spread over the
     // frames, one a frame of the app's interval (40 a second), whatever the display's rate.

@@ -29,17 +29,10 @@ using AppFactory = std::function<stage::Application*()>;
 
 // What a host gives the engine beside the command line's options.
 struct HostPlatform {
-    // Where addresses go: a function of the host's, else a Java class's openURL (empty both: the
-    // program launcher).
-    std::function<bool(const std::string&)> urlLauncher;
-    std::string urlLauncherJavaClass;
-    // The Java side (a JavaVM*, else a JNIEnv*; null: none).
-    void* javaVM = nullptr;
-    void* javaEnv = nullptr;
-    // Assets the host found itself: a folder of a zip archive (a phone's package), used instead
-    // of --assets; and a folder of fonts looked in first.
-    std::string assetsArchive, assetsArchiveFolder;
-    std::string fontsDir;
+    // The engine's configuration as far as the host knows it: where addresses go, the Java side,
+    // assets the host found itself (a folder of a zip archive, a phone's package, used instead of
+    // --assets) and a folder of fonts looked in first. setUp fills in the rest from the options.
+    stage::EngineConfig engine;
     // The view's size, from the writable directory once it is known (a window opens at the size
     // it had); empty: the options' size.
     std::function<stage::Size(const std::string& writableDir)> viewSize;

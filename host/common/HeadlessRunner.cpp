@@ -75,7 +75,7 @@ int HeadlessRunner::run(const AppFactory& entry, std::istream& script, std::ostr
     }
     HostPlatform platform;
     // Addresses are reported (by openURL itself) but nothing is started.
-    platform.urlLauncher = [](const std::string&) { return true; };
+    platform.engine.urlLauncher = [](const std::string&) { return true; };
     if (!host_.setUp(options_, "", error, std::move(platform))) {
         err << "tavrel: " << error << "\n";
         host_.shutdown();

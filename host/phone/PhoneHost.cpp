@@ -78,8 +78,8 @@ bool PhoneHost::setAssets(const std::string& zipPath, const std::string& folder)
     const stage::ZipAssetSource zip(zipPath, folder);
     const bool ok = zip.isOpen() && zip.fileCount() > 0;
     std::lock_guard<std::mutex> lock(mutex_);
-    platform_.assetsArchive = zipPath;
-    platform_.assetsArchiveFolder = folder;
+    platform_.engine.assetsArchive = zipPath;
+    platform_.engine.assetsArchiveFolder = folder;
     return ok;
 }
 
@@ -95,18 +95,18 @@ bool PhoneHost::setFontsDir(const std::string& dir) {
     const stage::FontFace cjk = lookup.chinese();
     const bool found = lookup.match("Arial").found() || (cjk.found() && cjk.chinese);
     std::lock_guard<std::mutex> lock(mutex_);
-    platform_.fontsDir = resolved;
+    platform_.engine.fontsDir = resolved;
     return found;
 }
 
 void PhoneHost::setJavaVM(void* vm) {
     std::lock_guard<std::mutex> lock(mutex_);
-    platform_.javaVM = vm;
+    platform_.engine.javaVM = vm;
 }
 
 void PhoneHost::setJavaEnv(void* env) {
     std::lock_guard<std::mutex> lock(mutex_);
-    platform_.javaEnv = env;
+    platform_.engine.javaEnv = env;
 }
 
 void PhoneHost::setKeyboardHook(std::function<void(bool)> hook) { keyboardHook_ = std::move(hook); }
@@ -192,7 +192,7 @@ void PhoneHost::launch(int width, int height) {
         platform = platform_;
     }
     // Addresses go to the Java side, which hands them to the activity.
-    platform.urlLauncherJavaClass = kJavaClass;
+    platform.engine.urlLauncherJavaClass = kJavaClass;
     if (dataDir.empty())
         stage::logWarning(kTag,
                           "no writable directory given (setDataDir): settings and saved texts last for this run only");
