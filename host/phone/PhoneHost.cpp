@@ -15,6 +15,7 @@
 #include "stage/node/Scene.h"
 #include "stage/base/Log.h"
 #include "stage/platform/storage/assets/zip/ZipAssetSource.h"
+#include "stage/render/Font.h"
 #include "stage/render/fonts/fontsxml/FontsXmlLookup.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/gles2/Gles2FramePresenter.h"
@@ -90,10 +91,9 @@ bool PhoneHost::setFontsDir(const std::string& dir) {
     const std::filesystem::path given = dir;
     const std::filesystem::path absolute = given.empty() ? given : std::filesystem::absolute(given, ec);
     const std::string resolved = ec ? given.string() : absolute.string();
+    // Whether the labels' font resolves there, as the font library will resolve it.
     stage::FontsXmlLookup lookup(resolved);
-    // As the font library resolves a name: the family, else a font that shows Chinese.
-    const stage::FontFace cjk = lookup.chinese();
-    const bool found = lookup.match("Arial").found() || (cjk.found() && cjk.chinese);
+    const bool found = stage::FontLibrary::faceFor(lookup, "Arial").found();
     std::lock_guard<std::mutex> lock(mutex_);
     platform_.engine.fontsDir = resolved;
     return found;

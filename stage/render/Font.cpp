@@ -73,18 +73,23 @@ int FontLibrary::resolve(const std::string& name) {
     if (fileLike(name)) {
         face.path = name;
     } else {
-        FontFace m = lookup().match(name);
-        if (!m.chinese) {
-            // Prefer a font that shows Chinese as well as Latin text.
-            FontFace cjk = lookup().chinese();
-            if (cjk.found() && cjk.chinese) m = cjk;
-        }
+        const FontFace m = faceFor(lookup(), name);
         face.path = m.path;
         face.index = m.index;
     }
     int id = face.path.empty() ? -1 : addFace(face);
     byName_[name] = id;
     return id;
+}
+
+FontFace FontLibrary::faceFor(FontLookup& lookup, const std::string& family) {
+    FontFace m = lookup.match(family);
+    if (!m.chinese) {
+        // Prefer a font that shows Chinese as well as Latin text.
+        FontFace cjk = lookup.chinese();
+        if (cjk.found() && cjk.chinese) m = cjk;
+    }
+    return m;
 }
 
 int FontLibrary::addFace(const Face& face) {

@@ -46,6 +46,9 @@ public:
     // A font id for a family name ("Arial", "Marker Felt", a file path ending in .ttf/.ttc/.otf);
     // -1 when no font at all is installed.
     int resolve(const std::string& name);
+    // The face a family name resolves to through `lookup`: the family's own when it shows Chinese,
+    // else a font that shows Chinese as well as Latin text, else the family's (not found: none).
+    static FontFace faceFor(FontLookup& lookup, const std::string& family);
     const std::string& pathOf(int fontId) const;
 
     // At a design size (the size of the em in design units).
