@@ -652,6 +652,18 @@ std::vector<double> readPerPicture(Phone& phone, const Display& d, double warmUp
     return values;
 }
 
+// Steps of one picture each, as a viewer sees them: even (spread at most 0.05), never none, and
+// at `rate` a second within `tolerance`.
+void expectEvenSteps(const char* what, const char* unit, const Display& d, const std::vector<double>& steps,
+                     double rate, double tolerance) {
+    const Steps s = stepsOf(steps);
+    std::printf("[ %s ] %.0f Hz, jitter %.1f ms: step %.4f %s (spread %.5f, smallest %.4f), %.2f %s/s over %zu\n", what,
+                d.hz, d.jitter * 1000, s.mean, unit, s.spread, s.smallest, s.mean * d.hz, unit, s.count);
+    EXPECT_LE(s.spread, 0.05) << what;
+    EXPECT_GT(s.smallest, 0.0) << what << ": a picture with no motion";
+    EXPECT_NEAR(s.mean * d.hz, rate, tolerance) << what;
+}
+
 class PhonePacing : public ::testing::TestWithParam<Display> {};
 
 TEST_P(PhonePacing, TheBannerMovesByAnEvenStepInEveryPictureAtItsSpeed) {
@@ -671,14 +683,9 @@ TEST_P(PhonePacing, TheBannerMovesByAnEvenStepInEveryPictureAtItsSpeed) {
     for (size_t i = 1; i < x.size(); ++i)
         if (x[i] <= x[i - 1] + 1.0) steps.push_back(x[i - 1] - x[i]);  // leftwards; not the new pass
     ASSERT_GT(steps.size(), x.size() * 9 / 10) << "the banner did not scroll through the run";
-    const Steps s = stepsOf(steps);
     // A fresh install: speed 2, 140 design units a second times W / 800.
     const double speed = 140.0 * 1280.0 / 800.0;
-    std::printf("[ banner ] %.0f Hz, jitter %.1f ms: step %.4f px (spread %.5f, smallest %.4f), %.2f px/s over %zu\n",
-                d.hz, d.jitter * 1000, s.mean, s.spread, s.smallest, s.mean * d.hz, s.count);
-    EXPECT_LE(s.spread, 0.05);
-    EXPECT_GT(s.smallest, 0.0) << "a picture in which the banner did not move";
-    EXPECT_NEAR(s.mean * d.hz, speed, 0.01 * speed);
+    expectEvenSteps("banner", "px", d, steps, speed, 0.01 * speed);
 }
 
 TEST_P(PhonePacing, TheSpinTurnsByAnEvenAngleInEveryPictureAtItsSpeed) {
@@ -699,13 +706,8 @@ TEST_P(PhonePacing, TheSpinTurnsByAnEvenAngleInEveryPictureAtItsSpeed) {
         phone, d, 0.5, 3.0, [text] { return double(text->getRotation()); }, random);
     std::vector<double> steps;
     for (size_t i = 1; i < angle.size(); ++i) steps.push_back(angle[i] - angle[i - 1]);
-    const Steps s = stepsOf(steps);
-    std::printf("[ spin ] %.0f Hz, jitter %.1f ms: step %.4f deg (spread %.5f, smallest %.4f), %.2f deg/s\n", d.hz,
-                d.jitter * 1000, s.mean, s.spread, s.smallest, s.mean * d.hz);
-    EXPECT_LE(s.spread, 0.05);
-    EXPECT_GT(s.smallest, 0.0) << "a picture in which the text did not turn";
     // 180 degrees in 0.9 s.
-    EXPECT_NEAR(s.mean * d.hz, 200.0, 2.0);
+    expectEvenSteps("spin", "deg", d, steps, 200.0, 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, PhonePacing,

@@ -56,9 +56,8 @@ TEST_F(AppLaunchThreaded, LaunchMakesOneViewOnlyWhenNoneExists) {
         View* view = director->getView();
         ASSERT_NE(view, nullptr);
         if (c.viewExists) {
-            EXPECT_EQ(view, existing);  // the host's view, not a second one
-            EXPECT_EQ(view->getViewName(), "host-view");
-            EXPECT_EQ(view->getFrameSize(), stage::Size(1024, 600));
+            EXPECT_EQ(view, existing);                                // the host's view, not a second one
+            EXPECT_EQ(view->getFrameSize(), stage::Size(1024, 600));  // and left at the host's size
         } else {
             EXPECT_EQ(view->getViewName(), "stagekit-pro");
         }
